@@ -1,0 +1,61 @@
+// The save-state byte stream: one function per component serves both writing and reading it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace nemrecomp {
+
+class Archive {
+ public:
+  // A writer starts empty; a reader takes the bytes it reads from.
+  static Archive Writer() { return Archive(true, {}); }
+  static Archive Reader(std::vector<uint8_t> bytes) { return Archive(false, std::move(bytes)); }
+
+  // Raw little-endian bytes of a trivially copyable value (the host is little-endian).
+  template <typename T>
+  void Value(T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    Raw(&value, sizeof(T));
+  }
+
+  // Writes n bytes, or reads them when at least n remain; a short read clears ok and leaves the
+  // destination and the position as they were.
+  void Raw(void* bytes, size_t n);
+
+  // A section tag: a u32 constant whose bytes stand reversed in the stream ("MACH" as "HCAM").
+  // A short read or a different word clears ok; reading goes on so the caller judges ok at the end.
+  void Tag(uint32_t tag);
+
+  // A u64 length, then the bytes. A read that cannot be satisfied clears ok and leaves the vector.
+  void Bytes(std::vector<uint8_t>& bytes);
+
+  // Reads a u64 length and the bytes only when the length equals the vector's fixed size; otherwise
+  // clears ok and leaves the vector (memories whose data pointers others hold must never resize).
+  void FixedBytes(std::vector<uint8_t>& bytes);
+
+  bool Writing() const { return writing; }
+  bool Reading() const { return !writing; }
+  bool Ok() const { return ok; }
+  void Fail() { ok = false; }
+  size_t Remaining() const { return writing ? 0 : data.size() - pos; }
+
+  std::vector<uint8_t> data;
+  size_t pos = 0;
+  bool writing = true;
+  bool ok = true;
+
+ private:
+  Archive(bool writing_, std::vector<uint8_t> bytes) : data(std::move(bytes)), writing(writing_) {}
+};
+
+// The four-character constant of a tag: the name's first character is the word's top byte.
+constexpr uint32_t MakeTag(const char (&name)[5]) {
+  return (uint32_t(uint8_t(name[0])) << 24) | (uint32_t(uint8_t(name[1])) << 16) |
+         (uint32_t(uint8_t(name[2])) << 8) | uint32_t(uint8_t(name[3]));
+}
+
+}  // namespace nemrecomp
