@@ -1,6 +1,7 @@
 #include "console/guest.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include "console/code_tracking.h"
