@@ -62,7 +62,7 @@ MenuTexts TextsOf(const FeatureInfo& f, const std::vector<bool>& offered) {
   std::vector<std::string> numberTexts;
   for (int n : numbers) numberTexts.push_back(std::to_string(n));
   out.numbers = JoinItems(numberTexts, ',');
-  if (out.numbers.empty()) out.numbers = "0";
+  if (out.numbers.empty()) out.numbers.push_back('0');
   if (withIds && out.ids.empty()) out.ids = f.choiceIds[0];
   return out;
 }
