@@ -228,7 +228,9 @@ TEST(MenuChoices, StoringTheOfferedSet) {
     recomp::SetMenuChoices(ini, c.f, c.offered);
     EXPECT_TRUE(ini.has("menu", c.f.key)) << c.name;
     EXPECT_EQ(ini.get("menu", c.f.key), c.numbers) << c.name;
-    if (c.ids) EXPECT_EQ(ini.get("menu", c.f.key + "_id"), c.ids) << c.name;
+    if (c.ids) {
+      EXPECT_EQ(ini.get("menu", c.f.key + "_id"), c.ids) << c.name;
+    }
     EXPECT_EQ(recomp::MenuChoices(ini, c.f), (c.offered.size() == 3 ? c.offered : std::vector<bool>{true, true, false}))
         << c.name;
   }
