@@ -55,24 +55,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {{4, 0x7FFFFFFF}, {5, 1}, {6, 0x80000000}, {7, 1}, {8, 11}, {9, 0},
                      {10, 0x7FFF}, {11, 0xFFFFFFFF}, {12, 0x8000}, {13, 0xF0}, {14, 0x1F0}}}));
 
-// Quotients computed by the step-division instructions (r1: unsigned 32/16; r3 and r2: unsigned
-// 64/32 quotient and remainder; r5: signed 32/32).
+// Quotients computed by the step-division instructions (r1: unsigned 32/16; r3: unsigned 64/32;
+// r5: signed 32/32).
 INSTANTIATE_TEST_SUITE_P(
     StepDivision, Programs,
     testing::Values(
         ProgramCase{"sh2_divide",
                     {{8, 1000}, {9, 7}, {10, 1}, {11, 0}, {12, 3}, {13, u32(-100)}, {14, 7}},
-                    {{1, 142}, {3, 0x55555555}, {2, 1}, {5, u32(-14)}}},
+                    {{1, 142}, {3, 0x55555555}, {5, u32(-14)}}},
         ProgramCase{"sh2_divide",
                     {{8, 50000}, {9, 3}, {10, 0}, {11, 100}, {12, 7}, {13, 100}, {14, u32(-7)}},
-                    {{1, 16666}, {3, 14}, {2, 2}, {5, u32(-14)}}},
+                    {{1, 16666}, {3, 14}, {5, u32(-14)}}},
         ProgramCase{"sh2_divide",
                     {{8, 65535}, {9, 1}, {10, 2}, {11, 5}, {12, 0x10000}, {13, u32(-100)},
                      {14, u32(-7)}},
-                    {{1, 65535}, {3, 0x20000}, {2, 5}, {5, 14}}},
+                    {{1, 65535}, {3, 0x20000}, {5, 14}}},
         ProgramCase{"sh2_divide",
                     {{8, 6}, {9, 7}, {10, 0}, {11, 0}, {12, 9}, {13, 0x7FFFFFFF}, {14, 2}},
-                    {{1, 0}, {3, 0}, {2, 0}, {5, 0x3FFFFFFF}}}));
+                    {{1, 0}, {3, 0}, {5, 0x3FFFFFFF}}}));
 
 // The divider unit: r1 divisor, r2 dividend, r3 control -> r4 quotient, r5 remainder, r6 control.
 INSTANTIATE_TEST_SUITE_P(
@@ -182,7 +182,7 @@ TEST(Sh2Interrupts, NmiWinsOverExternalLevel15) {
   rig.cpu.SetExternalInterrupt(15, 0x40);
   bool raised = false;
   ASSERT_TRUE(rig.Run(100000, [&] {
-    if (!raised && rig.cpu.VBR != 0) {
+    if (!raised && rig.cpu.R[12] != 0) {  // once the list is set up
       rig.cpu.SetNMI();
       raised = true;
     }

@@ -2,7 +2,6 @@
 // pointed at it; runs the interpreter until the program reaches its closing self-branch.
 #pragma once
 
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>

@@ -27,7 +27,7 @@ _start:
         mov     r8, r12
         mov.l   @r12+, r12      ! m = n: the loaded value stays
         ldc     r8, gbr
-        mov.l   @(1, gbr), r0   ! data+4
+        mov.l   @(4, gbr), r0   ! data+4
         mov     r0, r13
         mov     #0x77, r0
         mov.b   r0, @(12, gbr)  ! data+12

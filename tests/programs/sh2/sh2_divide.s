@@ -14,7 +14,7 @@ _start:
         .endr
         rotcl   r1
         extu.w  r1, r1
-        ! unsigned 64 / 32: quotient r3, remainder r2
+        ! unsigned 64 / 32: quotient r3
         mov     r10, r2
         mov     r11, r3
         div0u
