@@ -26,11 +26,11 @@ u32 DoneAddress(const testprog::Program& p) {
   return 0;
 }
 
-struct Run {
+struct ProgramRun {
   std::unique_ptr<Machine> m = std::make_unique<Machine>();
   u32 done = 0;
 
-  explicit Run(const char* name, int mode, bool runtime = true) {
+  explicit ProgramRun(const char* name, int mode, bool runtime = true) {
     const testprog::Program* p = testprog::Find(name);
     EXPECT_NE(p, nullptr) << name;
     std::copy_n(p->bytes, p->size, m->highRam.begin() + (p->origin & 0xFFFFF));
@@ -47,7 +47,7 @@ struct Run {
       m->master.callback = nullptr;
     }
   }
-  ~Run() { ReleaseRuntime(); }
+  ~ProgramRun() { ReleaseRuntime(); }
 
   // Runs the master in slices until it reaches the stop loop.
   bool ToDone(u64 budget = 2000000) {
@@ -81,11 +81,11 @@ CpuState StateOf(const SH2& c) {
 
 TEST(Runtime, EveryModeAgreesWithTheInterpreter) {
   for (const char* name : {"sh2/call_chain", "sh2/self_modify"}) {
-    Run reference(name, 0, false);
+    ProgramRun reference(name, 0, false);
     ASSERT_TRUE(reference.ToDone()) << name;
     const CpuState want = StateOf(reference.m->master);
     for (int mode : {0, 1, 2, 3}) {
-      Run r(name, mode);
+      ProgramRun r(name, mode);
       ASSERT_TRUE(r.ToDone()) << name << " mode " << mode;
       EXPECT_EQ(StateOf(r.m->master), want) << name << " mode " << mode;
       EXPECT_EQ(r.m->highRam, reference.m->highRam) << name << " mode " << mode;
@@ -96,14 +96,14 @@ TEST(Runtime, EveryModeAgreesWithTheInterpreter) {
 
 TEST(Runtime, RewrittenCodeRunsAndStaleCopiesAreNeverEntered) {
   for (int mode : {0, 1, 2, 3}) {
-    Run r("sh2/self_modify", mode);
+    ProgramRun r("sh2/self_modify", mode);
     ASSERT_TRUE(r.ToDone());
     EXPECT_EQ(r.m->master.R[3], 11u) << "mode " << mode;
   }
 }
 
 TEST(Runtime, AttachTwiceLeavesOneFreshContext) {
-  Run r("sh2/call_chain", 2);
+  ProgramRun r("sh2/call_chain", 2);
   Runtime* first = TheRuntime();
   ASSERT_TRUE(r.ToDone());
   EXPECT_GT(first->records.size(), 0u);
@@ -112,7 +112,7 @@ TEST(Runtime, AttachTwiceLeavesOneFreshContext) {
 }
 
 TEST(Runtime, AddressesOutsideEveryRegionGoToTheInterpreter) {
-  Run r("sh2/call_chain", 2);
+  ProgramRun r("sh2/call_chain", 2);
   SH2& c = r.m->master;
   for (u32 pc : {0x00080000u, 0x05C00000u, 0x00000003u, 0x40000000u}) {
     c.PC = pc;
@@ -124,7 +124,7 @@ TEST(Runtime, AddressesOutsideEveryRegionGoToTheInterpreter) {
 
 TEST(Guest, TextCopiesAndDigest) {
   EXPECT_EQ(LiftHash(nullptr, 0), 0xcbf29ce484222325ull);
-  Run r("sh2/call_chain", 2);
+  ProgramRun r("sh2/call_chain", 2);
   Guest g(r.m->master);
   const u8 text[] = {'A', 'B', 'C'};
   const u64 epoch = machine::g_codeEpoch;
@@ -166,17 +166,17 @@ TEST(Runtime, LiftRunsOnlyWhileTheBytesMatch) {
   const Lift lift{"sum", at, 4, LiftHash(p->bytes + (at - p->origin), 4), &SumLift, false, 0};
   RegisterLifts(&lift, 1);
   {
-    Run reference("sh2/call_chain", 0, false);
+    ProgramRun reference("sh2/call_chain", 0, false);
     ASSERT_TRUE(reference.ToDone());
     g_liftRuns = 0;
-    Run r("sh2/call_chain", 2);
+    ProgramRun r("sh2/call_chain", 2);
     ASSERT_TRUE(r.ToDone());
     EXPECT_EQ(g_liftRuns, 20);
     EXPECT_EQ(r.m->master.R[8], reference.m->master.R[8]);
   }
   {
     g_liftRuns = 0;
-    Run r("sh2/call_chain", 2);
+    ProgramRun r("sh2/call_chain", 2);
     r.m->highRam[(at & 0xFFFFF) + 3] = 0x43;  // unchanged byte: still matches
     r.m->highRam[(at & 0xFFFFF) + 1] = 0x01;  // mov #1,r0: no longer the routine
     ASSERT_TRUE(r.ToDone());
