@@ -2,244 +2,270 @@
 // instructions with their clocks, and the opcode table they are dispatched through.
 #include <array>
 #include <bit>
+#include <utility>
 
 #include "console/sound/m68k.h"
+
+// The helpers every instruction uses are forced inline so that a handler specialised for its
+// addressing mode folds the mode's decoding away.
+#define M68K_HOT [[gnu::always_inline]] inline
 
 namespace nemrecomp::sound {
 
 namespace {
 
+using M = M68K;
+using Operand = M68K::Operand;
+constexpr int kB = M68K::kByte, kW = M68K::kWord, kL = M68K::kLong;
 constexpr u32 kSizeMask[3] = {0xFF, 0xFFFF, 0xFFFFFFFF};
 constexpr u32 kSignBit[3] = {0x80, 0x8000, 0x80000000};
 
-}  // namespace
-
-u32 M68K::Step() {
-  const u8 level = interruptLevel & 7;
-  const bool rise7 = level == 7 && !level7Seen;
-  level7Seen = level == 7;
-  if (rise7 || (level < 7 && level > mask)) [[unlikely]] {
-    stopped = 0;
-    Exception(24 + level, pc, level);
-    return 44;
-  }
-  if (stopped) return 4;
-  clocks = 0;
-  const u16 opcode = bus->Read16(pc & 0xFFFFFE);
-  pc += 2;
-  Execute(opcode);
-  return clocks;
-}
-
-u32 M68K::Read(u32 address, int size) {
+M68K_HOT u32 BusRead(M& m, u32 address, int size) {
   switch (size) {
-    case kByte:
-      return bus->Read8(address & 0xFFFFFF);
-    case kWord:
-      return bus->Read16(address & 0xFFFFFE);
+    case kB:
+      return m.bus->Read8(address & 0xFFFFFF);
+    case kW:
+      return m.bus->Read16(address & 0xFFFFFE);
     default: {
-      const u32 high = bus->Read16(address & 0xFFFFFE);
-      return (high << 16) | bus->Read16((address + 2) & 0xFFFFFE);
+      const u32 high = m.bus->Read16(address & 0xFFFFFE);
+      return (high << 16) | m.bus->Read16((address + 2) & 0xFFFFFE);
     }
   }
 }
 
-void M68K::Write(u32 address, int size, u32 value) {
+M68K_HOT void BusWrite(M& m, u32 address, int size, u32 value) {
   switch (size) {
-    case kByte:
-      bus->Write8(address & 0xFFFFFF, u8(value));
+    case kB:
+      m.bus->Write8(address & 0xFFFFFF, u8(value));
       break;
-    case kWord:
-      bus->Write16(address & 0xFFFFFE, u16(value));
+    case kW:
+      m.bus->Write16(address & 0xFFFFFE, u16(value));
       break;
     default:
-      bus->Write16(address & 0xFFFFFE, u16(value >> 16));
-      bus->Write16((address + 2) & 0xFFFFFE, u16(value));
+      m.bus->Write16(address & 0xFFFFFE, u16(value >> 16));
+      m.bus->Write16((address + 2) & 0xFFFFFE, u16(value));
       break;
   }
 }
 
-u16 M68K::Fetch() {
-  const u16 word = bus->Read16(pc & 0xFFFFFE);
-  pc += 2;
+M68K_HOT u16 FetchWord(M& m) {
+  const u16 word = m.bus->Read16(m.pc & 0xFFFFFE);
+  m.pc += 2;
   return word;
 }
 
-u32 M68K::Fetch32() {
-  const u32 high = Fetch();
-  return (high << 16) | Fetch();
+M68K_HOT u32 FetchLong(M& m) {
+  const u32 high = FetchWord(m);
+  return (high << 16) | FetchWord(m);
 }
 
-void M68K::Push16(u16 value) {
-  a[7] -= 2;
-  Write(a[7], kWord, value);
+// (An)+ and -(An) step by the operand size, but a byte through A7 by 2 so the stack stays even.
+M68K_HOT u32 StepOf(int size, int reg) {
+  return size == kL ? 4u : (size == kW || reg == 7) ? 2u : 1u;
 }
 
-void M68K::Push32(u32 value) {
-  a[7] -= 4;
-  Write(a[7], kLong, value);
-}
-
-u16 M68K::Pop16() {
-  const u16 value = u16(Read(a[7], kWord));
-  a[7] += 2;
-  return value;
-}
-
-u32 M68K::Pop32() {
-  const u32 value = Read(a[7], kLong);
-  a[7] += 4;
-  return value;
-}
-
-M68K::Operand M68K::Locate(int mode, int reg, int size) {
-  // A byte through A7 moves it by 2 so the stack stays word-aligned.
-  const auto step = [&] { return size == kLong ? 4u : (size == kWord || reg == 7) ? 2u : 1u; };
-  const auto indexed = [&](u32 base) {
-    const u16 ext = Fetch();
-    const int r = (ext >> 12) & 7;
-    u32 index = (ext & 0x8000) ? a[r] : d[r];
-    if (!(ext & 0x0800)) index = u32(s32(s16(index)));
-    return base + u32(s32(s8(ext))) + index;
-  };
-  switch (mode) {
-    case 0:
-      return {Operand::kData, u32(reg)};
-    case 1:
-      return {Operand::kAddress, u32(reg)};
-    case 2:
-      return {Operand::kMemory, a[reg]};
-    case 3: {
-      const u32 address = a[reg];
-      a[reg] += step();
-      return {Operand::kMemory, address};
-    }
-    case 4:
-      a[reg] -= step();
-      return {Operand::kMemory, a[reg]};
-    case 5: {
-      const u32 base = a[reg];
-      return {Operand::kMemory, base + u32(s32(s16(Fetch())))};
-    }
-    case 6:
-      return {Operand::kMemory, indexed(a[reg])};
-    default:
-      switch (reg) {
-        case 0:
-          return {Operand::kMemory, u32(s32(s16(Fetch())))};
-        case 1:
-          return {Operand::kMemory, Fetch32()};
-        case 2: {
-          const u32 base = pc;
-          return {Operand::kMemory, base + u32(s32(s16(Fetch())))};
-        }
-        case 3:
-          return {Operand::kMemory, indexed(pc)};
-        default:
-          if (size == kLong) return {Operand::kValue, Fetch32()};
-          return {Operand::kValue, u32(Fetch()) & kSizeMask[size]};
-      }
+template <int kMode>
+M68K_HOT Operand Loc(M& m, int reg, int size) {
+  if constexpr (kMode == 0) {
+    return {Operand::kData, u32(reg)};
+  } else if constexpr (kMode == 1) {
+    return {Operand::kAddress, u32(reg)};
+  } else if constexpr (kMode == 2) {
+    return {Operand::kMemory, m.a[reg]};
+  } else if constexpr (kMode == 3) {
+    const u32 address = m.a[reg];
+    m.a[reg] += StepOf(size, reg);
+    return {Operand::kMemory, address};
+  } else if constexpr (kMode == 4) {
+    m.a[reg] -= StepOf(size, reg);
+    return {Operand::kMemory, m.a[reg]};
+  } else if constexpr (kMode == 5) {
+    const u32 base = m.a[reg];
+    return {Operand::kMemory, base + u32(s32(s16(FetchWord(m))))};
+  } else {
+    return m.Locate(kMode, reg, size);
   }
 }
 
-u32 M68K::Load(Operand op, int size) {
-  switch (op.kind) {
+M68K_HOT u32 Ld(M& m, Operand o, int size) {
+  switch (o.kind) {
     case Operand::kData:
-      return d[op.value] & kSizeMask[size];
+      return m.d[o.value] & kSizeMask[size];
     case Operand::kAddress:
-      return a[op.value] & kSizeMask[size];
+      return m.a[o.value] & kSizeMask[size];
     case Operand::kMemory:
-      return Read(op.value, size);
+      return BusRead(m, o.value, size);
     default:
-      return op.value & kSizeMask[size];
+      return o.value & kSizeMask[size];
   }
 }
 
-void M68K::Store(Operand op, int size, u32 value) {
-  switch (op.kind) {
+M68K_HOT void St(M& m, Operand o, int size, u32 value) {
+  switch (o.kind) {
     case Operand::kData: {
-      u32& r = d[op.value];
+      u32& r = m.d[o.value];
       r = (r & ~kSizeMask[size]) | (value & kSizeMask[size]);
       break;
     }
     case Operand::kAddress:
-      a[op.value] = value;
+      m.a[o.value] = value;
       break;
     case Operand::kMemory:
-      Write(op.value, size, value);
+      BusWrite(m, o.value, size, value);
       break;
     default:
       break;  // an immediate destination takes nothing
   }
 }
 
-bool M68K::Condition(int cc) const {
+M68K_HOT bool Cond(const M& m, int cc) {
   switch (cc & 15) {
     case 0: return true;
     case 1: return false;
-    case 2: return !c && !z;
-    case 3: return c || z;
-    case 4: return !c;
-    case 5: return c;
-    case 6: return !z;
-    case 7: return z;
-    case 8: return !v;
-    case 9: return v;
-    case 10: return !n;
-    case 11: return n;
-    case 12: return n == v;
-    case 13: return n != v;
-    case 14: return !z && n == v;
-    default: return z || n != v;
+    case 2: return !m.c && !m.z;
+    case 3: return m.c || m.z;
+    case 4: return !m.c;
+    case 5: return m.c;
+    case 6: return !m.z;
+    case 7: return m.z;
+    case 8: return !m.v;
+    case 9: return m.v;
+    case 10: return !m.n;
+    case 11: return m.n;
+    case 12: return m.n == m.v;
+    case 13: return m.n != m.v;
+    case 14: return !m.z && m.n == m.v;
+    default: return m.z || m.n != m.v;
   }
 }
 
-u32 M68K::Add(u32 dst, u32 src, int size, bool extend) {
-  const u32 m = kSizeMask[size], sign = kSignBit[size];
-  dst &= m;
-  src &= m;
-  const u64 wide = u64(dst) + src + (extend ? x : 0);
-  const u32 r = u32(wide) & m;
-  c = x = (wide >> (8 << size)) & 1;
-  v = ((~(dst ^ src) & (dst ^ r)) & sign) != 0;
+M68K_HOT u32 AddF(M& m, u32 dst, u32 src, int size, bool extend) {
+  const u32 mask = kSizeMask[size], sign = kSignBit[size];
+  dst &= mask;
+  src &= mask;
+  const u64 wide = u64(dst) + src + (extend ? m.x : 0);
+  const u32 r = u32(wide) & mask;
+  m.c = m.x = (wide >> (8 << size)) & 1;
+  m.v = ((~(dst ^ src) & (dst ^ r)) & sign) != 0;
   if (extend) {
-    if (r) z = 0;
+    if (r) m.z = 0;
   } else {
-    z = r == 0;
+    m.z = r == 0;
   }
-  n = (r & sign) != 0;
+  m.n = (r & sign) != 0;
   return r;
 }
 
-u32 M68K::Sub(u32 dst, u32 src, int size, bool extend) {
-  const u32 m = kSizeMask[size], sign = kSignBit[size];
-  dst &= m;
-  src &= m;
-  const u64 wide = u64(dst) - src - (extend ? x : 0);
-  const u32 r = u32(wide) & m;
-  c = x = (wide >> (8 << size)) & 1;
-  v = (((dst ^ src) & (dst ^ r)) & sign) != 0;
+M68K_HOT u32 SubF(M& m, u32 dst, u32 src, int size, bool extend) {
+  const u32 mask = kSizeMask[size], sign = kSignBit[size];
+  dst &= mask;
+  src &= mask;
+  const u64 wide = u64(dst) - src - (extend ? m.x : 0);
+  const u32 r = u32(wide) & mask;
+  m.c = m.x = (wide >> (8 << size)) & 1;
+  m.v = (((dst ^ src) & (dst ^ r)) & sign) != 0;
   if (extend) {
-    if (r) z = 0;
+    if (r) m.z = 0;
   } else {
-    z = r == 0;
+    m.z = r == 0;
   }
-  n = (r & sign) != 0;
+  m.n = (r & sign) != 0;
   return r;
 }
 
-void M68K::Compare(u32 dst, u32 src, int size) {
-  const u8 keep = x;
-  Sub(dst, src, size, false);
-  x = keep;
+M68K_HOT void CompareF(M& m, u32 dst, u32 src, int size) {
+  const u8 keep = m.x;
+  SubF(m, dst, src, size, false);
+  m.x = keep;
 }
 
-void M68K::Logic(u32 result, int size) {
+M68K_HOT void LogicF(M& m, u32 result, int size) {
   const u32 r = result & kSizeMask[size];
-  n = (r & kSignBit[size]) != 0;
-  z = r == 0;
-  v = c = 0;
+  m.n = (r & kSignBit[size]) != 0;
+  m.z = r == 0;
+  m.v = m.c = 0;
 }
+
+M68K_HOT u32 EaTime(int mode, int reg, int size) {
+  static constexpr u8 kTable[2][12] = {{0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4},
+                                       {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8}};
+  const int index = mode < 7 ? mode : 7 + (reg < 4 ? reg : 4);
+  return kTable[size == kL][index];
+}
+
+}  // namespace
+
+u32 M68K::Read(u32 address, int size) { return BusRead(*this, address, size); }
+void M68K::Write(u32 address, int size, u32 value) { BusWrite(*this, address, size, value); }
+u16 M68K::Fetch() { return FetchWord(*this); }
+u32 M68K::Fetch32() { return FetchLong(*this); }
+
+void M68K::Push16(u16 value) {
+  a[7] -= 2;
+  BusWrite(*this, a[7], kW, value);
+}
+
+void M68K::Push32(u32 value) {
+  a[7] -= 4;
+  BusWrite(*this, a[7], kL, value);
+}
+
+u16 M68K::Pop16() {
+  const u16 value = u16(BusRead(*this, a[7], kW));
+  a[7] += 2;
+  return value;
+}
+
+u32 M68K::Pop32() {
+  const u32 value = BusRead(*this, a[7], kL);
+  a[7] += 4;
+  return value;
+}
+
+M68K::Operand M68K::Locate(int mode, int reg, int size) {
+  const auto indexed = [&](u32 base) {
+    const u16 ext = FetchWord(*this);
+    const int r = (ext >> 12) & 7;
+    u32 index = (ext & 0x8000) ? a[r] : d[r];
+    if (!(ext & 0x0800)) index = u32(s32(s16(index)));
+    return base + u32(s32(s8(ext))) + index;
+  };
+  switch (mode) {
+    case 0: return Loc<0>(*this, reg, size);
+    case 1: return Loc<1>(*this, reg, size);
+    case 2: return Loc<2>(*this, reg, size);
+    case 3: return Loc<3>(*this, reg, size);
+    case 4: return Loc<4>(*this, reg, size);
+    case 5: return Loc<5>(*this, reg, size);
+    case 6: return {Operand::kMemory, indexed(a[reg])};
+    default:
+      switch (reg) {
+        case 0:
+          return {Operand::kMemory, u32(s32(s16(FetchWord(*this))))};
+        case 1:
+          return {Operand::kMemory, FetchLong(*this)};
+        case 2: {
+          const u32 base = pc;
+          return {Operand::kMemory, base + u32(s32(s16(FetchWord(*this))))};
+        }
+        case 3:
+          return {Operand::kMemory, indexed(pc)};
+        default:
+          // Mode 7 with register 4 to 7 is an immediate; a byte uses its word's low 8 bits.
+          if (size == kL) return {Operand::kValue, FetchLong(*this)};
+          return {Operand::kValue, u32(FetchWord(*this)) & kSizeMask[size]};
+      }
+  }
+}
+
+u32 M68K::Load(Operand op, int size) { return Ld(*this, op, size); }
+void M68K::Store(Operand op, int size, u32 value) { St(*this, op, size, value); }
+bool M68K::Condition(int cc) const { return Cond(*this, cc); }
+u32 M68K::Add(u32 dst, u32 src, int size, bool extend) { return AddF(*this, dst, src, size, extend); }
+u32 M68K::Sub(u32 dst, u32 src, int size, bool extend) { return SubF(*this, dst, src, size, extend); }
+void M68K::Compare(u32 dst, u32 src, int size) { CompareF(*this, dst, src, size); }
+void M68K::Logic(u32 result, int size) { LogicF(*this, result, size); }
+u32 M68K::EaClocks(int mode, int reg, int size) { return EaTime(mode, reg, size); }
 
 // type: 0 arithmetic, 1 logical, 2 rotate through X, 3 rotate.
 u32 M68K::Shift(int type, bool left, u32 value, u32 count, int size) {
@@ -321,37 +347,28 @@ u32 M68K::Shift(int type, bool left, u32 value, u32 count, int size) {
   return r;
 }
 
-u32 M68K::EaClocks(int mode, int reg, int size) {
-  static constexpr u8 kTable[2][12] = {{0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4},
-                                       {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8}};
-  const int index = mode < 7 ? mode : 7 + (reg < 4 ? reg : 4);
-  return kTable[size == kLong][index];
-}
-
 namespace {
 
-using M = M68K;
 using Handler = void (*)(M68K&, u16);
-constexpr int kB = M68K::kByte, kW = M68K::kWord, kL = M68K::kLong;
 
 inline int Mode(u16 op) { return (op >> 3) & 7; }
 inline int Reg(u16 op) { return op & 7; }
 inline int Rx(u16 op) { return (op >> 9) & 7; }
 inline int SizeField(u16 op) { return (op >> 6) & 3; }
-inline u32 Ea(u16 op, int size) { return M68K::EaClocks(Mode(op), Reg(op), size); }
+inline u32 Ea(u16 op, int size) { return EaTime(Mode(op), Reg(op), size); }
 inline u32 SignExtend(u32 value, int size) {
   return size == kB ? u32(s32(s8(value))) : size == kW ? u32(s32(s16(value))) : value;
 }
 inline u32 Immediate(M& m, int size) {
-  return size == kL ? m.Fetch32() : u32(m.Fetch()) & kSizeMask[size];
+  return size == kL ? FetchLong(m) : u32(FetchWord(m)) & kSizeMask[size];
 }
 
 // The address an address-only instruction (LEA, PEA, JMP, JSR, MOVEM) works on; a register or
 // immediate mode, which those instructions do not allow, yields the register's or the value itself.
-inline u32 AddressOf(M& m, M68K::Operand o) {
+inline u32 AddressOf(M& m, Operand o) {
   switch (o.kind) {
-    case M68K::Operand::kData: return m.d[o.value];
-    case M68K::Operand::kAddress: return m.a[o.value];
+    case Operand::kData: return m.d[o.value];
+    case Operand::kAddress: return m.a[o.value];
     default: return o.value;
   }
 }
@@ -374,28 +391,28 @@ template <int kOp>
 inline u32 Alu(M& m, u32 dst, u32 src, int size) {
   u32 r;
   switch (kOp) {
-    case kOr: r = dst | src; m.Logic(r, size); return r;
-    case kAnd: r = dst & src; m.Logic(r, size); return r;
-    case kEor: r = dst ^ src; m.Logic(r, size); return r;
-    case kSubOp: return m.Sub(dst, src, size, false);
-    case kAddOp: return m.Add(dst, src, size, false);
-    default: m.Compare(dst, src, size); return dst;
+    case kOr: r = dst | src; LogicF(m, r, size); return r;
+    case kAnd: r = dst & src; LogicF(m, r, size); return r;
+    case kEor: r = dst ^ src; LogicF(m, r, size); return r;
+    case kSubOp: return SubF(m, dst, src, size, false);
+    case kAddOp: return AddF(m, dst, src, size, false);
+    default: CompareF(m, dst, src, size); return dst;
   }
 }
 
-template <int kOp>
+template <int kOp, int kMode>
 void ImmediateOp(M& m, u16 op) {
   const int size = SizeField(op);
   const u32 src = Immediate(m, size);
-  const M68K::Operand dst = m.Locate(Mode(op), Reg(op), size);
-  const u32 r = Alu<kOp>(m, m.Load(dst, size), src, size);
-  const bool reg = Mode(op) < 2;
+  const Operand dst = Loc<kMode>(m, Reg(op), size);
+  const u32 r = Alu<kOp>(m, Ld(m, dst, size), src, size);
+  const bool reg = kMode < 2;
   if (kOp == kCmp) {
-    m.clocks += reg ? (size == kL ? 14 : 8) : (size == kL ? 12 : 8) + Ea(op, size);
+    m.clocks += reg ? (size == kL ? 14 : 8) : (size == kL ? 12 : 8) + EaTime(kMode, Reg(op), size);
     return;
   }
-  m.Store(dst, size, r);
-  m.clocks += reg ? (size == kL ? 16 : 8) : (size == kL ? 20 : 12) + Ea(op, size);
+  St(m, dst, size, r);
+  m.clocks += reg ? (size == kL ? 16 : 8) : (size == kL ? 20 : 12) + EaTime(kMode, Reg(op), size);
 }
 
 template <int kOp>
@@ -405,7 +422,7 @@ u32 LogicOf(u32 a, u32 b) {
 
 template <int kOp>
 void ImmediateToCcr(M& m, u16) {
-  const u32 imm = m.Fetch() & 0xFF;
+  const u32 imm = FetchWord(m) & 0xFF;
   const u16 sr = m.SR();
   m.SetSR(u16((sr & 0xFF00) | (LogicOf<kOp>(sr & 0xFF, imm) & 0xFF)));
   m.clocks += 20;
@@ -413,7 +430,7 @@ void ImmediateToCcr(M& m, u16) {
 
 template <int kOp>
 void ImmediateToSr(M& m, u16) {
-  const u32 imm = m.Fetch();
+  const u32 imm = FetchWord(m);
   m.SetSR(u16(LogicOf<kOp>(m.SR(), imm) & 0xA71F));
   m.clocks += 20;
 }
@@ -421,7 +438,7 @@ void ImmediateToSr(M& m, u16) {
 // kType: 0 BTST, 1 BCHG, 2 BCLR, 3 BSET.
 template <int kType, bool kImmediateBit>
 void BitOp(M& m, u16 op) {
-  u32 bit = kImmediateBit ? (m.Fetch() & 0xFF) : m.d[Rx(op)];
+  u32 bit = kImmediateBit ? (FetchWord(m) & 0xFF) : m.d[Rx(op)];
   const u32 extra = kImmediateBit ? 4 : 0;
   if (Mode(op) == 0) {
     bit &= 31;
@@ -435,39 +452,39 @@ void BitOp(M& m, u16 op) {
     return;
   }
   bit &= 7;
-  const M68K::Operand o = m.Locate(Mode(op), Reg(op), kB);
-  u32 value = m.Load(o, kB);
+  const Operand o = m.Locate(Mode(op), Reg(op), kB);
+  u32 value = Ld(m, o, kB);
   m.z = !((value >> bit) & 1);
   if (kType == 1) value ^= 1u << bit;
   if (kType == 2) value &= ~(1u << bit);
   if (kType == 3) value |= 1u << bit;
-  if (kType != 0) m.Store(o, kB, value);
+  if (kType != 0) St(m, o, kB, value);
   m.clocks += (kType == 0 ? 4 : 8) + Ea(op, kB) + extra;
 }
 
 void Movep(M& m, u16 op) {
   u32& r = m.d[Rx(op)];
-  const u32 address = m.a[Reg(op)] + u32(s32(s16(m.Fetch())));
+  const u32 address = m.a[Reg(op)] + u32(s32(s16(FetchWord(m))));
   switch (SizeField(op)) {
     case 0:
-      r = (r & 0xFFFF0000) | (m.Read(address, kB) << 8) | m.Read(address + 2, kB);
+      r = (r & 0xFFFF0000) | (BusRead(m, address, kB) << 8) | BusRead(m, address + 2, kB);
       m.clocks += 16;
       break;
     case 1:
-      r = (m.Read(address, kB) << 24) | (m.Read(address + 2, kB) << 16) |
-          (m.Read(address + 4, kB) << 8) | m.Read(address + 6, kB);
+      r = (BusRead(m, address, kB) << 24) | (BusRead(m, address + 2, kB) << 16) |
+          (BusRead(m, address + 4, kB) << 8) | BusRead(m, address + 6, kB);
       m.clocks += 24;
       break;
     case 2:
-      m.Write(address, kB, r >> 8);
-      m.Write(address + 2, kB, r);
+      BusWrite(m, address, kB, r >> 8);
+      BusWrite(m, address + 2, kB, r);
       m.clocks += 16;
       break;
     default:
-      m.Write(address, kB, r >> 24);
-      m.Write(address + 2, kB, r >> 16);
-      m.Write(address + 4, kB, r >> 8);
-      m.Write(address + 6, kB, r);
+      BusWrite(m, address, kB, r >> 24);
+      BusWrite(m, address + 2, kB, r >> 16);
+      BusWrite(m, address + 4, kB, r >> 8);
+      BusWrite(m, address + 6, kB, r);
       m.clocks += 24;
       break;
   }
@@ -475,22 +492,22 @@ void Movep(M& m, u16 op) {
 
 // ---- Lines 1-3: MOVE, MOVEA -------------------------------------------------------------------
 
-template <int kSize>
+template <int kSize, int kMode, int kDestinationMode>
 void Move(M& m, u16 op) {
-  const M68K::Operand src = m.Locate(Mode(op), Reg(op), kSize);
-  const u32 value = m.Load(src, kSize);
-  const int dmode = (op >> 6) & 7, dreg = Rx(op);
-  const M68K::Operand dst = m.Locate(dmode, dreg, kSize);
-  m.Store(dst, kSize, value);
-  m.Logic(value, kSize);
-  m.clocks += 4 + Ea(op, kSize) + M68K::EaClocks(dmode, dreg, kSize);
+  const Operand src = Loc<kMode>(m, Reg(op), kSize);
+  const u32 value = Ld(m, src, kSize);
+  const int dreg = Rx(op);
+  const Operand dst = Loc<kDestinationMode>(m, dreg, kSize);
+  St(m, dst, kSize, value);
+  LogicF(m, value, kSize);
+  m.clocks += 4 + EaTime(kMode, Reg(op), kSize) + EaTime(kDestinationMode, dreg, kSize);
 }
 
-template <int kSize>
+template <int kSize, int kMode>
 void Movea(M& m, u16 op) {
-  const M68K::Operand src = m.Locate(Mode(op), Reg(op), kSize);
-  m.a[Rx(op)] = SignExtend(m.Load(src, kSize), kSize);
-  m.clocks += 4 + Ea(op, kSize);
+  const Operand src = Loc<kMode>(m, Reg(op), kSize);
+  m.a[Rx(op)] = SignExtend(Ld(m, src, kSize), kSize);
+  m.clocks += 4 + EaTime(kMode, Reg(op), kSize);
 }
 
 // Move with both operands data registers: the common case, kept free of the general decoding.
@@ -499,45 +516,45 @@ void MoveDataToData(M& m, u16 op) {
   const u32 value = m.d[Reg(op)] & kSizeMask[kSize];
   u32& r = m.d[Rx(op)];
   r = (r & ~kSizeMask[kSize]) | value;
-  m.Logic(value, kSize);
+  LogicF(m, value, kSize);
   m.clocks += 4;
 }
 
 // ---- Line 4 ----------------------------------------------------------------------------------
 
 // kKind: 0 NEGX, 1 CLR, 2 NEG, 3 NOT.
-template <int kKind>
+template <int kKind, int kMode>
 void Unary(M& m, u16 op) {
   const int size = SizeField(op);
-  const M68K::Operand o = m.Locate(Mode(op), Reg(op), size);
+  const Operand o = Loc<kMode>(m, Reg(op), size);
   u32 r;
   switch (kKind) {
-    case 0: r = m.Sub(0, m.Load(o, size), size, true); break;
-    case 1: r = 0; m.Logic(0, size); break;
-    case 2: r = m.Sub(0, m.Load(o, size), size, false); break;
-    default: r = ~m.Load(o, size) & kSizeMask[size]; m.Logic(r, size); break;
+    case 0: r = SubF(m, 0, Ld(m, o, size), size, true); break;
+    case 1: r = 0; LogicF(m, 0, size); break;
+    case 2: r = SubF(m, 0, Ld(m, o, size), size, false); break;
+    default: r = ~Ld(m, o, size) & kSizeMask[size]; LogicF(m, r, size); break;
   }
-  m.Store(o, size, r);
-  if (Mode(op) < 2)
+  St(m, o, size, r);
+  if (kMode < 2)
     m.clocks += size == kL ? 6 : 4;
   else
-    m.clocks += (size == kL ? 12 : 8) + Ea(op, size);
+    m.clocks += (size == kL ? 12 : 8) + EaTime(kMode, Reg(op), size);
 }
 
 void MoveFromSr(M& m, u16 op) {
-  const M68K::Operand o = m.Locate(Mode(op), Reg(op), kW);
-  m.Store(o, kW, m.SR());
+  const Operand o = m.Locate(Mode(op), Reg(op), kW);
+  St(m, o, kW, m.SR());
   m.clocks += Mode(op) < 2 ? 6 : 8 + Ea(op, kW);
 }
 
 void MoveToCcr(M& m, u16 op) {
-  const u32 value = m.Load(m.Locate(Mode(op), Reg(op), kW), kW);
+  const u32 value = Ld(m, m.Locate(Mode(op), Reg(op), kW), kW);
   m.SetSR(u16((m.SR() & 0xFF00) | (value & 0x1F)));
   m.clocks += 12 + Ea(op, kW);
 }
 
 void MoveToSr(M& m, u16 op) {
-  const u32 value = m.Load(m.Locate(Mode(op), Reg(op), kW), kW);
+  const u32 value = Ld(m, m.Locate(Mode(op), Reg(op), kW), kW);
   m.SetSR(u16(value & 0xA71F));
   m.clocks += 12 + Ea(op, kW);
 }
@@ -578,8 +595,8 @@ u32 Bcd(M& m, u32 dst, u32 src) {
 }
 
 void Nbcd(M& m, u16 op) {
-  const M68K::Operand o = m.Locate(Mode(op), Reg(op), kB);
-  m.Store(o, kB, Bcd<kNbcd>(m, m.Load(o, kB), 0));
+  const Operand o = m.Locate(Mode(op), Reg(op), kB);
+  St(m, o, kB, Bcd<kNbcd>(m, Ld(m, o, kB), 0));
   m.clocks += Mode(op) < 2 ? 6 : 8 + Ea(op, kB);
 }
 
@@ -591,16 +608,16 @@ void BcdPair(M& m, u16 op) {
     m.clocks += 6;
     return;
   }
-  const u32 src = m.Load(m.Locate(4, Reg(op), kB), kB);
-  const M68K::Operand dst = m.Locate(4, Rx(op), kB);
-  m.Store(dst, kB, Bcd<kOp>(m, m.Load(dst, kB), src));
+  const u32 src = Ld(m, m.Locate(4, Reg(op), kB), kB);
+  const Operand dst = m.Locate(4, Rx(op), kB);
+  St(m, dst, kB, Bcd<kOp>(m, Ld(m, dst, kB), src));
   m.clocks += 18;
 }
 
 void Swap(M& m, u16 op) {
   u32& r = m.d[Reg(op)];
   r = (r >> 16) | (r << 16);
-  m.Logic(r, kL);
+  LogicF(m, r, kL);
   m.clocks += 4;
 }
 
@@ -610,22 +627,23 @@ void Pea(M& m, u16 op) {
   m.clocks += kPeaClocks[EaIndex(op)];
 }
 
+template <int kMode>
 void Lea(M& m, u16 op) {
-  m.a[Rx(op)] = AddressOf(m, m.Locate(Mode(op), Reg(op), kL));
+  m.a[Rx(op)] = AddressOf(m, Loc<kMode>(m, Reg(op), kL));
   m.clocks += kLeaClocks[EaIndex(op)];
 }
 
 void ExtWord(M& m, u16 op) {
   u32& r = m.d[Reg(op)];
   r = (r & 0xFFFF0000) | (u32(s32(s8(r))) & 0xFFFF);
-  m.Logic(r, kW);
+  LogicF(m, r, kW);
   m.clocks += 4;
 }
 
 void ExtLong(M& m, u16 op) {
   u32& r = m.d[Reg(op)];
   r = u32(s32(s16(r)));
-  m.Logic(r, kL);
+  LogicF(m, r, kL);
   m.clocks += 4;
 }
 
@@ -633,7 +651,7 @@ void ExtLong(M& m, u16 op) {
 // reversed and which stores from A7 down to D0.
 template <int kSize>
 void MovemToMemory(M& m, u16 op) {
-  const u16 list = m.Fetch();
+  const u16 list = FetchWord(m);
   const u32 step = kSize == kL ? 4 : 2;
   u32 moved = 0;
   if (Mode(op) == 4) {
@@ -644,7 +662,7 @@ void MovemToMemory(M& m, u16 op) {
     for (int i = 0; i < 16; ++i) {
       if (!(list & (1u << i))) continue;
       address -= step;
-      m.Write(address, kSize, before[15 - i]);
+      BusWrite(m, address, kSize, before[15 - i]);
       ++moved;
     }
     m.a[Reg(op)] = address;
@@ -654,7 +672,7 @@ void MovemToMemory(M& m, u16 op) {
   u32 address = Mode(op) == 3 ? m.a[Reg(op)] : AddressOf(m, m.Locate(Mode(op), Reg(op), kSize));
   for (int i = 0; i < 16; ++i) {
     if (!(list & (1u << i))) continue;
-    m.Write(address, kSize, i < 8 ? m.d[i] : m.a[i - 8]);
+    BusWrite(m, address, kSize, i < 8 ? m.d[i] : m.a[i - 8]);
     address += step;
     ++moved;
   }
@@ -664,14 +682,14 @@ void MovemToMemory(M& m, u16 op) {
 
 template <int kSize>
 void MovemToRegisters(M& m, u16 op) {
-  const u16 list = m.Fetch();
+  const u16 list = FetchWord(m);
   const u32 step = kSize == kL ? 4 : 2;
   u32 moved = 0;
   const bool post = Mode(op) == 3;
   u32 address = post ? m.a[Reg(op)] : AddressOf(m, m.Locate(Mode(op), Reg(op), kSize));
   for (int i = 0; i < 16; ++i) {
     if (!(list & (1u << i))) continue;
-    const u32 value = SignExtend(m.Read(address, kSize), kSize);
+    const u32 value = SignExtend(BusRead(m, address, kSize), kSize);
     if (i < 8)
       m.d[i] = value;
     else
@@ -683,22 +701,23 @@ void MovemToRegisters(M& m, u16 op) {
   m.clocks += kMovemToRegClocks[EaIndex(op)] + moved * (kSize == kL ? 8 : 4);
 }
 
+template <int kMode>
 void Tst(M& m, u16 op) {
   const int size = SizeField(op);
-  m.Logic(m.Load(m.Locate(Mode(op), Reg(op), size), size), size);
-  m.clocks += 4 + Ea(op, size);
+  LogicF(m, Ld(m, Loc<kMode>(m, Reg(op), size), size), size);
+  m.clocks += 4 + EaTime(kMode, Reg(op), size);
 }
 
 void Tas(M& m, u16 op) {
-  const M68K::Operand o = m.Locate(Mode(op), Reg(op), kB);
-  const u32 value = m.Load(o, kB);
-  m.Logic(value, kB);
-  m.Store(o, kB, value | 0x80);
+  const Operand o = m.Locate(Mode(op), Reg(op), kB);
+  const u32 value = Ld(m, o, kB);
+  LogicF(m, value, kB);
+  St(m, o, kB, value | 0x80);
   m.clocks += Mode(op) < 2 ? 4 : 10 + Ea(op, kB);
 }
 
 void Chk(M& m, u16 op) {
-  const s16 bound = s16(m.Load(m.Locate(Mode(op), Reg(op), kW), kW));
+  const s16 bound = s16(Ld(m, m.Locate(Mode(op), Reg(op), kW), kW));
   const s16 value = s16(m.d[Rx(op)]);
   m.clocks += 10 + Ea(op, kW);
   if (value < 0 || value > bound) {
@@ -717,7 +736,7 @@ void Link(M& m, u16 op) {
   const int r = Reg(op);
   m.Push32(m.a[r]);
   m.a[r] = m.a[7];
-  m.a[7] += u32(s32(s16(m.Fetch())));
+  m.a[7] += u32(s32(s16(FetchWord(m))));
   m.clocks += 16;
 }
 
@@ -743,7 +762,7 @@ void ResetOp(M& m, u16) { m.clocks += 132; }
 void Nop(M& m, u16) { m.clocks += 4; }
 
 void Stop(M& m, u16) {
-  m.SetSR(u16(m.Fetch() & 0xA71F));
+  m.SetSR(u16(FetchWord(m) & 0xA71F));
   m.stopped = 1;
   m.clocks += 4;
 }
@@ -791,42 +810,43 @@ void Jmp(M& m, u16 op) {
 
 // ---- Line 5: ADDQ, SUBQ, Scc, DBcc -----------------------------------------------------------
 
-template <bool kSub>
+template <bool kSub, int kMode>
 void Quick(M& m, u16 op) {
   const u32 data = Rx(op) ? Rx(op) : 8;
   const int size = SizeField(op);
-  if (Mode(op) == 1) {
+  if (kMode == 1) {
     m.a[Reg(op)] += kSub ? u32(-s32(data)) : data;
     m.clocks += 8;
     return;
   }
-  if (Mode(op) == 0) {
+  if (kMode == 0) {
     u32& r = m.d[Reg(op)];
-    const u32 result = kSub ? m.Sub(r, data, size, false) : m.Add(r, data, size, false);
+    const u32 result = kSub ? SubF(m, r, data, size, false) : AddF(m, r, data, size, false);
     r = (r & ~kSizeMask[size]) | result;
     m.clocks += size == kL ? 8 : 4;
     return;
   }
-  const M68K::Operand o = m.Locate(Mode(op), Reg(op), size);
-  const u32 value = m.Load(o, size);
-  m.Store(o, size, kSub ? m.Sub(value, data, size, false) : m.Add(value, data, size, false));
+  const Operand o = Loc<kMode>(m, Reg(op), size);
+  const u32 value = Ld(m, o, size);
+  St(m, o, size, kSub ? SubF(m, value, data, size, false) : AddF(m, value, data, size, false));
   if (kSub)
-    m.clocks += (size == kL ? 12 : 8) + Ea(op, size);
+    m.clocks += (size == kL ? 12 : 8) + EaTime(kMode, Reg(op), size);
   else
-    m.clocks += 12 + Ea(op, size);
+    m.clocks += 12 + EaTime(kMode, Reg(op), size);
 }
 
+template <int kMode>
 void Scc(M& m, u16 op) {
-  const bool holds = m.Condition((op >> 8) & 15);
-  const M68K::Operand o = m.Locate(Mode(op), Reg(op), kB);
-  m.Store(o, kB, holds ? 0xFF : 0);
-  m.clocks += Mode(op) == 0 ? (holds ? 6 : 4) : 8 + Ea(op, kB);
+  const bool holds = Cond(m, (op >> 8) & 15);
+  const Operand o = Loc<kMode>(m, Reg(op), kB);
+  St(m, o, kB, holds ? 0xFF : 0);
+  m.clocks += kMode == 0 ? (holds ? 6 : 4) : 8 + EaTime(kMode, Reg(op), kB);
 }
 
 void Dbcc(M& m, u16 op) {
   const u32 base = m.pc;
-  const u32 displacement = u32(s32(s16(m.Fetch())));
-  if (m.Condition((op >> 8) & 15)) {
+  const u32 displacement = u32(s32(s16(FetchWord(m))));
+  if (Cond(m, (op >> 8) & 15)) {
     m.clocks += 12;
     return;
   }
@@ -848,12 +868,12 @@ void Branch(M& m, u16 op) {
   const u32 base = m.pc;
   u32 displacement = u32(s32(s8(op)));
   const bool word = (op & 0xFF) == 0;
-  if (word) displacement = u32(s32(s16(m.Fetch())));
+  if (word) displacement = u32(s32(s16(FetchWord(m))));
   if (kCond == 1) {  // BSR
     m.Push32(m.pc);
     m.pc = base + displacement;
     m.clocks += 18;
-  } else if (m.Condition(kCond)) {
+  } else if (Cond(m, kCond)) {
     m.pc = base + displacement;
     m.clocks += 10;
   } else {
@@ -864,44 +884,44 @@ void Branch(M& m, u16 op) {
 void Moveq(M& m, u16 op) {
   const u32 value = u32(s32(s8(op)));
   m.d[Rx(op)] = value;
-  m.Logic(value, kL);
+  LogicF(m, value, kL);
   m.clocks += 4;
 }
 
 // ---- Lines 8, 9, B, C, D: two-operand arithmetic and logic ------------------------------------
 
-template <int kOp>
+template <int kOp, int kMode>
 void AluToRegister(M& m, u16 op) {
   const int size = SizeField(op);
-  const u32 src = m.Load(m.Locate(Mode(op), Reg(op), size), size);
+  const u32 src = Ld(m, Loc<kMode>(m, Reg(op), size), size);
   u32& r = m.d[Rx(op)];
   const u32 result = Alu<kOp>(m, r & kSizeMask[size], src, size);
   if (kOp != kCmp) r = (r & ~kSizeMask[size]) | (result & kSizeMask[size]);
-  m.clocks += (size == kL ? 6 : 4) + Ea(op, size);
+  m.clocks += (size == kL ? 6 : 4) + EaTime(kMode, Reg(op), size);
 }
 
-template <int kOp>
+template <int kOp, int kMode>
 void AluToMemory(M& m, u16 op) {
   const int size = SizeField(op);
-  const M68K::Operand o = m.Locate(Mode(op), Reg(op), size);
-  const u32 result = Alu<kOp>(m, m.Load(o, size), m.d[Rx(op)] & kSizeMask[size], size);
-  m.Store(o, size, result);
-  m.clocks += (size == kL ? 12 : 8) + Ea(op, size);
+  const Operand o = Loc<kMode>(m, Reg(op), size);
+  const u32 result = Alu<kOp>(m, Ld(m, o, size), m.d[Rx(op)] & kSizeMask[size], size);
+  St(m, o, size, result);
+  m.clocks += (size == kL ? 12 : 8) + EaTime(kMode, Reg(op), size);
 }
 
 // ADDA, SUBA, CMPA: kSize is the source size, the operation is on all 32 bits without flags
 // (CMPA sets them from a long compare).
-template <int kOp, int kSize>
+template <int kOp, int kSize, int kMode>
 void AddressArithmetic(M& m, u16 op) {
-  const u32 src = SignExtend(m.Load(m.Locate(Mode(op), Reg(op), kSize), kSize), kSize);
+  const u32 src = SignExtend(Ld(m, Loc<kMode>(m, Reg(op), kSize), kSize), kSize);
   u32& r = m.a[Rx(op)];
   if (kOp == kCmp) {
-    m.Compare(r, src, kL);
-    m.clocks += 6 + Ea(op, kSize);
+    CompareF(m, r, src, kL);
+    m.clocks += 6 + EaTime(kMode, Reg(op), kSize);
     return;
   }
   r = kOp == kAddOp ? r + src : r - src;
-  m.clocks += (kSize == kL ? 6 : 8) + Ea(op, kSize);
+  m.clocks += (kSize == kL ? 6 : 8) + EaTime(kMode, Reg(op), kSize);
 }
 
 template <bool kSub>
@@ -910,39 +930,40 @@ void Extended(M& m, u16 op) {
   if (!(op & 0x8)) {
     u32& r = m.d[Rx(op)];
     const u32 src = m.d[Reg(op)];
-    const u32 result = kSub ? m.Sub(r, src, size, true) : m.Add(r, src, size, true);
+    const u32 result = kSub ? SubF(m, r, src, size, true) : AddF(m, r, src, size, true);
     r = (r & ~kSizeMask[size]) | result;
     m.clocks += size == kL ? 8 : (kSub ? 6 : 4);
     return;
   }
-  const u32 src = m.Load(m.Locate(4, Reg(op), size), size);
-  const M68K::Operand dst = m.Locate(4, Rx(op), size);
-  const u32 value = m.Load(dst, size);
-  m.Store(dst, size, kSub ? m.Sub(value, src, size, true) : m.Add(value, src, size, true));
+  const u32 src = Ld(m, m.Locate(4, Reg(op), size), size);
+  const Operand dst = m.Locate(4, Rx(op), size);
+  const u32 value = Ld(m, dst, size);
+  St(m, dst, size, kSub ? SubF(m, value, src, size, true) : AddF(m, value, src, size, true));
   m.clocks += size == kL ? 30 : 18;
 }
 
 void Cmpm(M& m, u16 op) {
   const int size = SizeField(op);
-  const u32 src = m.Load(m.Locate(3, Reg(op), size), size);
-  const u32 dst = m.Load(m.Locate(3, Rx(op), size), size);
-  m.Compare(dst, src, size);
+  const u32 src = Ld(m, m.Locate(3, Reg(op), size), size);
+  const u32 dst = Ld(m, m.Locate(3, Rx(op), size), size);
+  CompareF(m, dst, src, size);
   m.clocks += size == kL ? 20 : 12;
 }
 
+template <int kMode>
 void Mulu(M& m, u16 op) {
-  const u32 src = m.Load(m.Locate(Mode(op), Reg(op), kW), kW);
+  const u32 src = Ld(m, Loc<kMode>(m, Reg(op), kW), kW);
   u32& r = m.d[Rx(op)];
   r = (r & 0xFFFF) * src;
-  m.Logic(r, kL);
-  m.clocks += 38 + 2 * std::popcount(src) + Ea(op, kW);
+  LogicF(m, r, kL);
+  m.clocks += 38 + 2 * std::popcount(src) + EaTime(kMode, Reg(op), kW);
 }
 
 void Muls(M& m, u16 op) {
-  const u32 src = m.Load(m.Locate(Mode(op), Reg(op), kW), kW);
+  const u32 src = Ld(m, m.Locate(Mode(op), Reg(op), kW), kW);
   u32& r = m.d[Rx(op)];
   r = u32(s32(s16(r)) * s32(s16(src)));
-  m.Logic(r, kL);
+  LogicF(m, r, kL);
   m.clocks += 38 + 2 * std::popcount((src ^ (src << 1)) & 0xFFFF) + Ea(op, kW);
 }
 
@@ -953,7 +974,7 @@ void DivideByZero(M& m) {
 }
 
 void Divu(M& m, u16 op) {
-  const u32 divisor = m.Load(m.Locate(Mode(op), Reg(op), kW), kW);
+  const u32 divisor = Ld(m, m.Locate(Mode(op), Reg(op), kW), kW);
   if (divisor == 0) return DivideByZero(m);
   u32& r = m.d[Rx(op)];
   const u32 quotient = r / divisor, remainder = r % divisor;
@@ -970,7 +991,7 @@ void Divu(M& m, u16 op) {
 }
 
 void Divs(M& m, u16 op) {
-  const s32 divisor = s16(m.Load(m.Locate(Mode(op), Reg(op), kW), kW));
+  const s32 divisor = s16(Ld(m, m.Locate(Mode(op), Reg(op), kW), kW));
   if (divisor == 0) return DivideByZero(m);
   u32& r = m.d[Rx(op)];
   const s64 dividend = s32(r);
@@ -1020,15 +1041,46 @@ void ShiftRegister(M& m, u16 op) {
 }
 
 void ShiftMemory(M& m, u16 op) {
-  const M68K::Operand o = m.Locate(Mode(op), Reg(op), kW);
-  m.Store(o, kW, m.Shift((op >> 9) & 3, op & 0x100, m.Load(o, kW), 1, kW));
+  const Operand o = m.Locate(Mode(op), Reg(op), kW);
+  St(m, o, kW, m.Shift((op >> 9) & 3, op & 0x100, Ld(m, o, kW), 1, kW));
   m.clocks += 8 + Ea(op, kW);
 }
 
 // ---- The opcode table ----------------------------------------------------------------------------
 
-template <template <int> class F>
-struct BySize;
+// The handler instantiated for the opcode's addressing mode (bits 3-5).
+#define M68K_BY_MODE(op, handler, ...)                                                         \
+  (std::array<Handler, 8>{handler<__VA_ARGS__ __VA_OPT__(, ) 0>,                               \
+                          handler<__VA_ARGS__ __VA_OPT__(, ) 1>,                               \
+                          handler<__VA_ARGS__ __VA_OPT__(, ) 2>,                               \
+                          handler<__VA_ARGS__ __VA_OPT__(, ) 3>,                               \
+                          handler<__VA_ARGS__ __VA_OPT__(, ) 4>,                               \
+                          handler<__VA_ARGS__ __VA_OPT__(, ) 5>,                               \
+                          handler<__VA_ARGS__ __VA_OPT__(, ) 6>,                               \
+                          handler<__VA_ARGS__ __VA_OPT__(, ) 7>}[Mode(op)])
+
+template <int kSize, int kMode>
+Handler MoveTo(int destinationMode) {
+  constexpr Handler kByDestination[8] = {
+      Move<kSize, kMode, 0>, Move<kSize, kMode, 1>, Move<kSize, kMode, 2>, Move<kSize, kMode, 3>,
+      Move<kSize, kMode, 4>, Move<kSize, kMode, 5>, Move<kSize, kMode, 6>, Move<kSize, kMode, 7>};
+  return kByDestination[destinationMode];
+}
+
+template <int kSize>
+Handler MoveFrom(u16 op) {
+  const int dmode = (op >> 6) & 7;
+  switch (Mode(op)) {
+    case 0: return MoveTo<kSize, 0>(dmode);
+    case 1: return MoveTo<kSize, 1>(dmode);
+    case 2: return MoveTo<kSize, 2>(dmode);
+    case 3: return MoveTo<kSize, 3>(dmode);
+    case 4: return MoveTo<kSize, 4>(dmode);
+    case 5: return MoveTo<kSize, 5>(dmode);
+    case 6: return MoveTo<kSize, 6>(dmode);
+    default: return MoveTo<kSize, 7>(dmode);
+  }
+}
 
 Handler DecodeLine0(u16 op) {
   const int mode = Mode(op), size = SizeField(op);
@@ -1053,12 +1105,12 @@ Handler DecodeLine0(u16 op) {
   }
   if ((kind == 2 || kind == 3 || kind == 6) && immediateEa && size < 2) return Unrun;
   switch (kind) {
-    case 0: return ImmediateOp<kOr>;
-    case 1: return ImmediateOp<kAnd>;
-    case 2: return ImmediateOp<kSubOp>;
-    case 3: return ImmediateOp<kAddOp>;
-    case 5: return ImmediateOp<kEor>;
-    default: return ImmediateOp<kCmp>;
+    case 0: return M68K_BY_MODE(op, ImmediateOp, kOr);
+    case 1: return M68K_BY_MODE(op, ImmediateOp, kAnd);
+    case 2: return M68K_BY_MODE(op, ImmediateOp, kSubOp);
+    case 3: return M68K_BY_MODE(op, ImmediateOp, kAddOp);
+    case 5: return M68K_BY_MODE(op, ImmediateOp, kEor);
+    default: return M68K_BY_MODE(op, ImmediateOp, kCmp);
   }
 }
 
@@ -1066,30 +1118,33 @@ Handler DecodeMove(u16 op) {
   const int line = op >> 12;
   const int size = line == 1 ? kB : line == 3 ? kW : kL;
   const int dmode = (op >> 6) & 7;
-  if (dmode == 1) return size == kB ? Movea<kB> : size == kW ? Movea<kW> : Movea<kL>;
+  if (dmode == 1) {
+    if (size == kB) return M68K_BY_MODE(op, Movea, kB);
+    return size == kW ? M68K_BY_MODE(op, Movea, kW) : M68K_BY_MODE(op, Movea, kL);
+  }
   if (dmode == 0 && Mode(op) == 0)
     return size == kB ? MoveDataToData<kB> : size == kW ? MoveDataToData<kW> : MoveDataToData<kL>;
-  return size == kB ? Move<kB> : size == kW ? Move<kW> : Move<kL>;
+  return size == kB ? MoveFrom<kB>(op) : size == kW ? MoveFrom<kW>(op) : MoveFrom<kL>(op);
 }
 
 Handler DecodeLine4(u16 op) {
   const int mode = Mode(op), size = SizeField(op);
   if (op & 0x100) {
     if ((op & 0x1C0) == 0x180) return Chk;
-    if ((op & 0x1C0) == 0x1C0) return Lea;
+    if ((op & 0x1C0) == 0x1C0) return M68K_BY_MODE(op, Lea);
     return Unrun;
   }
   switch ((op >> 8) & 0xF) {
-    case 0x0: return size == 3 ? MoveFromSr : Unary<0>;
-    case 0x2: return size == 3 ? Unrun : Unary<1>;
-    case 0x4: return size == 3 ? MoveToCcr : Unary<2>;
-    case 0x6: return size == 3 ? MoveToSr : Unary<3>;
+    case 0x0: return size == 3 ? MoveFromSr : M68K_BY_MODE(op, Unary, 0);
+    case 0x2: return size == 3 ? Unrun : M68K_BY_MODE(op, Unary, 1);
+    case 0x4: return size == 3 ? MoveToCcr : M68K_BY_MODE(op, Unary, 2);
+    case 0x6: return size == 3 ? MoveToSr : M68K_BY_MODE(op, Unary, 3);
     case 0x8:
       if (size == 0) return Nbcd;
       if (size == 1) return mode == 0 ? Swap : Pea;
       if (size == 2) return mode == 0 ? ExtWord : MovemToMemory<kW>;
       return mode == 0 ? ExtLong : MovemToMemory<kL>;
-    case 0xA: return size == 3 ? Tas : Tst;
+    case 0xA: return size == 3 ? Tas : M68K_BY_MODE(op, Tst);
     case 0xC:
       if (!(op & 0x80)) return Unrun;
       return size == 3 ? MovemToRegisters<kL> : MovemToRegisters<kW>;
@@ -1114,8 +1169,8 @@ Handler DecodeLine4(u16 op) {
 }
 
 Handler DecodeLine5(u16 op) {
-  if (SizeField(op) == 3) return Mode(op) == 1 ? Dbcc : Scc;
-  return (op & 0x100) ? Quick<true> : Quick<false>;
+  if (SizeField(op) == 3) return Mode(op) == 1 ? Dbcc : M68K_BY_MODE(op, Scc);
+  return (op & 0x100) ? M68K_BY_MODE(op, Quick, true) : M68K_BY_MODE(op, Quick, false);
 }
 
 Handler DecodeBranch(u16 op) {
@@ -1131,7 +1186,7 @@ Handler DecodeBranch(u16 op) {
 template <int kOp>
 Handler AluForm(u16 op) {
   const int opmode = (op >> 6) & 7;
-  return opmode < 3 ? AluToRegister<kOp> : AluToMemory<kOp>;
+  return opmode < 3 ? M68K_BY_MODE(op, AluToRegister, kOp) : M68K_BY_MODE(op, AluToMemory, kOp);
 }
 
 Handler DecodeLine8(u16 op) {
@@ -1145,23 +1200,27 @@ Handler DecodeLine8(u16 op) {
 Handler DecodeLine9D(u16 op) {
   const bool add = (op >> 12) == 0xD;
   const int opmode = (op >> 6) & 7, mode = Mode(op);
-  if (opmode == 3) return add ? AddressArithmetic<kAddOp, kW> : AddressArithmetic<kSubOp, kW>;
-  if (opmode == 7) return add ? AddressArithmetic<kAddOp, kL> : AddressArithmetic<kSubOp, kL>;
+  if (opmode == 3)
+    return add ? M68K_BY_MODE(op, AddressArithmetic, kAddOp, kW)
+               : M68K_BY_MODE(op, AddressArithmetic, kSubOp, kW);
+  if (opmode == 7)
+    return add ? M68K_BY_MODE(op, AddressArithmetic, kAddOp, kL)
+               : M68K_BY_MODE(op, AddressArithmetic, kSubOp, kL);
   if (opmode >= 4 && mode < 2) return add ? Extended<false> : Extended<true>;
   return add ? AluForm<kAddOp>(op) : AluForm<kSubOp>(op);
 }
 
 Handler DecodeLineB(u16 op) {
   const int opmode = (op >> 6) & 7;
-  if (opmode < 3) return AluToRegister<kCmp>;
-  if (opmode == 3) return AddressArithmetic<kCmp, kW>;
-  if (opmode == 7) return AddressArithmetic<kCmp, kL>;
-  return Mode(op) == 1 ? Cmpm : AluToMemory<kEor>;
+  if (opmode < 3) return M68K_BY_MODE(op, AluToRegister, kCmp);
+  if (opmode == 3) return M68K_BY_MODE(op, AddressArithmetic, kCmp, kW);
+  if (opmode == 7) return M68K_BY_MODE(op, AddressArithmetic, kCmp, kL);
+  return Mode(op) == 1 ? Cmpm : M68K_BY_MODE(op, AluToMemory, kEor);
 }
 
 Handler DecodeLineC(u16 op) {
   const int opmode = (op >> 6) & 7, mode = Mode(op);
-  if (opmode == 3) return Mulu;
+  if (opmode == 3) return M68K_BY_MODE(op, Mulu);
   if (opmode == 7) return Muls;
   if (opmode == 4 && mode < 2) return BcdPair<kAbcd>;
   if (opmode == 5 && mode == 0) return ExgData;
@@ -1199,5 +1258,21 @@ const std::array<Handler, 65536> kOpcodes = [] {
 }  // namespace
 
 void M68K::Execute(u16 opcode) { kOpcodes[opcode](*this, opcode); }
+
+u32 M68K::Step() {
+  const u8 level = interruptLevel & 7;
+  const bool rise7 = level == 7 && !level7Seen;
+  level7Seen = level == 7;
+  if (rise7 || (level < 7 && level > mask)) [[unlikely]] {
+    stopped = 0;
+    Exception(24 + level, pc, level);
+    return 44;
+  }
+  if (stopped) return 4;
+  clocks = 0;
+  const u16 opcode = FetchWord(*this);
+  kOpcodes[opcode](*this, opcode);
+  return clocks;
+}
 
 }  // namespace nemrecomp::sound
