@@ -1,0 +1,50 @@
+// Process-wide values shared by the processors' memory paths, the bus and translated code: the
+// activity counters, the host pointers of work RAM and the ROM area, and the code map whose epoch
+// every write into a line of translated code advances.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "console/types.h"
+
+namespace nemrecomp {
+
+// Set when the runtime attaches; translated code reads and writes through them without a call.
+inline u8* g_ramHigh = nullptr;
+inline u8* g_ramLow = nullptr;
+inline u8* g_rom = nullptr;
+
+}  // namespace nemrecomp
+
+namespace nemrecomp::machine {
+
+// [0] grows with every slow processor access and other activity (the dispatcher compares it to
+// tell a spinning processor from a working one); kept as an array so its users name "the first".
+inline u64 g_activity[1] = {};
+// Slow processor accesses outside low work RAM.
+inline u64 g_hardware = 0;
+
+// One byte per 64-byte line of host memory from g_codeBase; nonzero = the line holds translated code.
+inline u8* g_codeMap = nullptr;
+inline u8* g_codeBase = nullptr;
+inline u64 g_codeSize = 0;
+inline u64 g_codeEpoch = 0;
+
+inline void BumpCodeEpoch() { ++g_codeEpoch; }
+
+// The code-map test after a store into work RAM at host address p.
+inline void CheckCodeWrite(const u8* p) {
+  const u64 off = u64(reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(g_codeBase));
+  if (off < g_codeSize && g_codeMap[off >> 6] != 0) BumpCodeEpoch();
+}
+
+// A processor write outside work RAM, recorded while the lift check installs a list.
+struct HardwareWrite {
+  u32 address;
+  u32 value;
+  u32 width;
+};
+inline std::vector<HardwareWrite>* g_hardwareWrites = nullptr;
+
+}  // namespace nemrecomp::machine
