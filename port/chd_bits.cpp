@@ -1,0 +1,112 @@
+#include "port/chd_bits.h"
+
+#include <algorithm>
+#include <array>
+
+namespace port::chd {
+
+void BitReader::Fill(int bits) {
+  while (count_ < bits) {
+    const uint64_t byte = next_ < size_ ? data_[next_] : 0;
+    ++next_;
+    buffer_ |= byte << (56 - count_);
+    count_ += 8;
+  }
+}
+
+uint32_t BitReader::Peek(int bits) {
+  if (bits <= 0) return 0;
+  Fill(bits);
+  return uint32_t(buffer_ >> (64 - bits));
+}
+
+void BitReader::Skip(int bits) {
+  if (bits <= 0) return;
+  Fill(bits);
+  buffer_ <<= bits;
+  count_ -= bits;
+  consumed_ += uint64_t(bits);
+}
+
+uint32_t BitReader::Read(int bits) {
+  const uint32_t v = Peek(bits);
+  Skip(bits);
+  return v;
+}
+
+Huffman::Huffman(int codes, int maxBits)
+    : codes_(codes), maxBits_(maxBits), lengths_(size_t(codes), 0), lookup_(size_t(1) << maxBits, 0) {}
+
+bool Huffman::ImportRle(BitReader& in) {
+  const int fieldBits = maxBits_ >= 16 ? 5 : maxBits_ >= 8 ? 4 : 3;
+  int code = 0;
+  while (code < codes_) {
+    uint32_t bits = in.Read(fieldBits);
+    if (bits != 1) {
+      lengths_[size_t(code++)] = uint8_t(bits);
+      continue;
+    }
+    // A 1 escapes: a second 1 is a literal length of one, anything else a run of that length.
+    bits = in.Read(fieldBits);
+    if (bits == 1) {
+      lengths_[size_t(code++)] = 1;
+      continue;
+    }
+    int repeat = int(in.Read(fieldBits)) + 3;
+    if (code + repeat > codes_) return false;
+    while (repeat-- > 0) lengths_[size_t(code++)] = uint8_t(bits);
+  }
+  if (in.Overrun()) return false;
+  return Build();
+}
+
+bool Huffman::Build() {
+  std::array<uint32_t, 33> start{};
+  for (uint8_t len : lengths_) {
+    if (len > maxBits_) return false;
+    ++start[len];
+  }
+  // Longest codes take the lowest values; each shorter length continues from half the next value.
+  uint32_t next = 0;
+  for (int len = 32; len > 0; --len) {
+    const uint32_t sum = next + start[size_t(len)];
+    const uint32_t half = sum >> 1;
+    if (len != 1 && half * 2 != sum) return false;
+    start[size_t(len)] = next;
+    next = half;
+  }
+  std::fill(lookup_.begin(), lookup_.end(), uint16_t(0));
+  for (int sym = 0; sym < codes_; ++sym) {
+    const int len = lengths_[size_t(sym)];
+    if (len == 0) continue;
+    const uint32_t code = start[size_t(len)]++;
+    const int shift = maxBits_ - len;
+    const uint32_t first = code << shift, last = ((code + 1) << shift);
+    if (last > lookup_.size()) return false;
+    for (uint32_t i = first; i < last; ++i) lookup_[i] = uint16_t((sym << 5) | len);
+  }
+  return true;
+}
+
+uint32_t Huffman::Decode(BitReader& in) {
+  const uint16_t entry = lookup_[in.Peek(maxBits_)];
+  // A hole in an incomplete code consumes all bits so that a damaged map runs out and is refused.
+  in.Skip((entry & 31) ? (entry & 31) : maxBits_);
+  return entry >> 5;
+}
+
+uint16_t Crc16(const uint8_t* data, size_t size, uint16_t crc) {
+  static const std::array<uint16_t, 256> table = [] {
+    std::array<uint16_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i << 8;
+      for (int b = 0; b < 8; ++b) c = (c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1;
+      t[i] = uint16_t(c);
+    }
+    return t;
+  }();
+  for (size_t i = 0; i < size; ++i) crc = uint16_t((crc << 8) ^ table[((crc >> 8) ^ data[i]) & 0xFF]);
+  return crc;
+}
+
+}  // namespace port::chd

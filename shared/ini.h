@@ -1,0 +1,47 @@
+// The one INI reader and writer of both programs. The file is kept as its raw lines, so comments,
+// blank lines, order, spacing and keys this program does not know survive a rewrite; only the lines a
+// change concerns are rewritten, and nothing reaches the disc until save().
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace recomp {
+
+class Ini {
+ public:
+  explicit Ini(const std::filesystem::path& path);
+  explicit Ini(const std::string& path);
+  explicit Ini(const char* path) : Ini(std::string(path)) {}
+
+  // Replaces the held lines with the file's; a missing or unreadable file leaves none.
+  void load();
+
+  // Writes the lines to a temporary file beside the target and renames it over the target, so a
+  // crash or a full disc never leaves a truncated settings file. False when any step failed; the
+  // old file is then untouched and the lines in memory are unchanged.
+  bool save() const;
+
+  // The value of the first setting with this key in this section; empty when there is none.
+  std::string get(const std::string& section, const std::string& key) const;
+  bool has(const std::string& section, const std::string& key) const;
+
+  // Makes the first setting with this key in this section read value, adding the setting (and the
+  // section) when missing. Refuses (false, nothing changed) a section, key or value that holds a
+  // line break, and a key that could not be read back as a key (one with "=", or one that would
+  // turn the line into a header or a comment): otherwise a stored path could inject settings.
+  bool set(const std::string& section, const std::string& key, const std::string& value);
+
+  const std::filesystem::path& path() const { return path_; }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::filesystem::path path_;
+  std::vector<std::string> lines_;
+};
+
+// Trims spaces, tabs and carriage returns (and nothing else) from both ends.
+std::string TrimIni(const std::string& text);
+
+}  // namespace recomp
