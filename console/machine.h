@@ -13,7 +13,9 @@
 #include "console/smpc_block.h"
 #include "console/sound/m68k.h"
 #include "console/sound/m68k_bus.h"
+#include "console/sh2.h"
 #include "console/types.h"
+#include "console/video_timing.h"
 
 namespace nemrecomp::sound {
 class Chip;
@@ -23,8 +25,6 @@ class Renderer;
 }
 
 namespace nemrecomp::machine {
-
-class SH2;
 
 // One record of the CD track list the port fills from the disc image.
 struct CdTrack {
@@ -42,8 +42,16 @@ class Machine : private sound::M68KBus {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
+  static constexpr u32 kClockSlow = 26846591;
+  static constexpr u32 kClockFast = 28636364;
+  static constexpr u32 kSampleRate = 44100;
+  static constexpr u64 kLockstepCycles = 20000;
+
   std::function<u16(int port)> readPad;
   std::function<s64()> clock;
+
+  SH2 master, slave;
+  u8 slaveOn = 0;
 
   // ---- Memories and bus (machine.cpp, bus.cpp) -------------------------------------------------
   void LoadRom(const u8* data, size_t size);
@@ -56,6 +64,40 @@ class Machine : private sound::M68KBus {
   void BusWrite8(u32 address, u8 value);
   void BusWrite16(u32 address, u16 value);
   void BusWrite32(u32 address, u32 value);
+
+  // ---- Scheduler (scheduler.cpp) ---------------------------------------------------------------
+  void RunFrame();
+  void Run();
+  void SoundSample();
+  u64 SoundCatchUp(u64 cycles);
+  double LineRate() const;
+  double FrameLines() const;
+
+  u64 now = 0;
+  u64 masterCarry = 0;
+  u64 slaveCarry = 0;
+  u8 frameDone = 0;
+  u64 lockstep = 0;
+  u32 syncLow = 0, syncHigh = 0;
+  u32 clockHz = kClockSlow;
+  u8 clockSelect = 0;
+
+  // ---- Video timing (video_timing.cpp) -----------------------------------------------------------
+  void VdpReset();
+  void VdpUpdateResolution();
+  void VdpPhase();
+  void VdpLineEnd();
+  void Vdp1Draw();
+  void Vdp1Swap();
+  u16 Vdp1ReadRegister(u32 offset);
+  void Vdp1WriteRegister(u32 offset, u16 value);
+  u16 Vdp2ReadRegister(u32 offset);
+  void Vdp2WriteRegister(u32 offset, u16 value);
+
+  VideoTiming vdp;
+
+  // ---- Save state (machine_state.cpp) -------------------------------------------------------------
+  void Serialize(Archive& ar);
 
   // ---- System control unit (scu.cpp) -----------------------------------------------------------
   void ScuReset();
@@ -108,9 +150,18 @@ class Machine : private sound::M68KBus {
   std::unique_ptr<sound::Chip> chip;
   sound::M68K m68k;
   u8 soundCpuOn = 0;
-  u8 slaveOn = 0;
+  u64 soundCpuCarry = 0;
+  u64 nextSample = 0;
+  u64 sampleFraction = 0;
 
  private:
+  // The input-capture addresses: one processor latches its timer, the other is told to look again.
+  void InputCapture(u32 address);
+  // The sound chip's main-side request: status bit 6 of the control unit.
+  void SoundRequest(bool request);
+  u16 ColorRamOffset(u32 address) const;
+  u8* DrawFramebuffer();
+
   u8 Read8(u32 address) override;
   u16 Read16(u32 address) override;
   void Write8(u32 address, u8 value) override;

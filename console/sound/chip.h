@@ -1,21 +1,111 @@
-// The sound chip: 32 slots, effects DSP, timers, interrupts and DMA over sound RAM.
-// STAND-IN until the real chip lands: the interface is final, the behaviour is not.
+// The sound chip: 32 sample-playing slots, the effects DSP, three timers, the interrupt controllers
+// of the 68000 and of the main processors, a DMA engine and the stereo output stage, over sound RAM.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "console/archive.h"
+#include "console/sound/dsp.h"
 #include "console/types.h"
 
 namespace nemrecomp::sound {
 
+// One slot: its twelve register words as written, the fields decoded from them and its playing
+// state. Saved raw, so the layout is a format.
+struct Slot {
+  u32 number;
+  u16 regs[12];
+  u32 startAddress;  // 20-bit byte address
+  u16 loopStart, loopEnd;
+  u8 pcm8;
+  u8 keyOn;
+  u8 reserved0[2];
+  u32 loopMode;
+  u16 signMask;
+  u8 reserved1[2];
+  u32 source;  // 0 sound RAM, 1 noise, 2 and 3 silence
+  u8 attackRate, firstDecayRate, secondDecayRate, releaseRate;
+  u8 decayLevel;
+  u8 keyRateScale;  // 15: none
+  u8 envelopeHold, loopLink, envelopeBypass;
+  u8 modLevel, modXSelect, modYSelect;
+  u8 stackWriteInhibit;
+  u8 totalLevel;
+  u8 direct;
+  s8 octave;  // -8 to 7
+  u16 frequency;
+  u8 addressMaskEnable;
+  u8 reserved2;
+  u32 addressMask;
+  u8 lfoReset, lfoFrequency;
+  u8 reserved3[2];
+  u32 lfoPeriod;
+  u8 amDepth, pmDepth, amWave, pmWave;
+  u8 inputMixLevel, inputSelect;
+  u8 directLevel, directPan, effectLevel, effectPan;
+  u8 active;
+  u8 phase;        // 0 attack, 1 first decay, 2 second decay, 3 release
+  u16 envLevel;    // 0-1023, 0 loudest
+  u8 currentRate;
+  u8 reserved4;
+  u16 envOutput;
+  u8 instantAttack;
+  u8 reserved5;
+  u32 position;  // held negated while playing backwards
+  u32 previousPhase;
+  u32 phaseAcc;
+  s16 modX, modY;
+  s32 modOffset;
+  u8 reverse, loopReached;
+  u8 reserved6[2];
+  u32 lfoCounter;
+  u8 lfoPosition;
+  u8 amOutput;
+  s16 sample0, sample1;
+  s16 output;
+  u32 totalAttenuation;
+
+  // Back to the power-on values, keeping the envelope output as it is.
+  void Reset(u32 index);
+  // Refreshes the fields of register word `word` after it was stored.
+  void Written(u32 word, bool low, bool high);
+  u16 Read(u32 word) const;
+  void UpdateMask();
+  void CheckAttackBug();
+  bool Valid(u32 index) const;
+  void Clamp(u32 index);
+};
+static_assert(sizeof(Slot) == 144);
+static_assert(offsetof(Slot, startAddress) == 28 && offsetof(Slot, loopMode) == 40);
+static_assert(offsetof(Slot, source) == 48 && offsetof(Slot, octave) == 67);
+static_assert(offsetof(Slot, addressMask) == 72 && offsetof(Slot, lfoPeriod) == 80);
+static_assert(offsetof(Slot, active) == 94 && offsetof(Slot, envOutput) == 100);
+static_assert(offsetof(Slot, position) == 104 && offsetof(Slot, modOffset) == 120);
+static_assert(offsetof(Slot, lfoCounter) == 128 && offsetof(Slot, totalAttenuation) == 140);
+
+struct Timer {
+  u8 prescale;
+  u8 reload;
+  u8 counter;
+  u8 reserved0[5];
+  u64 mask;  // 2^prescale - 1
+  u8 reloadPending;
+  u8 reserved1[7];
+};
+static_assert(sizeof(Timer) == 24 && offsetof(Timer, mask) == 8 && offsetof(Timer, reloadPending) == 16);
+
 class Chip {
  public:
   explicit Chip(u8* soundRam);
+  Chip(const Chip&) = delete;
+  Chip& operator=(const Chip&) = delete;
 
-  // Installed by the owner after construction; either may be empty.
-  std::function<void(u8)> onM68kLevel;       // the interrupt level presented to the 68000 (0-7)
+  // Installed by the owner after construction; any may be empty.
+  std::function<void(s16, s16)> onSample;     // each finished output pair (left, right)
+  std::function<void(u8)> onM68kLevel;        // the interrupt level presented to the 68000 (0-7)
   std::function<void(bool)> onMainInterrupt;  // whether any enabled main-side interrupt is pending
+  bool (*cdSource)(s16& left, s16& right) = nullptr;  // the external input pair of the next sample
 
   u16 Read(u32 offset, bool word);
   void Write(u32 offset, u16 value, bool word);
@@ -23,11 +113,57 @@ class Chip {
   void Reset();
   void Serialize(Archive& ar);
 
-  // The last finished stereo sample (left, right).
-  s16 outLeft = 0, outRight = 0;
+  void UpdateM68KInterrupts();
+  void UpdateSCUInterrupts();
+  void SetInterrupt(u32 bit, bool on);
+
+  // ---- State --------------------------------------------------------------------------------------
+  u8* ram;
+  Slot slots[32];
+  Dsp dsp;
+  s16 stack[64];  // the last 64 slot outputs, for frequency modulation
+  u32 stackPointer;
+  u8 keyOnRequest, keyOnLatch;
+
+  u32 masterVolume;
+  u8 output18;
+  u8 memorySize;
+  u8 monitorSlot;
+  Timer timers[3];
+  u16 mainEnable, mainPending, soundEnable, soundPending;
+  u8 levelBits[3];
+  u8 currentLevel;
+  u8 dmaStart, dmaDirection, dmaZeroFill;
+  u32 dmaMemAddress;
+  u16 dmaRegAddress;
+  u16 dmaLength;
+
+  u64 sampleCounter;
+  u32 noise;
+  s32 mixLeft, mixRight;
+  s32 lastLeft, lastRight;
 
  private:
-  u8* ram_;
+  void Trigger(Slot& s);
+  void Pitch(Slot& s);
+  void Advance(Slot& s);
+  void Fetch(Slot& s);
+  void Envelope(Slot& s);
+  void Level(Slot& s);
+  void Attenuate(Slot& s);
+  void Mix(s32 value, u8 level, u8 pan);
+  void Finish();
+  void SampleEnd();
+  void Effects();
+  void FirstFetch(Slot& s);
+
+  void Raise(u32 bit);
+  void ExecuteDMA();
+  void WriteRegister(u32 address, u16 data, bool low, bool high);
+  void CallMainLine();
+  bool ValidCommon() const;
+
+  bool dmaRunning_ = false;  // a DMA that writes its own start register starts no second one
 };
 
 }  // namespace nemrecomp::sound

@@ -1,0 +1,618 @@
+// The sound chip's per-sample cycle: 32 steps, each moving seven slots through one stage apiece,
+// interleaved with four DSP steps, and the mix into the stereo output.
+#include <algorithm>
+#include <array>
+
+#include "console/sound/chip.h"
+
+namespace nemrecomp::sound {
+
+namespace {
+
+struct Rate {
+  u32 shift;
+  u32 mask;
+  u8 steps[8];
+};
+
+constexpr std::array<Rate, 64> MakeRates() {
+  constexpr u8 p[4][8] = {{0, 1, 0, 1, 0, 1, 0, 1},
+                          {0, 1, 0, 1, 1, 1, 0, 1},
+                          {0, 1, 1, 1, 0, 1, 1, 1},
+                          {0, 1, 1, 1, 1, 1, 1, 1}};
+  constexpr u8 q[4][8] = {{1, 1, 1, 1, 1, 1, 1, 1},
+                          {1, 1, 1, 2, 1, 1, 1, 2},
+                          {2, 1, 2, 1, 2, 1, 2, 1},
+                          {1, 2, 2, 2, 1, 2, 2, 2}};
+  std::array<Rate, 64> t{};
+  for (u32 r = 0; r < 64; ++r) {
+    Rate& e = t[r];
+    e.shift = r < 2 ? 12 : (r < 44 ? 12 - r / 4 : 1);
+    e.mask = (1u << e.shift) - 1;
+    for (u32 k = 0; k < 8; ++k) {
+      if (r < 2) e.steps[k] = 0;
+      else if (r < 48) e.steps[k] = p[r % 4][k];
+      else if (r < 60) e.steps[k] = u8(q[r % 4][k] << ((r - 48) / 4));
+      else e.steps[k] = 8;
+    }
+  }
+  return t;
+}
+
+constexpr std::array<Rate, 64> kRates = MakeRates();
+static_assert(kRates[59].steps[0] == 4 && kRates[59].steps[1] == 8);
+
+constexpr u32 kLfoPeriods[32] = {1020, 892, 764, 636, 508, 444, 380, 316, 252, 220, 188,
+                                 156,  124, 108, 92,  76,  60,  52,  44,  36,  28,  24,
+                                 20,   16,  12,  10,  8,   6,   4,   3,   2,   1};
+
+constexpr u16 kSignMasks[4] = {0x0000, 0x7FFF, 0x8000, 0xFFFF};
+
+inline s32 Shl(s32 v, u32 n) { return s32(u32(v) << n); }
+inline u16 Be16(const u8* ram, u32 a) { return u16((ram[a] << 8) | ram[a + 1]); }
+
+}  // namespace
+
+// ---- Slot registers ---------------------------------------------------------------------------------
+
+void Slot::Reset(u32 index) {
+  const u16 keep = envOutput;
+  *this = Slot{};
+  number = index;
+  frequency = 0x400;
+  addressMask = 0xFFFFFFFF;
+  lfoPeriod = kLfoPeriods[0];
+  phase = 3;
+  envLevel = 1023;
+  envOutput = keep;
+}
+
+void Slot::UpdateMask() {
+  addressMask = 0xFFFFFFFF;
+  if (!addressMaskEnable) return;
+  for (u32 bit = 0x80; bit <= 0x400; bit <<= 1) {
+    if (loopEnd & bit) {
+      addressMask = bit - 1;
+      return;
+    }
+  }
+}
+
+void Slot::CheckAttackBug() {
+  if (keyRateScale == 15) {
+    instantAttack = 0;
+    return;
+  }
+  const u8 sum = u8(keyRateScale + octave);  // a negative sum wraps high and counts as 15
+  instantAttack = (std::min<u32>(sum, 15) + attackRate) >= 32;
+}
+
+void Slot::Written(u32 word, bool low, bool high) {
+  const u16 w = regs[word];
+  switch (word) {
+    case 0:
+      startAddress = (startAddress & 0xFFFF) | (u32(w & 15) << 16);
+      pcm8 = (w >> 4) & 1;
+      loopMode = (w >> 5) & 3;
+      source = (w >> 7) & 3;
+      if (high) {
+        signMask = kSignMasks[(w >> 9) & 3];
+        keyOn = (w >> 11) & 1;
+      }
+      break;
+    case 1: startAddress = (startAddress & 0xF0000) | w; break;
+    case 2: loopStart = w; break;
+    case 3:
+      loopEnd = w;
+      UpdateMask();
+      break;
+    case 4:
+      attackRate = w & 31;
+      envelopeHold = (w >> 5) & 1;
+      firstDecayRate = (w >> 6) & 31;
+      secondDecayRate = (w >> 11) & 31;
+      if (low) CheckAttackBug();
+      if (phase == 0 && low) currentRate = attackRate;
+      else if (phase == 1) currentRate = firstDecayRate;
+      else if (phase == 2 && high) currentRate = secondDecayRate;
+      break;
+    case 5:
+      releaseRate = w & 31;
+      decayLevel = (w >> 5) & 31;
+      keyRateScale = (w >> 10) & 15;
+      loopLink = (w >> 14) & 1;
+      envelopeBypass = (w >> 15) & 1;
+      if (low && phase == 3) currentRate = releaseRate;
+      if (high) CheckAttackBug();
+      break;
+    case 6:
+      totalLevel = u8(w);
+      direct = (w >> 8) & 1;
+      stackWriteInhibit = (w >> 9) & 1;
+      break;
+    case 7:
+      modYSelect = w & 63;
+      modXSelect = (w >> 6) & 63;
+      modLevel = (w >> 12) & 15;
+      break;
+    case 8:
+      frequency = (w & 0x7FF) ^ 0x400;
+      octave = s8(s8(u8(((w >> 11) & 15) << 4)) >> 4);
+      addressMaskEnable = (w >> 15) & 1;
+      if (high) {
+        UpdateMask();
+        CheckAttackBug();
+      }
+      break;
+    case 9:
+      amDepth = w & 7;
+      amWave = (w >> 3) & 3;
+      pmDepth = (w >> 5) & 7;
+      pmWave = (w >> 8) & 3;
+      lfoFrequency = (w >> 10) & 31;
+      lfoReset = (w >> 15) & 1;
+      lfoPeriod = kLfoPeriods[lfoFrequency];
+      break;
+    case 10:
+      inputMixLevel = w & 7;
+      inputSelect = (w >> 3) & 15;
+      break;
+    case 11:
+      effectPan = w & 31;
+      effectLevel = (w >> 5) & 7;
+      directPan = (w >> 8) & 31;
+      directLevel = (w >> 13) & 7;
+      break;
+    default: break;
+  }
+}
+
+u16 Slot::Read(u32 word) const {
+  if (word >= 12) return 0;
+  if (word == 0 || word == 6) return regs[word] & 0x0FFF;
+  if (word == 10) return regs[word] & 0x00FF;
+  return regs[word];
+}
+
+bool Slot::Valid(u32 index) const {
+  return number == index && loopMode < 4 && source < 4 && attackRate < 32 &&
+         firstDecayRate < 32 && secondDecayRate < 32 && releaseRate < 32 && decayLevel < 32 &&
+         keyRateScale < 16 && modLevel < 16 && modXSelect < 64 && modYSelect < 64 &&
+         octave >= -8 && octave <= 7 && frequency < 0x800 && lfoFrequency < 32 &&
+         lfoPeriod == kLfoPeriods[lfoFrequency] && amDepth < 8 && pmDepth < 8 && amWave < 4 &&
+         pmWave < 4 && inputMixLevel < 8 && inputSelect < 16 && directLevel < 8 &&
+         directPan < 32 && effectLevel < 8 && effectPan < 32 && phase < 4 && envLevel < 1024 &&
+         currentRate < 32 && totalAttenuation < 1024;
+}
+
+void Slot::Clamp(u32 index) {
+  number = index;
+  loopMode &= 3;
+  source &= 3;
+  attackRate &= 31;
+  firstDecayRate &= 31;
+  secondDecayRate &= 31;
+  releaseRate &= 31;
+  decayLevel &= 31;
+  keyRateScale &= 15;
+  modLevel &= 15;
+  modXSelect &= 63;
+  modYSelect &= 63;
+  octave = s8(std::clamp<int>(octave, -8, 7));
+  frequency &= 0x7FF;
+  lfoFrequency &= 31;
+  lfoPeriod = kLfoPeriods[lfoFrequency];
+  amDepth &= 7;
+  pmDepth &= 7;
+  amWave &= 3;
+  pmWave &= 3;
+  inputMixLevel &= 7;
+  inputSelect &= 15;
+  directLevel &= 7;
+  directPan &= 31;
+  effectLevel &= 7;
+  effectPan &= 31;
+  phase &= 3;
+  envLevel = std::min<u16>(envLevel, 1023);
+  currentRate &= 31;
+  totalAttenuation = std::min<u32>(totalAttenuation, 1023);
+}
+
+// ---- Construction -----------------------------------------------------------------------------------
+
+Chip::Chip(u8* soundRam) : ram(soundRam) {
+  for (Slot& s : slots) s.envOutput = 0;
+  dsp.ram = soundRam;
+  Reset();
+}
+
+// ---- The slot stages --------------------------------------------------------------------------------
+
+void Chip::Trigger(Slot& s) {
+  if (s.keyOn && s.phase == 3) {
+    s.active = 1;
+    s.phase = 0;
+    s.currentRate = s.attackRate;
+    s.CheckAttackBug();
+    s.envLevel = s.envOutput = s.instantAttack ? 0 : 0x280;
+    s.position = s.previousPhase = s.phaseAcc = 0;
+    s.modOffset = 0;
+    s.reverse = s.loopReached = 0;
+    s.sample0 = s.sample1 = s.output = 0;
+  } else if (!s.keyOn && s.phase != 3) {
+    s.phase = 3;
+    s.currentRate = s.releaseRate;
+  }
+}
+
+void Chip::Pitch(Slot& s) {
+  noise = ((((noise ^ (noise >> 5)) & 1) << 16)) | (noise >> 1);
+  if (&s == &slots[0]) {
+    keyOnLatch = keyOnRequest;
+    keyOnRequest = 0;
+  }
+  if (keyOnLatch & 1) Trigger(s);
+
+  s32 p = 0;
+  if (s.pmDepth) {
+    const u32 q = s.lfoPosition;
+    s32 v;
+    switch (s.pmWave) {
+      case 0: v = s8(u8(q & 0xFE)); break;
+      case 1: v = q < 128 ? 126 : -128; break;
+      case 2: {
+        const u32 t = (q + 64) & 255;
+        v = t < 128 ? s32(2 * t) - 128 : s32((2 * t) ^ 0x1FE) - 128;
+        break;
+      }
+      default: v = s8(u8((noise & 0xFE) ^ 0x80)); break;
+    }
+    p = (s32(s.frequency >> 4) * (v >> (7 - s.pmDepth))) >> 6;
+  }
+
+  if (++s.lfoCounter == s.lfoPeriod) {
+    s.lfoCounter = 0;
+    ++s.lfoPosition;
+  }
+  if (s.lfoReset) s.lfoPosition = 0;
+
+  if (s.active) {
+    s.previousPhase = s.phaseAcc;
+    const u32 shift = (u32(s.octave) & 15) ^ 8;
+    s.phaseAcc = (s.phaseAcc & 0x3FFF) + u32(Shl(s32(s.frequency) + p, shift) >> 4);
+  } else {
+    s.previousPhase = 0;
+  }
+}
+
+void Chip::Advance(Slot& s) {
+  if (s.source == 0 && !s.active) return;
+  s.position += s.previousPhase >> 14;
+  if (!s.loopReached) {
+    if (((s.position + 1) & 0xFFFF) > s.loopStart) {
+      s.loopReached = 1;
+      if (s.loopMode == 2) {
+        s.position -= u32(s.loopStart) + s.loopEnd;
+        s.reverse = 1;
+      }
+    }
+    return;
+  }
+  const bool r = s.reverse;
+  const u32 v = ((s.position ^ (r ? 0xFFFFFFFFu : 0)) + 1) & 0xFFFF;
+  const u32 limit = (s.loopMode >= 2 && r) ? s.loopStart : s.loopEnd;
+  if ((v > limit) == r) return;
+  switch (s.loopMode) {
+    case 0: s.active = s.reverse = s.loopReached = 0; break;
+    case 1:
+      if (r) s.position += u32(s.loopEnd) - s.loopStart;
+      else s.position += u32(s.loopStart) - s.loopEnd;
+      break;
+    case 2: s.position += u32(s.loopStart) - s.loopEnd; break;
+    default:
+      s.reverse = !r;
+      if (r) s.position += 2u * s.loopStart;
+      else s.position -= 2u * s.loopEnd;
+      break;
+  }
+}
+
+namespace {
+
+// The sample at `pos` (already direction-corrected) plus the modulation offset and the carry.
+inline s16 FetchAt(const u8* ram, const Slot& s, u32 pos, u32 carry) {
+  u32 offset = (pos + (u32(s.modOffset) >> 5) + carry) & s.addressMask;
+  const s32 signedOffset = s32(offset << 15) >> 15;
+  if (s.pcm8) return s16(u16(ram[(s.startAddress + u32(signedOffset)) & 0x7FFFF] << 8));
+  return s16(Be16(ram, (s.startAddress + 2 * u32(signedOffset)) & 0x7FFFE));
+}
+
+inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
+  const u32 d = reverse ? 0xFFFFFFFFu : 0;
+  return ((((previousPhase ^ d) >> 8) & 0x3E) + (u32(modOffset) & 0x1F) * 2) >> 6;
+}
+
+}  // namespace
+
+void Chip::FirstFetch(Slot& s) {
+  if (s.modLevel < 5) {
+    s.modOffset = 0;
+  } else {
+    const u32 sum = u32(s32(s.modX) + s32(s.modY));
+    s.modOffset = s16(u16(((sum << 5) & 0x7FFFFC0) >> (16 - s.modLevel)));
+  }
+  const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
+  s.sample0 = FetchAt(ram, s, (s.position ^ d) & 0xFFFF, Carry(s.previousPhase, s.reverse, s.modOffset));
+}
+
+void Chip::Fetch(Slot& s) {
+  if (s.source == 1) {
+    s.sample0 = s16(u16(noise << 8));
+  } else if (s.source != 0) {
+    s.sample0 = 0;
+  } else {
+    if (!s.active) return;
+    const Slot& next = slots[(s.number + 1) & 31];
+    const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
+    s.sample1 = FetchAt(ram, s, ((s.position ^ d) + 1) & 0xFFFF,
+                        Carry(next.previousPhase, next.reverse, s.modOffset));
+  }
+  s.sample0 = s16(s.sample0 ^ s.signMask);
+  s.sample1 = s16(s.sample1 ^ s.signMask);
+}
+
+void Chip::Envelope(Slot& s) {
+  if (s.source == 0) {
+    const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
+    const s32 w = s32((((s.previousPhase ^ d) >> 8) + u32(s.modOffset) * 2) & 0x3F);
+    s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
+  } else {
+    s.output = s.sample0;
+  }
+
+  if (s.amDepth == 0) {
+    s.amOutput = 0;
+  } else {
+    const u32 q = s.lfoPosition;
+    u32 v;
+    switch (s.amWave) {
+      case 0: v = q & 0xFE; break;
+      case 1: v = q < 128 ? 0 : 254; break;
+      case 2: v = q < 128 ? 2 * q : (2 * q) ^ 0x1FE; break;
+      default: v = noise & 0xFE; break;
+    }
+    s.amOutput = u8(v >> (7 - s.amDepth));
+  }
+
+  const u32 n = u32(sampleCounter) + 1;
+  u32 e = s.currentRate;
+  if (s.keyRateScale != 15) e += u32(std::clamp(s32(s.keyRateScale) + s.octave, 0, 15));
+  const Rate& rate = kRates[std::min<u32>(2 * e, 63)];
+  const u32 step = (n & rate.mask) ? 0 : rate.steps[(n >> rate.shift) & 7];
+
+  const u32 L = s.envLevel;
+  const u32 O = s.envOutput;
+  const u32 R = s.currentRate;
+  if (s.envelopeBypass) s.envOutput = 0;
+  else if (s.phase == 0) s.envOutput = s.envelopeHold ? 0 : u16(L);
+  else s.envOutput = u16(L);
+
+  switch (s.phase) {
+    case 0:
+      if (!s.instantAttack && step && L && R) s.envLevel = u16(L + ((step * ~L) >> 4));
+      if (s.loopLink ? s.loopReached != 0 : L == 0) {
+        s.phase = 1;
+        s.currentRate = s.firstDecayRate;
+      }
+      break;
+    case 1:
+      if ((L >> 5) == s.decayLevel) {
+        s.phase = 2;
+        s.currentRate = s.secondDecayRate;
+      }
+      if (R) s.envLevel = u16(std::min<u32>(L + step, 1023));
+      break;
+    default:
+      if (R) s.envLevel = u16(std::min<u32>(L + step, 1023));
+      break;
+  }
+
+  if (O >= 0x3C0 && !s.envelopeBypass) s.active = s.reverse = s.loopReached = 0;
+}
+
+void Chip::Level(Slot& s) {
+  if (s.source == 0 && !s.active) return;
+  s.totalAttenuation = std::min<u32>(s.amOutput + s.envOutput + 4u * s.totalLevel, 1023);
+}
+
+void Chip::Attenuate(Slot& s) {
+  if (s.source == 0 && !s.active) {
+    s.output = s.envOutput < 0x3C0 ? s16(s.signMask) : 0;
+  } else if (!s.direct) {
+    const u32 ta = s.totalAttenuation;
+    s.output = s16((s32(s.output) * s32(127 - (ta & 0x3F))) >> ((ta >> 6) + 7));
+  }
+}
+
+void Chip::Mix(s32 value, u8 level, u8 pan) {
+  if (level == 0) return;
+  const s32 a = Shl(value, 14) >> (level ^ 7);
+  s32 c = 0;
+  if ((pan & 15) != 15) {
+    c = a >> ((pan & 15) >> 1);
+    if (pan & 1) c -= c >> 2;
+  }
+  if (pan & 16) {
+    mixLeft = s32(u32(mixLeft) + u32(a >> 14));
+    mixRight = s32(u32(mixRight) + u32(c >> 14));
+  } else {
+    mixLeft = s32(u32(mixLeft) + u32(c >> 14));
+    mixRight = s32(u32(mixRight) + u32(a >> 14));
+  }
+}
+
+void Chip::Finish() {
+  s32 out[2] = {mixLeft, mixRight};
+  for (s32& v : out) {
+    if (masterVolume == 0) {
+      v = 0;
+    } else {
+      const u32 t = masterVolume ^ 15;
+      s32 x = Shl(v, 8) >> (t >> 1);
+      if (t & 1) x -= x >> 2;
+      v = x >> 8;
+    }
+    v = std::clamp(v, -32768, 32767);
+    if (output18) v *= 4;
+  }
+  lastLeft = out[0];
+  lastRight = out[1];
+  if (onSample) onSample(s16(u16(u32(out[0]))), s16(u16(u32(out[1]))));
+  mixLeft = mixRight = 0;
+  s16 l = 0, r = 0;
+  if (!(cdSource && cdSource(l, r))) l = r = 0;
+  dsp.externalIn[0] = l;
+  dsp.externalIn[1] = r;
+}
+
+// ---- The DSP step -----------------------------------------------------------------------------------
+
+void Chip::Effects() {
+  Dsp& d = dsp;
+  if (d.stepCounter < d.programLength) {
+    const u64 op = d.program[d.stepCounter];
+    const u32 inSel = u32(op >> 38) & 63;
+    if (inSel < 32) d.inputLatch = d.memory[inSel];
+    else if (inSel < 48) d.inputLatch = Shl(d.inputMix[((inSel & 15) | d.bank) ^ 16], 4);
+    else if (inSel < 50) d.inputLatch = s32(d.externalIn[inSel & 1]) << 8;
+
+    const s32 t = d.temp[((op >> 56) + d.ringOffset) & 127];
+    const s32 x = (op >> 47) & 1 ? d.inputLatch : t;
+    u32 y;
+    switch ((op >> 45) & 3) {
+      case 0: y = d.fraction; break;
+      case 1: y = d.coefficients[(op >> 9) & 63]; break;
+      case 2: y = d.yLatch >> 11; break;
+      default: y = (d.yLatch & 0xFFFF) >> 4; break;
+    }
+    if ((op >> 19) & 1) d.yLatch = u32(d.inputLatch) & 0xFFFFFF;
+
+    const u32 shiftMode = u32(op >> 20) & 3;
+    s32 sv = Shl(s32(d.accumulator), 6) >> 6;
+    if (shiftMode == 1 || shiftMode == 2) sv = Shl(sv, 1);
+    if (shiftMode < 2) sv = std::clamp(sv, -0x800000, 0x7FFFFF);
+    else sv = Shl(sv, 8) >> 8;
+
+    if ((op >> 22) & 1) d.fraction = shiftMode == 3 ? u16(sv & 0xFFF) : u16((u32(sv) >> 11) & 0x1FFF);
+
+    u32 b = 0;
+    if (!((op >> 17) & 1)) {
+      b = (op >> 16) & 1 ? d.accumulator : u32(t);
+      if ((op >> 18) & 1) b = 0u - b;
+    }
+    const s64 y13 = s32(y << 19) >> 19;
+    d.accumulator = (u32((s64(x) * y13) >> 12) + b) & 0x3FFFFFF;
+
+    if ((op >> 28) & 1) d.effectOut[(op >> 24) & 15] = s16(u16(u32(sv) >> 8));
+    if ((op >> 55) & 1) d.temp[((op >> 48) + d.ringOffset) & 127] = sv;
+    if ((op >> 37) & 1) d.memory[(op >> 32) & 31] = Shl(d.readLatch, 8) >> 8;
+
+    const u32 byteAddress = 2 * d.memAddress;
+    if (d.readPending) {
+      const u16 v = byteAddress > 0x7FFFF ? 0 : Be16(d.ram, byteAddress);
+      d.readLatch = d.readRaw ? s32(u32(v) << 8) : DspDecode(v);
+      d.readPending = d.readRaw = 0;
+    } else if (d.writePending) {
+      if (byteAddress <= 0x7FFFF) {
+        d.ram[byteAddress] = u8(d.writeData >> 8);
+        d.ram[byteAddress + 1] = u8(d.writeData);
+      }
+      d.writePending = 0;
+    }
+
+    u32 a = (u32(d.addresses[(op >> 2) & 31]) + (op & 1)) & 0xFFFF;
+    if ((op >> 1) & 1) a += u32(s32(u32(d.addressReg) << 20) >> 20);
+    if (!((op >> 31) & 1)) a = (a + d.ringOffset) & d.ringMask;
+    d.memAddress = ((a & 0xFFFF) + d.ringBase) & 0x7FFFF;
+
+    const bool raw = (op >> 8) & 1;
+    if ((op >> 29) & 1) {
+      d.readPending = 1;
+      d.readRaw = raw;
+    }
+    if ((op >> 30) & 1) {
+      d.writePending = 1;
+      d.writeData = raw ? u16(u32(sv) >> 8) : DspEncode(sv);
+    }
+    if ((op >> 23) & 1) d.addressReg = u16((shiftMode == 3 ? u32(sv) >> 12 : u32(d.inputLatch) >> 16) & 0xFFF);
+  } else if (d.writePending) {
+    const u32 byteAddress = 2 * d.memAddress;
+    if (byteAddress <= 0x7FFFF) {
+      d.ram[byteAddress] = u8(d.writeData >> 8);
+      d.ram[byteAddress + 1] = u8(d.writeData);
+    }
+    d.writePending = 0;
+  }
+
+  if (++d.stepCounter == 128) {
+    d.stepCounter = 0;
+    d.bank ^= 16;
+    d.clearMask = 0xFFFF;
+    --d.ringOffset;
+  }
+}
+
+// ---- One step ---------------------------------------------------------------------------------------
+
+void Chip::Step(u32 step) {
+  const u32 i = step & 31;
+  Slot& out = slots[(i - 6) & 31];
+
+  if (!out.stackWriteInhibit) stack[(stackPointer + 58) & 63] = out.output;
+  Effects();
+
+  {
+    const u32 k = out.inputSelect;
+    s32& r = dsp.inputMix[k | dsp.bank];
+    const u16 bit = u16(1u << k);
+    if (out.inputMixLevel) {
+      const s32 v = Shl(out.output, 4) >> (out.inputMixLevel ^ 7);
+      r = (dsp.clearMask & bit) ? v : s32(u32(r) + u32(v));
+      dsp.clearMask &= u16(~bit);
+    } else if (dsp.clearMask & bit) {
+      r = 0;
+      dsp.clearMask &= u16(~bit);
+    }
+  }
+
+  Slot& mod = slots[(i - 1) & 31];
+  if (mod.modLevel >= 5) mod.modX = stack[(stackPointer + mod.modXSelect - 1) & 63];
+
+  Slot& first = slots[(i - 2) & 31];
+  if (first.source == 0 && first.active) FirstFetch(first);
+  Effects();
+
+  if (mod.modLevel >= 5) mod.modY = stack[(stackPointer + mod.modYSelect - 1) & 63];
+  Effects();
+
+  Pitch(slots[i]);
+  Advance(mod);
+  Fetch(first);
+  Envelope(slots[(i - 3) & 31]);
+  Level(slots[(i - 4) & 31]);
+  Attenuate(slots[(i - 5) & 31]);
+  Effects();
+
+  const u32 o = (i - 6) & 31;
+  if (out.directLevel) Mix(out.output, out.directLevel, out.directPan);
+  if (out.effectLevel) {
+    if (o < 16) Mix(dsp.effectOut[o], out.effectLevel, out.effectPan);
+    else if (o < 18) Mix(dsp.externalIn[o - 16], out.effectLevel, out.effectPan);
+  }
+  if (o == 31) Finish();
+
+  stackPointer = (stackPointer + 1) & 63;
+  if (i == 31) SampleEnd();
+}
+
+}  // namespace nemrecomp::sound

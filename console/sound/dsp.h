@@ -1,0 +1,82 @@
+// The sound chip's effects processor: a 128-step program run once per output sample over the slots'
+// effect sends, the external input and a delay ring in sound RAM. Its block is saved raw, so the
+// layout below is a format.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+
+#include "console/types.h"
+
+namespace nemrecomp::sound {
+
+struct Dsp {
+  u64 program[128];
+  s32 temp[128];         // 24-bit values, sign-extended
+  s32 memory[32];        // 24-bit values, sign-extended
+  u16 coefficients[64];  // 13 bits
+  u16 addresses[32];
+  s32 inputMix[32];  // two banks of 16: the slots write one while the program reads the other
+  s16 effectOut[16];
+  s16 externalIn[2];
+  u8 ringBaseReg;
+  u8 ringLengthReg;
+  u8 stepCounter;
+  u8 reserved0;
+  u32 ringBase;  // in words
+  u32 ringMask;
+  u8 programLength;
+  u8 reserved1[3];
+  s32 inputLatch;
+  u32 accumulator;  // 26 bits
+  u16 fraction;     // 13 bits
+  u8 reserved2[2];
+  u32 yLatch;     // 24 bits
+  u16 addressReg;  // 12 bits, signed
+  u16 ringOffset;
+  u8 bank;  // 0 or 16: the bank the slots write
+  u8 reserved3;
+  u16 clearMask;  // bit n set: input mix register n not yet written in this pass
+  u8 readPending;
+  u8 readRaw;
+  u8 reserved4[2];
+  s32 readLatch;
+  u8 writePending;
+  u8 reserved5;
+  u16 writeData;
+  u32 memAddress;  // in words, 19 bits
+  u8 reserved6[4];
+  u8* ram;  // sound RAM; kept across reset and state loads
+
+  void Reset();
+  void UpdateProgramLength(u8 step);
+  // Whether every index, shift count and derived register lies where the program can use it.
+  bool Valid() const;
+  // Puts any field that Valid() rejects back into range, so a rejected state still runs safely.
+  void Clamp();
+};
+
+// Bytes of the block before the sound RAM reference.
+inline constexpr size_t kDspSavedBytes = offsetof(Dsp, ram);
+static_assert(kDspSavedBytes == 2080 && sizeof(Dsp) == 2088);
+static_assert(offsetof(Dsp, temp) == 1024 && offsetof(Dsp, inputMix) == 1856);
+static_assert(offsetof(Dsp, ringBase) == 2024 && offsetof(Dsp, inputLatch) == 2036);
+static_assert(offsetof(Dsp, clearMask) == 2058 && offsetof(Dsp, memAddress) == 2072);
+
+// The 16-bit float form of ring-buffer samples: 4-bit exponent, sign and 11-bit mantissa.
+inline s32 DspDecode(u16 v) {
+  const u32 e = (v >> 11) & 15;
+  u32 m = (u32(v) << 19) & 0x3FF80000u;
+  if (e < 12) m += 0x40000000u;
+  if (v & 0x8000) m ^= 0xC0000000u;
+  return (s32(m) >> ((e < 11 ? e : 11) + 8)) & 0xFFFFFF;
+}
+
+inline u16 DspEncode(s32 x) {
+  const u32 t = (((u32(x >> 23) ^ (u32(x) << 8)) << 1) | 0x80000u);
+  const u32 z = u32(std::countl_zero(t));
+  const u32 shift = z == 12 ? 8 : 19 - z;
+  return u16((z << 11) | (u32(s32(u32(x) << 8) >> shift) & 0x87FF));
+}
+
+}  // namespace nemrecomp::sound
