@@ -22,10 +22,16 @@ bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std:
   std::string pattern = path + ".XXXXXX";
   int fd = mkstemp(pattern.data());
   if (fd < 0) return Fail(error, "cannot create a temporary file beside " + path);
-  // mkstemp makes the file private to the owner; a replaced file keeps the usual permissions.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  // mkstemp makes the file private to the owner; a replaced file keeps its own permissions, a
+  // new one gets the usual ones.
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    fchmod(fd, old.st_mode & 07777);
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
   size_t done = 0;
   while (done < size) {
     ssize_t n = ::write(fd, data + done, size - done);

@@ -1,14 +1,10 @@
 #include "shared/ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <optional>
+
+#include "shared/file_replace.h"
 
 namespace recomp {
 
@@ -52,21 +48,6 @@ bool KeyReadsBack(const std::string& key) {
   return t.empty() || (t[0] != '[' && t[0] != '#' && t[0] != ';');
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
-std::atomic<unsigned> g_tempSerial{0};
 
 }  // namespace
 
@@ -114,19 +95,7 @@ bool Ini::save() const {
     text += '\n';
   }
 
-  const std::string temp = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(g_tempSerial.fetch_add(1));
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-
-  bool ok = WriteAll(fd, text);
-  ok = (::fsync(fd) == 0) && ok;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return ReplaceFile(target.string(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 std::string Ini::get(const std::string& section, const std::string& key) const {

@@ -134,6 +134,16 @@ TEST_F(IniFile, FailedSaveLeavesTheOldFileIntact) {
   EXPECT_TRUE(fs::is_directory(dir_ / "taken"));
 }
 
+TEST_F(IniFile, SaveKeepsTheFilesPermissions) {
+  const fs::path p = Write("private.ini", "[a]\nx=1\n");
+  fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+  recomp::Ini ini(p);
+  ini.load();
+  ini.set("a", "x", "2");
+  ASSERT_TRUE(ini.save());
+  EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(IniFile, SaveThroughALinkReplacesTheLinkedFile) {
   const fs::path real = Write("real.ini", "[a]\nx=1\n");
   fs::create_symlink(real, dir_ / "link.ini");
