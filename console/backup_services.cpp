@@ -1,6 +1,8 @@
 #include "console/backup_services.h"
 
 #include "console/backup_memory.h"
+#include "console/features.h"
+#include "console/game_definition.h"
 #include "console/hle.h"
 #include "console/sh2.h"
 
@@ -44,7 +46,20 @@ bool PatchApplies(const UnlockPatchSettings& p, const std::string& name, const s
   return true;
 }
 
-UnlockPatchSettings Patch() { return g_unlockSource ? g_unlockSource() : UnlockPatchSettings{}; }
+// The game definition's save name, unlock feature and rows, as they stand now.
+UnlockPatchSettings FromGame() {
+  UnlockPatchSettings p;
+  const Game* g = TheGame();
+  if (!g->saveName || !g->unlockFeature) return p;
+  p.saveName = g->saveName;
+  p.configured = true;
+  p.featureOn = FeatureOn(g->unlockFeature);
+  for (const UnlockPatch& row : g->unlockPatches)
+    p.rows.push_back({row.offset, row.width, row.additive, row.value, !row.feature || FeatureOn(row.feature)});
+  return p;
+}
+
+UnlockPatchSettings Patch() { return g_unlockSource ? g_unlockSource() : FromGame(); }
 
 void PatchOnRead(const std::string& name, std::vector<u8>& data) {
   const UnlockPatchSettings p = Patch();

@@ -30,7 +30,7 @@ struct UnlockPatchSettings {
   bool featureOn = false;
   std::vector<UnlockRow> rows;
 };
-// The game side installs this; without it no save is patched.
+// Tests install their own; without one the game definition's rows apply.
 using UnlockPatchSource = UnlockPatchSettings (*)();
 void SetUnlockPatchSource(UnlockPatchSource source);
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "console/backup_services.h"
-#include "console/code_changed.h"
+#include "console/host_callbacks.h"
 #include "console/machine.h"
 #include "console/sh2.h"
 

@@ -40,7 +40,8 @@ struct EntryRecord {
   const Lift* lift = nullptr;
   EntryRecord* next = nullptr;
   u64 runs = 0;
-  u64 epoch = 0;
+  // No epoch yet: the first verification always compares, even while the epoch is still 0.
+  u64 epoch = ~0ull;
   bool verified = false;
   u16 codeBytes = 0;
   u8 instruction = 0;

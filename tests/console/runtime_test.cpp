@@ -239,3 +239,56 @@ TEST(BlockRule, WhereBlocksEnd) {
   EXPECT_EQ(rule({0xFFFD}, slots), 0u);                                // undecodable
   EXPECT_EQ(rule(std::vector<u16>(60, 0x0009), slots), 48u);
 }
+
+#include "tests/support/handmade_translation.h"
+
+TEST(Runtime, TranslatedBlockRunsWhileItsCodeMatches) {
+  g_blockTables = handmade::Tables();
+  g_blockTableCount = 1;
+  auto m = std::make_unique<Machine>();
+  std::copy(std::begin(handmade::kBytes), std::end(handmade::kBytes), m->highRam.begin() + 0x4000);
+  m->master.PC = handmade::kAddress;
+  // A record made while the epoch stands where it started must still be checked and accepted.
+  machine::g_codeEpoch = 0;
+  Attach(*m, Options{});
+  EXPECT_EQ(TheRuntime()->blocksAccepted, 1u);
+  handmade::g_runs = 0;
+  m->master.Advance(400, 0);
+  EXPECT_GE(handmade::g_runs, 99);
+  EXPECT_EQ(m->master.R[0], u32(handmade::g_runs));
+  // Entered through the cache-through mirror it runs the same code there.
+  m->master.PC = 0x26004000;
+  const int before = handmade::g_runs;
+  m->master.Advance(m->master.cycles + 40, m->master.cycles);
+  EXPECT_GT(handmade::g_runs, before);
+  EXPECT_EQ(m->master.PC, 0x26004000u);
+  // Once its code is rewritten (add #2,r0) the translation is never entered again.
+  m->master.PC = handmade::kAddress;
+  m->master.Write16(0x06004000, 0x7002);
+  const int stale = handmade::g_runs;
+  const u32 r0 = m->master.R[0];
+  m->master.Advance(m->master.cycles + 400, m->master.cycles);
+  EXPECT_EQ(handmade::g_runs, stale);
+  EXPECT_GT(m->master.R[0], r0);
+  EXPECT_EQ((m->master.R[0] - r0) % 2, 0u);
+  ReleaseRuntime();
+  g_blockTables = nullptr;
+  g_blockTableCount = 0;
+}
+
+TEST(Runtime, BlockOutsideEveryRegionIsDroppedWithAWarning) {
+  static const u16 words[] = {0x0B00, 0x0900};  // rts; nop in guest order
+  static const BlockRecord blocks[] = {{0x00080000, 2, words, nullptr, &handmade::Block}};
+  static const BlockTable table{blocks, 1, nullptr, 0};
+  g_blockTables = &table;
+  g_blockTableCount = 1;
+  auto m = std::make_unique<Machine>();
+  testing::internal::CaptureStderr();
+  Attach(*m, Options{});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "nemrecomp: generated block 00080000 doesn't match this runtime's block rules\n");
+  EXPECT_EQ(TheRuntime()->blocksAccepted, 0u);
+  ReleaseRuntime();
+  g_blockTables = nullptr;
+  g_blockTableCount = 0;
+}
