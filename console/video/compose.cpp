@@ -1,0 +1,285 @@
+// Software line composition: the sprite line read from the displayed framebuffer, the layers'
+// lines, and the choice of the visible dot by priority with shadows and colour offsets.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "console/video/renderer.h"
+#include "console/video/video_memory.h"
+
+namespace nemrecomp::video {
+
+namespace {
+
+struct SpriteType {
+  u8 colorBits, priorityShift, priorityBits, msb;
+};
+constexpr SpriteType kSpriteTypes[16] = {
+    {11, 14, 2, 0}, {11, 13, 3, 0}, {11, 14, 1, 1}, {11, 13, 2, 1}, {10, 13, 2, 1}, {11, 12, 3, 1},
+    {10, 12, 3, 1}, {9, 12, 3, 1},  {7, 7, 1, 0},   {6, 7, 1, 0},   {6, 6, 2, 0},   {6, 0, 0, 0},
+    {8, 7, 1, 0},   {8, 7, 1, 0},   {8, 6, 2, 0},   {8, 0, 0, 0}};
+
+s32 Signed9(u16 v) { return s32((u32(v) & 0x1FF) ^ 0x100) - 0x100; }
+
+}  // namespace
+
+void Renderer::ComposeLine(u32 line) {
+  const u32 w = displayWidth;
+  const u32 row = PictureRow(line);
+  ++linesComposed;
+  if (row >= displayHeight || size_t(row + 1) * w > picture.size()) return;
+  u32* out = picture.data() + size_t(row) * w;
+
+  bool colorCalc = vdp2.spriteColorCalc || vdp2.back.colorCalc || vdp2.rbg0.colorCalc;
+  for (const LayerRegs& l : vdp2.nbg) colorCalc = colorCalc || l.colorCalc;
+  if (colorCalc) {
+    if (compare && reference) {
+      std::memcpy(out, reference->Picture() + size_t(row) * w, size_t(w) * 4);
+      ++linesToReference;
+      return;
+    }
+    ++lineCounters[24];
+  }
+  if (!vdp2.display) {
+    const u32 fill = vdp2.borderLatched ? (0xFF000000 | backColor) : 0xFF000000;
+    std::fill(out, out + w, fill);
+    return;
+  }
+
+  SpriteWindowLine(row);
+  if (!SpriteLine(line) && reference) {
+    reference->LayerLine(0, w, spriteColors.data(), spritePriorities.data());
+    reference->SpriteExtras(w, spriteSpecial.data(), spriteSow.data());
+    ++spriteLinesToReference;
+  }
+  WindowLines(row);
+
+  bool drawn[6] = {};
+  for (u32 k = 1; k <= 5; ++k) {
+    if (!vdp2.shown[k] || (k == 2 && vdp2.rbg1On)) continue;
+    drawn[k] = true;
+    LayerOutput& layer = layers[k];
+    if (vdp2.rbg1On) {
+      if (compare && reference) {
+        ++lineCounters[12 + k];
+        reference->LayerLine(k, w, layer.colors.data(), layer.flags.data());
+        ++lineCounters[6 + k];
+        continue;
+      }
+      ++lineCounters[19];
+    }
+    bool ok;
+    if (k == 1) {
+      ok = RotationLine();
+      ++lineCounters[13];
+    } else {
+      ok = NormalLine(k - 2, 0);
+      ++lineCounters[12 + k];
+    }
+    if (!ok) {
+      if (reference) reference->LayerLine(k, w, layer.colors.data(), layer.flags.data());
+      ++lineCounters[6 + k];
+    } else if (compare && reference) {
+      reference->LayerLine(k, w, compareColors.data(), comparePriorities.data());
+      for (u32 x = 0; x < w && x < compareColors.size(); ++x) {
+        const u8 mine = layer.flags[x], theirs = comparePriorities[x];
+        const bool differ =
+            mine != theirs || (mine && ((layer.colors[x] ^ compareColors[x]) & 0xFFFFFF));
+        if (!differ) continue;
+        ++lineCounters[k];
+        if (messageBudget) {
+          --messageBudget;
+          std::fprintf(stderr,
+                       "layer %u line %u x=%u: mine pri %u color %06X, ref pri %u color %06X\n", k,
+                       line, x, mine, layer.colors[x] & 0xFFFFFF, theirs,
+                       compareColors[x] & 0xFFFFFF);
+        }
+      }
+    }
+  }
+
+  // Colour offsets of the seven targets: sprite, RBG0, NBG0-NBG3, back screen.
+  s32 offset[7][3] = {};
+  bool offsetActive[7] = {};
+  for (int t = 0; t < 7; ++t) {
+    if (!vdp2.offsetOn[t]) continue;
+    const bool useB = vdp2.offsetSelect[t] != 0;
+    if (!(useB ? vdp2.offsetBNonZero : vdp2.offsetANonZero)) continue;
+    offsetActive[t] = true;
+    for (int c = 0; c < 3; ++c) offset[t][c] = Signed9(useB ? vdp2.offsetB[c] : vdp2.offsetA[c]);
+  }
+  u8 shadowSwitch[7] = {0, vdp2.rbg0.shadow, vdp2.nbg[0].shadow, vdp2.nbg[1].shadow,
+                        vdp2.nbg[2].shadow, vdp2.nbg[3].shadow, vdp2.back.shadow};
+  const bool spriteShown = vdp2.shown[0] != 0;
+  const bool spriteWindowOn = vdp2.spriteWindowOn != 0;
+  for (u32 x = 0; x < w; ++x) {
+    u8 p = 0;
+    u32 winner = 6;
+    if (spriteShown && spriteSpecial[x] == 0) {
+      p = spritePriorities[x];
+      winner = p ? 0 : 6;
+    }
+    for (u32 k = 1; k <= 5; ++k) {
+      if (!drawn[k]) continue;
+      const u8 f = layers[k].flags[x];
+      if (f > p) {
+        winner = k;
+        p = f;
+      }
+    }
+    u32 color = winner == 0 ? spriteColors[x] : (winner == 6 ? backColor : layers[winner].colors[x]);
+    const bool shadowed = spriteSpecial[x] == 1 || (!spriteWindowOn && spriteSow[x] == 1);
+    if (shadowed) {
+      shadowSwitch[0] = spriteSow[x];
+      if (shadowSwitch[winner]) color = (color >> 1) & 0x7F7F7F7F;
+    }
+    if (offsetActive[winner]) {
+      u32 mixed = 0;
+      for (int c = 0; c < 3; ++c) {
+        const s32 v = std::clamp(s32((color >> (8 * c)) & 0xFF) + offset[winner][c], 0, 255);
+        mixed |= u32(v) << (8 * c);
+      }
+      color = mixed;
+    }
+    out[x] = color;
+  }
+}
+
+bool Renderer::SpriteLine(u32 line) {
+  const u32 w = displayWidth;
+  if (vdp1.rot) {
+    if (compare) return false;
+    ++lineCounters[18];
+  }
+  if (spriteColors.size() != w) {
+    spriteColors.assign(w, 0);
+    spritePriorities.assign(w, 0);
+    spriteSpecial.assign(w, 2);
+    spriteSow.assign(w, 0);
+  }
+  u32 a = 0, b = 0, dup = 0;
+  if (!vdp1.hdtv) {
+    if (vdp1.eightBit) {
+      a = (vdp2.horizontalRes & 6) == 0 ? 1 : 0;
+    } else {
+      dup = (vdp2.horizontalRes & 6) == 2 ? 1 : 0;
+    }
+    b = dup | ((vdp2.horizontalRes >> 2) & 1);
+  }
+  if (b && !dup) {
+    std::fill(spriteColors.begin(), spriteColors.end(), 0);
+    std::fill(spritePriorities.begin(), spritePriorities.end(), 0);
+    std::fill(spriteSpecial.begin(), spriteSpecial.end(), 2);
+    std::fill(spriteSow.begin(), spriteSow.end(), 0);
+  }
+  std::fill(spriteWindowDots.begin(), spriteWindowDots.begin() + std::min<size_t>(w, spriteWindowDots.size()), 0);
+  const u8* fb = displayedFramebuffer ? memory.framebuffer1 : memory.framebuffer0;
+  const SpriteType& type = kSpriteTypes[vdp2.spriteType & 15];
+  const u32 codeMask = (1u << type.colorBits) - 1;
+  const u32 priorityMask = (1u << type.priorityBits) - 1;
+  const u32 t = vdp2.spriteType;
+  const u8* mask = windowMasks[6].data();
+  for (u32 i = 0; i < (w >> b); ++i) {
+    const u32 d = i << b;
+    const u32 m = (i << a) + line * vdp1.width;
+    u32 color = 0;
+    u8 priority = 0, special = 2, sow = 0;
+    u16 u = 0;
+    if (!mask[d] && fb) {
+      u = Read16(fb, (m & 0x1FFFF) * 2);
+      bool rgb = false, clear = false;
+      if (vdp2.spriteColorMode == 1 && (u & 0x8000)) {
+        if (t >= 8) {
+          rgb = (u & 0xFF) != 0;
+          clear = !rgb;
+        } else if (t <= 1) {
+          rgb = true;
+        } else {
+          clear = vdp2.spriteWindowOn == 1 && (u & 0x7FFF) == 0;
+          rgb = !clear;
+        }
+      }
+      if (rgb) {
+        color = 0x80000000u | (u32(u & 0x1F) << 3) | (u32((u >> 5) & 0x1F) << 11) |
+                (u32((u >> 10) & 0x1F) << 19);
+        priority = vdp2.spritePriority[0];
+        special = 0;
+      } else if (!clear) {
+        if (vdp1.eightBit) u = u16(fb[m & 0x3FFFF] | (t <= 7 ? 0xFF00 : 0));
+        const u32 code = u & codeMask;
+        special = (u & 0x7FFF) == 0 ? 2 : (code == codeMask - 1 ? 1 : 0);
+        sow = u8((u >> 15) & type.msb);
+        if (vdp2.spriteWindowOn && sow && d < spriteWindowDots.size()) spriteWindowDots[d] = 1;
+        if (vdp2.spriteWindowOn == 1 && vdp2.spriteSwEnable == 1 && sow != vdp2.spriteSwArea) {
+          color = 0;
+          priority = 0;
+          special = 2;
+          sow = 1;
+        } else {
+          const u32 e = code + vdp2.spriteColorOffset;
+          const u8* cram = memory.colorRam;
+          if (cram) {
+            switch (vdp2.colorRamMode) {
+              case 0: color = Convert555(Read16(cram, (2 * e) & 0x7FE)); break;
+              case 1: color = Convert555(Read16(cram, (2 * e) & 0xFFE)); break;
+              case 3: {
+                const u32 at = (2 * e) & 0xFFE;
+                color = Convert555(Read16(cram, ((at & 2) << 10) | ((at >> 2) * 2)));
+                break;
+              }
+              default: {
+                const u32 at = (2 * e) & 0x7FE;
+                color = (u32(cram[at]) << 24) | (u32(cram[at + 1]) << 16) |
+                        (u32(cram[0x800 + at]) << 8) | u32(cram[0x801 + at]);
+                break;
+              }
+            }
+          }
+          priority = ((u & 0x7FFF) == 0 && sow == 0)
+                         ? 0
+                         : vdp2.spritePriority[(u >> type.priorityShift) & priorityMask & 7];
+        }
+      }
+    }
+    spriteColors[d] = color;
+    spritePriorities[d] = priority;
+    spriteSpecial[d] = special;
+    spriteSow[d] = sow;
+    if (dup && d + 1 < w) {
+      spriteColors[d + 1] = color;
+      spritePriorities[d + 1] = priority;
+      spriteSpecial[d + 1] = special;
+      spriteSow[d + 1] = sow;
+      if (d + 1 < spriteWindowDots.size()) spriteWindowDots[d + 1] = spriteWindowDots[d];
+    }
+  }
+
+  if (compare && reference) {
+    const u32 n = std::min<u32>(w, u32(compareColors.size()));
+    reference->LayerLine(0, n, compareColors.data(), comparePriorities.data());
+    reference->SpriteExtras(n, compareSpecial.data(), compareSow.data());
+    for (u32 x = 0; x < n; ++x) {
+      const bool differ = spritePriorities[x] != comparePriorities[x] ||
+                          spriteSpecial[x] != compareSpecial[x] ||
+                          ((spriteSow[x] == 0) != (compareSow[x] == 0)) ||
+                          (spritePriorities[x] &&
+                           ((spriteColors[x] ^ compareColors[x]) & 0xFFFFFF));
+      if (!differ) continue;
+      ++spritePixelsDiffer;
+      if (messageBudget) {
+        --messageBudget;
+        const u16 word = fb ? Read16(fb, (((x >> b) << a) + line * vdp1.width) * 2 & 0x3FFFE) : 0;
+        std::fprintf(stderr,
+                     "sprite y=%u x=%u word=%04X type=%X mixed=%d win=%d mine: pri %u special %u "
+                     "sow %u color %06X  ref: pri %u special %u sow %u color %06X\n",
+                     line, x, word, vdp2.spriteType, vdp2.spriteColorMode, mask[x],
+                     spritePriorities[x], spriteSpecial[x], spriteSow[x],
+                     spriteColors[x] & 0xFFFFFF, comparePriorities[x], compareSpecial[x],
+                     compareSow[x], compareColors[x] & 0xFFFFFF);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace nemrecomp::video

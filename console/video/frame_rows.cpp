@@ -1,0 +1,164 @@
+// GPU mode: per-line rows of every layer, the window bytes and back colours, gathered into the
+// Frame that the GPU path draws at the frame's end.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/video/renderer.h"
+#include "console/video/video_memory.h"
+
+namespace nemrecomp::video {
+
+namespace {
+
+u32 HiddenLayers() {
+  static const u32 bits = [] {
+    const char* v = std::getenv("NEMRECOMP_HIDE_LAYERS");
+    return v ? u32(std::strtoul(v, nullptr, 0)) : 0u;
+  }();
+  return bits;
+}
+
+s16 Signed9(u16 v) { return s16(s32((u32(v) & 0x1FF) ^ 0x100) - 0x100); }
+
+}  // namespace
+
+void Renderer::GpuLine(u32 line) {
+  const u32 rw = RowWidth();
+  const size_t size = size_t(rw) * displayHeight;
+  if (windowPlane.size() != size) {
+    for (auto& plane : rowPlanes) plane.assign(size, 0);
+    windowPlane.assign(size, 0);
+  }
+  if (backRows.size() != 512) backRows.resize(512, 0);
+  ++linesComposed;
+  u32 row = line;
+  if (vdp2.interlace >= 2 && !exclusive) {
+    row = vdp2.field + 2 * line;
+    if (bothFields) GpuRow(row ^ 1, line, true);
+  }
+  GpuRow(row, line, false);
+}
+
+void Renderer::GpuRow(u32 row, u32 line, bool other) {
+  if (row > 511 || row >= displayHeight) return;
+  if (!vdp2.display) {
+    backRows[row] = vdp2.borderLatched ? (backColor & 0xFFFFFF) : 0;
+    return;
+  }
+  backRows[row] = 0xFF000000 | (backColor & 0xFFFFFF);
+  const u32 rw = RowWidth();
+  SpriteWindowLine(row);
+  std::memcpy(windowPlane.data() + size_t(row) * rw, windowMasks[6].data(),
+              std::min<size_t>(rw, windowMasks[6].size()));
+  WindowLines(row);
+  if (floorLines.size() != 4096) floorLines.assign(4096, 0.0f);
+  float* record = floorLines.data() + (line & 0x1FF) * 8;
+  for (u32 k = 1; k <= 5; ++k) {
+    u32* plane = rowPlanes[k - 1].data() + size_t(row) * rw;
+    if (k == 1 && !other) {
+      std::fill(record, record + 8, 0.0f);
+      if (vdp2.shown[1]) {
+        record[4] = 2.0f;
+        if (floorOn && FloorLine(record)) ++lineCounters[13];
+      }
+    }
+    const bool hidden = !vdp2.shown[k] || (k == 2 && vdp2.rbg1On) ||
+                        (k == 1 && record[4] != 2.0f) || ((HiddenLayers() >> k) & 1);
+    if (hidden) {
+      std::fill(plane, plane + rw, 0);
+      continue;
+    }
+    if (k == 1) {
+      RotationLine();
+    } else if (other) {
+      const s32 step = s32(vdp2.nbg[k - 2].zoomY);
+      cellCaches[k - 2].index = 0xFFFFFFFFu;
+      NormalLine(k - 2, (row & 1) ? step : -step);
+      cellCaches[k - 2].index = 0xFFFFFFFFu;
+    } else {
+      ++lineCounters[12 + k];
+      NormalLine(k - 2, 0);
+    }
+    const u32* colors = layers[k].colors.data();
+    const u8* flags = layers[k].flags.data();
+    const u32 n = std::min<u32>(rw, u32(layers[k].flags.size()));
+    for (u32 x = 0; x < n; ++x) plane[x] = (colors[x] & 0xFFFFFF) | (u32(flags[x]) << 24);
+    if (k >= 2 && ExtraDots() > 0) SplitLine(k - 2, row, plane);
+  }
+}
+
+void Renderer::SplitLine(u32 layer, u32 row, u32* p) const {
+  if (!wideSplitsOn) return;
+  const u32 e = gpu ? ExtraDots() : 0;
+  const u32 total = displayWidth + 2 * e;
+  for (const WideSplit& s : wideSplits) {
+    if (s.layer != layer || row < s.firstRow || row >= s.endRow) continue;
+    const u32 left = std::min(s.leftCount, total);
+    for (u32 i = 0; i < left && i + e < total; ++i) p[i] = p[i + e];
+    for (u32 i = left; i < left + e && i < total; ++i) p[i] = 0;
+    if (s.rightStart + 2 * e <= total) {
+      for (u32 j = total; j-- > s.rightStart + 2 * e;) p[j] = p[j - e];
+    }
+    for (u32 j = s.rightStart + e; j < s.rightStart + 2 * e && j < total; ++j) p[j] = 0;
+    return;
+  }
+}
+
+void Renderer::GpuEndFrame() {
+  const u32 rw = RowWidth();
+  if (windowPlane.size() == size_t(rw) * displayHeight && frameCallback) {
+    Frame& f = frame;
+    const bool doubled = !vdp1.hdtv && !vdp1.eightBit && (vdp2.horizontalRes & 6) == 2;
+    const bool halved = doubled || (vdp2.horizontalRes & 4);
+    f.fieldShift = (vdp2.interlace >= 2 && !exclusive) ? 1 : 0;
+    f.spriteWidth = (halved ? displayWidth >> 1 : displayWidth) + 2 * extraWidth;
+    f.spriteLines = displayHeight >> f.fieldShift;
+    f.rowWidth = rw;
+    f.lines = displayHeight;
+    f.extraDots = (vdp2.shown[1] && !rotationWidened) ? 0 : ExtraDots();
+    f.rbg0Rows = rowPlanes[0].data();
+    f.nbg0Rows = rowPlanes[1].data();
+    f.nbg1Rows = rowPlanes[2].data();
+    f.nbg2Rows = rowPlanes[3].data();
+    f.nbg3Rows = rowPlanes[4].data();
+    f.windowRows = windowPlane.data();
+    if (backRows.size() != 512) backRows.resize(512, 0);
+    f.backRows = backRows.data();
+    colorTable.resize(2048);
+    Colors(colorTable.data());
+    f.colors = colorTable.data();
+    f.spriteType = vdp2.spriteType;
+    f.spriteMixed = vdp2.spriteColorMode;
+    f.spriteWindowOn = vdp2.spriteWindowOn;
+    f.spriteWindowCtl[0] = vdp2.spriteSwEnable;
+    f.spriteWindowCtl[1] = vdp2.spriteSwArea;
+    f.spriteShown = vdp2.shown[0];
+    f.spriteColorBase = vdp2.spriteColorOffset;
+    std::memcpy(f.spritePriorities, vdp2.spritePriority, 8);
+    const u8 shadows[7] = {0, vdp2.rbg0.shadow, vdp2.nbg[0].shadow, vdp2.nbg[1].shadow,
+                           vdp2.nbg[2].shadow, vdp2.nbg[3].shadow, vdp2.back.shadow};
+    std::memcpy(f.shadowOn, shadows, 7);
+    for (int t = 0; t < 7; ++t) {
+      const bool useB = vdp2.offsetSelect[t] != 0;
+      const bool active = vdp2.offsetOn[t] && (useB ? vdp2.offsetBNonZero : vdp2.offsetANonZero);
+      for (int c = 0; c < 3; ++c)
+        f.colorOffsets[t][c] = active ? Signed9(useB ? vdp2.offsetB[c] : vdp2.offsetA[c]) : 0;
+    }
+    if (floorLines.size() != 4096) floorLines.assign(4096, 0.0f);
+    if (vdp2Copy.size() != 0x80000) vdp2Copy.resize(0x80000);
+    if (memory.vdp2Ram) std::memcpy(vdp2Copy.data(), memory.vdp2Ram, 0x80000);
+    f.floorLines = floorLines.data();
+    f.floorCount = f.spriteLines;
+    f.floorWidth = (displayWidth > 352 ? displayWidth >> 1 : displayWidth) + 2 * extraWidth;
+    f.vdp2 = vdp2Copy.data();
+    FloorSettings(f);
+    frameCallback(f);
+  }
+  frame.events.clear();
+  frame.quads.clear();
+  frame.vdp1Copies.clear();
+  frame.loaded = 0;
+}
+
+}  // namespace nemrecomp::video

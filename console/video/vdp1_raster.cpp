@@ -1,0 +1,682 @@
+// The VDP1 software rasterizer: every sprite and polygon is a series of lines stepped from its
+// left edge to its right edge by integer error terms, so the result matches the chip's pixels.
+#include <algorithm>
+#include <cstdlib>
+
+#include "console/video/renderer.h"
+#include "console/video/video_memory.h"
+
+namespace nemrecomp::video {
+
+namespace {
+
+s32 Signed13(u16 v) { return s32((u32(v) & 0x1FFF) ^ 0x1000) - 0x1000; }
+s32 Sign(s32 v) { return v < 0 ? -1 : 1; }
+
+struct Gouraud {
+  s32 value = 0, sign = 1, increment = 0, decrement = 0, reset = 0, error = 0;
+
+  void Setup(s32 n, s32 s0, s32 s1) {
+    const s32 e = s1 - s0;
+    sign = e < 0 ? -1 : 1;
+    const s32 g = std::abs(e);
+    const s32 lo = s1 < s0 ? 1 : 0;
+    s32 r, m;
+    if (g < n) {
+      r = lo - n;
+      reset = 2 * n - 2;
+      m = 2 * g;
+    } else {
+      r = g - 2 * n - lo + 1;
+      reset = 2 * n;
+      m = 2 * g + 2;
+    }
+    value = s0;
+    increment = 0;
+    decrement = m;
+    if (reset != 0) {
+      if (r >= 0) {
+        const s32 q = r / reset + 1;
+        value += q * sign;
+        r -= reset * q;
+      }
+      increment = (m / reset) * sign;
+      decrement = m % reset;
+    }
+    error = -r - 1;
+  }
+  void Step() {
+    value += increment;
+    error -= decrement;
+    if (error < 0) {
+      value += sign;
+      error += reset;
+    }
+  }
+  void Skip(s32 k) {
+    value += k * increment;
+    error -= k * decrement;
+    if (reset != 0 && error < 0) {
+      const s32 more = (-error - 1 + reset) / reset;
+      value += more * sign;
+      error += more * reset;
+    }
+  }
+};
+
+// Three channels of one Gouraud ramp.
+struct GouraudRamp {
+  Gouraud channel[3];
+  void Setup(s32 n, Color555 from, Color555 to) {
+    for (int c = 0; c < 3; ++c) channel[c].Setup(n, (from >> (5 * c)) & 0x1F, (to >> (5 * c)) & 0x1F);
+  }
+  void Step() {
+    for (auto& c : channel) c.Step();
+  }
+  void Skip(s32 k) {
+    for (auto& c : channel) c.Skip(k);
+  }
+  Color555 Value() const {
+    return Color555((channel[0].value & 0x1F) | ((channel[1].value & 0x1F) << 5) |
+                    ((channel[2].value & 0x1F) << 10));
+  }
+};
+
+struct LineStepper {
+  s32 x, y, endX, endY;
+  s32 majorX, majorY, minorX, minorY, extraX, extraY;
+  s32 error, minorIncrement, majorIncrement, threshold;
+  s32 last, count, index;
+  bool extra;
+  bool extraDue = false;
+
+  void Setup(CoordS32 p0, CoordS32 p1, bool withExtra) {
+    extra = withExtra;
+    const s32 dx = p1.x - p0.x, dy = p1.y - p0.y;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const s32 major = std::max(std::abs(dx), std::abs(dy));
+    const s32 minor = std::min(std::abs(dx), std::abs(dy));
+    if (xMajor) {
+      majorX = Sign(dx), majorY = 0, minorX = 0, minorY = Sign(dy);
+    } else {
+      majorX = 0, majorY = Sign(dy), minorX = Sign(dx), minorY = 0;
+    }
+    last = major;
+    count = major + 1;
+    minorIncrement = Wrap13(2 * minor);
+    majorIncrement = Wrap13(2 * major);
+    error = Wrap13(2 * minor + major + 1 - (extra ? 1 : 0));
+    if (extra)
+      threshold = -1;
+    else
+      threshold = (xMajor ? dx : dy) < 0 ? 1 : 0;
+    if (!((p1.x < p0.x) != (p1.y >= p0.y))) {
+      extraX = -Sign(dx), extraY = 0;
+    } else {
+      extraX = 0, extraY = -Sign(dy);
+    }
+    x = p0.x - majorX;
+    y = p0.y - majorY;
+    endX = p1.x;
+    endY = p1.y;
+    index = 0;
+  }
+
+  void Step() {
+    ++index;
+    x += majorX;
+    y += majorY;
+    error = Wrap13(error - minorIncrement);
+    extraDue = false;
+    if (error <= threshold) {
+      error = Wrap13(error + majorIncrement);
+      x += minorX;
+      y += minorY;
+      extraDue = extra;
+    }
+  }
+
+  // Skips the part of the line before the clip and drops the part after it; returns the skip.
+  s32 PreClip(s32 right, s32 bottom) {
+    if (last == 0) return 0;
+    const bool inside = x >= -1 && x <= right && endX >= -1 && endX <= right && y >= -1 &&
+                        y <= bottom && endY >= -1 && endY <= bottom;
+    if (inside) return 0;
+    if ((x < -1 && endX < -1) || (x > right && endX > right) || (y < -1 && endY < -1) ||
+        (y > bottom && endY > bottom)) {
+      count = 0;
+      return 0;
+    }
+    const bool alongX = majorX != 0;
+    const s32 s = alongX ? x : y, e = alongX ? endX : endY, d = alongX ? majorX : majorY;
+    const s32 bound = alongX ? right : bottom;
+    s32 skip = 0;
+    if (d > 0 && s < -1)
+      skip = -s - 2;
+    else if (d < 0 && s > bound)
+      skip = s - bound;
+    skip = std::min(skip, last - 1);
+    if (skip > 0) {
+      x += majorX * skip;
+      y += majorY * skip;
+      if (last != 1) {
+        for (s32 i = 0; i < skip; ++i) {
+          error = Wrap13(error - minorIncrement);
+          if (majorIncrement == 0) continue;
+          if (majorIncrement == -4096) {
+            if (error <= threshold) {
+              error = s32(u32(error) ^ 0xFFFFF000u);
+              x += minorX;
+              y += minorY;
+            }
+            continue;
+          }
+          for (int guard = 0; error <= threshold && guard < 16; ++guard) {
+            x += minorX;
+            y += minorY;
+            error = Wrap13(error + majorIncrement);
+          }
+        }
+      }
+    } else {
+      skip = std::max(skip, 0);
+    }
+    s32 tail = 0;
+    if (d < 0 && e < -1)
+      tail = -e - 2;
+    else if (d > 0 && e > bound)
+      tail = e - bound;
+    count = std::max(last - skip - tail, 0) + 1;
+    return skip;
+  }
+};
+
+}  // namespace
+
+u8* Renderer::RasterTarget(u32 index) {
+  index &= 1;
+  if (compare) return ownFramebuffers[index].data();
+  return index ? memory.framebuffer1 : memory.framebuffer0;
+}
+
+bool Renderer::RasterLineOutside(s32 x0, s32 y0, s32 x1, s32 y1) const {
+  return (x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) ||
+         (x0 > s32(systemClipRight) && x1 > s32(systemClipRight)) ||
+         (y0 > s32(systemClipBottom) && y1 > s32(systemClipBottom));
+}
+
+namespace {
+
+// What one pixel's tests say: inside the clip at all, and drawn.
+struct PixelContext {
+  u8* target;
+  const Renderer* r;
+  u16 drawMode;
+};
+
+bool PixelInside(const Renderer& r, u16 drawMode, s32 x, s32 y) {
+  if (x < 0 || y < 0 || x > s32(r.systemClipRight) || y > s32(r.systemClipBottom)) return false;
+  if (drawMode & 0x400) {
+    const bool inUser = x >= s32(r.userClipLeft) && x <= s32(r.userClipRight) &&
+                        y >= s32(r.userClipTop) && y <= s32(r.userClipBottom);
+    if ((drawMode & 0x200) ? inUser : !inUser) return false;
+  }
+  return true;
+}
+
+// Tests and draws one pixel; returns whether it was inside.
+bool Plot(const PixelContext& p, s32 x, s32 y, u16 color, Color555 shade) {
+  const Renderer& r = *p.r;
+  const u16 mode = p.drawMode;
+  if (!PixelInside(r, mode, x, y)) return false;
+  if ((mode & 0x100) && ((x ^ y) & 1)) return true;
+  if (r.vdp1.die) {
+    if (r.vdp2.interlace == 3 && u32(y & 1) != r.vdp1.dil) return true;
+    y >>= 1;
+  }
+  if (!p.target) return true;
+  u32 address = r.vdp1.eightBit ? u32(x + y * s32(r.vdp1.width)) : u32(x + y * s32(r.vdp1.width)) << 1;
+  address &= 0x3FFFF;
+  if (mode & 0x8000) {
+    p.target[address & ~1u] |= 0x80;
+    return true;
+  }
+  if (r.vdp1.eightBit) {
+    p.target[address] = u8(color);
+    return true;
+  }
+  u16 c = color;
+  if (mode & 4) {
+    u16 shaded = c & 0x8000;
+    for (int ch = 0; ch < 3; ++ch) {
+      const s32 v = s32((c >> (5 * ch)) & 0x1F) + s32((shade >> (5 * ch)) & 0x1F) - 16;
+      shaded |= u16(std::clamp(v, 0, 31) << (5 * ch));
+    }
+    c = shaded;
+  }
+  const u16 f = Read16(p.target, address);
+  switch (mode & 3) {
+    case 0:
+      break;
+    case 1:
+      if (!(f & 0x8000)) return true;
+      c = u16(((f >> 1) & 0x3DEF) | 0x8000);
+      break;
+    case 2:
+      c = u16((c & 0x8000) | ((c >> 1) & 0x3DEF));
+      break;
+    case 3:
+      if (f & 0x8000) {
+        u16 mixed = 0x8000;
+        for (int ch = 0; ch < 3; ++ch)
+          mixed |= u16(((((f >> (5 * ch)) & 0x1F) + ((c >> (5 * ch)) & 0x1F)) >> 1) << (5 * ch));
+        c = mixed;
+      }
+      break;
+  }
+  Write16(p.target, address, c);
+  return true;
+}
+
+}  // namespace
+
+void Renderer::RasterCommand(const Command& c) {
+  const u32 t = c.control & 0xF;
+  if (ClipCommand(c)) return;
+  if (t >= 12 || vdp2.shown[0] != 1) return;
+  const CoordS32 a{Signed13(c.xa) + localX, Signed13(c.ya) + localY};
+  const CoordS32 b{Signed13(c.xb) + localX, Signed13(c.yb) + localY};
+  const CoordS32 cc{Signed13(c.xc) + localX, Signed13(c.yc) + localY};
+  const CoordS32 d{Signed13(c.xd) + localX, Signed13(c.yd) + localY};
+  switch (t) {
+    case 0: {
+      s32 w = (c.size >> 5) & 0x1F8;
+      s32 h = c.size & 0xFF;
+      if (w == 0) w = 1;
+      if (h <= 1) h = 1;
+      RasterQuad(c, a, {a.x + w - 1, a.y}, {a.x + w - 1, a.y + h - 1}, {a.x, a.y + h - 1}, true);
+      break;
+    }
+    case 1: {
+      s32 left, right, top, bottom;
+      auto span = [](u32 point, s32 p, s32 q, s32 r, s32& low, s32& high) {
+        switch (point) {
+          case 0: low = p; high = r; break;
+          case 1: low = p; high = p + q; break;
+          case 2: low = p - (q >> 1); high = p + ((q + 1) >> 1); break;
+          default: low = p - q; high = p; break;
+        }
+      };
+      span((c.control >> 8) & 3, Signed13(c.xa), Signed13(c.xb), Signed13(c.xc), left, right);
+      span((c.control >> 10) & 3, Signed13(c.ya), Signed13(c.yb), Signed13(c.yc), top, bottom);
+      left += localX;
+      right += localX;
+      top += localY;
+      bottom += localY;
+      RasterQuad(c, {left, top}, {right, top}, {right, bottom}, {left, bottom}, true);
+      break;
+    }
+    case 2:
+    case 3:
+      RasterQuad(c, a, b, cc, d, true);
+      break;
+    case 4:
+      RasterQuad(c, a, b, cc, d, false);
+      break;
+    case 5:
+    case 6:
+    case 7: {
+      Color555 g[4] = {};
+      if (memory.vdp1Ram)
+        for (u32 i = 0; i < 4; ++i)
+          g[i] = Read16(memory.vdp1Ram, (u32(c.gouraud) * 8 + 2 * i) & 0x7FFFE);
+      if (t == 6) {
+        RasterLine(a, b, c.drawMode, c.color, g[0], g[1], false);
+        break;
+      }
+      const CoordS32 p[4] = {a, b, cc, d};
+      bool allLeft = true, allAbove = true, allRight = true, allBelow = true;
+      for (const CoordS32& q : p) {
+        allLeft = allLeft && q.x < 0;
+        allAbove = allAbove && q.y < 0;
+        allRight = allRight && q.x > s32(systemClipRight);
+        allBelow = allBelow && q.y > s32(systemClipBottom);
+      }
+      if (allLeft || allAbove || allRight || allBelow) break;
+      for (int i = 0; i < 4; ++i)
+        RasterLine(p[i], p[(i + 1) & 3], c.drawMode, c.color, g[i], g[(i + 1) & 3], false);
+      break;
+    }
+  }
+}
+
+u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, CoordS32 d,
+                         bool textured) {
+  const CoordS32 p[4] = {a, b, cc, d};
+  bool allLeft = true, allAbove = true, allRight = true, allBelow = true;
+  for (const CoordS32& q : p) {
+    allLeft = allLeft && q.x < 0;
+    allAbove = allAbove && q.y < 0;
+    allRight = allRight && q.x > s32(systemClipRight);
+    allBelow = allBelow && q.y > s32(systemClipBottom);
+  }
+  if (allLeft || allAbove || allRight || allBelow) return 0;
+
+  Texture tex = {};
+  s32 firstRow = 0, lastRow = 0;
+  if (textured) {
+    tex.address = u32(c.source) * 8;
+    if (((c.drawMode >> 3) & 7) == 5) tex.address &= ~0xFu;
+    tex.width = (c.size >> 5) & 0x1F8;
+    tex.drawMode = c.drawMode;
+    tex.color = c.color;
+    tex.hflip = (c.control >> 4) & 1;
+    const s32 height = c.size & 0xFF;
+    s32 last = tex.width == 0 ? 0 : height - 1;
+    if (last < 0) last = 0;
+    if (c.control & 0x20) {
+      firstRow = last;
+      lastRow = 0;
+    } else {
+      firstRow = 0;
+      lastRow = last;
+    }
+  }
+
+  struct Edge {
+    s32 x, y, sx, sy;
+    s32 advError, advInc, advDec, advThr;
+    s32 xError, xInc, xDec, xThr;
+    s32 yError, yInc, yDec, yThr;
+    GouraudRamp ramp;
+  };
+  const CoordS32 dl{Wrap13(d.x - a.x), Wrap13(d.y - a.y)};
+  const CoordS32 dr{Wrap13(cc.x - b.x), Wrap13(cc.y - b.y)};
+  const s32 lenL = std::max(std::abs(dl.x), std::abs(dl.y));
+  const s32 lenR = std::max(std::abs(dr.x), std::abs(dr.y));
+  const s32 v = std::max(lenL, lenR) & 0xFFF;
+  auto setup = [v](Edge& e, CoordS32 start, CoordS32 delta, s32 len) {
+    e.x = start.x;
+    e.y = start.y;
+    e.sx = Sign(delta.x);
+    e.sy = Sign(delta.y);
+    const s32 major = std::abs(delta.x) >= std::abs(delta.y) ? delta.x : delta.y;
+    e.advError = Wrap13(-v - 1);
+    e.advInc = Wrap13(2 * len);
+    e.advDec = Wrap13(2 * v);
+    e.advThr = major < 0 ? -1 : 0;
+    e.xError = Wrap13(-len - 1);
+    e.xInc = Wrap13(2 * std::abs(delta.x));
+    e.xDec = Wrap13(2 * len);
+    e.xThr = delta.y < 0 ? -1 : 0;
+    e.yError = Wrap13(-len - 1);
+    e.yInc = Wrap13(2 * std::abs(delta.y));
+    e.yDec = Wrap13(2 * len);
+    e.yThr = delta.x < 0 ? -1 : 0;
+  };
+  Edge left, right;
+  setup(left, a, dl, lenL);
+  setup(right, b, dr, lenR);
+  const bool gouraud = (c.drawMode & 4) != 0;
+  if (gouraud) {
+    Color555 g[4] = {};
+    if (memory.vdp1Ram)
+      for (u32 i = 0; i < 4; ++i) g[i] = Read16(memory.vdp1Ram, (u32(c.gouraud) * 8 + 2 * i) & 0x7FFFE);
+    left.ramp.Setup(lenL + 1, g[0], g[3]);
+    right.ramp.Setup(lenR + 1, g[1], g[2]);
+  }
+
+  s32 row = firstRow, rowAdd = 0, rowSub = 0, rowError = 0;
+  const s32 rowSign = lastRow >= firstRow ? 1 : -1;
+  if (textured) {
+    const s32 dRow = std::abs(lastRow - firstRow);
+    const s32 up = lastRow >= firstRow ? 1 : 0;
+    if (dRow < v + 1) {
+      rowAdd = 2 * dRow;
+      rowSub = 2 * v;
+      rowError = -v - up;
+    } else {
+      rowAdd = 2 * dRow + 2;
+      rowSub = 2 * v + 2;
+      rowError = dRow + up - rowSub;
+    }
+  }
+
+  auto cross = [](CoordS32 p0, CoordS32 p1, CoordS32 p2) {
+    const s64 x1 = p1.x - p0.x, y1 = p1.y - p0.y, x2 = p2.x - p1.x, y2 = p2.y - p1.y;
+    return x1 * y2 - y1 * x2;
+  };
+  const bool turn = cross(a, b, cc) > 0 && cross(b, cc, d) > 0 && cross(cc, d, a) > 0 &&
+                    cross(d, a, b) > 0;
+  const int runsAllowed = turn ? 2 : 1;
+  int runs = 0;
+  bool previous = false;
+  u32 lines = 0;
+  auto stepEdge = [](Edge& e, bool shade) {
+    e.advError = Wrap13(e.advError + e.advInc);
+    if (e.advError >= e.advThr) {
+      e.advError = Wrap13(e.advError - e.advDec);
+      e.xError = Wrap13(e.xError + e.xInc);
+      if (e.xError >= e.xThr) {
+        e.xError = Wrap13(e.xError - e.xDec);
+        e.x += e.sx;
+      }
+      e.yError = Wrap13(e.yError + e.yInc);
+      if (e.yError >= e.yThr) {
+        e.yError = Wrap13(e.yError - e.yDec);
+        e.y += e.sy;
+      }
+      if (shade) e.ramp.Step();
+    }
+  };
+  for (s32 i = 0; i <= v; ++i) {
+    const Color555 gl = gouraud ? left.ramp.Value() : 0;
+    const Color555 gr = gouraud ? right.ramp.Value() : 0;
+    bool drawn;
+    if (textured) {
+      while (rowError >= 0) {
+        rowError -= rowSub;
+        row += rowSign;
+      }
+      drawn = RasterTexturedLine({left.x, left.y}, {right.x, right.y}, tex, u32(row), gl, gr);
+      rowError += rowAdd;
+    } else {
+      drawn = RasterLine({left.x, left.y}, {right.x, right.y}, c.drawMode, c.color, gl, gr, true);
+    }
+    ++lines;
+    if (drawn && !previous) ++runs;
+    if (!drawn && runs >= runsAllowed) break;
+    previous = drawn;
+    stepEdge(left, gouraud);
+    stepEdge(right, gouraud);
+  }
+  return lines;
+}
+
+bool Renderer::RasterLine(CoordS32 p0, CoordS32 p1, u16 drawMode, u16 color, Color555 g0,
+                          Color555 g1, bool extra) {
+  if (RasterLineOutside(p0.x, p0.y, p1.x, p1.y)) return false;
+  LineStepper s;
+  s.Setup(p0, p1, extra);
+  const bool gouraud = (drawMode & 4) != 0;
+  GouraudRamp ramp;
+  if (gouraud) ramp.Setup(s.last + 1, g0, g1);
+  const s32 skip = s.PreClip(s32(systemClipRight) + 2, s32(systemClipBottom) + 2);
+  if (gouraud && skip > 0) ramp.Skip(skip);
+  const PixelContext ctx{RasterTarget(displayedFramebuffer ^ 1), this, drawMode};
+  bool inside = false;
+  for (s32 k = 0; k < s.count; ++k) {
+    s.Step();
+    const Color555 shade = gouraud ? ramp.Value() : 0;
+    bool here = Plot(ctx, s.x, s.y, color, shade);
+    if (s.extraDue) here = Plot(ctx, s.x + s.extraX, s.y + s.extraY, color, shade) || here;
+    if (here) {
+      inside = true;
+    } else if (inside && !(drawMode & 0x200)) {
+      return true;
+    }
+    if (gouraud) ramp.Step();
+  }
+  return inside;
+}
+
+bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u32 row,
+                                  Color555 g0, Color555 g1) {
+  if (RasterLineOutside(p0.x, p0.y, p1.x, p1.y)) return false;
+  LineStepper s;
+  s.Setup(p0, p1, true);
+  const u16 mode = t.drawMode;
+  const bool gouraud = (mode & 4) != 0;
+  GouraudRamp ramp;
+  if (gouraud) ramp.Setup(s.last + 1, g0, g1);
+  const s32 k = s.PreClip(s32(systemClipRight) + 2, s32(systemClipBottom) + 2);
+  if (gouraud && k > 0) ramp.Skip(k);
+
+  const s32 w = t.width ? s32(t.width) : 1;
+  const s32 last = s.last;
+  const bool flip = t.hflip != 0;
+  const s32 wl = w - 1;
+  const s32 shrink = ((mode & 0x1000) && last < wl) ? 1 : 0;
+  const s32 start = (flip ? wl : 0) >> shrink, end = (flip ? 0 : wl) >> shrink;
+  s32 texel = shrink ? s32(vdp1.eos) + 2 * start : (flip ? wl : 0);
+  const s32 step = end >= start ? 1 + shrink : -(1 + shrink);
+  const s32 n = std::abs(end - start);
+  const s32 up = end >= start ? 1 : 0;
+  s32 add, sub, error;
+  if (n >= last + 1) {
+    add = 2 * n + 2;
+    sub = 2 * last + 2;
+    error = n + up - 2 * last - 2;
+  } else {
+    add = 2 * n;
+    sub = 2 * last;
+    error = -last - up;
+  }
+  error += k * add;
+
+  const u32 colorMode = (mode >> 3) & 7;
+  const bool endCodes = !(mode & 0x80);
+  const bool drawTransparent = (mode & 0x40) != 0;
+  const u8* vram = memory.vdp1Ram;
+  u16 texColor = 0;
+  bool transparent = false, endCode = false;
+  int endCodesSeen = 0;
+  auto fetch = [&] {
+    const u32 c = u32(texel) + u32(w) * row;
+    transparent = false;
+    endCode = false;
+    if (!vram) {
+      texColor = 0;
+      transparent = true;
+      return;
+    }
+    switch (colorMode) {
+      case 0:
+      case 1: {
+        const u8 byte = vram[(t.address + c / 2) & 0x7FFFF];
+        const u8 nibble = (c & 1) ? (byte & 0xF) : (byte >> 4);
+        transparent = nibble == 0;
+        endCode = nibble == 15;
+        texColor = colorMode == 0 ? u16((t.color & 0xFFF0) | nibble)
+                                  : Read16(vram, (u32(t.color) * 8 + nibble * 2) & 0x7FFFE);
+        break;
+      }
+      case 2:
+      case 3:
+      case 4: {
+        const u8 byte = vram[(t.address + c) & 0x7FFFF];
+        transparent = byte == 0;
+        endCode = byte == 255;
+        if (colorMode == 2)
+          texColor = u16((byte & 0x3F) | (t.color & 0xFFC0));
+        else if (colorMode == 3)
+          texColor = u16((byte & 0x7F) | (t.color & 0xFF80));
+        else
+          texColor = u16((t.color & 0xFF00) | byte);
+        break;
+      }
+      case 5: {
+        texColor = Read16(vram, (t.address + 2 * c) & 0x7FFFE);
+        endCode = texColor == 0x7FFF;
+        transparent = !(texColor & 0x8000);
+        break;
+      }
+      default:
+        texColor = 0;
+        break;
+    }
+    if (!endCodes) endCode = false;
+    if (endCode) ++endCodesSeen;
+  };
+  fetch();
+
+  const PixelContext ctx{RasterTarget(displayedFramebuffer ^ 1), this, mode};
+  bool inside = false;
+  bool ended = false;
+  s32 done = 0;
+  for (; done < s.count; ++done) {
+    while (error >= 0) {
+      texel += step;
+      error -= sub;
+      fetch();
+      if (endCodesSeen >= 2) {
+        ended = true;
+        break;
+      }
+    }
+    if (ended) break;
+    error += add;
+    s.Step();
+    const Color555 shade = gouraud ? ramp.Value() : 0;
+    bool here;
+    if (endCode || (transparent && !drawTransparent)) {
+      here = PixelInside(*this, mode, s.x, s.y);
+      if (s.extraDue) here = PixelInside(*this, mode, s.x + s.extraX, s.y + s.extraY) || here;
+    } else {
+      here = Plot(ctx, s.x, s.y, texColor, shade);
+      if (s.extraDue) here = Plot(ctx, s.x + s.extraX, s.y + s.extraY, texColor, shade) || here;
+    }
+    if (here) {
+      inside = true;
+    } else if (inside && !(mode & 0x200)) {
+      return true;
+    }
+    if (gouraud) ramp.Step();
+  }
+  if (ended && !inside && !(mode & 0x200)) {
+    // The chip still walks the rest of the line; whether it would have reached the clip decides
+    // whether the sprite goes on.
+    for (; done < s.count; ++done) {
+      s.Step();
+      if (PixelInside(*this, mode, s.x, s.y)) return true;
+      if (s.extraDue && PixelInside(*this, mode, s.x + s.extraX, s.y + s.extraY)) return true;
+    }
+  }
+  return inside;
+}
+
+void Renderer::RasterErase(u64 budget) {
+  u8* target = compare ? ownFramebuffers[displayedFramebuffer & 1].data()
+                       : (displayedFramebuffer ? memory.framebuffer1 : memory.framebuffer0);
+  if (!target) return;
+  const u32 xLimit = (vdp2.horizontalRes & 1) ? 428 : 400;
+  const u32 s = vdp2.interlace == 3 ? 1 : 0;
+  const u32 h = displayHeight >> s;
+  const u32 firstRow = std::min<u32>(h, vdp1.swapEraseY1) << s;
+  const u32 lastRow = std::min<u32>(h, vdp1.swapEraseY3) << s;
+  const u32 x1 = std::min<u32>(xLimit, vdp1.swapEraseX1);
+  const u32 x3 = std::min<u32>(xLimit, vdp1.swapEraseX3);
+  if (firstRow > lastRow || x3 <= vdp1.swapEraseX1) return;
+  u64 left = budget;
+  for (u32 row = firstRow; row <= lastRow; ++row) {
+    for (u32 x = x1; x < x3; ++x) {
+      Write16(target, (((row << vdp1.lineShift) + x) * 2) & 0x3FFFE, vdp1.swapEraseData);
+      if (budget != 0 && x - x1 == left) return;
+    }
+    if (budget != 0) {
+      left -= x3 - x1;  // a stop inside the row would have returned already
+    }
+  }
+}
+
+}  // namespace nemrecomp::video

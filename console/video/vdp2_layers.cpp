@@ -1,0 +1,315 @@
+// The VDP2 scroll layers NBG0-NBG3: the per-frame and per-line scroll state, the colour lookup all
+// layers share, and the drawing of one line of a cell or bitmap layer.
+#include <algorithm>
+
+#include "console/video/renderer.h"
+#include "console/video/video_memory.h"
+
+namespace nemrecomp::video {
+
+namespace {
+
+constexpr u32 kCellBytes[5] = {32, 64, 128, 128, 256};
+
+}  // namespace
+
+Renderer::PatternName Renderer::DecodeOneWord(const LayerRegs& l, u16 w) {
+  Renderer::PatternName name = {};
+  const u32 s = l.cellSize ? 1 : 0, m = l.characterMode ? 1 : 0;
+  const u32 k = 2 * m + 2 * s;
+  name.character = u16((((w & (m ? 0xFFFu : 0x3FFu)) << (2 * s)) |
+                        (s ? (l.supplementCharacter & 3) : 0) |
+                        ((l.supplementCharacter >> k) << (k + 10))) &
+                       0x7FFF);
+  if (!m) {
+    name.vflip = (w >> 11) & 1;
+    name.hflip = (w >> 10) & 1;
+  }
+  name.palette = l.colorCount == 0 ? u8((w >> 12) | l.supplementPalette) : u8((w >> 8) & 0x70);
+  name.specialPriority = l.specialPriority;
+  return name;
+}
+
+u32 Renderer::PaletteColor(u32 n) const {
+  const u8* cram = memory.colorRam;
+  if (!cram) return 0;
+  switch (vdp2.colorRamMode) {
+    case 0:
+      return Convert555(Read16(cram, (2 * n) & 0x7FE));
+    case 1:
+      return Convert555(Read16(cram, (2 * n) & 0xFFE));
+    default: {
+      const u32 a = (2 * n) & 0x7FE;
+      return (u32(cram[a]) << 24) | (u32(cram[a + 1]) << 16) | (u32(cram[0x800 + a]) << 8) |
+             u32(cram[0x801 + a]);
+    }
+  }
+}
+
+void Renderer::Colors(u32* out) const {
+  const u8* cram = memory.colorRam;
+  for (u32 i = 0; i < 2048; ++i) {
+    if (!cram) {
+      out[i] = 0xFF000000;
+    } else if (vdp2.colorRamMode < 2) {
+      const u32 mask = vdp2.colorRamMode == 0 ? 0x7FE : 0xFFE;
+      out[i] = (Convert555(Read16(cram, (2 * i) & mask)) & 0xFFFFFF) | 0xFF000000;
+    } else {
+      const u32 a = (2 * i) | 0x800, b = (2 * i) & 0x7FE;
+      out[i] = u32(cram[(a + 1) & 0xFFF]) | (u32(cram[a & 0xFFF]) << 8) | (u32(cram[b + 1]) << 16) |
+               0xFF000000;
+    }
+  }
+}
+
+void Renderer::LayersBeginFrame() {
+  const bool oddDouble = vdp2.interlace == 3 && vdp2.field == 1;
+  for (int k = 0; k < 4; ++k) {
+    if (k == 0 && vdp2.rbg1On) continue;
+    const LayerRegs& l = vdp2.nbg[k];
+    scroll[k].x = 0;
+    scroll[k].y = oddDouble ? l.zoomY : 0;
+    if (k < 2) scroll[k].table = l.lineScrollTable;
+  }
+}
+
+void Renderer::LayersPrepareLine(u32 line) {
+  if (!vdp2.displayLatched) return;
+  if (vdp2.rbg0On || vdp2.rbg1On) RotationParameters(line);
+  if (memory.vdp2Ram) {
+    const u32 at = (vdp2.back.address + (vdp2.back.perLine ? 2 * line : 0)) & 0x7FFFE;
+    backColor = Convert555(Read16(memory.vdp2Ram, at));
+  }
+  for (int k = 0; k < 4; ++k) {
+    const LayerRegs& l = vdp2.nbg[k];
+    ScrollState& s = scroll[k];
+    s.xStep = l.zoomX;
+    if (k >= 2 || !memory.vdp2Ram) continue;
+    if (line & ((1u << l.lineScrollStep) - 1)) continue;
+    const int sets = (vdp2.interlace == 3 && !(line == 0 && vdp2.field == 0)) ? 2 : 1;
+    for (int set = 0; set < sets; ++set) {
+      auto next = [&] {
+        const u32 w = Read32(memory.vdp2Ram, s.table & 0x7FFFC);
+        s.table += 4;
+        return w;
+      };
+      if (l.lineScrollX) s.x = (next() >> 8) & 0x7FFFF;
+      if (l.lineScrollY) s.y = (next() >> 8) & 0x7FFFF;
+      if (l.lineZoomX) s.xStep = (next() >> 8) & 0x7FF;
+    }
+  }
+  for (CellCache& c : cellCaches) c = CellCache{{}, {}, 0xFFFFFFFFu, 0xFF};
+}
+
+void Renderer::LayersFinishLine() {
+  const u32 factor = vdp2.interlace == 3 ? 2 : 1;
+  for (int k = 0; k < 4; ++k) scroll[k].y += vdp2.nbg[k].zoomY * factor;
+}
+
+bool Renderer::FinishDot(const LayerRegs& l, u32 code, bool palette, u32 number, u32 direct,
+                         u8 spr, u32& color, u8& flag) const {
+  if (palette) {
+    if (code == 0 && l.transparent) return false;
+    color = PaletteColor(number + l.colorOffset);
+  } else {
+    if (!(direct & 0x80000000u) && l.transparent) return false;
+    color = direct;
+  }
+  const u8 p = l.priority;
+  switch (l.specialPriorityMode) {
+    case 0:
+      flag = p;
+      break;
+    case 1:
+      flag = u8((p & 0xFE) | spr);
+      break;
+    default: {
+      flag = u8(p & 0xFE);
+      if (palette && spr) {
+        const u8* codes = l.specialCodeSelect ? vdp2.specialCodeB : vdp2.specialCodeA;
+        flag |= codes[(code >> 1) & 7];
+      }
+      break;
+    }
+  }
+  return true;
+}
+
+bool Renderer::CharacterDot(const LayerRegs& l, const PatternName& name, u32 x, u32 y, u32& color,
+                            u8& flag) const {
+  u32 dx = x & 7, dy = y & 7;
+  if (name.hflip) dx = 7 - dx;
+  if (name.vflip) dy = 7 - dy;
+  u32 t = 0;
+  if (l.cellSize) {
+    t = ((x >> 3) & 1) | (((y >> 3) & 1) << 1);
+    if (name.hflip) t ^= 1;
+    if (name.vflip) t ^= 2;
+  }
+  const u32 count = l.colorCount;
+  const u32 base = u32(name.character) * 32 + t * kCellBytes[count];
+  const u32 dot = dx + 8 * dy;
+  const u8* vram = memory.vdp2Ram;
+  auto bankOk = [&](u32 a) { return l.characterBanks[(a >> 17) & 3] != 0; };
+  switch (count) {
+    case 0: {
+      const u32 a = (base + dot / 2) & 0x7FFFF;
+      const u8 byte = bankOk(a) ? vram[a] : 0;
+      const u32 code = (dx & 1) ? (byte & 0xF) : (byte >> 4);
+      return FinishDot(l, code, true, (u32(name.palette) << 4) | code, 0, name.specialPriority,
+                       color, flag);
+    }
+    case 1: {
+      const u32 a = (base + dot) & 0x7FFFF;
+      const u32 code = bankOk(a) ? vram[a] : 0;
+      return FinishDot(l, code, true, ((u32(name.palette) << 4) & 0x700) | code, 0,
+                       name.specialPriority, color, flag);
+    }
+    case 2: {
+      const u32 a = (base + 2 * dot) & 0x7FFFE;
+      const u32 code = bankOk(a) ? (Read16(vram, a) & 0x7FF) : 0;
+      return FinishDot(l, code, true, code, 0, name.specialPriority, color, flag);
+    }
+    case 3: {
+      const u32 a = (base + 2 * dot) & 0x7FFFE;
+      const u16 word = bankOk(a) ? Read16(vram, a) : 0;
+      return FinishDot(l, 0, false, 0, Convert555(word), name.specialPriority, color, flag);
+    }
+    default: {
+      const u32 a = (base + 4 * dot) & 0x7FFFC;
+      const u32 word = bankOk(a) ? Read32(vram, a) : 0;
+      return FinishDot(l, 0, false, 0, word, name.specialPriority, color, flag);
+    }
+  }
+}
+
+bool Renderer::CellDot(const LayerRegs& l, CellCache& cache, u32 plane, u32 pw, u32 ph, u32 x,
+                       u32 y, u32& color, u8& flag) const {
+  const u32 b = (plane >> 17) & 3;
+  const u32 xd = x + l.bankDelay[b];
+  const u32 page = ((xd >> 9) & pw) + ((y >> 9) & ph) * 2;
+  const u32 shift = PageShift(l.cellSize, l.twoWordNames);
+  const u32 s = l.cellSize ? 1 : 0;
+  const u32 cx = (xd >> 3) & 63, cy = (y >> 3) & 63;
+  const u32 entry = ((cy >> s) << (6 - s)) + (cx >> s);
+  const u32 address = (plane + (page << shift) + entry * (l.twoWordNames ? 4 : 2)) & 0x7FFFF;
+  if (address != cache.index) {
+    cache.index = address;
+    PatternName name = {};
+    const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
+    if (l.twoWordNames) {
+      const u16 w0 = readable ? Read16(memory.vdp2Ram, address & 0x7FFFC) : 0;
+      const u16 w1 = readable ? Read16(memory.vdp2Ram, (address & 0x7FFFC) + 2) : 0;
+      name.vflip = (w0 >> 15) & 1;
+      name.hflip = (w0 >> 14) & 1;
+      name.specialPriority = (w0 >> 13) & 1;
+      name.palette = w0 & 0x7F;
+      name.character = w1 & 0x7FFF;
+    } else {
+      name = DecodeOneWord(l, readable ? Read16(memory.vdp2Ram, address & 0x7FFFE) : 0);
+    }
+    // A late name shows the previous cell's pattern name in this cell.
+    cache.inUse = l.lateNames[b] ? cache.last : name;
+    cache.last = name;
+  } else if (s && l.lateNames[b]) {
+    const u8 column = (xd >> 3) & 1;
+    if (column != cache.half) {
+      cache.half = column;
+      if (column == 1) cache.inUse = cache.last;
+    }
+  }
+  return CharacterDot(l, cache.inUse, xd, y, color, flag);
+}
+
+bool Renderer::BitmapDot(const LayerRegs& l, u32 base, u32 x, u32 y, u32& color, u8& flag) const {
+  x &= l.bitmapWidth - 1;
+  y &= l.bitmapHeight - 1;
+  const u32 o = x + y * l.bitmapWidth;
+  u32 a = base;
+  switch (l.colorCount) {
+    case 0: a += o / 2; break;
+    case 1: a += o; break;
+    case 2:
+    case 3: a += 2 * o; break;
+    default: a += 4 * o; break;
+  }
+  a &= 0x7FFFF;
+  const u32 bank = (a >> 17) & 3;
+  const bool readable = l.characterBanks[bank] != 0;
+  const u32 group = ((a & 0x7FFF8) + l.bankDelay[bank]) & 0x7FFF8;
+  const u8* vram = memory.vdp2Ram;
+  auto byteAt = [&](u32 i) -> u32 { return readable ? vram[group + ((a + i) & 7)] : 0; };
+  const u8 spr = l.bitmapSpecialPriority;
+  switch (l.colorCount) {
+    case 0: {
+      const u32 byte = byteAt(0);
+      const u32 code = (x & 1) ? (byte & 0xF) : (byte >> 4);
+      return FinishDot(l, code, true, l.bitmapPalette | code, 0, spr, color, flag);
+    }
+    case 1: {
+      const u32 code = byteAt(0);
+      return FinishDot(l, code, true, (l.bitmapPalette & 0x700) | code, 0, spr, color, flag);
+    }
+    case 2: {
+      const u32 code = ((byteAt(0) << 8) | byteAt(1)) & 0x7FF;
+      return FinishDot(l, code, true, code, 0, spr, color, flag);
+    }
+    case 3: {
+      const u16 word = u16((byteAt(0) << 8) | byteAt(1));
+      return FinishDot(l, 0, false, 0, Convert555(word), spr, color, flag);
+    }
+    default: {
+      const u32 word = (byteAt(0) << 24) | (byteAt(1) << 16) | (byteAt(2) << 8) | byteAt(3);
+      return FinishDot(l, 0, false, 0, word, spr, color, flag);
+    }
+  }
+}
+
+bool Renderer::NormalLine(u32 layer, s32 yOffset) {
+  layer &= 3;
+  const LayerRegs& l = vdp2.nbg[layer];
+  ScrollState& s = scroll[layer];
+  if (l.mosaic || (layer < 2 && l.cellScroll)) {
+    if (compare) return false;
+    ++lineCounters[20 + layer];
+  }
+  const u32 e = gpu ? ExtraDots() : 0;
+  const u32 n = std::min<u32>(displayWidth + 2 * e, lineBufferSize);
+  u32 px = l.scrollX + s.x - e * s.xStep;
+  const u32 dotY = (l.scrollY + u32(yOffset) + s.y) >> 8;
+  LayerOutput& out = layers[2 + layer];
+  const u8* mask = windowMasks[1 + layer].data();
+  u32* colors = out.colors.data();
+  u8* flags = out.flags.data();
+  CellCache& cache = cellCaches[layer];
+  if (!memory.vdp2Ram) {
+    std::fill(flags, flags + n, 0);
+    return true;
+  }
+  for (u32 i = 0; i < n; ++i, px += s.xStep) {
+    if (mask[i]) {
+      flags[i] = 0;
+      continue;
+    }
+    const u32 dotX = px >> 8;
+    u32 color = colors[i];
+    u8 flag = 0;
+    bool drawn;
+    if (l.bitmap) {
+      drawn = BitmapDot(l, l.mapOffset, dotX, dotY, color, flag);
+    } else {
+      const u32 plane = l.planes[((dotX >> (9 + l.planeWidth)) & 1) +
+                                 ((dotY >> (9 + l.planeHeight)) & 1) * 2];
+      drawn = CellDot(l, cache, plane, l.planeWidth, l.planeHeight, dotX, dotY, color, flag);
+    }
+    if (drawn) {
+      colors[i] = color;
+      flags[i] = flag;
+    } else {
+      flags[i] = 0;
+    }
+  }
+  return true;
+}
+
+}  // namespace nemrecomp::video

@@ -1,0 +1,68 @@
+// Reads arbitrary bytes as the machine's save-state section. The input stands after a well-formed
+// start (the tag and the eight memories, too big to mutate usefully), so the fuzzing reaches the
+// machine's fields, its raw device blocks and the sub-sections behind them. A load either fails and
+// leaves the machine as it was, or gives a machine that runs.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "console/machine.h"
+#include "tests/support/fuzz_seeds.h"
+
+namespace {
+
+using nemrecomp::Archive;
+using nemrecomp::machine::Machine;
+
+struct Fixture {
+  std::unique_ptr<Machine> machine = std::make_unique<Machine>();
+  std::vector<uint8_t> state;  // a whole saved section
+  size_t fieldsAt = 0;         // where the memories end
+  Archive reader = Archive::Reader({});
+
+  Fixture() {
+    machine->Reset(true);
+    machine->RunFrame();
+    Archive w = Archive::Writer();
+    machine->Serialize(w);
+    state = std::move(w.data);
+    fieldsAt = 4;
+    for (auto* memory : {&machine->highRam, &machine->lowRam, &machine->soundRam, &machine->vdp1Ram,
+                         &machine->framebuffers[0], &machine->framebuffers[1], &machine->vdp2Ram,
+                         &machine->colorRam})
+      fieldsAt += 8 + memory->size();
+    reader.data = state;
+  }
+};
+
+Fixture& TheFixture() {
+  static Fixture fixture;
+  return fixture;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+  Fixture& f = TheFixture();
+  return {std::vector<uint8_t>(f.state.begin() + long(f.fieldsAt), f.state.end())};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Fixture& f = TheFixture();
+  Archive& ar = f.reader;
+  ar.data.resize(f.fieldsAt);  // shrinking keeps the memories' bytes in place
+  ar.data.insert(ar.data.end(), data, data + size);
+  ar.pos = 0;
+  ar.ok = true;
+  Machine& m = *f.machine;
+  const uint8_t* high = m.highRam.data();
+  const size_t highSize = m.highRam.size();
+  m.Serialize(ar);
+  if (m.highRam.data() != high || m.highRam.size() != highSize) __builtin_trap();
+  if (ar.pos > ar.data.size()) __builtin_trap();
+  if (ar.Ok()) {
+    for (int i = 0; i < 64; ++i) m.Run();
+  }
+  return 0;
+}

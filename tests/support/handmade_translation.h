@@ -1,0 +1,43 @@
+// A translated block written by hand in the shape the generator produces, for testing and timing
+// the runtime without the translator: at 0x06004000, "add #1,r0; bra 0x06004000; nop".
+#pragma once
+
+#include "console/block_tables.h"
+#include "console/sh2.h"
+
+namespace handmade {
+
+inline constexpr nemrecomp::u32 kAddress = 0x06004000;
+inline const nemrecomp::u16 kCode[3] = {0x7001, 0xAFFD, 0x0009};  // as big-endian guest words
+inline const nemrecomp::u8 kBytes[6] = {0x70, 0x01, 0xAF, 0xFD, 0x00, 0x09};
+
+inline int g_runs = 0;
+
+inline void Block(nemrecomp::machine::SH2& cpu, nemrecomp::u64, unsigned) {
+  ++g_runs;
+  const nemrecomp::u32 base = cpu.PC;
+  cpu.R[0] += 1;
+  cpu.cycles += 1 + 2 + 1;
+  cpu.delayTarget = base;
+  cpu.inDelaySlot = 0;
+  cpu.interruptsAllowed = 1;
+  cpu.interruptPending = (((cpu.SR >> 4) & 15) < cpu.pendingLevel) ? 1 : 0;
+  cpu.exitCode = 255;
+  cpu.PC = base;
+}
+
+// The table's code arrays hold guest byte order; the host is little-endian, so the words above are
+// stored swapped in memory order.
+inline const nemrecomp::u16* GuestOrderWords() {
+  static nemrecomp::u16 words[3];
+  for (int i = 0; i < 3; ++i) words[i] = nemrecomp::u16((kCode[i] >> 8) | (kCode[i] << 8));
+  return words;
+}
+
+inline const nemrecomp::BlockTable* Tables() {
+  static const nemrecomp::BlockRecord blocks[] = {{kAddress, 3, GuestOrderWords(), nullptr, &Block}};
+  static const nemrecomp::BlockTable table{blocks, 1, nullptr, 0};
+  return &table;
+}
+
+}  // namespace handmade
