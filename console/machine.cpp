@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "console/sound/chip.h"
-#include "console/stored_fields.h"
 #include "console/video/renderer.h"
 
 namespace nemrecomp::machine {
@@ -66,7 +65,7 @@ Machine::Machine()
   VdpReset();
   vdp.nextPhase = 0;
   CdReset();
-  stored::Set<u64>(cd, stored::kCdTickTime, 0);
+  cd.cdTickTime = 0;
 }
 
 Machine::~Machine() {
@@ -75,9 +74,9 @@ Machine::~Machine() {
 }
 
 void Machine::SoundRequest(bool request) {
-  const u32 status = stored::Get<u32>(scu, stored::kScuStatus);
+  const u32 status = scu.scuStatus;
   if (bool((status >> 6) & 1) == request) return;
-  stored::Set<u32>(scu, stored::kScuStatus, status ^ (1u << 6));
+  scu.scuStatus = status ^ (1u << 6);
   ScuUpdateInterrupt();
   if (request) ScuTriggerDma(5);
 }

@@ -6,7 +6,6 @@
 
 #include "console/machine.h"
 #include "console/sound/chip.h"
-#include "console/stored_fields.h"
 #include "console/video/renderer.h"
 
 namespace nemrecomp::machine {
@@ -69,9 +68,9 @@ struct Scalars {
     auto armed = [&](u64 time) { return time == 0 || ahead(time); };
     if (masterCarry > horizon || slaveCarry > horizon || soundCpuCarry > horizon) return false;
     if (!ahead(nextSample) || !ahead(vdp.nextPhase)) return false;
-    if (!armed(vdp.vdp1EndTime) || !armed(stored::Get<u64>(scu, stored::kScuTimer1Time)) ||
-        !armed(stored::Get<u64>(smpc, stored::kSmpcCommandTime)) ||
-        !armed(stored::Get<u64>(cd, stored::kCdTickTime)))
+    if (!armed(vdp.vdp1EndTime) || !armed(scu.timer1Time) ||
+        !armed(smpc.commandTime) ||
+        !armed(cd.cdTickTime))
       return false;
     return vdp.Valid() && BlockValid(scu) && BlockValid(smpc) && BlockValid(cd);
   }

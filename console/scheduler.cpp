@@ -4,7 +4,6 @@
 
 #include "console/machine.h"
 #include "console/sound/chip.h"
-#include "console/stored_fields.h"
 
 namespace nemrecomp::machine {
 
@@ -28,10 +27,10 @@ void Machine::RunFrame() {
 
 void Machine::Run() {
   u64 target = std::min(nextSample, vdp.nextPhase);
-  Earliest(target, stored::Get<u64>(smpc, stored::kSmpcCommandTime));
-  Earliest(target, stored::Get<u64>(scu, stored::kScuTimer1Time));
+  Earliest(target, smpc.commandTime);
+  Earliest(target, scu.timer1Time);
   Earliest(target, vdp.vdp1EndTime);
-  Earliest(target, stored::Get<u64>(cd, stored::kCdTickTime));
+  Earliest(target, cd.cdTickTime);
 
   u64 g = masterCarry;
   masterCarry = 0;
@@ -64,18 +63,18 @@ void Machine::Run() {
   while (now >= vdp.nextPhase) VdpPhase();
   while (now >= nextSample) SoundSample();
 
-  const u64 commandTime = stored::Get<u64>(smpc, stored::kSmpcCommandTime);
+  const u64 commandTime = smpc.commandTime;
   if (commandTime != 0 && commandTime <= now) {
-    stored::Set<u64>(smpc, stored::kSmpcCommandTime, 0);
+    smpc.commandTime = 0;
     SmpcCommand();
   }
 
-  const u64 timer1Time = stored::Get<u64>(scu, stored::kScuTimer1Time);
+  const u64 timer1Time = scu.timer1Time;
   if (timer1Time != 0 && timer1Time <= now) {
-    stored::Set<u64>(scu, stored::kScuTimer1Time, 0);
-    if (stored::Get<u8>(scu, stored::kScuTimer1Mode) == 0 ||
-        stored::Get<u16>(scu, stored::kScuTimer0Counter) ==
-            stored::Get<u16>(scu, stored::kScuTimer0Compare)) {
+    scu.timer1Time = 0;
+    if (scu.timer1Mode == 0 ||
+        scu.timer0Counter ==
+            scu.timer0Compare) {
       ScuRaise(4);
       ScuTriggerDma(4);
     }
@@ -88,7 +87,7 @@ void Machine::Run() {
     ScuTriggerDma(6);
   }
 
-  const u64 tick = stored::Get<u64>(cd, stored::kCdTickTime);
+  const u64 tick = cd.cdTickTime;
   if (tick != 0 && tick <= now) CdPeriodic();
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "console/machine.h"
-#include "console/stored_fields.h"
 #include "console/video/renderer.h"
 
 namespace nemrecomp::machine {
@@ -104,11 +103,11 @@ void Machine::VdpPhase() {
     case 0:
       if (vdp.region == 0) {
         // The deferred peripheral reply comes 16 lines before VBlank-in.
-        if (vdp.line + 16u == vdp.Boundary(kVBlankIn) && stored::Get<u8>(smpc, stored::kSmpcWaitForLine)) {
-          stored::Set<u8>(smpc, stored::kSmpcWaitForLine, 0);
-          if (stored::Get<u8>(smpc, stored::kSmpcSF) == 1 && stored::Get<u8>(smpc, stored::kSmpcMoreData) &&
-              stored::Get<u8>(smpc, stored::kSmpcPEN)) {
-            stored::Set<u64>(smpc, stored::kSmpcCommandTime, now != 0 ? now : 1);
+        if (vdp.line + 16u == vdp.Boundary(kVBlankIn) && smpc.waitForLine) {
+          smpc.waitForLine = 0;
+          if (smpc.SF == 1 && smpc.moreData &&
+              smpc.PEN) {
+            smpc.commandTime = now != 0 ? now : 1;
           }
         }
         renderer->RenderLine(vdp.line);
@@ -117,16 +116,16 @@ void Machine::VdpPhase() {
     case 1: {
       vdp.inHBlank = 1;
       ScuRaise(2);
-      if (stored::Get<u8>(scu, stored::kScuTimerEnable)) {
-        const u16 counter = (stored::Get<u16>(scu, stored::kScuTimer0Counter) + 1) & 0x1FF;
-        stored::Set<u16>(scu, stored::kScuTimer0Counter, counter);
-        if (counter == stored::Get<u16>(scu, stored::kScuTimer0Compare)) {
+      if (scu.timerEnable) {
+        const u16 counter = (scu.timer0Counter + 1) & 0x1FF;
+        scu.timer0Counter = counter;
+        if (counter == scu.timer0Compare) {
           ScuRaise(3);
           ScuTriggerDma(3);
         }
-        if (stored::Get<u64>(scu, stored::kScuTimer1Time) == 0) {
-          const u64 set = stored::Get<u16>(scu, stored::kScuTimer1Set);
-          stored::Set<u64>(scu, stored::kScuTimer1Time, now + 4 * set + 4);
+        if (scu.timer1Time == 0) {
+          const u64 set = scu.timer1Set;
+          scu.timer1Time = now + 4 * set + 4;
         }
       }
       ScuTriggerDma(2);
@@ -191,7 +190,7 @@ void Machine::VdpLineEnd() {
         ScuRaise(0);
         ScuTriggerDma(0);
         slave.SetExternalInterrupt(6, 0x43);
-        stored::Set<u8>(smpc, stored::kSmpcMoreData, 0);
+        smpc.moreData = 0;
         break;
       case kFrameEnd:
         renderer->EndFrame();
@@ -211,8 +210,8 @@ void Machine::VdpLineEnd() {
         renderer->BeginFrame();
         vdp.inVBlank = 0;
         ScuRaise(1);
-        stored::Set<u16>(scu, stored::kScuTimer0Counter, 0);
-        if (stored::Get<u8>(scu, stored::kScuTimerEnable) && stored::Get<u16>(scu, stored::kScuTimer0Compare) == 0)
+        scu.timer0Counter = 0;
+        if (scu.timerEnable && scu.timer0Compare == 0)
           ScuRaise(3);
         ScuTriggerDma(1);
         slave.SetExternalInterrupt(4, 0x42);

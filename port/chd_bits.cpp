@@ -96,16 +96,28 @@ uint32_t Huffman::Decode(BitReader& in) {
 }
 
 uint16_t Crc16(const uint8_t* data, size_t size, uint16_t crc) {
-  static const std::array<uint16_t, 256> table = [] {
-    std::array<uint16_t, 256> t{};
+  // Eight tables: entry k of a byte is its remainder with k zero bytes behind it, so that eight
+  // bytes fold in at once.
+  static const auto tables = [] {
+    std::array<std::array<uint16_t, 256>, 8> t{};
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t c = i << 8;
       for (int b = 0; b < 8; ++b) c = (c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1;
-      t[i] = uint16_t(c);
+      t[0][i] = uint16_t(c);
     }
+    for (size_t k = 1; k < 8; ++k)
+      for (uint32_t i = 0; i < 256; ++i)
+        t[k][i] = uint16_t((t[k - 1][i] << 8) ^ t[0][t[k - 1][i] >> 8]);
     return t;
   }();
-  for (size_t i = 0; i < size; ++i) crc = uint16_t((crc << 8) ^ table[((crc >> 8) ^ data[i]) & 0xFF]);
+  while (size >= 8) {
+    crc = uint16_t(tables[7][(data[0] ^ (crc >> 8)) & 0xFF] ^ tables[6][(data[1] ^ crc) & 0xFF] ^
+                   tables[5][data[2]] ^ tables[4][data[3]] ^ tables[3][data[4]] ^ tables[2][data[5]] ^
+                   tables[1][data[6]] ^ tables[0][data[7]]);
+    data += 8;
+    size -= 8;
+  }
+  for (size_t i = 0; i < size; ++i) crc = uint16_t((crc << 8) ^ tables[0][((crc >> 8) ^ data[i]) & 0xFF]);
   return crc;
 }
 

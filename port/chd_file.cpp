@@ -100,8 +100,10 @@ bool ChdFile::Open(const std::string& path, std::string* error) {
 }
 
 bool ChdFile::ReadPlainMap(uint64_t mapOffset, std::string* error) {
-  std::vector<uint8_t> raw(size_t(hunkCount_) * 4);
-  if (!ReadAt(mapOffset, raw.data(), raw.size())) {
+  const uint64_t bytes = uint64_t(hunkCount_) * 4;
+  std::vector<uint8_t> raw;
+  if (mapOffset > fileSize_ || bytes > fileSize_ - mapOffset ||
+      (raw.resize(size_t(bytes)), !ReadAt(mapOffset, raw.data(), raw.size()))) {
     if (error) *error = "the CHD's hunk map lies outside the file";
     return false;
   }
@@ -132,6 +134,8 @@ bool ChdFile::ReadCompressedMap(uint64_t mapOffset, std::string* error) {
   const uint16_t mapCrc = uint16_t(Be(mh + 10, 2));
   const int lengthBits = mh[12], selfBits = mh[13], parentBits = mh[14];
   if (lengthBits > 24 || selfBits > 32 || parentBits > 32) return fail("the CHD's hunk map is damaged");
+  if (mapOffset + 16 > fileSize_ || mapBytes > fileSize_ - mapOffset - 16)
+    return fail("the CHD's hunk map lies outside the file");
   std::vector<uint8_t> packed(mapBytes);
   if (!ReadAt(mapOffset + 16, packed.data(), packed.size())) return fail("the CHD's hunk map lies outside the file");
 
@@ -139,26 +143,28 @@ bool ChdFile::ReadCompressedMap(uint64_t mapOffset, std::string* error) {
   chd::Huffman huffman(16, 8);
   if (!huffman.ImportRle(bits)) return fail("the CHD's hunk map is damaged");
 
-  // First the kind of every hunk, with runs of the last kind coded as repeats.
-  std::vector<uint8_t> kinds(hunkCount_);
+  // First the kind of every hunk, with runs of the last kind coded as repeats. The list grows as
+  // the bits allow, so a header that claims millions of hunks over a short map fails before
+  // anything of that size is allocated.
+  std::vector<uint8_t> kinds;
   uint32_t repeat = 0;
   uint8_t last = 0;
-  for (uint32_t i = 0; i < hunkCount_; ++i) {
+  while (kinds.size() < hunkCount_) {
     if (repeat > 0) {
-      kinds[i] = last;
+      kinds.push_back(last);
       --repeat;
       continue;
     }
     const uint32_t v = huffman.Decode(bits);
     if (v == kMapRleSmall) {
-      kinds[i] = last;
+      kinds.push_back(last);
       repeat = 2 + huffman.Decode(bits);
     } else if (v == kMapRleLarge) {
-      kinds[i] = last;
+      kinds.push_back(last);
       repeat = 2 + 16 + (huffman.Decode(bits) << 4);
       repeat += huffman.Decode(bits);
     } else {
-      kinds[i] = last = uint8_t(v);
+      kinds.push_back(last = uint8_t(v));
     }
     if (bits.Overrun()) return fail("the CHD's hunk map is damaged");
   }
@@ -269,7 +275,7 @@ bool ChdFile::Metadata(uint32_t tag, uint32_t index, std::string* out) {
     const uint32_t length = uint32_t(Be(h + 5, 3));
     if (entryTag == tag) {
       if (index == 0) {
-        if (length > kMaxMetadataBytes) return false;
+        if (length > kMaxMetadataBytes || at + 16 > fileSize_ || length > fileSize_ - at - 16) return false;
         out->assign(length, '\0');
         return ReadAt(at + 16, out->data(), length);
       }
