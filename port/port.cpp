@@ -8,6 +8,7 @@
 
 #include "console/features.h"
 #include "console/game_definition.h"
+#include "console/backup_memory.h"
 #include "console/hle.h"
 #include "console/host_callbacks.h"
 #include "console/hud.h"
