@@ -291,8 +291,7 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
         CallMainLine();
         break;
       case 0x42C:
-        if (!low) break;
-        mainPending = u16((mainPending & ~0x20u) | (data & 0x20));
+        if (low) mainPending = u16((mainPending & ~0x20u) | (data & 0x20));
         CallMainLine();
         break;
       case 0x42E:
