@@ -9,7 +9,7 @@ namespace nemrecomp::sound {
 
 namespace {
 
-constexpr u32 kDmaEnd = 4, kCpuRequest = 5, kTimerA = 6, kSample = 10;
+constexpr u32 kDmaEnd = 4, kTimerA = 6, kSample = 10;
 
 // Mix accumulators never hold more than a few million; anything far beyond is not a saved chip.
 constexpr s32 kMixLimit = 1 << 24;
