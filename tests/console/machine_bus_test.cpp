@@ -173,6 +173,8 @@ TEST_F(BusTest, SoftResetKeepsMemories) {
 
 TEST_F(BusTest, InputCaptureWritesWakeTheOtherProcessor) {
   m->BusWrite32(0x01000000, 0);  // the slave captures; the master is told to look again
+  EXPECT_EQ(m->slave.FTCSR & 0x80, 0x80);
+  EXPECT_EQ(m->master.FTCSR & 0x80, 0);
   EXPECT_EQ(m->lockstep, Machine::kLockstepCycles);
   EXPECT_EQ(m->master.recalcRequest, 1);
   EXPECT_EQ(m->master.interruptPending, 1);
@@ -180,6 +182,7 @@ TEST_F(BusTest, InputCaptureWritesWakeTheOtherProcessor) {
 
   m->lockstep = 0;
   m->BusWrite8(0x01800001, 0);
+  EXPECT_EQ(m->master.FTCSR & 0x80, 0x80);
   EXPECT_EQ(m->lockstep, Machine::kLockstepCycles);
   EXPECT_EQ(m->slave.recalcRequest, 1);
   EXPECT_EQ(m->slave.interruptPending, 1);

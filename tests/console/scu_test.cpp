@@ -6,6 +6,7 @@
 
 #include "console/machine.h"
 #include "console/sh2.h"
+#include "tests/console/machine_timing_support.h"
 
 using nemrecomp::u16;
 using nemrecomp::u32;
@@ -252,6 +253,42 @@ TEST_F(ScuTest, DmaIntoControlUnitRegistersUsesRegisterWrites) {
   SetupDma(1, kHighRam, kScu + kIms, 4, 0x102, 0x07);
   m->ScuWrite(0x30, 0x101);
   EXPECT_EQ(m->ScuRead(kIms), 0xBFFEu);
+}
+
+TEST(ScuTimerTest, TimerOneFiresFortyFourCyclesAfterTheHBlankThatArmedIt) {
+  auto m = machine_test::BareMachine();
+  m->ScuWrite(0x94, 10);
+  m->ScuWrite(0x98, 1);
+  while (m->scu.timer1Time == 0) m->Run();
+  const nemrecomp::u64 armed = m->now;
+  EXPECT_EQ(m->scu.timer1Time, armed + 44);
+  m->ScuWrite(kIst, 0);
+  while (m->now < armed + 44) {
+    EXPECT_EQ(m->scu.scuStatus & (1u << 4), 0u) << "at " << m->now - armed;
+    m->Run();
+  }
+  EXPECT_EQ(m->now, armed + 44);
+  EXPECT_NE(m->scu.scuStatus & (1u << 4), 0u);
+}
+
+TEST(ScuTimerTest, TimerOneInLineModeFiresOnlyOnTheMatchingLine) {
+  auto m = machine_test::BareMachine();
+  m->ScuWrite(0x90, 3);
+  m->ScuWrite(0x94, 0);
+  m->ScuWrite(0x98, 0x101);
+  std::vector<nemrecomp::u16> firedOn;
+  // Run from one VBlank-out through a few dozen lines.
+  while (m->vdp.inVBlank == 0) m->Run();
+  while (m->vdp.inVBlank != 0) m->Run();
+  m->ScuWrite(kIst, 0);
+  while (m->scu.timer0Counter < 40) {
+    m->Run();
+    if (m->scu.scuStatus & (1u << 4)) {
+      firedOn.push_back(m->scu.timer0Counter);
+      m->ScuWrite(kIst, ~(1u << 4));
+    }
+  }
+  EXPECT_EQ(firedOn, (std::vector<nemrecomp::u16>{3}));
 }
 
 TEST(ScuBlockTest, ValidRejectsWhatTheUnitCouldNeverHold) {

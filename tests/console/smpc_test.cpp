@@ -5,6 +5,7 @@
 
 #include "console/machine.h"
 #include "console/sh2.h"
+#include "tests/console/machine_timing_support.h"
 
 using nemrecomp::s64;
 using nemrecomp::u16;
@@ -206,6 +207,22 @@ TEST_F(SmpcTest, BusViewOfTheRegisters) {
   EXPECT_EQ(m->BusRead8(0x00100080), 0xFF);
   m->BusWrite8(0x00100075, 0x5A);
   EXPECT_EQ(m->smpc.PDR1, 0x5A);
+}
+
+TEST(SmpcTimingTest, LineWaitedContinuationArrivesSixteenLinesBeforeVBlankIn) {
+  auto m = machine_test::BareMachine();
+  m->BusWrite8(0x00100001, 0x01);
+  m->BusWrite8(0x00100003, 0x08);
+  m->BusWrite8(0x0010001F, 0x10);
+  for (int i = 0; i < 100000 && m->smpc.commandTime != 0; ++i) m->Run();
+  EXPECT_EQ(m->BusRead8(0x00100061), 0x60);
+  EXPECT_LT(m->vdp.line, 200);
+  m->BusWrite8(0x00100001, 0x80);
+  for (int i = 0; i < 100000 && m->smpc.SF != 0; ++i) m->Run();
+  EXPECT_EQ(m->smpc.SF, 0);
+  EXPECT_EQ(m->vdp.line, 224 - 16);
+  EXPECT_EQ(m->BusRead8(0x00100021), 0xF1);
+  EXPECT_EQ(m->BusRead8(0x00100061), 0xC0);
 }
 
 TEST(SmpcBlockTest, ValidKeepsTheReportInsideItsBuffer) {
