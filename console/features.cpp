@@ -1,5 +1,6 @@
 #include "console/features.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>

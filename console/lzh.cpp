@@ -1,7 +1,7 @@
 #include "console/lzh.h"
 
 #include <array>
-#include <cstring>
+#include <algorithm>
 
 namespace nemrecomp::lzh {
 
@@ -63,7 +63,7 @@ class Code {
     for (int len = 1; len <= kMaxCodeLength; ++len) weight += u32(perLength[len]) << (kMaxCodeLength - len);
     if (weight != 1u << kMaxCodeLength) return false;
 
-    std::array<u32, kMaxCodeLength + 2> next{};
+    std::array<u32, kMaxCodeLength + 1> next{};
     u32 code = 0;
     int index = 0;
     for (int len = 1; len <= kMaxCodeLength; ++len) {
