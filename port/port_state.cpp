@@ -40,12 +40,10 @@ void SerializeState(Port& port, nemrecomp::Archive& ar) {
 }
 
 void Port::SaveStateData(std::vector<uint8_t>& out) {
-  out.clear();
-  out.insert(out.end(), {'T', 'S', 'R', 'S'});
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(kVersion >> (8 * i)));
-  uint8_t id[32] = {};
-  std::memcpy(id, kIdentifier, sizeof kIdentifier - 1);
-  out.insert(out.end(), id, id + 32);
+  uint8_t header[40] = {'T', 'S', 'R', 'S', uint8_t(kVersion), uint8_t(kVersion >> 8), uint8_t(kVersion >> 16),
+                        uint8_t(kVersion >> 24)};
+  std::memcpy(header + 8, kIdentifier, sizeof kIdentifier - 1);
+  out.assign(header, header + sizeof header);
   auto w = nemrecomp::Archive::Writer();
   w.data.swap(out);
   SerializeState(*this, w);
