@@ -199,7 +199,13 @@ bool Runtime::IsSyncPoint(u32 address) const {
 }
 
 Runtime* TheRuntime() { return Owner().get(); }
-void ReleaseRuntime() { Owner().reset(); }
+void ReleaseRuntime() {
+  Owner().reset();
+  // The code map went with the runtime: stores must stop consulting it.
+  machine::g_codeMap = nullptr;
+  machine::g_codeBase = nullptr;
+  machine::g_codeSize = 0;
+}
 
 u32 BlockRule(const u8* code, size_t bytes, u64& slotMask, u32 address, const std::vector<u32>* syncPoints) {
   using machine::Op;
