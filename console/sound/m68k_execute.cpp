@@ -400,9 +400,9 @@ inline u32 Alu(M& m, u32 dst, u32 src, int size) {
   }
 }
 
-template <int kOp, int kMode>
+template <int kOp, int kSize, int kMode>
 void ImmediateOp(M& m, u16 op) {
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   const u32 src = Immediate(m, size);
   const Operand dst = Loc<kMode>(m, Reg(op), size);
   const u32 r = Alu<kOp>(m, Ld(m, dst, size), src, size);
@@ -523,9 +523,9 @@ void MoveDataToData(M& m, u16 op) {
 // ---- Line 4 ----------------------------------------------------------------------------------
 
 // kKind: 0 NEGX, 1 CLR, 2 NEG, 3 NOT.
-template <int kKind, int kMode>
+template <int kKind, int kSize, int kMode>
 void Unary(M& m, u16 op) {
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   const Operand o = Loc<kMode>(m, Reg(op), size);
   u32 r;
   switch (kKind) {
@@ -701,9 +701,9 @@ void MovemToRegisters(M& m, u16 op) {
   m.clocks += kMovemToRegClocks[EaIndex(op)] + moved * (kSize == kL ? 8 : 4);
 }
 
-template <int kMode>
+template <int kSize, int kMode>
 void Tst(M& m, u16 op) {
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   LogicF(m, Ld(m, Loc<kMode>(m, Reg(op), size), size), size);
   m.clocks += 4 + EaTime(kMode, Reg(op), size);
 }
@@ -810,10 +810,10 @@ void Jmp(M& m, u16 op) {
 
 // ---- Line 5: ADDQ, SUBQ, Scc, DBcc -----------------------------------------------------------
 
-template <bool kSub, int kMode>
+template <bool kSub, int kSize, int kMode>
 void Quick(M& m, u16 op) {
   const u32 data = Rx(op) ? Rx(op) : 8;
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   if (kMode == 1) {
     m.a[Reg(op)] += kSub ? u32(-s32(data)) : data;
     m.clocks += 8;
@@ -890,9 +890,9 @@ void Moveq(M& m, u16 op) {
 
 // ---- Lines 8, 9, B, C, D: two-operand arithmetic and logic ------------------------------------
 
-template <int kOp, int kMode>
+template <int kOp, int kSize, int kMode>
 void AluToRegister(M& m, u16 op) {
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   const u32 src = Ld(m, Loc<kMode>(m, Reg(op), size), size);
   u32& r = m.d[Rx(op)];
   const u32 result = Alu<kOp>(m, r & kSizeMask[size], src, size);
@@ -900,9 +900,9 @@ void AluToRegister(M& m, u16 op) {
   m.clocks += (size == kL ? 6 : 4) + EaTime(kMode, Reg(op), size);
 }
 
-template <int kOp, int kMode>
+template <int kOp, int kSize, int kMode>
 void AluToMemory(M& m, u16 op) {
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   const Operand o = Loc<kMode>(m, Reg(op), size);
   const u32 result = Alu<kOp>(m, Ld(m, o, size), m.d[Rx(op)] & kSizeMask[size], size);
   St(m, o, size, result);
@@ -1059,6 +1059,12 @@ void ShiftMemory(M& m, u16 op) {
                           handler<__VA_ARGS__ __VA_OPT__(, ) 6>,                               \
                           handler<__VA_ARGS__ __VA_OPT__(, ) 7>}[Mode(op)])
 
+// ... and for its operation size (bits 6-7, 0 to 2).
+#define M68K_BY_SIZE_MODE(op, handler, ...)                                           \
+  (SizeField(op) == 0   ? M68K_BY_MODE(op, handler, __VA_ARGS__ __VA_OPT__(, ) 0)     \
+   : SizeField(op) == 1 ? M68K_BY_MODE(op, handler, __VA_ARGS__ __VA_OPT__(, ) 1)     \
+                        : M68K_BY_MODE(op, handler, __VA_ARGS__ __VA_OPT__(, ) 2))
+
 template <int kSize, int kMode>
 Handler MoveTo(int destinationMode) {
   constexpr Handler kByDestination[8] = {
@@ -1105,12 +1111,12 @@ Handler DecodeLine0(u16 op) {
   }
   if ((kind == 2 || kind == 3 || kind == 6) && immediateEa && size < 2) return Unrun;
   switch (kind) {
-    case 0: return M68K_BY_MODE(op, ImmediateOp, kOr);
-    case 1: return M68K_BY_MODE(op, ImmediateOp, kAnd);
-    case 2: return M68K_BY_MODE(op, ImmediateOp, kSubOp);
-    case 3: return M68K_BY_MODE(op, ImmediateOp, kAddOp);
-    case 5: return M68K_BY_MODE(op, ImmediateOp, kEor);
-    default: return M68K_BY_MODE(op, ImmediateOp, kCmp);
+    case 0: return M68K_BY_SIZE_MODE(op, ImmediateOp, kOr);
+    case 1: return M68K_BY_SIZE_MODE(op, ImmediateOp, kAnd);
+    case 2: return M68K_BY_SIZE_MODE(op, ImmediateOp, kSubOp);
+    case 3: return M68K_BY_SIZE_MODE(op, ImmediateOp, kAddOp);
+    case 5: return M68K_BY_SIZE_MODE(op, ImmediateOp, kEor);
+    default: return M68K_BY_SIZE_MODE(op, ImmediateOp, kCmp);
   }
 }
 
@@ -1135,16 +1141,16 @@ Handler DecodeLine4(u16 op) {
     return Unrun;
   }
   switch ((op >> 8) & 0xF) {
-    case 0x0: return size == 3 ? MoveFromSr : M68K_BY_MODE(op, Unary, 0);
-    case 0x2: return size == 3 ? Unrun : M68K_BY_MODE(op, Unary, 1);
-    case 0x4: return size == 3 ? MoveToCcr : M68K_BY_MODE(op, Unary, 2);
-    case 0x6: return size == 3 ? MoveToSr : M68K_BY_MODE(op, Unary, 3);
+    case 0x0: return size == 3 ? MoveFromSr : M68K_BY_SIZE_MODE(op, Unary, 0);
+    case 0x2: return size == 3 ? Unrun : M68K_BY_SIZE_MODE(op, Unary, 1);
+    case 0x4: return size == 3 ? MoveToCcr : M68K_BY_SIZE_MODE(op, Unary, 2);
+    case 0x6: return size == 3 ? MoveToSr : M68K_BY_SIZE_MODE(op, Unary, 3);
     case 0x8:
       if (size == 0) return Nbcd;
       if (size == 1) return mode == 0 ? Swap : Pea;
       if (size == 2) return mode == 0 ? ExtWord : MovemToMemory<kW>;
       return mode == 0 ? ExtLong : MovemToMemory<kL>;
-    case 0xA: return size == 3 ? Tas : M68K_BY_MODE(op, Tst);
+    case 0xA: return size == 3 ? Tas : M68K_BY_SIZE_MODE(op, Tst);
     case 0xC:
       if (!(op & 0x80)) return Unrun;
       return size == 3 ? MovemToRegisters<kL> : MovemToRegisters<kW>;
@@ -1170,7 +1176,7 @@ Handler DecodeLine4(u16 op) {
 
 Handler DecodeLine5(u16 op) {
   if (SizeField(op) == 3) return Mode(op) == 1 ? Dbcc : M68K_BY_MODE(op, Scc);
-  return (op & 0x100) ? M68K_BY_MODE(op, Quick, true) : M68K_BY_MODE(op, Quick, false);
+  return (op & 0x100) ? M68K_BY_SIZE_MODE(op, Quick, true) : M68K_BY_SIZE_MODE(op, Quick, false);
 }
 
 Handler DecodeBranch(u16 op) {
@@ -1186,7 +1192,7 @@ Handler DecodeBranch(u16 op) {
 template <int kOp>
 Handler AluForm(u16 op) {
   const int opmode = (op >> 6) & 7;
-  return opmode < 3 ? M68K_BY_MODE(op, AluToRegister, kOp) : M68K_BY_MODE(op, AluToMemory, kOp);
+  return opmode < 3 ? M68K_BY_SIZE_MODE(op, AluToRegister, kOp) : M68K_BY_SIZE_MODE(op, AluToMemory, kOp);
 }
 
 Handler DecodeLine8(u16 op) {
@@ -1212,10 +1218,10 @@ Handler DecodeLine9D(u16 op) {
 
 Handler DecodeLineB(u16 op) {
   const int opmode = (op >> 6) & 7;
-  if (opmode < 3) return M68K_BY_MODE(op, AluToRegister, kCmp);
+  if (opmode < 3) return M68K_BY_SIZE_MODE(op, AluToRegister, kCmp);
   if (opmode == 3) return M68K_BY_MODE(op, AddressArithmetic, kCmp, kW);
   if (opmode == 7) return M68K_BY_MODE(op, AddressArithmetic, kCmp, kL);
-  return Mode(op) == 1 ? Cmpm : M68K_BY_MODE(op, AluToMemory, kEor);
+  return Mode(op) == 1 ? Cmpm : M68K_BY_SIZE_MODE(op, AluToMemory, kEor);
 }
 
 Handler DecodeLineC(u16 op) {
