@@ -49,6 +49,7 @@ void SH2::Reset(bool) {
   R[15] = machine.BusRead32(4);
 }
 
+// Loads and stores alike wait on the sound area's bus.
 void SH2::SoundWait(u32 address) {
   if (((address >> 21) & 0x3F) != 0x2D) return;
   if (guestCallDepth > 0) machine.SoundCatchUp(cycles);
@@ -119,6 +120,7 @@ void SH2::Write8(u32 address, u8 value) {
   }
   NoteHardwareWrite(address, value, 1);
   if (address < 0x40000000) {
+    SoundWait(address);
     machine.BusWrite8(address & 0x07FFFFFF, value);
   } else if (address >= 0xC0000000 && address < 0xE0000000) {
     cacheData[address & 0xFFF] = value;
@@ -139,6 +141,7 @@ void SH2::Write16(u32 address, u16 value) {
   }
   NoteHardwareWrite(address, value, 2);
   if (address < 0x40000000) {
+    SoundWait(address);
     machine.BusWrite16(address & 0x07FFFFFF, value);
   } else if (address >= 0xC0000000 && address < 0xE0000000) {
     StoreBE16(cacheData + (address & 0xFFF), value);
@@ -162,6 +165,7 @@ void SH2::Write32(u32 address, u32 value) {
   }
   NoteHardwareWrite(address, value, 4);
   if (address < 0x40000000) {
+    SoundWait(address);
     machine.BusWrite32(address & 0x07FFFFFF, value);
   } else if (address >= 0xC0000000 && address < 0xE0000000) {
     StoreBE32(cacheData + (address & 0xFFF), value);

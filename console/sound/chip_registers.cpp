@@ -9,7 +9,7 @@ namespace nemrecomp::sound {
 
 namespace {
 
-constexpr u32 kDmaEnd = 4, kCpuRequest = 5, kTimerA = 6, kSample = 10;
+constexpr u32 kDmaEnd = 4, kTimerA = 6, kSample = 10;
 
 // Mix accumulators never hold more than a few million; anything far beyond is not a saved chip.
 constexpr s32 kMixLimit = 1 << 24;
@@ -291,8 +291,7 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
         CallMainLine();
         break;
       case 0x42C:
-        if (!low) break;
-        mainPending = u16((mainPending & ~0x20u) | (data & 0x20));
+        if (low) mainPending = u16((mainPending & ~0x20u) | (data & 0x20));
         CallMainLine();
         break;
       case 0x42E:

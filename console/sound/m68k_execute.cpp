@@ -351,10 +351,10 @@ namespace {
 
 using Handler = void (*)(M68K&, u16);
 
-inline int Mode(u16 op) { return (op >> 3) & 7; }
-inline int Reg(u16 op) { return op & 7; }
-inline int Rx(u16 op) { return (op >> 9) & 7; }
-inline int SizeField(u16 op) { return (op >> 6) & 3; }
+constexpr int Mode(u16 op) { return (op >> 3) & 7; }
+constexpr int Reg(u16 op) { return op & 7; }
+constexpr int Rx(u16 op) { return (op >> 9) & 7; }
+constexpr int SizeField(u16 op) { return (op >> 6) & 3; }
 inline u32 Ea(u16 op, int size) { return EaTime(Mode(op), Reg(op), size); }
 inline u32 SignExtend(u32 value, int size) {
   return size == kB ? u32(s32(s8(value))) : size == kW ? u32(s32(s16(value))) : value;
@@ -400,9 +400,9 @@ inline u32 Alu(M& m, u32 dst, u32 src, int size) {
   }
 }
 
-template <int kOp, int kMode>
+template <int kOp, int kSize, int kMode>
 void ImmediateOp(M& m, u16 op) {
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   const u32 src = Immediate(m, size);
   const Operand dst = Loc<kMode>(m, Reg(op), size);
   const u32 r = Alu<kOp>(m, Ld(m, dst, size), src, size);
@@ -523,9 +523,9 @@ void MoveDataToData(M& m, u16 op) {
 // ---- Line 4 ----------------------------------------------------------------------------------
 
 // kKind: 0 NEGX, 1 CLR, 2 NEG, 3 NOT.
-template <int kKind, int kMode>
+template <int kKind, int kSize, int kMode>
 void Unary(M& m, u16 op) {
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   const Operand o = Loc<kMode>(m, Reg(op), size);
   u32 r;
   switch (kKind) {
@@ -701,9 +701,9 @@ void MovemToRegisters(M& m, u16 op) {
   m.clocks += kMovemToRegClocks[EaIndex(op)] + moved * (kSize == kL ? 8 : 4);
 }
 
-template <int kMode>
+template <int kSize, int kMode>
 void Tst(M& m, u16 op) {
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   LogicF(m, Ld(m, Loc<kMode>(m, Reg(op), size), size), size);
   m.clocks += 4 + EaTime(kMode, Reg(op), size);
 }
@@ -810,10 +810,10 @@ void Jmp(M& m, u16 op) {
 
 // ---- Line 5: ADDQ, SUBQ, Scc, DBcc -----------------------------------------------------------
 
-template <bool kSub, int kMode>
+template <bool kSub, int kSize, int kMode>
 void Quick(M& m, u16 op) {
   const u32 data = Rx(op) ? Rx(op) : 8;
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   if (kMode == 1) {
     m.a[Reg(op)] += kSub ? u32(-s32(data)) : data;
     m.clocks += 8;
@@ -890,9 +890,9 @@ void Moveq(M& m, u16 op) {
 
 // ---- Lines 8, 9, B, C, D: two-operand arithmetic and logic ------------------------------------
 
-template <int kOp, int kMode>
+template <int kOp, int kSize, int kMode>
 void AluToRegister(M& m, u16 op) {
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   const u32 src = Ld(m, Loc<kMode>(m, Reg(op), size), size);
   u32& r = m.d[Rx(op)];
   const u32 result = Alu<kOp>(m, r & kSizeMask[size], src, size);
@@ -900,9 +900,9 @@ void AluToRegister(M& m, u16 op) {
   m.clocks += (size == kL ? 6 : 4) + EaTime(kMode, Reg(op), size);
 }
 
-template <int kOp, int kMode>
+template <int kOp, int kSize, int kMode>
 void AluToMemory(M& m, u16 op) {
-  const int size = SizeField(op);
+  constexpr int size = kSize;
   const Operand o = Loc<kMode>(m, Reg(op), size);
   const u32 result = Alu<kOp>(m, Ld(m, o, size), m.d[Rx(op)] & kSizeMask[size], size);
   St(m, o, size, result);
@@ -1059,8 +1059,14 @@ void ShiftMemory(M& m, u16 op) {
                           handler<__VA_ARGS__ __VA_OPT__(, ) 6>,                               \
                           handler<__VA_ARGS__ __VA_OPT__(, ) 7>}[Mode(op)])
 
+// ... and for its operation size (bits 6-7, 0 to 2).
+#define M68K_BY_SIZE_MODE(op, handler, ...)                                           \
+  (SizeField(op) == 0   ? M68K_BY_MODE(op, handler, __VA_ARGS__ __VA_OPT__(, ) 0)     \
+   : SizeField(op) == 1 ? M68K_BY_MODE(op, handler, __VA_ARGS__ __VA_OPT__(, ) 1)     \
+                        : M68K_BY_MODE(op, handler, __VA_ARGS__ __VA_OPT__(, ) 2))
+
 template <int kSize, int kMode>
-Handler MoveTo(int destinationMode) {
+constexpr Handler MoveTo(int destinationMode) {
   constexpr Handler kByDestination[8] = {
       Move<kSize, kMode, 0>, Move<kSize, kMode, 1>, Move<kSize, kMode, 2>, Move<kSize, kMode, 3>,
       Move<kSize, kMode, 4>, Move<kSize, kMode, 5>, Move<kSize, kMode, 6>, Move<kSize, kMode, 7>};
@@ -1068,7 +1074,7 @@ Handler MoveTo(int destinationMode) {
 }
 
 template <int kSize>
-Handler MoveFrom(u16 op) {
+constexpr Handler MoveFrom(u16 op) {
   const int dmode = (op >> 6) & 7;
   switch (Mode(op)) {
     case 0: return MoveTo<kSize, 0>(dmode);
@@ -1082,7 +1088,7 @@ Handler MoveFrom(u16 op) {
   }
 }
 
-Handler DecodeLine0(u16 op) {
+constexpr Handler DecodeLine0(u16 op) {
   const int mode = Mode(op), size = SizeField(op);
   if (op & 0x100) {
     if (mode == 1) return Movep;
@@ -1105,16 +1111,16 @@ Handler DecodeLine0(u16 op) {
   }
   if ((kind == 2 || kind == 3 || kind == 6) && immediateEa && size < 2) return Unrun;
   switch (kind) {
-    case 0: return M68K_BY_MODE(op, ImmediateOp, kOr);
-    case 1: return M68K_BY_MODE(op, ImmediateOp, kAnd);
-    case 2: return M68K_BY_MODE(op, ImmediateOp, kSubOp);
-    case 3: return M68K_BY_MODE(op, ImmediateOp, kAddOp);
-    case 5: return M68K_BY_MODE(op, ImmediateOp, kEor);
-    default: return M68K_BY_MODE(op, ImmediateOp, kCmp);
+    case 0: return M68K_BY_SIZE_MODE(op, ImmediateOp, kOr);
+    case 1: return M68K_BY_SIZE_MODE(op, ImmediateOp, kAnd);
+    case 2: return M68K_BY_SIZE_MODE(op, ImmediateOp, kSubOp);
+    case 3: return M68K_BY_SIZE_MODE(op, ImmediateOp, kAddOp);
+    case 5: return M68K_BY_SIZE_MODE(op, ImmediateOp, kEor);
+    default: return M68K_BY_SIZE_MODE(op, ImmediateOp, kCmp);
   }
 }
 
-Handler DecodeMove(u16 op) {
+constexpr Handler DecodeMove(u16 op) {
   const int line = op >> 12;
   const int size = line == 1 ? kB : line == 3 ? kW : kL;
   const int dmode = (op >> 6) & 7;
@@ -1127,7 +1133,7 @@ Handler DecodeMove(u16 op) {
   return size == kB ? MoveFrom<kB>(op) : size == kW ? MoveFrom<kW>(op) : MoveFrom<kL>(op);
 }
 
-Handler DecodeLine4(u16 op) {
+constexpr Handler DecodeLine4(u16 op) {
   const int mode = Mode(op), size = SizeField(op);
   if (op & 0x100) {
     if ((op & 0x1C0) == 0x180) return Chk;
@@ -1135,16 +1141,16 @@ Handler DecodeLine4(u16 op) {
     return Unrun;
   }
   switch ((op >> 8) & 0xF) {
-    case 0x0: return size == 3 ? MoveFromSr : M68K_BY_MODE(op, Unary, 0);
-    case 0x2: return size == 3 ? Unrun : M68K_BY_MODE(op, Unary, 1);
-    case 0x4: return size == 3 ? MoveToCcr : M68K_BY_MODE(op, Unary, 2);
-    case 0x6: return size == 3 ? MoveToSr : M68K_BY_MODE(op, Unary, 3);
+    case 0x0: return size == 3 ? MoveFromSr : M68K_BY_SIZE_MODE(op, Unary, 0);
+    case 0x2: return size == 3 ? Unrun : M68K_BY_SIZE_MODE(op, Unary, 1);
+    case 0x4: return size == 3 ? MoveToCcr : M68K_BY_SIZE_MODE(op, Unary, 2);
+    case 0x6: return size == 3 ? MoveToSr : M68K_BY_SIZE_MODE(op, Unary, 3);
     case 0x8:
       if (size == 0) return Nbcd;
       if (size == 1) return mode == 0 ? Swap : Pea;
       if (size == 2) return mode == 0 ? ExtWord : MovemToMemory<kW>;
       return mode == 0 ? ExtLong : MovemToMemory<kL>;
-    case 0xA: return size == 3 ? Tas : M68K_BY_MODE(op, Tst);
+    case 0xA: return size == 3 ? Tas : M68K_BY_SIZE_MODE(op, Tst);
     case 0xC:
       if (!(op & 0x80)) return Unrun;
       return size == 3 ? MovemToRegisters<kL> : MovemToRegisters<kW>;
@@ -1168,12 +1174,12 @@ Handler DecodeLine4(u16 op) {
   }
 }
 
-Handler DecodeLine5(u16 op) {
+constexpr Handler DecodeLine5(u16 op) {
   if (SizeField(op) == 3) return Mode(op) == 1 ? Dbcc : M68K_BY_MODE(op, Scc);
-  return (op & 0x100) ? M68K_BY_MODE(op, Quick, true) : M68K_BY_MODE(op, Quick, false);
+  return (op & 0x100) ? M68K_BY_SIZE_MODE(op, Quick, true) : M68K_BY_SIZE_MODE(op, Quick, false);
 }
 
-Handler DecodeBranch(u16 op) {
+constexpr Handler DecodeBranch(u16 op) {
   constexpr Handler kBranches[16] = {Branch<0>,  Branch<1>,  Branch<2>,  Branch<3>,
                                      Branch<4>,  Branch<5>,  Branch<6>,  Branch<7>,
                                      Branch<8>,  Branch<9>,  Branch<10>, Branch<11>,
@@ -1184,12 +1190,12 @@ Handler DecodeBranch(u16 op) {
 // Lines 8, 9, C and D share a shape: <ea>,Dn and Dn,<ea> forms, an address or long form on
 // opmodes 3 and 7, and a register-or-predecrement pair form on opmode 4 (5, 6 for X forms).
 template <int kOp>
-Handler AluForm(u16 op) {
+constexpr Handler AluForm(u16 op) {
   const int opmode = (op >> 6) & 7;
-  return opmode < 3 ? M68K_BY_MODE(op, AluToRegister, kOp) : M68K_BY_MODE(op, AluToMemory, kOp);
+  return opmode < 3 ? M68K_BY_SIZE_MODE(op, AluToRegister, kOp) : M68K_BY_SIZE_MODE(op, AluToMemory, kOp);
 }
 
-Handler DecodeLine8(u16 op) {
+constexpr Handler DecodeLine8(u16 op) {
   const int opmode = (op >> 6) & 7, mode = Mode(op);
   if (opmode == 3) return Divu;
   if (opmode == 7) return Divs;
@@ -1197,7 +1203,7 @@ Handler DecodeLine8(u16 op) {
   return AluForm<kOr>(op);
 }
 
-Handler DecodeLine9D(u16 op) {
+constexpr Handler DecodeLine9D(u16 op) {
   const bool add = (op >> 12) == 0xD;
   const int opmode = (op >> 6) & 7, mode = Mode(op);
   if (opmode == 3)
@@ -1210,15 +1216,15 @@ Handler DecodeLine9D(u16 op) {
   return add ? AluForm<kAddOp>(op) : AluForm<kSubOp>(op);
 }
 
-Handler DecodeLineB(u16 op) {
+constexpr Handler DecodeLineB(u16 op) {
   const int opmode = (op >> 6) & 7;
-  if (opmode < 3) return M68K_BY_MODE(op, AluToRegister, kCmp);
+  if (opmode < 3) return M68K_BY_SIZE_MODE(op, AluToRegister, kCmp);
   if (opmode == 3) return M68K_BY_MODE(op, AddressArithmetic, kCmp, kW);
   if (opmode == 7) return M68K_BY_MODE(op, AddressArithmetic, kCmp, kL);
-  return Mode(op) == 1 ? Cmpm : M68K_BY_MODE(op, AluToMemory, kEor);
+  return Mode(op) == 1 ? Cmpm : M68K_BY_SIZE_MODE(op, AluToMemory, kEor);
 }
 
-Handler DecodeLineC(u16 op) {
+constexpr Handler DecodeLineC(u16 op) {
   const int opmode = (op >> 6) & 7, mode = Mode(op);
   if (opmode == 3) return M68K_BY_MODE(op, Mulu);
   if (opmode == 7) return Muls;
@@ -1229,7 +1235,7 @@ Handler DecodeLineC(u16 op) {
   return AluForm<kAnd>(op);
 }
 
-Handler Decode(u16 op) {
+constexpr Handler Decode(u16 op) {
   switch (op >> 12) {
     case 0x0: return DecodeLine0(op);
     case 0x1:
@@ -1249,7 +1255,8 @@ Handler Decode(u16 op) {
   }
 }
 
-const std::array<Handler, 65536> kOpcodes = [] {
+// Built at compile time, so the table is ready before any static initialiser could run a step.
+constexpr std::array<Handler, 65536> kOpcodes = [] {
   std::array<Handler, 65536> table{};
   for (u32 op = 0; op < 65536; ++op) table[op] = Decode(u16(op));
   return table;

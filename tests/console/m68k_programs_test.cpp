@@ -283,6 +283,16 @@ TEST_F(Programs, IntegerArithmeticAndLogic) {
                  {0x00010001, N | Z}});
 }
 
+TEST_F(Programs, StatusRegisterWriters) {
+  Load("status");
+  Run();
+  ASSERT_EQ(Results(), 6);
+  // Between the cases the keeping MOVE of a zero leaves Z set and N, V and C clear.
+  const u16 expected[] = {0xA71F, 0x2700, 0x271B, 0x2705, 0x270A, 0xA71F};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Result(i).sr, expected[i]) << "case " << i;
+  EXPECT_EQ(cpu.SR(), 0xA71F);  // after STOP #ffff
+}
+
 TEST_F(Programs, InstructionClocks) {
   Load("clocks");
   ExpectSegmentClocks({24, 20, 12, 16, 12, 4,  6,  8,  12, 10, 12, 10, 14, 18,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/machine.h"
+#include "console/sound/chip.h"
 #include "console/video/renderer.h"
 
 using namespace nemrecomp;
@@ -173,6 +174,8 @@ TEST_F(BusTest, SoftResetKeepsMemories) {
 
 TEST_F(BusTest, InputCaptureWritesWakeTheOtherProcessor) {
   m->BusWrite32(0x01000000, 0);  // the slave captures; the master is told to look again
+  EXPECT_EQ(m->slave.FTCSR & 0x80, 0x80);
+  EXPECT_EQ(m->master.FTCSR & 0x80, 0);
   EXPECT_EQ(m->lockstep, Machine::kLockstepCycles);
   EXPECT_EQ(m->master.recalcRequest, 1);
   EXPECT_EQ(m->master.interruptPending, 1);
@@ -180,6 +183,7 @@ TEST_F(BusTest, InputCaptureWritesWakeTheOtherProcessor) {
 
   m->lockstep = 0;
   m->BusWrite8(0x01800001, 0);
+  EXPECT_EQ(m->master.FTCSR & 0x80, 0x80);
   EXPECT_EQ(m->lockstep, Machine::kLockstepCycles);
   EXPECT_EQ(m->slave.recalcRequest, 1);
   EXPECT_EQ(m->slave.interruptPending, 1);
@@ -256,6 +260,18 @@ TEST_F(BusTest, SoundCpuSeesSoundRamAndNothingBeyond) {
   bus.Write16(0x080000, 0x1234);
   bus.Write16(0x300000, 0x1234);
   EXPECT_EQ(bus.Read16(0x080000), 0);
+}
+
+// Both processors' buses reach the same sound chip registers, mirrored every 4 KB for the 68000.
+TEST_F(BusTest, SoundChipRegistersAnswerBothBuses) {
+  const u16 version = m->chip->Read(0x404, true);
+  sound::M68KBus& bus = *m->m68k.bus;
+  EXPECT_EQ(bus.Read16(0x100404), version);
+  EXPECT_EQ(bus.Read16(0x1FF404), version);
+  EXPECT_EQ(bus.Read8(0x100405), u8(version));
+  EXPECT_EQ(m->BusRead16(0x05B00404), version);
+  EXPECT_EQ(m->BusRead8(0x05B00404), u8(version >> 8));
+  EXPECT_EQ(m->BusRead32(0x05B00404), u32(version) << 16 | m->chip->Read(0x406, true));
 }
 
 }  // namespace

@@ -144,6 +144,38 @@ TEST_F(DspTest, AddressesPastSoundRamReadZeroAndWriteNothing) {
   EXPECT_EQ(ram, zero);
 }
 
+// The address: address memory word, plus the increment bit, plus the address register as a 12-bit
+// signed number; through the ring unless the table bit is set.
+TEST_F(DspTest, AddressArithmetic) {
+  constexpr u64 kAddReg = 1ull << 1;
+  struct Case {
+    u64 op;
+    u16 addressReg;
+    u16 ringOffset;
+    u32 memAddress;
+  };
+  const Case cases[] = {
+      {kTable, 0, 0, 0x1010},
+      {kTable | kInc, 0, 0, 0x1011},
+      {kTable | kAddReg, 0xFFF, 0, 0x100F},
+      {kTable | kInc | kAddReg, 0x7FF, 0, 0x1810},
+      {kTable, 0, 5, 0x1010},  // tables ignore the ring
+      {0, 0, 5, 0x1015},
+      {0, 0, 0xFFF0, 0x1000 + ((0x10 + 0xFFF0) & 0x1FFF)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    chip.Reset();
+    W(0x402, 0x0001);  // ring base 4,096 words
+    W(0x780, 0x0010);
+    Load({c.op});
+    chip.dsp.addressReg = c.addressReg;
+    chip.dsp.ringOffset = c.ringOffset;
+    chip.Step(0);
+    EXPECT_EQ(chip.dsp.memAddress, c.memAddress);
+  }
+}
+
 TEST_F(DspTest, MultiplyAccumulate) {
   // Input 1 << 12 times coefficient 0x1800 (13-bit: -2048): (4096 x -2048) >> 12.
   chip.dsp.memory[4] = 1 << 12;

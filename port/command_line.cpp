@@ -1,0 +1,241 @@
+#include "port/command_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace port {
+
+namespace {
+
+const char* const kUsage[] = {
+    "Usage: %s --disc GAME.chd|GAME.cue|GAME.iso [options]",
+    "  --bios BIOS.bin        start through a Nembra BIOS image instead of the native BIOS",
+    "  --extra-disc GAME.cue  another disc of the game: files not on --disc are read from it",
+    "  --soundtrack DIR       a custom soundtrack's folder (its songs.txt names the files; port/soundtrack)",
+    "  --list-songs           the songs a custom soundtrack's files are named for: name, track, what it is",
+    "  --backup PATH          internal backup memory image (saves)",
+    "  --cpu MODE             native (default) | free | recomp | interp | pure",
+    "                         native: nemrecomp's own translation of the game code, free running",
+    "                         free:   the interpreter run the same way (exact reference for native)",
+    "                         recomp: cycle-exact recompiled blocks (the interpreter's handlers)",
+    "                         interp: the interpreter by blocks (exact reference for recomp)",
+    "                         pure:   the unmodified interpreter, instruction by instruction",
+    "  --export-pictures FRAME[:FOLDER]  write the game's pictures (the menu's Export pictures) at that frame",
+    "  --dump-decode PATH     write the SH-2 opcode decode table (used by tools/recomp) and exit",
+    "  --record-blocks PATH   add every newly reached code block to this block database",
+    "  --features A,B         enable optional features (--list-features lists them; -NAME: off)",
+    "  --settings PATH        settings.ini with the player's feature choices",
+    "  --fullscreen --scale N --mute --unthrottled",
+    "  --shader FILE          draw through that RetroArch shader preset (.slangp), whatever the Display page says",
+    "  --video MODE           gpu (default in a window): polygons drawn by the GPU at high resolution",
+    "                         software (default headless): the original resolution, exact",
+    "  --internal-scale N     gpu: draw polygons at N times the original resolution (default: to fit the window)",
+    "  --widescreen           gpu: a 16:9 picture: fights show more at the sides (--aspect W:H: another shape)",
+    "  --output WxH           gpu, headless: the size of the picture (default 704x448)",
+    "  --headless --frames N  run without a window for N frames",
+    "  --shot-every N:PREFIX  write PREFIX<frame>.png every N frames",
+    "  --hash-log PATH        write a state hash per frame",
+    "  --movie PATH           replay an input movie",
+    "  --record PATH          record an input movie",
+    "  --auto SEED[:FROM]     random input from frame FROM on (exploration)",
+    "  --dump-ram PREFIX      write work RAM (PREFIXhigh.bin, PREFIXlow.bin), sound RAM (PREFIXsound.bin) and CPU registers at exit",
+    "  --video-stats          print what the game asked of the video hardware, at exit",
+    "  --stats                print recompiled/interpreted statistics at exit",
+    "  --host [PORT]          online play (port/netplay): host a match (the code is shown), as player 1",
+    "  --join CODE|ADDRESS    ... join one, as player 2. --net-name NAME, --net-list (in the lobby), --net-delay N,",
+    "                         --net-service URL|off, --net-relay on|only|off, --net-forward on|off, --net-fake LAG:JITTER:LOSS",
+    "  --rollback-test E:B[:1] headless: every E frames put the game back B frames and run on (online play's rollback); :1 first runs them with made-up controls",
+};
+
+int LeadingInt(const std::string& s) { return int(std::strtol(s.c_str(), nullptr, 10)); }
+
+uint64_t LeadingU64(const std::string& s) {
+  // Digits from the start only: "--frames" takes no sign and no blanks.
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  return v;
+}
+
+bool TwoNumbers(const std::string& s, char sep, unsigned& a, unsigned& b) {
+  const std::string format = std::string("%u") + sep + "%u";
+  return std::sscanf(s.c_str(), format.c_str(), &a, &b) == 2 && a != 0 && b != 0;
+}
+
+}  // namespace
+
+void PrintUsage(const char* program) {
+  std::fprintf(stderr, kUsage[0], program);
+  std::fputc('\n', stderr);
+  for (size_t i = 1; i < sizeof kUsage / sizeof kUsage[0]; ++i) std::fprintf(stderr, "%s\n", kUsage[i]);
+}
+
+bool NetplayOption(int argc, char** argv, int& i, NetplaySettings& s, bool& match) {
+  const std::string word = argv[i];
+  auto next = [&](std::string& out) {
+    if (i + 1 >= argc) return false;
+    out = argv[++i];
+    return true;
+  };
+  std::string v;
+  if (word == "--host") {
+    s.host = true;
+    match = true;
+    // The port number is optional: taken only when the next word is a number.
+    if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') s.port = uint16_t(LeadingInt(argv[++i]));
+    return true;
+  }
+  if (word == "--join") {
+    if (!next(s.join)) return false;
+    match = true;
+    return true;
+  }
+  if (word == "--net-list") {
+    s.list = true;
+    return true;
+  }
+  struct Valued {
+    const char* name;
+    std::string* target;
+  } valued[] = {{"--net-name", &s.name},           {"--net-service", &s.service},
+                {"--net-fake", &s.fake},           {"--net-arcade", &s.arcade},
+                {"--net-invite", &s.inviteCode},   {"--net-invite-name", &s.inviteName}};
+  for (const Valued& o : valued)
+    if (word == o.name) return next(*o.target);
+  if (word == "--net-port") {
+    if (!next(v)) return false;
+    s.port = uint16_t(LeadingInt(v));
+    return true;
+  }
+  if (word == "--net-delay") {
+    if (!next(v)) return false;
+    s.delay = LeadingInt(v);
+    return true;
+  }
+  if (word == "--net-relay") {
+    if (!next(v)) return false;
+    s.relay = v == "only" ? 2 : v == "on" ? 1 : 0;
+    return true;
+  }
+  if (word == "--net-forward") {
+    if (!next(v)) return false;
+    s.forward = v != "off";
+    return true;
+  }
+  return false;
+}
+
+void ParseCommandLine(int argc, char** argv, CommandLine& o, ParsedCommandLine& p) {
+  struct Text {
+    const char* name;
+    std::string* target;
+  };
+  const Text texts[] = {{"--disc", &o.disc},
+                        {"--bios", &o.bios},
+                        {"--extra-disc", &o.extraDisc},
+                        {"--soundtrack", &o.soundtrackFolder},
+                        {"--backup", &o.backup},
+                        {"--cpu", &o.cpu},
+                        {"--export-pictures", &p.exportPicturesAt},
+                        {"--record-blocks", &o.recordBlocks},
+                        {"--features", &o.features},
+                        {"--settings", &o.settings},
+                        {"--shader", &o.shader},
+                        {"--video", &o.video},
+                        {"--hash-log", &o.hashLogPath},
+                        {"--movie", &o.moviePath},
+                        {"--record", &o.recordPath},
+                        {"--dump-ram", &o.dumpRam},
+                        {"--rollback-test", &p.rollbackTest},
+                        {"--menu", &p.menuScript},
+                        {"--reset-test", &p.resetTest},
+                        {"--state-save", &o.stateSave},
+                        {"--state-load", &o.stateLoad}};
+  struct Flag {
+    const char* name;
+    bool* target;
+  };
+  const Flag flags[] = {{"--fullscreen", &o.fullscreen}, {"--mute", &o.mute},   {"--unthrottled", &o.unthrottled},
+                        {"--headless", &o.headless},     {"--stats", &o.stats}, {"--video-stats", &o.videoStats}};
+  const char* const valued[] = {"--dump-decode", "--scale", "--internal-scale", "--aspect", "--output",
+                                "--frames",      "--shot-every", "--auto"};
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    bool known = false;
+    for (const Text& t : texts)
+      if (word == t.name) {
+        if (i + 1 >= argc) {
+          p.action = ParsedCommandLine::Action::Usage;
+          return;
+        }
+        *t.target = argv[++i];
+        known = true;
+      }
+    if (known) continue;
+    for (const Flag& f : flags)
+      if (word == f.name) {
+        *f.target = true;
+        known = true;
+      }
+    if (known) continue;
+    if (word == "--list-songs") {
+      p.action = ParsedCommandLine::Action::ListSongs;
+      return;
+    }
+    if (word == "--list-features") {
+      p.action = ParsedCommandLine::Action::ListFeatures;
+      return;
+    }
+    if (word == "--widescreen") {
+      o.aspect = 1.7777778f;
+      continue;
+    }
+    bool needsValue = false;
+    for (const char* name : valued) needsValue |= word == name;
+    if (needsValue) {
+      if (i + 1 >= argc) {
+        p.action = ParsedCommandLine::Action::Usage;
+        return;
+      }
+      const std::string v = argv[++i];
+      unsigned a = 0, b = 0;
+      if (word == "--dump-decode") {
+        p.action = ParsedCommandLine::Action::DumpDecode;
+        p.dumpDecodePath = v;
+        return;
+      } else if (word == "--scale") {
+        o.scale = LeadingInt(v);
+      } else if (word == "--internal-scale") {
+        o.internalScale = LeadingInt(v);
+      } else if (word == "--aspect") {
+        if (TwoNumbers(v, ':', a, b)) o.aspect = float(a) / float(b);
+      } else if (word == "--output") {
+        if (TwoNumbers(v, 'x', a, b)) {
+          o.outputWidth = a;
+          o.outputHeight = b;
+        }
+      } else if (word == "--frames") {
+        o.frames = LeadingU64(v);
+      } else if (word == "--shot-every") {
+        const size_t colon = v.find(':');
+        o.shotEvery = uint32_t(LeadingInt(v.substr(0, colon)));
+        o.shotPrefix = colon == std::string::npos ? "shot_" : v.substr(colon + 1);
+      } else if (word == "--auto") {
+        const size_t colon = v.find(':');
+        o.autoSeed = LeadingU64(v.substr(0, colon));
+        o.autoFrom = colon == std::string::npos ? 0 : LeadingU64(v.substr(colon + 1));
+      }
+      continue;
+    }
+    if (!NetplayOption(argc, argv, i, p.net, p.match)) {
+      p.action = ParsedCommandLine::Action::Usage;
+      return;
+    }
+  }
+}
+
+}  // namespace port

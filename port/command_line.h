@@ -1,0 +1,62 @@
+// The game program's command-line choices and their parser.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace port {
+
+struct CommandLine {
+  std::string bios, disc, extraDisc, soundtrackFolder, backup, moviePath, recordPath, shotPrefix, hashLogPath,
+      recordBlocks;
+  std::string cpu = "native";
+  std::string video;
+  int internalScale = 0;
+  uint32_t outputWidth = 0;
+  uint32_t outputHeight = 448;
+  float aspect = 1.3333334f;
+  std::string features, settings, stateSave, stateLoad, dumpRam;
+  uint64_t frames = 0;
+  uint64_t autoSeed = 0;
+  uint64_t autoFrom = 0;
+  uint32_t shotEvery = 0;
+  bool headless = false, fullscreen = false, mute = false, unthrottled = false, stats = false, videoStats = false;
+  int scale = 0;
+  std::string shader;
+};
+
+// The online choices the command line carries for a match.
+struct NetplaySettings {
+  bool host = false;
+  std::string join;
+  uint16_t port = 7846;
+  int delay = 2;
+  std::string service;
+  int relay = 0;
+  bool forward = true;
+  std::string arcade, fake;
+  bool list = false;
+  std::string name, inviteCode, inviteSecret, inviteName;
+};
+
+// Everything the command line asks for beyond the port's own choices.
+struct ParsedCommandLine {
+  enum class Action { Run, Usage, ListSongs, ListFeatures, DumpDecode };
+  Action action = Action::Run;
+  std::string dumpDecodePath;
+  std::string rollbackTest;
+  std::string menuScript, resetTest, exportPicturesAt;
+  NetplaySettings net;
+  bool match = false;
+};
+
+void PrintUsage(const char* program);
+
+// Reads the options from argv[1] on into `options` and `parsed`. A missing value or an unknown word
+// gives Action::Usage at once; the list options end the reading where they stand.
+void ParseCommandLine(int argc, char** argv, CommandLine& options, ParsedCommandLine& parsed);
+
+// Online play's part of the command line; false when the word is none of its options.
+bool NetplayOption(int argc, char** argv, int& i, NetplaySettings& settings, bool& match);
+
+}  // namespace port

@@ -1,0 +1,139 @@
+// One frame of the port: input from the pads, a movie or the random generator, recording, the
+// machine's frame, the after-frame hook, screenshots, the hash log and run-ahead.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/features.h"
+#include "console/game_definition.h"
+#include "console/host_callbacks.h"
+#include "console/machine.h"
+#include "console/sh2.h"
+#include "console/video/renderer.h"
+#include "port/port.h"
+
+namespace port {
+
+namespace {
+const uint16_t kDirections[10] = {0, 0, 0x4000, 0x8000, 0x1000, 0x2000, 0x6000, 0xA000, 0x8000, 0x4000};
+const uint16_t kButtons[8] = {0x0400, 0x0100, 0x0200, 0x0040, 0x0020, 0x0010, 0x0008, 0x0080};
+constexpr uint64_t kPrime = 0x100000001B3ull;
+}  // namespace
+
+void Port::RunMachineFrame() {
+  SetWideSplitsOn();
+  machine->RunFrame();
+}
+
+void Port::RunFrame() {
+  const uint64_t f = frame;
+  if (!options.moviePath.empty()) {
+    auto it = movie.entries.find(f);
+    if (it != movie.entries.end()) {
+      pads[0].exchange(it->second.first);
+      pads[1].exchange(it->second.second);
+    }
+  }
+  if (options.autoSeed && f >= options.autoFrom) {
+    if (autoState == 0) autoState = options.autoSeed * 0x9E3779B97F4A7C15ull | 1;
+    if (f % 6 == 0) {
+      for (int p = 0; p < 2; ++p) {
+        uint64_t x = autoState;
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        autoState = x;
+        uint16_t word = kDirections[x % 10];
+        if ((x >> 8) % 3 != 0) word |= kButtons[(x >> 16) & 7];
+        if ((x & 0x3000000) == 0) word |= kButtons[(x >> 32) & 7];
+        if ((x >> 40) % (p == 0 ? 20 : 2000) == 0) word |= 0x0800;
+        pads[p].exchange(word);
+      }
+    }
+  }
+  if (!options.recordPath.empty()) {
+    const uint16_t a = pads[0].load(), b = pads[1].load();
+    if (f == 0 || a != lastRecorded[0] || b != lastRecorded[1]) {
+      recording.entries[f] = {a, b};
+      lastRecorded[0] = a;
+      lastRecorded[1] = b;
+    }
+  }
+  if (f == 0 && startSnapshot.empty()) SaveStateData(startSnapshot);
+  RunMachineFrame();
+  ++frame;
+  if (const auto hook = nemrecomp::TheGame()->afterFrame) hook();
+  UpdateHud();
+  if (options.shotEvery && frame % options.shotEvery == 0) {
+    char path[1024];
+    std::snprintf(path, sizeof path, "%s%06llu.png", options.shotPrefix.c_str(), (unsigned long long)frame);
+    SaveShot(path);
+  }
+  if (hashLog) std::fprintf(hashLog, "%llu %016llx\n", (unsigned long long)frame, (unsigned long long)StateHash());
+  RunAhead();
+}
+
+void Port::RunAhead() {
+  const int n = nemrecomp::FeatureValue("run_ahead");
+  if (n <= 0 || paused || !renderer) return;
+  // The menu's speed choice is not in this build yet: the game always runs at full speed here.
+  const nemrecomp::Game* g = nemrecomp::TheGame();
+  if (g->runAheadBlocked && g->runAheadBlocked()) return;
+  aheadBuffer_.clear();
+  {
+    auto w = nemrecomp::Archive::Writer();
+    w.data.swap(aheadBuffer_);
+    SerializeState(*this, w);
+    aheadBuffer_.swap(w.data);
+  }
+  nemrecomp::video::Renderer kept = *renderer;
+  nemrecomp::KeepDispatcher();
+  nemrecomp::SetRunningAhead(true);
+  for (int i = 0; i < n; ++i) {
+    RunMachineFrame();
+    if (g->afterFrame) g->afterFrame();
+  }
+  UpdateHud();
+  {
+    auto r = nemrecomp::Archive::Reader({});
+    r.data.swap(aheadBuffer_);
+    SerializeState(*this, r);
+    aheadBuffer_.swap(r.data);
+  }
+  *renderer = std::move(kept);
+  nemrecomp::PutDispatcherBack();
+  nemrecomp::SetRunningAhead(false);
+}
+
+uint64_t Port::StateHash() {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (const std::vector<uint8_t>* ram : {&machine->highRam, &machine->lowRam})
+    for (size_t i = 0; i + 8 <= ram->size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, ram->data() + i, 8);
+      h = (h ^ w) * kPrime;
+    }
+  for (const nemrecomp::machine::SH2* cpu : {&machine->master, &machine->slave}) {
+    for (int r = 0; r < 16; r += 2) h = (h ^ (uint64_t(cpu->R[r]) | (uint64_t(cpu->R[r + 1]) << 32))) * kPrime;
+    h = (h ^ (uint64_t(cpu->PC) | (uint64_t(cpu->PR) << 32))) * kPrime;
+  }
+  if (!std::getenv("NEMRECOMP_HASH_NO_PICTURE")) {
+    std::lock_guard<std::mutex> lock(pictureMutex);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(picture.data());
+    const size_t n = picture.size() * 4;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, bytes + i, 8);
+      h = (h ^ w) * kPrime;
+    }
+    for (; i < n; ++i) h = (h ^ bytes[i]) * kPrime;
+  }
+  return (h ^ soundHash) * kPrime;
+}
+
+void Port::UpdateHud() {
+  // Only the GPU path keeps a HUD layer; software pictures get the HUD drawn into their copies.
+}
+
+}  // namespace port

@@ -1,0 +1,212 @@
+#include "port/port.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "console/features.h"
+#include "console/game_definition.h"
+#include "console/backup_memory.h"
+#include "console/hle.h"
+#include "console/host_callbacks.h"
+#include "console/hud.h"
+#include "console/machine.h"
+#include "console/runtime.h"
+#include "console/sound/chip.h"
+#include "console/sound/music.h"
+#include "console/video/renderer.h"
+
+namespace port {
+
+namespace {
+
+constexpr float kWideThreshold = 1.34f;
+
+// The one port of the process, for the plain function pointer the sound chip takes.
+Port* g_port = nullptr;
+
+std::vector<uint32_t> ParseSyncPoints(const char* text) {
+  std::vector<uint32_t> points;
+  const char* p = text;
+  for (;;) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(p, &end, 16);
+    if (end == p) {
+      // Nothing read where a number should stand counts as 0 (so a text that does not begin
+      // with a number gives the single point 0); an empty text gives none.
+      if (*p) points.push_back(0);
+      break;
+    }
+    points.push_back(uint32_t(v));
+    p = end;
+    while (*p == ',' || *p == ' ') ++p;
+    if (!*p) break;
+  }
+  return points;
+}
+
+}  // namespace
+
+uint32_t WidescreenExtra(float aspect) {
+  const float base = aspect > kWideThreshold ? 352.0f * aspect : 625.7778f;
+  return uint32_t((base * 0.75f - 352.0f) * 0.5f + 0.5f);
+}
+
+float PictureAspectOf(uint32_t extra) { return (2.0f * float(extra) + 352.0f) / 352.0f * 4.0f / 3.0f; }
+
+Port::Port() { g_port = this; }
+
+Port::~Port() {
+  if (audioDump_) std::fclose(audioDump_);
+  if (hashLog) std::fclose(hashLog);
+  if (g_port == this) g_port = nullptr;
+}
+
+void Port::Sample(int16_t left, int16_t right) {
+  if (nemrecomp::RunningAhead()) return;
+  soundHash = ((soundHash ^ uint16_t(left)) * 0x100000001B3ull ^ uint16_t(right)) * 0x100000001B3ull;
+  if (!audioDumpChecked_) {
+    audioDumpChecked_ = true;
+    if (const char* path = std::getenv("NEMRECOMP_AUDIO_DUMP")) audioDump_ = std::fopen(path, "wb");
+  }
+  if (audioDump_) {
+    const uint8_t b[4] = {uint8_t(left), uint8_t(uint16_t(left) >> 8), uint8_t(right), uint8_t(uint16_t(right) >> 8)};
+    std::fwrite(b, 1, 4, audioDump_);
+  }
+  if (audioOut) audioOut(left, right, audioUser);
+}
+
+bool Port::OpenDiscFiles() {
+  if (!discFiles.Open(options.disc)) {
+    std::fprintf(stderr, "Cannot read '%s' as a Nembra disc image\n", options.disc.c_str());
+    return false;
+  }
+  if (!options.extraDisc.empty()) {
+    extraDiscOpen = extraDiscFiles.Open(options.extraDisc);
+    if (!extraDiscOpen)
+      std::fprintf(stderr, "Cannot read '%s' as a Nembra disc image (the second disc); going on without it\n",
+                   options.extraDisc.c_str());
+  }
+  nemrecomp::SetDiscFileReader([this](const std::string& name, std::vector<uint8_t>& out) {
+    return discFiles.Read(name, out) || (extraDiscOpen && extraDiscFiles.Read(name, out));
+  });
+  nemrecomp::SetExtraDiscFileReader([this](const std::string& name, std::vector<uint8_t>& out) {
+    return extraDiscOpen && extraDiscFiles.Read(name, out);
+  });
+  nemrecomp::SetDiscFileLister([this](bool extra) {
+    std::vector<std::string> names;
+    if (extra && !extraDiscOpen) return names;
+    for (const auto& [name, file] : (extra ? extraDiscFiles : discFiles).files) names.push_back(name);
+    return names;
+  });
+  return true;
+}
+
+void Port::OpenSoundtrack() {
+  if (nemrecomp::TheGame()->music.empty() && options.soundtrackFolder.empty()) return;
+  if (!options.soundtrackFolder.empty())
+    std::fprintf(stderr, "soundtrack: replacement soundtracks are not part of this build yet; the disc's music plays\n");
+}
+
+void Port::ApplyWidescreen(bool on) {
+  widescreenApplied = on;
+  // Only the GPU path draws the wider picture; in software the shape stays 4:3.
+}
+
+void Port::SetWideSplitsOn() {
+  if (!renderer) return;
+  const nemrecomp::Game* g = nemrecomp::TheGame();
+  renderer->wideSplitsOn = g->wideSplitsOn ? g->wideSplitsOn() : 1;
+  renderer->rotationWidened = g->sceneProbe ? g->sceneProbe() : 0;
+}
+
+bool Port::Init() {
+  machine.reset();
+  machine = std::make_unique<nemrecomp::machine::Machine>();
+  nemrecomp::RegisterGame();
+  RegisterPortFeatures();
+  nemrecomp::LoadFeatures(options.settings,
+                          options.features + (options.aspect > kWideThreshold ? ",widescreen" : ",-widescreen"));
+  if (!OpenDiscFiles()) return false;
+  nemrecomp::music::SetDisc({[this](int track) { return unsigned(discFiles.AudioSectors(track)); },
+                             [this](int track, unsigned sector, uint8_t* out) {
+                               return discFiles.ReadAudioSector(track, sector, out);
+                             }});
+  OpenSoundtrack();
+  nemrecomp::SetDiscSectorReader([this](unsigned sector, uint8_t* out) {
+    return sector >= 150 && discFiles.ReadSector(sector - 150, out);
+  });
+  auto readPad = [this](int port) { return uint16_t(pads[port & 1].load() & 0xFFF8); };
+  nemrecomp::SetPadReader(readPad);
+  machine->discTracks.clear();
+  for (const DiscImage::Track& t : discFiles.image.tracks)
+    machine->discTracks.push_back({uint8_t(t.number), uint8_t(t.audio ? 0 : 4), 0, t.start});
+  machine->leadOut = uint32_t(discFiles.image.leadOut);
+  machine->readPad = readPad;
+  if (!options.bios.empty()) std::fprintf(stderr, "(--bios is not used: this build has its own start-up code)\n");
+
+  nemrecomp::hle::BootImage boot;
+  boot.bootArea = discFiles.systemArea;
+  if (!discFiles.ReadFirstFile(boot.firstFile)) {
+    std::fprintf(stderr, "Cannot read the start-up program from the disc image '%s'\n", options.disc.c_str());
+    return false;
+  }
+  if (boot.bootArea.size() >= 244) {
+    const uint8_t* p = boot.bootArea.data() + 240;
+    boot.loadAddress = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+  }
+  nemrecomp::hle::Install(*machine, std::move(boot));
+
+  if (options.backup.empty()) {
+    options.backup = (std::filesystem::temp_directory_path() /
+                      ("nemrecomp-backup-" + std::to_string(::getpid()) + ".bin")).string();
+    temporaryBackup = true;
+  }
+  std::error_code ec;
+  const std::filesystem::path backupFolder = std::filesystem::path(options.backup).parent_path();
+  if (!backupFolder.empty()) std::filesystem::create_directories(backupFolder, ec);
+  nemrecomp::hle::OpenBackup(options.backup);
+
+  renderer = machine->renderer.get();
+  const bool wantGpu = options.video == "gpu" || (options.video.empty() && !options.headless);
+  if (wantGpu) std::fprintf(stderr, "No GPU renderer (this build has no GPU path yet): drawing in software\n");
+  renderer->SetMode(nemrecomp::video::Renderer::Software,
+                    [this](const uint32_t* pixels, uint32_t width, uint32_t height) {
+                      std::lock_guard<std::mutex> lock(pictureMutex);
+                      picture.assign(pixels, pixels + size_t(width) * height);
+                      pictureWidth = width;
+                      pictureHeight = height;
+                      ++pictureSerial;
+                    },
+                    nullptr);
+  auto& features = nemrecomp::TheGame()->features;
+  std::erase_if(features, [](const nemrecomp::Feature& f) { return std::strcmp(f.key, "widescreen") == 0; });
+
+  machine->chip->cdSource = &nemrecomp::music::Next;
+  machine->chip->onSample = [this](int16_t l, int16_t r) { Sample(l, r); };
+  machine->Reset(true);
+
+  if (!options.moviePath.empty() && !movie.Load(options.moviePath)) {
+    std::fprintf(stderr, "Cannot read the movie '%s'\n", options.moviePath.c_str());
+    return false;
+  }
+  if (!options.hashLogPath.empty()) hashLog = std::fopen(options.hashLogPath.c_str(), "w");
+
+  unsigned lo = 0, hi = 0;
+  std::sscanf("060C0000-060E0000", "%x-%x", &lo, &hi);
+  machine->syncLow = lo & 0x7FFFFFF;
+  machine->syncHigh = hi & 0x7FFFFFF;
+
+  nemrecomp::Options runtimeOptions;
+  runtimeOptions.mode = 2;
+  runtimeOptions.blockDatabase = options.recordBlocks;
+  runtimeOptions.stats = options.stats;
+  const char* sync = std::getenv("NEMRECOMP_SYNC_POINTS");
+  runtimeOptions.syncPoints = ParseSyncPoints(sync ? sync : "06060DF0 060D6D78");
+  nemrecomp::Attach(*machine, runtimeOptions);
+  return true;
+}
+
+}  // namespace port

@@ -1,0 +1,116 @@
+// The game program's central object: the command-line choices, the emulated machine, the discs,
+// the shown picture, the frame counter, movies and the state stream around the machine.
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "console/archive.h"
+#include "port/command_line.h"
+#include "port/disc_files.h"
+#include "port/movie.h"
+
+namespace nemrecomp::machine {
+class Machine;
+}
+namespace nemrecomp::video {
+class Renderer;
+}
+
+namespace port {
+
+class Port {
+ public:
+  Port();
+  ~Port();
+  Port(const Port&) = delete;
+  Port& operator=(const Port&) = delete;
+
+  bool Init();
+  bool OpenDiscFiles();
+  void OpenSoundtrack();
+  void ApplyWidescreen(bool on);
+  void SetWideSplitsOn();
+
+  void RunFrame();
+  void RunAhead();
+  uint64_t StateHash();
+  void UpdateHud();
+  void Shutdown();
+
+  // Save states (the state image: "TSRS", version, the game identifier, the state stream).
+  void SaveStateData(std::vector<uint8_t>& out);
+  bool LoadStateData(const std::vector<uint8_t>& image, std::string& error);
+  bool SaveState(const std::string& path, std::string& error);
+  bool LoadState(const std::string& path, std::string& error);
+  std::string StatePath(int slot) const;
+
+  // Pictures.
+  bool ShownPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
+  bool SaveShot(const std::string& path);
+  void KeepPicture();
+  std::string Screenshot();
+  std::string ShaderPreset() const;
+
+  // The sound chip's output: every played sample pair.
+  void Sample(int16_t left, int16_t right);
+
+  CommandLine options;
+  std::unique_ptr<nemrecomp::machine::Machine> machine;
+  std::mutex pictureMutex;
+  std::vector<uint32_t> picture;
+  uint32_t pictureWidth = 0, pictureHeight = 0;
+  uint64_t pictureSerial = 0;
+  std::atomic<uint16_t> pads[2]{0, 0};
+  uint64_t frame = 0;
+  Movie movie;
+  Movie recording;
+  uint16_t lastRecorded[2] = {0, 0};
+  uint64_t autoState = 0;
+  void (*audioOut)(int left, int right, void* user) = nullptr;
+  void* audioUser = nullptr;
+  FILE* hashLog = nullptr;
+  bool temporaryBackup = false;
+  uint64_t soundHash = 0xCBF29CE484222325ull;
+  DiscFiles discFiles;
+  DiscFiles extraDiscFiles;
+  bool extraDiscOpen = false;
+  nemrecomp::video::Renderer* renderer = nullptr;
+  bool quitRequested = false;
+  std::string menuScript;
+  bool paused = false;
+  bool widescreenApplied = false;
+  std::vector<uint8_t> resetPoint;
+  std::vector<uint8_t> startSnapshot;
+  std::string resetTest;
+  std::string exportPicturesAt;
+  std::function<void(const std::string&)> openFolder;
+
+ private:
+  void RunMachineFrame();
+  std::vector<uint8_t> aheadBuffer_;
+  FILE* audioDump_ = nullptr;
+  bool audioDumpChecked_ = false;
+};
+
+// Writes or reads the state stream: machine, start-up emulation, CD audio player, the game's own
+// records, the sound hash and the end tag.
+void SerializeState(Port& port, nemrecomp::Archive& ar);
+
+// The two side files of a slot: "<path>.info" and the thumbnail "<path>.thumb".
+bool WriteSlotInfo(const std::string& statePath, const std::string& description, const uint32_t* pixels, int width,
+                   int height, int rowStride);
+
+// Appends the port's own features to the game definition.
+void RegisterPortFeatures();
+
+// The widescreen extra dots a side for an aspect, and the picture aspect it gives.
+uint32_t WidescreenExtra(float aspect);
+float PictureAspectOf(uint32_t extra);
+
+}  // namespace port

@@ -1,0 +1,188 @@
+// Translations of the test programs held to the interpreter, and the particular returns of
+// translated code: mirrors, unaligned reads, stores into code and sound memory, pending
+// interrupts, counting and polling loops, guest calls.
+#include <gtest/gtest.h>
+
+#include "tests/console/translation_harness.h"
+
+namespace {
+
+using sh2test::Differential;
+using sh2test::u32;
+using sh2test::u64;
+using sh2test::u8;
+
+struct DiffCase {
+  const char* program;
+  std::map<int, u32> inputs;
+  u64 budget;
+  u64 maxSteps;
+  u8 externalLevel;
+};
+
+void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.program << " budget " << c.budget; }
+
+class TranslatedPrograms : public testing::TestWithParam<DiffCase> {};
+
+TEST_P(TranslatedPrograms, AgreeWithTheInterpreterAtEveryReturn) {
+  const DiffCase& c = GetParam();
+  for (unsigned pick = 0; pick < 2; ++pick) {  // both records where an address has two
+    Differential d;
+    ASSERT_TRUE(d.Load(c.program));
+    d.budget = c.budget;
+    d.SetRegisters(c.inputs);
+    if (c.externalLevel) {
+      d.interpreted.cpu.SetExternalInterrupt(c.externalLevel, 0x40);
+      d.translated.cpu.SetExternalInterrupt(c.externalLevel, 0x40);
+    }
+    EXPECT_TRUE(d.Run(c.maxSteps, pick)) << d.failure;
+    EXPECT_GT(d.translationRuns, 0u);
+  }
+}
+
+const std::map<int, u32> kDivideInputs = {{8, 1000}, {9, 7}, {10, 1}, {11, 0},
+                                          {12, 3},    {13, u32(-100)}, {14, 7}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, TranslatedPrograms,
+    testing::Values(
+        DiffCase{"sh2_arith", {}, 1000, 10000, 0}, DiffCase{"sh2_shifts", {}, 1000, 10000, 0},
+        DiffCase{"sh2_compare", {}, 1000, 10000, 0}, DiffCase{"sh2_multiply", {}, 1000, 10000, 0},
+        DiffCase{"sh2_mac", {}, 1000, 10000, 0}, DiffCase{"sh2_mac", {}, 3, 10000, 0},
+        DiffCase{"sh2_divide", kDivideInputs, 1000, 10000, 0},
+        DiffCase{"sh2_divider", {{1, 0}, {2, 0x40000000}, {3, 2}, {8, 0x100}, {9, 0}}, 1000, 10000, 0},
+        DiffCase{"sh2_addressing", {}, 1000, 10000, 0},
+        DiffCase{"sh2_branches", {}, 1000, 10000, 0}, DiffCase{"sh2_branches", {}, 1, 10000, 0},
+        DiffCase{"sh2_interrupts", {{14, 0}}, 1000, 10000, 5},
+        DiffCase{"sh2_onchip", {}, 1000, 10000, 0}, DiffCase{"sh2_soundwait", {}, 1000, 10000, 0},
+        DiffCase{"sh2_bench_loop", {}, 500, 3000, 0}, DiffCase{"sh2_bench_loop", {}, 7, 3000, 0},
+        DiffCase{"tr_mirror", {}, 1000, 10000, 0}, DiffCase{"tr_unaligned", {}, 1000, 10000, 0},
+        DiffCase{"tr_codestore", {}, 1000, 10000, 0}, DiffCase{"tr_soundstore", {}, 1000, 10000, 0},
+        DiffCase{"tr_pending", {}, 1000, 10000, 0},
+        DiffCase{"tr_dtloop", {{0, 5}, {2, 3}}, 100000, 10000, 0},
+        DiffCase{"tr_dtloop", {{0, 0x10000}, {2, 50}}, 30, 10000, 0},
+        DiffCase{"tr_dtloop", {{0, 0}, {2, 5}}, 1000000, 100, 0},
+        DiffCase{"tr_poll", {{1, 0x06090000}}, 37, 40, 0},
+        DiffCase{"tr_poll", {{1, 0xFFFFFE11}}, 37, 40, 0}));
+
+// Calls a translation at the processor's PC directly, as the runtime would.
+void RunTranslationAt(Differential& d, u64 budget) {
+  auto& b = d.translated.cpu;
+  const auto* t = d.index.At(b.PC);
+  ASSERT_NE(t, nullptr);
+  b.resumeWord = 0;
+  (*t)[0](b, b.cycles + budget, 0);
+}
+
+TEST(TranslatedCode, EnteredThroughTheMirrorStaysInIt) {
+  Differential d;
+  ASSERT_TRUE(d.Load("tr_mirror"));
+  ASSERT_TRUE(d.Run()) << d.failure;
+  EXPECT_EQ(d.translated.cpu.R[1], 0x12345678u);
+  EXPECT_EQ(d.translated.cpu.R[2] >> 28, 2u) << "MOVA inside the mirror";
+  EXPECT_EQ(d.translated.cpu.R[3], 1u);
+}
+
+TEST(TranslatedCode, UnalignedReadsAreAlignedDown) {
+  Differential d;
+  ASSERT_TRUE(d.Load("tr_unaligned"));
+  RunTranslationAt(d, 1000);
+  EXPECT_EQ(d.translated.cpu.R[2], 0x11223344u);
+  EXPECT_EQ(d.translated.cpu.R[3], 0x3344u);
+  EXPECT_EQ(d.translated.cpu.R[5], 0x11223344u);
+}
+
+TEST(TranslatedCode, StoreIntoTranslatedCodeBumpsTheEpochOnceAndTheBlockFinishes) {
+  Differential d;
+  ASSERT_TRUE(d.Load("tr_codestore"));
+  const u64 before = nemrecomp::machine::g_codeEpoch;
+  RunTranslationAt(d, 1000);
+  EXPECT_EQ(nemrecomp::machine::g_codeEpoch, before + 1);
+  EXPECT_EQ(d.translated.cpu.R[4], 6u);
+  EXPECT_EQ(d.translated.cpu.PC, d.translated.origin + 16) << "left at its own BRA";
+}
+
+TEST(TranslatedCode, SoundStoresCountTheirWaitCycles) {
+  Differential d;
+  ASSERT_TRUE(d.Load("tr_soundstore"));
+  RunTranslationAt(d, 1000);
+  // Nine instructions (BRA 2 cycles) and three sound-area accesses.
+  EXPECT_EQ(d.translated.cpu.cycles, 10u + 3 * 39u);
+}
+
+TEST(TranslatedCode, PendingInterruptAfterAnLdsPopOfPrLeavesExitCode16) {
+  Differential d;
+  ASSERT_TRUE(d.Load("tr_pending"));
+  bool seen = false;
+  auto& b = d.translated.cpu;
+  for (int i = 0; i < 200 && !seen; ++i) {
+    const auto* t = d.index.At(b.PC);
+    if (t != nullptr && !b.inDelaySlot && !b.interruptPending) {
+      b.resumeWord = 0;
+      (*t)[0](b, b.cycles + 1000, 0);
+      if (b.interruptPending && b.exitCode == 16) {
+        seen = true;
+        EXPECT_EQ(b.interruptsAllowed, 0);
+      }
+    } else {
+      b.cycles += b.RecompInterpretNext();
+    }
+  }
+  EXPECT_TRUE(seen);
+}
+
+TEST(TranslatedCode, DtLoopRunsAtOnceOrReturnsAtTheLimit) {
+  {
+    Differential d;
+    ASSERT_TRUE(d.Load("tr_dtloop"));
+    auto& b = d.translated.cpu;
+    b.PC = d.translated.origin + 2;
+    b.R[0] = 5;
+    b.R[2] = 0;
+    RunTranslationAt(d, 100000);
+    EXPECT_EQ(b.R[0], 0u);
+    EXPECT_EQ(b.R[1], 1u) << "went on after the loop";
+  }
+  {
+    Differential d;
+    ASSERT_TRUE(d.Load("tr_dtloop"));
+    auto& b = d.translated.cpu;
+    b.PC = d.translated.origin + 2;
+    b.R[0] = 0x10000;
+    RunTranslationAt(d, 30);
+    EXPECT_EQ(b.R[0], 0xFFF6u) << "ten passes";
+    EXPECT_EQ(b.SR & 1, 0u);
+    EXPECT_EQ(b.cycles, 30u);
+    EXPECT_EQ(b.PC, d.translated.origin + 2);
+    EXPECT_EQ(b.resumeWord, 1u);
+  }
+}
+
+TEST(TranslatedCode, PollingOnRamJumpsToTheLimitButOnHardwareRunsPassByPass) {
+  for (u32 address : {0x06090000u, 0xFFFFFE11u}) {
+    Differential d;
+    ASSERT_TRUE(d.Load("tr_poll"));
+    auto& b = d.translated.cpu;
+    b.R[1] = address;
+    const u64 activity = nemrecomp::machine::g_activity[0];
+    RunTranslationAt(d, 37);
+    EXPECT_GE(b.cycles, 37u);
+    EXPECT_EQ(b.cycles % 4, 0u) << "whole passes of 4 cycles";
+    EXPECT_EQ(b.resumeWord, 1u);
+    const u64 reads = nemrecomp::machine::g_activity[0] - activity;
+    EXPECT_EQ(reads, address == 0x06090000u ? 0u : 10u);
+  }
+}
+
+TEST(TranslatedCode, GuestCallsWithoutARuntimeLeaveAtTheCallee) {
+  Differential d;
+  ASSERT_TRUE(d.Load("sh2_branches"));
+  RunTranslationAt(d, 1000);
+  auto& b = d.translated.cpu;
+  EXPECT_EQ(b.PR, d.translated.origin + 6);
+  EXPECT_EQ(b.delayTarget, b.PC);
+  EXPECT_EQ(b.R[1], 1u) << "the slot ran before the call";
+  EXPECT_EQ(b.cycles, 4u);
+}
+
+}  // namespace
