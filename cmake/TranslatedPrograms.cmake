@@ -26,6 +26,24 @@ function(translate_console_programs target)
     string(APPEND decls "namespace nemrecomp::${ns} { const BlockTable* Tables(u64* count); }\n")
     string(APPEND rows "    {\"${n}\", &nemrecomp::${ns}::Tables},\n")
   endforeach()
+  # Random sequences: generated, then translated from their block database over 4 source files.
+  set(KESTRUNE_RANDOM_SEQUENCES 1000 CACHE STRING "Random SH-2 sequences translated for the tests")
+  set(rimage "${dir}/random.bin")
+  set(rblocks "${dir}/random.blocks")
+  set(rprefix "${dir}/random_")
+  set(routs "${rprefix}0.cpp" "${rprefix}1.cpp" "${rprefix}2.cpp" "${rprefix}3.cpp")
+  add_custom_command(OUTPUT ${routs} "${rimage}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND nemrecomp_random_sh2 --count ${KESTRUNE_RANDOM_SEQUENCES} --seed 2101
+            --image "${rimage}" --blocks "${rblocks}"
+    COMMAND nemrecomp_translate --image "${rimage}" --load 06010000 --blocks "${rblocks}"
+            --namespace t_random --shards 4 --out "${rprefix}"
+    DEPENDS nemrecomp_translate nemrecomp_random_sh2
+    COMMENT "Translating random SH-2 sequences" VERBATIM)
+  list(APPEND sources ${routs})
+  string(APPEND decls "namespace nemrecomp::t_random { const BlockTable* Tables(u64* count); }\n")
+  string(APPEND rows "    {\"random\", &nemrecomp::t_random::Tables},\n")
+
   set(registry "${dir}/registry.cpp")
   file(CONFIGURE OUTPUT "${registry}" CONTENT [=[
 // Generated: the translated test programs by name.
@@ -51,5 +69,5 @@ const TranslatedProgram* FindTranslated(std::string_view name) {
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC nemrecomp_console)
   # Generated code is compiled as the program's own would be, but its unused locals are expected.
-  target_compile_options(${target} PRIVATE -Wno-unused-variable -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wno-unused-variable -Wno-unused-parameter -Wno-tautological-compare)
 endfunction()

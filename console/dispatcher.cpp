@@ -132,7 +132,7 @@ bool TryLift(Runtime& rt, CodeRegion& region, u32 offset, EntryRecord& e, SH2& c
     if (rt.noRewrites || SkippedByName(lift)) return false;
     LiftCheckRecord& check = rt.liftChecks[&lift];
     if (rt.liftCheckEvery && g_liftCheck) {
-      if (check.count++ % rt.liftCheckEvery == 0) return g_liftCheck(rt, cpu, lift, check);
+      if (check.calls++ % rt.liftCheckEvery == 0) return g_liftCheck(rt, cpu, lift, check);
     }
   }
   Guest guest(cpu);
@@ -141,12 +141,8 @@ bool TryLift(Runtime& rt, CodeRegion& region, u32 offset, EntryRecord& e, SH2& c
 
 void Record(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord* e, u32 index) {
   if (rt.options.blockDatabase.empty() || e->instruction != 0 || index != 0) return;
-  auto discover = [&](u32 off) {
-    if (g_discovery)
-      g_discovery(rt, region, off);
-    else
-      rt.discovered.insert(region.base + off);
-  };
+  if (!g_discovery) return;
+  auto discover = [&](u32 off) { g_discovery(rt, region, off); };
   discover(offset);
   if (e->functionRecord)
     for (u16 k = 1; k < e->functionRecord->entryCount; ++k) {

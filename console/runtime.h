@@ -100,9 +100,14 @@ struct ProcessorState {
 
 // What the lift check keeps per rewrite lift.
 struct LiftCheckRecord {
-  u64 count = 0;
-  u64 checks = 0;
-  u64 differences = 0;
+  u64 calls = 0;
+  u64 compared = 0;
+  u64 differ = 0;
+  u64 onlyUnread = 0;
+  u64 notCompared = 0;
+  u64 hardwareWrites = 0;
+  u32 messagesLeft = 6;
+  std::vector<bool> coverage;  // one bit per halfword the game's own code executed in a check
 };
 
 struct CallCount {
@@ -129,7 +134,8 @@ struct Runtime {
   u64 stackResumes = 0, markerResumes = 0, callsWithoutReturn = 0, callsRefused = 0;
 
   bool serviceActive = false;
-  std::set<u32> discovered;  // blocks found for the block database
+  // Blocks found for the block database: "%08X " (address) followed by the raw code bytes.
+  std::set<std::string> discovered;
   ProcessorState cpu[2];     // index: is-master flag XOR 1
   bool callsAsCalls = false;
   machine::Machine* machine = nullptr;

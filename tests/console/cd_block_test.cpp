@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +225,24 @@ TEST_F(CdBlockTest, TickPeriodFollowsTheClock) {
   const auto start = m->cd.cdTickTime;
   Ticks(1);
   EXPECT_EQ(m->cd.cdTickTime - start, m->clockHz / 150);
+}
+
+// The trace switch is read once per process, so the case runs in a fresh child process.
+TEST(CdTraceTest, TracesEachCommandWithItsResponse) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("NEMRECOMP_CD_TRACE", "1", 1);
+        auto m = std::make_unique<Machine>();
+        m->Reset(true);
+        m->CdWrite(kCr1, 0x5000);
+        m->CdWrite(kCr2, 0);
+        m->CdWrite(kCr3, 0);
+        m->CdWrite(kCr4, 0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "cd cmd 5000 0000 0000 0000 -> 0100 00C8 1800 00C8 \\(HIRQ 0BE1\\)");
 }
 
 TEST(CdBlockStateTest, ValidKeepsCountsInsideTheArrays) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "console/machine.h"
 #include "console/sh2.h"
+#include "console/sound/chip.h"
 #include "tests/console/machine_timing_support.h"
 
 using nemrecomp::u16;
@@ -201,7 +203,7 @@ TEST_F(ScuTest, FactorFiveWaitsForTheSoundRequest) {
   EXPECT_EQ(m->lowRam[0], 0) << "a DnEN write starts only register-started levels";
   m->ScuTriggerDma(4);
   EXPECT_EQ(m->lowRam[0], 0);
-  m->ScuTriggerDma(5);
+  m->chip->onMainInterrupt(true);  // the sound chip's request
   EXPECT_EQ(m->lowRam[0], 0xCA);
   EXPECT_EQ(m->lowRam[3], 0x0D);
 }
@@ -289,6 +291,32 @@ TEST(ScuTimerTest, TimerOneInLineModeFiresOnlyOnTheMatchingLine) {
     }
   }
   EXPECT_EQ(firedOn, (std::vector<nemrecomp::u16>{3}));
+}
+
+// The trace switch is read once per process, so each case runs in a fresh child process.
+TEST(ScuDmaTraceTest, TracesTransfersAfterSixtySecondsAtMost400Times) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("NEMRECOMP_DMA_TRACE", "1", 1);
+        auto m = std::make_unique<Machine>();
+        m->Reset(true);
+        m->ScuWrite(0x20, kHighRam);
+        m->ScuWrite(0x24, kLowRam);
+        m->ScuWrite(0x28, 0x10);
+        m->ScuWrite(0x2C, 0x101);
+        m->ScuWrite(0x34, 0x07);
+        testing::internal::CaptureStderr();
+        m->ScuWrite(0x30, 0x101);  // before sixty seconds: silent
+        m->now = 60ull * m->clockHz;
+        for (int i = 0; i < 401; ++i) m->ScuWrite(0x30, 0x101);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const bool ok = std::count(err.begin(), err.end(), '\n') == 400 &&
+                        err.rfind("dma1 direct 06000000 -> 00200000, 10 bytes (+4/+2) trigger 7\n", 0) == 0;
+        std::fputs(err.substr(0, 200).c_str(), stderr);
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "dma1 direct");
 }
 
 TEST(ScuBlockTest, ValidRejectsWhatTheUnitCouldNeverHold) {

@@ -70,6 +70,8 @@ struct Differential {
   u64 translationRuns = 0;
   u64 loopReturns = 0;
   u64 budget = 200;  // cycles handed to each translation
+  // High work RAM offsets [first, second) compared after each return; empty: all of work RAM.
+  std::vector<std::pair<u32, u32>> compareRanges;
   std::string failure;
 
   // Loads the program into both machines; the translated machine's work RAM is what translated code
@@ -79,6 +81,19 @@ struct Differential {
     Attach();
     return true;
   }
+  // Loads a raw image (and its translations) into both machines instead of a named program.
+  bool LoadImage(const std::vector<u8>& image, u32 origin, const nemrecomp::BlockTable* tables,
+                 u64 count) {
+    for (Rig* r : {&interpreted, &translated}) {
+      std::memcpy(r->machine->highRam.data() + (origin & 0xFFFFF), image.data(), image.size());
+      r->origin = origin;
+      r->size = u32(image.size());
+    }
+    if (index.byAddress.empty() && !index.Load(tables, count)) return false;
+    Attach();
+    return true;
+  }
+
   void Attach() {
     nemrecomp::g_ramHigh = translated.machine->highRam.data();
     nemrecomp::g_ramLow = translated.machine->lowRam.data();
@@ -138,13 +153,19 @@ struct Differential {
     if (b.resumeWord > 1 || (b.resumeWord == 1 && (b.PC & 0xFFFFF) != (blockAddress & 0xFFFFF))) {
       d += " resumeWord";
     }
-    if (std::memcmp(interpreted.machine->highRam.data(), translated.machine->highRam.data(),
-                    0x100000) != 0) {
-      d += " highRam";
-    }
-    if (std::memcmp(interpreted.machine->lowRam.data(), translated.machine->lowRam.data(),
-                    0x100000) != 0) {
-      d += " lowRam";
+    const u8* ha = interpreted.machine->highRam.data();
+    const u8* hb = translated.machine->highRam.data();
+    if (compareRanges.empty()) {
+      if (std::memcmp(ha, hb, 0x100000) != 0) d += " highRam";
+      if (std::memcmp(interpreted.machine->lowRam.data(), translated.machine->lowRam.data(),
+                      0x100000) != 0) {
+        d += " lowRam";
+      }
+      if (interpreted.machine->soundRam != translated.machine->soundRam) d += " soundRam";
+    } else {
+      for (const auto& [from, to] : compareRanges) {
+        if (std::memcmp(ha + from, hb + from, to - from) != 0) d += " highRam";
+      }
     }
     if (!d.empty()) {
       char head[96];
