@@ -227,9 +227,12 @@ Chip::Chip(u8* soundRam) : ram(soundRam) {
   for (u32 n = 0; n < 128; ++n) decoded_[n] = DspDecoded::Decode(dsp.program[n]);
 }
 
+// The stages and the DSP step run from Step alone, inlined there so that a step's work is not
+// spread over a dozen calls.
+
 // ---- The slot stages --------------------------------------------------------------------------------
 
-void Chip::Trigger(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Trigger(Slot& s) {
   if (s.keyOn && s.phase == 3) {
     s.active = 1;
     s.phase = 0;
@@ -246,7 +249,7 @@ void Chip::Trigger(Slot& s) {
   }
 }
 
-void Chip::Pitch(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Pitch(Slot& s) {
   noise = ((((noise ^ (noise >> 5)) & 1) << 16)) | (noise >> 1);
   if (&s == &slots[0]) {
     keyOnLatch = keyOnRequest;
@@ -286,7 +289,7 @@ void Chip::Pitch(Slot& s) {
   }
 }
 
-void Chip::Advance(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Advance(Slot& s) {
   if (s.source == 0 && !s.active) return;
   s.position += s.previousPhase >> 14;
   if (!s.loopReached) {
@@ -335,7 +338,7 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
 
 }  // namespace
 
-void Chip::FirstFetch(Slot& s) {
+[[gnu::always_inline]] inline void Chip::FirstFetch(Slot& s) {
   if (s.modLevel < 5) {
     s.modOffset = 0;
   } else {
@@ -346,7 +349,7 @@ void Chip::FirstFetch(Slot& s) {
   s.sample0 = FetchAt(ram, s, (s.position ^ d) & 0xFFFF, Carry(s.previousPhase, s.reverse, s.modOffset));
 }
 
-void Chip::Fetch(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Fetch(Slot& s) {
   if (s.source == 1) {
     s.sample0 = s16(u16(noise << 8));
   } else if (s.source != 0) {
@@ -362,7 +365,7 @@ void Chip::Fetch(Slot& s) {
   s.sample1 = s16(s.sample1 ^ s.signMask);
 }
 
-void Chip::Envelope(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Envelope(Slot& s) {
   if (s.source == 0) {
     const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
     const s32 w = s32((((s.previousPhase ^ d) >> 8) + u32(s.modOffset) * 2) & 0x3F);
@@ -421,12 +424,12 @@ void Chip::Envelope(Slot& s) {
   if (O >= 0x3C0 && !s.envelopeBypass) s.active = s.reverse = s.loopReached = 0;
 }
 
-void Chip::Level(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Level(Slot& s) {
   if (s.source == 0 && !s.active) return;
   s.totalAttenuation = std::min<u32>(s.amOutput + s.envOutput + 4u * s.totalLevel, 1023);
 }
 
-void Chip::Attenuate(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Attenuate(Slot& s) {
   if (s.source == 0 && !s.active) {
     s.output = s.envOutput < 0x3C0 ? s16(s.signMask) : 0;
   } else if (!s.direct) {
@@ -435,7 +438,7 @@ void Chip::Attenuate(Slot& s) {
   }
 }
 
-void Chip::Mix(s32 value, u8 level, u8 pan) {
+[[gnu::always_inline]] inline void Chip::Mix(s32 value, u8 level, u8 pan) {
   if (level == 0) return;
   const s32 a = Shl(value, 14) >> (level ^ 7);
   s32 c = 0;
@@ -478,13 +481,18 @@ void Chip::Finish() {
 
 // ---- The DSP step -----------------------------------------------------------------------------------
 
-void Chip::Effects() {
+[[gnu::always_inline]] inline void Chip::Effects() {
   Dsp& d = dsp;
   const u32 n = d.stepCounter;
   if (n < d.programLength) {
     DspDecoded& s = decoded_[n];
     if (s.op != d.program[n]) [[unlikely]] s = DspDecoded::Decode(d.program[n]);
-    s.run(d, s);
+    // A zero instruction right after another, in the same step and pass with no memory access in
+    // flight, computes what the first one left: only its inputs could differ, and nothing inside
+    // a step changes them.
+    const bool repeat = s.op == 0 && zeroRan_ && !(d.readPending | d.writePending);
+    if (!repeat) s.run(d, s);
+    zeroRan_ = s.op == 0;
   } else if (d.writePending) {
     const u32 byteAddress = 2 * d.memAddress;
     if (byteAddress <= 0x7FFFF) {
@@ -495,6 +503,7 @@ void Chip::Effects() {
   }
 
   if (++d.stepCounter == 128) {
+    zeroRan_ = false;
     d.stepCounter = 0;
     d.bank ^= 16;
     d.clearMask = 0xFFFF;
@@ -507,6 +516,7 @@ void Chip::Effects() {
 void Chip::Step(u32 step) {
   const u32 i = step & 31;
   Slot& out = slots[(i - 6) & 31];
+  zeroRan_ = false;
 
   if (!out.stackWriteInhibit) stack[(stackPointer + 58) & 63] = out.output;
   Effects();

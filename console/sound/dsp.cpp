@@ -121,6 +121,30 @@ void RunStep(Dsp& d, const DspDecoded& s) {
     d.addressReg = u16((kShift == 3 ? u32(sv) >> 12 : u32(d.inputLatch) >> 16) & 0xFFF);
 }
 
+// The all-zero instruction, which fills the unused end of most programs: X and B are the
+// temporary value, Y the fraction register, the input latch takes memory register 0, and the
+// address is address memory 0 on the ring. Nothing is written.
+void RunZero(Dsp& d, const DspDecoded&) {
+  d.inputLatch = d.memory[0];
+  const u32 ringOffset = d.ringOffset;
+  const s32 t = d.temp[ringOffset & 127];
+  const s64 y13 = s32(u32(d.fraction) << 19) >> 19;
+  d.accumulator = (u32((s64(t) * y13) >> 12) + u32(t)) & 0x3FFFFFF;
+  const u32 byteAddress = 2 * d.memAddress;
+  if (d.readPending) {
+    const u16 v = byteAddress > 0x7FFFF ? 0 : u16((d.ram[byteAddress] << 8) | d.ram[byteAddress + 1]);
+    d.readLatch = d.readRaw ? s32(u32(v) << 8) : DspDecode(v);
+    d.readPending = d.readRaw = 0;
+  } else if (d.writePending) {
+    if (byteAddress <= 0x7FFFF) {
+      d.ram[byteAddress] = u8(d.writeData >> 8);
+      d.ram[byteAddress + 1] = u8(d.writeData);
+    }
+    d.writePending = 0;
+  }
+  d.memAddress = (((d.addresses[0] + ringOffset) & d.ringMask & 0xFFFF) + d.ringBase) & 0x7FFFF;
+}
+
 using RunFn = void (*)(Dsp&, const DspDecoded&);
 
 template <u32... k>
@@ -141,7 +165,7 @@ DspDecoded DspDecoded::Decode(u64 op) {
   s.input = u8(inSel < 32 ? inSel : (inSel < 48 ? inSel & 15 : inSel & 1));
   const u32 ySelect = u32(op >> 45) & 3;
   const u32 shiftMode = u32(op >> 20) & 3;
-  s.run = kRunners[(inputKind << 4) | (ySelect << 2) | shiftMode];
+  s.run = op == 0 ? &RunZero : kRunners[(inputKind << 4) | (ySelect << 2) | shiftMode];
   auto bit = [op](u32 n) { return ((op >> n) & 1) != 0; };
   s.flags = (bit(19) ? kYLatch : 0) | (bit(22) ? kFraction : 0) | (bit(23) ? kAddressLoad : 0) |
             (bit(28) ? kEffectOut : 0) | (bit(29) ? kRead : 0) | (bit(30) ? kWrite : 0) |
