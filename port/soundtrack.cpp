@@ -402,6 +402,15 @@ std::string Soundtrack::SongList() {
   return s;
 }
 
+nemrecomp::music::Replacement Soundtrack::AsReplacement() {
+  nemrecomp::music::Replacement r;
+  r.has = [this](int track) { return Has(track); };
+  r.sample = [this](int track, uint64_t index, bool repeat, int16_t& left, int16_t& right) {
+    return Sample(track, index, repeat, left, right);
+  };
+  return r;
+}
+
 bool Soundtrack::Has(int track) const {
   return on && track >= 0 && size_t(track) < trackSongs.size() && trackSongs[size_t(track)] >= 0;
 }

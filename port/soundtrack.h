@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/sound/music.h"
 #include "port/decoder.h"
 #include "port/disc_image.h"
 
@@ -67,6 +68,8 @@ class Soundtrack {
   Samples* Load(int index);
   bool Sample(int track, uint64_t index, bool repeat, int16_t& left, int16_t& right);
   static void DecodeSong(Samples* samples, std::unique_ptr<Decoder> decoder);
+  // Has and Sample as the CD audio player's replacement; the soundtrack must outlive its use.
+  nemrecomp::music::Replacement AsReplacement();
 
   // The folder of `--soundtrack`, else "soundtrack" beside the `--settings` file; empty for none.
   static std::string Folder(const std::string& soundtrackOption, const std::string& settingsPath);

@@ -351,10 +351,10 @@ namespace {
 
 using Handler = void (*)(M68K&, u16);
 
-inline int Mode(u16 op) { return (op >> 3) & 7; }
-inline int Reg(u16 op) { return op & 7; }
-inline int Rx(u16 op) { return (op >> 9) & 7; }
-inline int SizeField(u16 op) { return (op >> 6) & 3; }
+constexpr int Mode(u16 op) { return (op >> 3) & 7; }
+constexpr int Reg(u16 op) { return op & 7; }
+constexpr int Rx(u16 op) { return (op >> 9) & 7; }
+constexpr int SizeField(u16 op) { return (op >> 6) & 3; }
 inline u32 Ea(u16 op, int size) { return EaTime(Mode(op), Reg(op), size); }
 inline u32 SignExtend(u32 value, int size) {
   return size == kB ? u32(s32(s8(value))) : size == kW ? u32(s32(s16(value))) : value;
@@ -1066,7 +1066,7 @@ void ShiftMemory(M& m, u16 op) {
                         : M68K_BY_MODE(op, handler, __VA_ARGS__ __VA_OPT__(, ) 2))
 
 template <int kSize, int kMode>
-Handler MoveTo(int destinationMode) {
+constexpr Handler MoveTo(int destinationMode) {
   constexpr Handler kByDestination[8] = {
       Move<kSize, kMode, 0>, Move<kSize, kMode, 1>, Move<kSize, kMode, 2>, Move<kSize, kMode, 3>,
       Move<kSize, kMode, 4>, Move<kSize, kMode, 5>, Move<kSize, kMode, 6>, Move<kSize, kMode, 7>};
@@ -1074,7 +1074,7 @@ Handler MoveTo(int destinationMode) {
 }
 
 template <int kSize>
-Handler MoveFrom(u16 op) {
+constexpr Handler MoveFrom(u16 op) {
   const int dmode = (op >> 6) & 7;
   switch (Mode(op)) {
     case 0: return MoveTo<kSize, 0>(dmode);
@@ -1088,7 +1088,7 @@ Handler MoveFrom(u16 op) {
   }
 }
 
-Handler DecodeLine0(u16 op) {
+constexpr Handler DecodeLine0(u16 op) {
   const int mode = Mode(op), size = SizeField(op);
   if (op & 0x100) {
     if (mode == 1) return Movep;
@@ -1120,7 +1120,7 @@ Handler DecodeLine0(u16 op) {
   }
 }
 
-Handler DecodeMove(u16 op) {
+constexpr Handler DecodeMove(u16 op) {
   const int line = op >> 12;
   const int size = line == 1 ? kB : line == 3 ? kW : kL;
   const int dmode = (op >> 6) & 7;
@@ -1133,7 +1133,7 @@ Handler DecodeMove(u16 op) {
   return size == kB ? MoveFrom<kB>(op) : size == kW ? MoveFrom<kW>(op) : MoveFrom<kL>(op);
 }
 
-Handler DecodeLine4(u16 op) {
+constexpr Handler DecodeLine4(u16 op) {
   const int mode = Mode(op), size = SizeField(op);
   if (op & 0x100) {
     if ((op & 0x1C0) == 0x180) return Chk;
@@ -1174,12 +1174,12 @@ Handler DecodeLine4(u16 op) {
   }
 }
 
-Handler DecodeLine5(u16 op) {
+constexpr Handler DecodeLine5(u16 op) {
   if (SizeField(op) == 3) return Mode(op) == 1 ? Dbcc : M68K_BY_MODE(op, Scc);
   return (op & 0x100) ? M68K_BY_SIZE_MODE(op, Quick, true) : M68K_BY_SIZE_MODE(op, Quick, false);
 }
 
-Handler DecodeBranch(u16 op) {
+constexpr Handler DecodeBranch(u16 op) {
   constexpr Handler kBranches[16] = {Branch<0>,  Branch<1>,  Branch<2>,  Branch<3>,
                                      Branch<4>,  Branch<5>,  Branch<6>,  Branch<7>,
                                      Branch<8>,  Branch<9>,  Branch<10>, Branch<11>,
@@ -1190,12 +1190,12 @@ Handler DecodeBranch(u16 op) {
 // Lines 8, 9, C and D share a shape: <ea>,Dn and Dn,<ea> forms, an address or long form on
 // opmodes 3 and 7, and a register-or-predecrement pair form on opmode 4 (5, 6 for X forms).
 template <int kOp>
-Handler AluForm(u16 op) {
+constexpr Handler AluForm(u16 op) {
   const int opmode = (op >> 6) & 7;
   return opmode < 3 ? M68K_BY_SIZE_MODE(op, AluToRegister, kOp) : M68K_BY_SIZE_MODE(op, AluToMemory, kOp);
 }
 
-Handler DecodeLine8(u16 op) {
+constexpr Handler DecodeLine8(u16 op) {
   const int opmode = (op >> 6) & 7, mode = Mode(op);
   if (opmode == 3) return Divu;
   if (opmode == 7) return Divs;
@@ -1203,7 +1203,7 @@ Handler DecodeLine8(u16 op) {
   return AluForm<kOr>(op);
 }
 
-Handler DecodeLine9D(u16 op) {
+constexpr Handler DecodeLine9D(u16 op) {
   const bool add = (op >> 12) == 0xD;
   const int opmode = (op >> 6) & 7, mode = Mode(op);
   if (opmode == 3)
@@ -1216,7 +1216,7 @@ Handler DecodeLine9D(u16 op) {
   return add ? AluForm<kAddOp>(op) : AluForm<kSubOp>(op);
 }
 
-Handler DecodeLineB(u16 op) {
+constexpr Handler DecodeLineB(u16 op) {
   const int opmode = (op >> 6) & 7;
   if (opmode < 3) return M68K_BY_SIZE_MODE(op, AluToRegister, kCmp);
   if (opmode == 3) return M68K_BY_MODE(op, AddressArithmetic, kCmp, kW);
@@ -1224,7 +1224,7 @@ Handler DecodeLineB(u16 op) {
   return Mode(op) == 1 ? Cmpm : M68K_BY_SIZE_MODE(op, AluToMemory, kEor);
 }
 
-Handler DecodeLineC(u16 op) {
+constexpr Handler DecodeLineC(u16 op) {
   const int opmode = (op >> 6) & 7, mode = Mode(op);
   if (opmode == 3) return M68K_BY_MODE(op, Mulu);
   if (opmode == 7) return Muls;
@@ -1235,7 +1235,7 @@ Handler DecodeLineC(u16 op) {
   return AluForm<kAnd>(op);
 }
 
-Handler Decode(u16 op) {
+constexpr Handler Decode(u16 op) {
   switch (op >> 12) {
     case 0x0: return DecodeLine0(op);
     case 0x1:
@@ -1255,7 +1255,8 @@ Handler Decode(u16 op) {
   }
 }
 
-const std::array<Handler, 65536> kOpcodes = [] {
+// Built at compile time, so the table is ready before any static initialiser could run a step.
+constexpr std::array<Handler, 65536> kOpcodes = [] {
   std::array<Handler, 65536> table{};
   for (u32 op = 0; op < 65536; ++op) table[op] = Decode(u16(op));
   return table;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/game_definition.h"
+#include "port/disc_files.h"
 #include "tests/port/sound_fixtures.h"
 
 using disctest::Built;
@@ -385,6 +386,41 @@ TEST_F(SoundtrackMixing, UnplayableSongsGiveTheGamesOwnMusic) {
   Soundtrack::startThread = [](pthread_t* t, void* (*body)(void*), void* arg) { return pthread_create(t, nullptr, body, arg); };
   EXPECT_FALSE(played);
   EXPECT_FALSE(st->Has(3));
+}
+
+// Through the CD audio player: the song plays in place of the disc's track; a song that cannot be
+// decoded gives way to the disc's own music from the next sample on.
+TEST_F(SoundtrackMixing, PlaysThroughTheCdAudioPlayer) {
+  namespace music = nemrecomp::music;
+  port::DiscFiles disc;
+  ASSERT_TRUE(disc.Open(Built("testdisc.cue")));
+  music::SetDisc({[&](int t) { return unsigned(disc.AudioSectors(t)); },
+                  [&](int t, unsigned s, uint8_t* b) { return disc.ReadAudioSector(t, s, b); }});
+  const auto src = Source("src22.wav");
+  const auto bin = Load(Built("testdisc (Track 2).bin"));
+  for (const char* file : {"22.flac", "bad.ogg"}) {
+    SCOPED_TRACE(file);
+    disctest::Save(*dir_ / "bad.ogg", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0});
+    auto st = Folder({file});
+    music::SetReplacement(st->AsReplacement());
+    ::testing::internal::CaptureStderr();
+    music::Play(2, 2, 0);
+    short l = 0, r = 0;
+    std::vector<short> heard;
+    for (int i = 0; i < 600; ++i) {
+      music::Next(l, r);
+      heard.push_back(l);
+    }
+    ::testing::internal::GetCapturedStderr();
+    if (std::string(file) == "22.flac") {
+      EXPECT_EQ(heard[100], int16_t(std::lroundf(float(src[50]) / 32768.0f * 32767.0f)));
+    } else {
+      EXPECT_EQ(heard[100], int16_t(bin[(150 * 588 + 100) * 4] | bin[(150 * 588 + 100) * 4 + 1] << 8));
+    }
+    music::Stop();
+    music::SetReplacement({});
+  }
+  music::SetDisc({});
 }
 
 TEST_F(SoundtrackMixing, FolderChoice) {
