@@ -33,7 +33,7 @@ TEST(ChdCodec, Zstd) {
   EXPECT_FALSE(codec->Decode(packed.data(), packed.size() / 2, out.data(), out.size()));
   std::vector<uint8_t> longer(8193);
   EXPECT_FALSE(codec->Decode(packed.data(), packed.size(), longer.data(), longer.size()));
-  EXPECT_FALSE(MakeCodec(Tag('h', 'u', 'f', 'f'), 8192));
+  EXPECT_FALSE(MakeCodec(Tag('a', 'v', 'h', 'u'), 8192));
 }
 
 // Eight CD frames: a mode 1 sector stored without sync and parity (its ECC flag set), seven
