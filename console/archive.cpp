@@ -37,7 +37,7 @@ void Archive::Bytes(std::vector<uint8_t>& bytes) {
     return;
   }
   bytes.resize(length);
-  std::memcpy(bytes.data(), data.data() + pos, length);
+  if (length) std::memcpy(bytes.data(), data.data() + pos, length);
   pos += length;
 }
 
@@ -54,7 +54,7 @@ void Archive::FixedBytes(std::vector<uint8_t>& bytes) {
     ok = false;
     return;
   }
-  std::memcpy(bytes.data(), data.data() + pos, length);
+  if (length) std::memcpy(bytes.data(), data.data() + pos, length);
   pos += length;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/video/renderer.h"
+#include "console/video/vdp2_dots.h"
 #include "console/video/video_memory.h"
 
 namespace nemrecomp::video {
@@ -179,13 +180,39 @@ bool Renderer::SpriteLine(u32 line) {
   const u32 priorityMask = (1u << type.priorityBits) - 1;
   const u32 t = vdp2.spriteType;
   const u8* mask = windowMasks[6].data();
+  // What an empty framebuffer word gives, worked out once a line: most of a frame is empty.
+  const bool emptyOutside =
+      vdp2.spriteWindowOn == 1 && vdp2.spriteSwEnable == 1 && vdp2.spriteSwArea != 0;
+  u32 emptyColor = 0;
+  if (!emptyOutside && memory.colorRam) {
+    const u8* cram = memory.colorRam;
+    const u32 e = vdp2.spriteColorOffset;
+    switch (vdp2.colorRamMode) {
+      case 0: emptyColor = Convert555(Read16(cram, (2 * e) & 0x7FE)); break;
+      case 1: emptyColor = Convert555(Read16(cram, (2 * e) & 0xFFE)); break;
+      case 3: {
+        const u32 at = (2 * e) & 0xFFE;
+        emptyColor = Convert555(Read16(cram, ((at & 2) << 10) | ((at >> 2) * 2)));
+        break;
+      }
+      default: {
+        const u32 at = (2 * e) & 0x7FE;
+        emptyColor = (u32(cram[at]) << 24) | (u32(cram[at + 1]) << 16) |
+                     (u32(cram[0x800 + at]) << 8) | u32(cram[0x801 + at]);
+        break;
+      }
+    }
+  }
   for (u32 i = 0; i < (w >> b); ++i) {
     const u32 d = i << b;
     const u32 m = (i << a) + line * vdp1.width;
     u32 color = 0;
     u8 priority = 0, special = 2, sow = 0;
     u16 u = 0;
-    if (!mask[d] && fb) {
+    if (!mask[d] && fb && !vdp1.eightBit && (u = Read16(fb, (m & 0x1FFFF) * 2)) == 0) {
+      color = emptyColor;
+      sow = emptyOutside ? 1 : 0;
+    } else if (!mask[d] && fb) {
       u = Read16(fb, (m & 0x1FFFF) * 2);
       bool rgb = false, clear = false;
       if (vdp2.spriteColorMode == 1 && (u & 0x8000)) {

@@ -164,6 +164,7 @@ void Renderer::BeginFrame() { LayersBeginFrame(); }
 void Renderer::RenderLine(u32 line) {
   if (!drawingOn) return;
   EnsureLineBuffers();
+  RefreshPalette();
   LayersBeforeLine();
   LayersPrepareLine(line);
   if (!gpu) {

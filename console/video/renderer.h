@@ -237,6 +237,13 @@ class Renderer {
   u32 displayWidth = 320, displayHeight = 224;
   u32 backColor = 0;
 
+  // Colour RAM converted to the video colour format, refreshed before every line from the blocks
+  // of colour RAM that changed since (the CPUs write colour RAM directly, not through here).
+  std::vector<u32> paletteCache = std::vector<u32>(2048, 0);
+  std::vector<u8> colorRamCopy = std::vector<u8>(4096, 0);
+  u8 paletteCacheMode = 0xFF;  // the colour-RAM mode the cache was built for; 0xFF = none
+  void RefreshPalette();
+
   u64 lineCounters[25] = {};
   std::vector<u32> spriteColors;
   std::vector<u8> spritePriorities, spriteSpecial, spriteSow;
@@ -292,6 +299,7 @@ class Renderer {
   bool Coefficient(const RotationParams& set, u32 ka, bool noTable, s32& coefficient,
                    bool& msb) const;
   bool RotationLine();
+  bool PlainRotationLine(u32 n);
   bool FloorLine(float* row);
   void FloorSettings(Frame& f) const;
   void WindowLines(u32 row);
@@ -318,6 +326,9 @@ class Renderer {
   // One dot of a cell or bitmap layer; false when it is transparent.
   bool CellDot(const LayerRegs& l, CellCache& cache, u32 plane, u32 pw, u32 ph, u32 x, u32 y,
                u32& color, u8& flag) const;
+  void CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8* mask, u32* colors,
+                   u8* flags) const;
+  u32 ColorOf(u32 number) const;  // PaletteColor, inline for the line loops
   bool CharacterDot(const LayerRegs& l, const PatternName& name, u32 x, u32 y, u32& color,
                     u8& flag) const;
   bool BitmapDot(const LayerRegs& l, u32 base, u32 x, u32 y, u32& color, u8& flag) const;

@@ -2,6 +2,7 @@
 // left edge to its right edge by integer error terms, so the result matches the chip's pixels.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/video/renderer.h"
 #include "console/video/video_memory.h"
@@ -276,6 +277,95 @@ bool Plot(const PixelContext& p, s32 x, s32 y, u16 color, Color555 shade) {
   }
   Write16(p.target, address, c);
   return true;
+}
+
+
+// The common case of a textured line: wholly inside the system clip, drawn opaque into a 16-bit
+// framebuffer without clipping, mesh, shading or colour calculation. Same pixels as the general
+// path, without its per-pixel tests.
+struct Texel {
+  u16 color;
+  u8 skip;  // not drawn: transparent or an end code
+  u8 end;   // an end code
+};
+
+template <u32 kMode>
+inline Texel FetchTexel(const u8* vram, u32 address, u16 colr, u32 c, bool endCodes,
+                        bool drawTransparent) {
+  u16 color;
+  bool transparent, end;
+  if constexpr (kMode <= 1) {
+    const u8 byte = vram[(address + c / 2) & 0x7FFFF];
+    const u32 nibble = (c & 1) ? (byte & 0xF) : (byte >> 4);
+    transparent = nibble == 0;
+    end = nibble == 15;
+    color = kMode == 0 ? u16((colr & 0xFFF0) | nibble)
+                       : Read16(vram, (u32(colr) * 8 + nibble * 2) & 0x7FFFE);
+  } else if constexpr (kMode <= 4) {
+    const u32 byte = vram[(address + c) & 0x7FFFF];
+    transparent = byte == 0;
+    end = byte == 255;
+    if constexpr (kMode == 2)
+      color = u16((byte & 0x3F) | (colr & 0xFFC0));
+    else if constexpr (kMode == 3)
+      color = u16((byte & 0x7F) | (colr & 0xFF80));
+    else
+      color = u16((colr & 0xFF00) | byte);
+  } else {
+    color = Read16(vram, (address + 2 * c) & 0x7FFFE);
+    end = color == 0x7FFF;
+    transparent = !(color & 0x8000);
+  }
+  end = end && endCodes;
+  return {color, u8(end || (transparent && !drawTransparent)), u8(end)};
+}
+
+inline void PutPixel(u8* fb, u32 width, s32 x, s32 y, u16 color) {
+  const u32 at = (u32(x + y * s32(width)) << 1) & 0x3FFFF;
+  const u16 be = u16((color >> 8) | (color << 8));
+  std::memcpy(fb + at, &be, 2);
+}
+
+template <u32 kMode>
+void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
+                      u16 colr, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub, s32 error,
+                      bool endCodes, bool drawTransparent) {
+  int ends = 0;
+  Texel t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent);
+  ends += t.end;
+  if (stepper.minorIncrement == 0 && stepper.majorY == 0) {
+    // A horizontal line: one dot a step, never a minor step or an extra dot.
+    s32 x = stepper.x;
+    const s32 y = stepper.y, dx = stepper.majorX;
+    for (s32 k = 0; k < stepper.count; ++k) {
+      x += dx;
+      while (error >= 0) {
+        texel += step;
+        error -= sub;
+        t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent);
+        ends += t.end;
+        if (ends >= 2) return;
+      }
+      error += add;
+      if (!t.skip) PutPixel(fb, width, x, y, t.color);
+    }
+    return;
+  }
+  LineStepper s = stepper;
+  for (s32 k = 0; k < s.count; ++k) {
+    while (error >= 0) {
+      texel += step;
+      error -= sub;
+      t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent);
+      ends += t.end;
+      if (ends >= 2) return;
+    }
+    error += add;
+    s.Step();
+    if (t.skip) continue;
+    PutPixel(fb, width, s.x, s.y, t.color);
+    if (s.extraDue) PutPixel(fb, width, s.x + s.extraX, s.y + s.extraY, t.color);
+  }
 }
 
 }  // namespace
@@ -558,6 +648,19 @@ bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u3
   const bool endCodes = !(mode & 0x80);
   const bool drawTransparent = (mode & 0x40) != 0;
   const u8* vram = memory.vdp1Ram;
+  u8* const target = RasterTarget(displayedFramebuffer ^ 1);
+  const s32 right = s32(systemClipRight), bottom = s32(systemClipBottom);
+  if (target && vram && !vdp1.eightBit && !vdp1.die && (mode & 0x8507) == 0 && colorMode <= 5 &&
+      p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
+      p0.y <= bottom && p1.y <= bottom) {
+    using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, s32, s32, s32, s32,
+                          s32, bool, bool);
+    static constexpr Fast kFast[6] = {FastTexturedLine<0>, FastTexturedLine<1>, FastTexturedLine<2>,
+                                      FastTexturedLine<3>, FastTexturedLine<4>, FastTexturedLine<5>};
+    kFast[colorMode](s, target, vdp1.width, vram, t.address, t.color, u32(w) * row, texel, step,
+                     add, sub, error, endCodes, drawTransparent);
+    return true;  // every pixel of the line lies inside the clip
+  }
   u16 texColor = 0;
   bool transparent = false, endCode = false;
   int endCodesSeen = 0;

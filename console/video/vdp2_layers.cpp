@@ -1,34 +1,13 @@
 // The VDP2 scroll layers NBG0-NBG3: the per-frame and per-line scroll state, the colour lookup all
 // layers share, and the drawing of one line of a cell or bitmap layer.
 #include <algorithm>
+#include <cstring>
 
 #include "console/video/renderer.h"
+#include "console/video/vdp2_dots.h"
 #include "console/video/video_memory.h"
 
 namespace nemrecomp::video {
-
-namespace {
-
-constexpr u32 kCellBytes[5] = {32, 64, 128, 128, 256};
-
-}  // namespace
-
-Renderer::PatternName Renderer::DecodeOneWord(const LayerRegs& l, u16 w) {
-  Renderer::PatternName name = {};
-  const u32 s = l.cellSize ? 1 : 0, m = l.characterMode ? 1 : 0;
-  const u32 k = 2 * m + 2 * s;
-  name.character = u16((((w & (m ? 0xFFFu : 0x3FFu)) << (2 * s)) |
-                        (s ? (l.supplementCharacter & 3) : 0) |
-                        ((l.supplementCharacter >> k) << (k + 10))) &
-                       0x7FFF);
-  if (!m) {
-    name.vflip = (w >> 11) & 1;
-    name.hflip = (w >> 10) & 1;
-  }
-  name.palette = l.colorCount == 0 ? u8((w >> 12) | l.supplementPalette) : u8((w >> 8) & 0x70);
-  name.specialPriority = l.specialPriority;
-  return name;
-}
 
 u32 Renderer::PaletteColor(u32 n) const {
   const u8* cram = memory.colorRam;
@@ -43,6 +22,31 @@ u32 Renderer::PaletteColor(u32 n) const {
       return (u32(cram[a]) << 24) | (u32(cram[a + 1]) << 16) | (u32(cram[0x800 + a]) << 8) |
              u32(cram[0x801 + a]);
     }
+  }
+}
+
+void Renderer::RefreshPalette() {
+  const u8* cram = memory.colorRam;
+  if (!cram) {
+    paletteCacheMode = 0xFF;
+    return;
+  }
+  const u8 mode = vdp2.colorRamMode;
+  const bool all = paletteCacheMode != mode;
+  constexpr u32 kBlock = 64;
+  for (u32 b = 0; b < 4096; b += kBlock) {
+    if (!all && std::memcmp(cram + b, colorRamCopy.data() + b, kBlock) == 0) continue;
+    std::memcpy(colorRamCopy.data() + b, cram + b, kBlock);
+    if (all) continue;
+    // The entries whose bytes lie in this block.
+    const u32 first = (mode == 1 ? b : (b & 0x7FF)) / 2;
+    paletteCacheMode = mode;  // (unchanged) the cache stays valid for the rest
+    for (u32 e = first; e < first + kBlock / 2; ++e) paletteCache[e] = PaletteColor(e);
+  }
+  if (all) {
+    const u32 entries = mode == 1 ? 2048 : 1024;
+    for (u32 e = 0; e < entries; ++e) paletteCache[e] = PaletteColor(e);
+    paletteCacheMode = mode;
   }
 }
 
@@ -106,162 +110,75 @@ void Renderer::LayersFinishLine() {
   for (int k = 0; k < 4; ++k) scroll[k].y += vdp2.nbg[k].zoomY * factor;
 }
 
-bool Renderer::FinishDot(const LayerRegs& l, u32 code, bool palette, u32 number, u32 direct,
-                         u8 spr, u32& color, u8& flag) const {
-  if (palette) {
-    if (code == 0 && l.transparent) return false;
-    color = PaletteColor(number + l.colorOffset);
-  } else {
-    if (!(direct & 0x80000000u) && l.transparent) return false;
-    color = direct;
-  }
-  const u8 p = l.priority;
-  switch (l.specialPriorityMode) {
-    case 0:
-      flag = p;
-      break;
-    case 1:
-      flag = u8((p & 0xFE) | spr);
-      break;
-    default: {
-      flag = u8(p & 0xFE);
-      if (palette && spr) {
-        const u8* codes = l.specialCodeSelect ? vdp2.specialCodeB : vdp2.specialCodeA;
-        flag |= codes[(code >> 1) & 7];
-      }
-      break;
-    }
-  }
-  return true;
-}
-
-bool Renderer::CharacterDot(const LayerRegs& l, const PatternName& name, u32 x, u32 y, u32& color,
-                            u8& flag) const {
-  u32 dx = x & 7, dy = y & 7;
-  if (name.hflip) dx = 7 - dx;
-  if (name.vflip) dy = 7 - dy;
-  u32 t = 0;
-  if (l.cellSize) {
-    t = ((x >> 3) & 1) | (((y >> 3) & 1) << 1);
-    if (name.hflip) t ^= 1;
-    if (name.vflip) t ^= 2;
-  }
-  const u32 count = l.colorCount;
-  const u32 base = u32(name.character) * 32 + t * kCellBytes[count];
-  const u32 dot = dx + 8 * dy;
+void Renderer::CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8* mask,
+                           u32* colors, u8* flags) const {
+  // One pattern name and one row of character data serve the (up to) eight dots of a cell
+  // column; without late names or delays this gives the same dots as the dot-by-dot walk.
   const u8* vram = memory.vdp2Ram;
-  auto bankOk = [&](u32 a) { return l.characterBanks[(a >> 17) & 3] != 0; };
-  switch (count) {
-    case 0: {
-      const u32 a = (base + dot / 2) & 0x7FFFF;
-      const u8 byte = bankOk(a) ? vram[a] : 0;
-      const u32 code = (dx & 1) ? (byte & 0xF) : (byte >> 4);
-      return FinishDot(l, code, true, (u32(name.palette) << 4) | code, 0, name.specialPriority,
-                       color, flag);
-    }
-    case 1: {
-      const u32 a = (base + dot) & 0x7FFFF;
-      const u32 code = bankOk(a) ? vram[a] : 0;
-      return FinishDot(l, code, true, ((u32(name.palette) << 4) & 0x700) | code, 0,
-                       name.specialPriority, color, flag);
-    }
-    case 2: {
-      const u32 a = (base + 2 * dot) & 0x7FFFE;
-      const u32 code = bankOk(a) ? (Read16(vram, a) & 0x7FF) : 0;
-      return FinishDot(l, code, true, code, 0, name.specialPriority, color, flag);
-    }
-    case 3: {
-      const u32 a = (base + 2 * dot) & 0x7FFFE;
-      const u16 word = bankOk(a) ? Read16(vram, a) : 0;
-      return FinishDot(l, 0, false, 0, Convert555(word), name.specialPriority, color, flag);
-    }
-    default: {
-      const u32 a = (base + 4 * dot) & 0x7FFFC;
-      const u32 word = bankOk(a) ? Read32(vram, a) : 0;
-      return FinishDot(l, 0, false, 0, word, name.specialPriority, color, flag);
-    }
-  }
-}
-
-bool Renderer::CellDot(const LayerRegs& l, CellCache& cache, u32 plane, u32 pw, u32 ph, u32 x,
-                       u32 y, u32& color, u8& flag) const {
-  const u32 b = (plane >> 17) & 3;
-  const u32 xd = x + l.bankDelay[b];
-  const u32 page = ((xd >> 9) & pw) + ((y >> 9) & ph) * 2;
+  const u32 pw = l.planeWidth, ph = l.planeHeight;
   const u32 shift = PageShift(l.cellSize, l.twoWordNames);
   const u32 s = l.cellSize ? 1 : 0;
-  const u32 cx = (xd >> 3) & 63, cy = (y >> 3) & 63;
-  const u32 entry = ((cy >> s) << (6 - s)) + (cx >> s);
-  const u32 address = (plane + (page << shift) + entry * (l.twoWordNames ? 4 : 2)) & 0x7FFFF;
-  if (address != cache.index) {
-    cache.index = address;
+  const u32 nameBytes = l.twoWordNames ? 4 : 2;
+  const u32 planeRow = ((dotY >> (9 + ph)) & 1) * 2;
+  const u32 pageRow = ((dotY >> 9) & ph) * 2;
+  const u32 rowEntry = (((dotY >> 3) & 63) >> s) << (6 - s);
+  const u32 subRow = ((dotY >> 3) & 1) * 2;
+  const bool sixteen = l.colorCount == 0;
+  const u32 cellBytes = sixteen ? 32 : 64, rowBytes = sixteen ? 4 : 8;
+  const u8* codesA = l.specialCodeSelect ? vdp2.specialCodeB : vdp2.specialCodeA;
+  const u32* palette = paletteCacheMode == vdp2.colorRamMode ? paletteCache.data() : nullptr;
+  const u32 paletteMask = vdp2.colorRamMode == 1 ? 0x7FF : 0x3FF;
+  u32 i = 0;
+  while (i < n) {
+    const u32 dotX = px >> 8;
+    const u32 run = std::min(8 - (dotX & 7), n - i);
+    const u32 plane = l.planes[((dotX >> (9 + pw)) & 1) + planeRow];
+    const u32 page = ((dotX >> 9) & pw) + pageRow;
+    const u32 entry = rowEntry + (((dotX >> 3) & 63) >> s);
+    const u32 address = (plane + (page << shift) + entry * nameBytes) & 0x7FFFF;
     PatternName name = {};
     const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
     if (l.twoWordNames) {
-      const u16 w0 = readable ? Read16(memory.vdp2Ram, address & 0x7FFFC) : 0;
-      const u16 w1 = readable ? Read16(memory.vdp2Ram, (address & 0x7FFFC) + 2) : 0;
+      const u16 w0 = readable ? Read16(vram, address & 0x7FFFC) : 0;
+      const u16 w1 = readable ? Read16(vram, (address & 0x7FFFC) + 2) : 0;
       name.vflip = (w0 >> 15) & 1;
       name.hflip = (w0 >> 14) & 1;
       name.specialPriority = (w0 >> 13) & 1;
       name.palette = w0 & 0x7F;
       name.character = w1 & 0x7FFF;
     } else {
-      name = DecodeOneWord(l, readable ? Read16(memory.vdp2Ram, address & 0x7FFFE) : 0);
+      name = DecodeOneWord(l, readable ? Read16(vram, address & 0x7FFFE) : 0);
     }
-    // A late name shows the previous cell's pattern name in this cell.
-    cache.inUse = l.lateNames[b] ? cache.last : name;
-    cache.last = name;
-  } else if (s && l.lateNames[b]) {
-    const u8 column = (xd >> 3) & 1;
-    if (column != cache.half) {
-      cache.half = column;
-      if (column == 1) cache.inUse = cache.last;
+    const u32 dy = name.vflip ? 7 - (dotY & 7) : (dotY & 7);
+    u32 t = 0;
+    if (s) t = ((((dotX >> 3) & 1) | subRow) ^ (name.hflip | (name.vflip << 1))) & 3;
+    const u32 row = u32(name.character) * 32 + t * cellBytes + dy * rowBytes;
+    const bool dataOk = l.characterBanks[((row & 0x7FFFF) >> 17) & 3] != 0;
+    const u32 paletteBase =
+        (sixteen ? (u32(name.palette) << 4) : ((u32(name.palette) << 4) & 0x700)) + l.colorOffset;
+    const u8 plainFlag = l.specialPriorityMode == 0 ? l.priority
+                         : l.specialPriorityMode == 1 ? u8((l.priority & 0xFE) | name.specialPriority)
+                                                      : u8(l.priority & 0xFE);
+    const bool special = l.specialPriorityMode >= 2 && name.specialPriority;
+    // The cell row's eight codes, first dot in the top bits.
+    u64 bits = 0;
+    if (dataOk) {
+      const u32 bytes = sixteen ? 4 : 8;
+      for (u32 b = 0; b < bytes; ++b) bits = (bits << 8) | vram[(row + b) & 0x7FFFF];
     }
-  }
-  return CharacterDot(l, cache.inUse, xd, y, color, flag);
-}
-
-bool Renderer::BitmapDot(const LayerRegs& l, u32 base, u32 x, u32 y, u32& color, u8& flag) const {
-  x &= l.bitmapWidth - 1;
-  y &= l.bitmapHeight - 1;
-  const u32 o = x + y * l.bitmapWidth;
-  u32 a = base;
-  switch (l.colorCount) {
-    case 0: a += o / 2; break;
-    case 1: a += o; break;
-    case 2:
-    case 3: a += 2 * o; break;
-    default: a += 4 * o; break;
-  }
-  a &= 0x7FFFF;
-  const u32 bank = (a >> 17) & 3;
-  const bool readable = l.characterBanks[bank] != 0;
-  const u32 group = ((a & 0x7FFF8) + l.bankDelay[bank]) & 0x7FFF8;
-  const u8* vram = memory.vdp2Ram;
-  auto byteAt = [&](u32 i) -> u32 { return readable ? vram[group + ((a + i) & 7)] : 0; };
-  const u8 spr = l.bitmapSpecialPriority;
-  switch (l.colorCount) {
-    case 0: {
-      const u32 byte = byteAt(0);
-      const u32 code = (x & 1) ? (byte & 0xF) : (byte >> 4);
-      return FinishDot(l, code, true, l.bitmapPalette | code, 0, spr, color, flag);
+    const u32 flip = name.hflip ? 7 : 0;
+    for (u32 j = 0; j < run; ++j, ++i) {
+      const u32 dx = ((dotX + j) & 7) ^ flip;
+      const u32 code = sixteen ? u32(bits >> (28 - 4 * dx)) & 0xF : u32(bits >> (56 - 8 * dx)) & 0xFF;
+      const bool draw = !mask[i] && (code != 0 || !l.transparent);
+      const u32 color = palette ? palette[(paletteBase + code) & paletteMask]
+                                : ColorOf(paletteBase + code);
+      colors[i] = draw ? color : colors[i];
+      u8 flag = plainFlag;
+      if (special) flag |= codesA[(code >> 1) & 7];
+      flags[i] = draw ? flag : 0;
     }
-    case 1: {
-      const u32 code = byteAt(0);
-      return FinishDot(l, code, true, (l.bitmapPalette & 0x700) | code, 0, spr, color, flag);
-    }
-    case 2: {
-      const u32 code = ((byteAt(0) << 8) | byteAt(1)) & 0x7FF;
-      return FinishDot(l, code, true, code, 0, spr, color, flag);
-    }
-    case 3: {
-      const u16 word = u16((byteAt(0) << 8) | byteAt(1));
-      return FinishDot(l, 0, false, 0, Convert555(word), spr, color, flag);
-    }
-    default: {
-      const u32 word = (byteAt(0) << 24) | (byteAt(1) << 16) | (byteAt(2) << 8) | byteAt(3);
-      return FinishDot(l, 0, false, 0, word, spr, color, flag);
-    }
+    px += run << 8;
   }
 }
 
@@ -284,6 +201,12 @@ bool Renderer::NormalLine(u32 layer, s32 yOffset) {
   CellCache& cache = cellCaches[layer];
   if (!memory.vdp2Ram) {
     std::fill(flags, flags + n, 0);
+    return true;
+  }
+  bool plain = !l.bitmap && l.colorCount <= 1 && s.xStep == 0x100;
+  for (int b = 0; b < 4; ++b) plain = plain && !l.lateNames[b] && !l.bankDelay[b];
+  if (plain) {
+    CellColumns(l, px, dotY, n, mask, colors, flags);
     return true;
   }
   for (u32 i = 0; i < n; ++i, px += s.xStep) {

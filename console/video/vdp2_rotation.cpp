@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/video/renderer.h"
+#include "console/video/vdp2_dots.h"
 #include "console/video/video_memory.h"
 
 namespace nemrecomp::video {
@@ -196,11 +197,13 @@ void Renderer::RotationParameters(u32 line) {
       }
     } else {
       const u8 flag = p.coefficients ? u8(msb) : 0;
-      for (s64 i = 0; i < s64(n); ++i) {
-        const s64 u = s64(xsp) + (i - e) * dx, v = s64(ysp) + (i - e) * dy;
+      // kx (Xsp + (i - E) dx) grows by kx dx a dot: exact in 64 bits, without a product per dot.
+      s64 ku = kx * (s64(xsp) - e * dx), kv = ky * (s64(ysp) - e * dy);
+      const s64 kdx = kx * dx, kdy = ky * dy;
+      for (s64 i = 0; i < s64(n); ++i, ku += kdx, kv += kdy) {
         flags[i] = flag;
-        mapX[i] = s32((xp + ((kx * u) >> 16)) >> 10);
-        mapY[i] = s32((yp + ((ky * v) >> 16)) >> 10);
+        mapX[i] = s32((xp + (ku >> 16)) >> 10);
+        mapY[i] = s32((yp + (kv >> 16)) >> 10);
       }
     }
   }
@@ -225,6 +228,9 @@ bool Renderer::RotationLine() {
     return true;
   }
   const RotationParams* sets = vdp2.rotation;
+  if (!l.bitmap && l.colorCount <= 1 && vdp2.parameterMode <= 1 &&
+      sets[vdp2.parameterMode].overMode != 1 && n << h <= limit)
+    return PlainRotationLine(n);
   for (u32 i = 0; i < n; ++i) {
     const u32 o = i << h;
     const u32 span = h ? 2 : 1;
@@ -280,6 +286,108 @@ bool Renderer::RotationLine() {
       }
     }
   }
+  return true;
+}
+
+bool Renderer::PlainRotationLine(u32 n) {
+  // One parameter set, cells of 16 or 256 colours and no over pattern name: RBG0 has no late
+  // names or delays, so a name is decoded only when the dot's name address changes.
+  const LayerRegs& l = vdp2.rbg0;
+  const u32 k = vdp2.parameterMode;
+  const RotationParams& p = vdp2.rotation[k];
+  const RotationState& r = rotationStates[k];
+  CellCache& cache = cellCaches[4 + k];
+  const u32 h = displayWidth > 352 ? 1 : 0;
+  const u8* vram = memory.vdp2Ram;
+  const u8* mask = windowMasks[0].data();
+  u32* colors = layers[1].colors.data();
+  u8* flags = layers[1].flags.data();
+  const u32 pw = p.planeWidth, ph = p.planeHeight;
+  const u32 limW = p.overMode == 3 ? 512 : (0x800u << pw);
+  const u32 limH = p.overMode == 3 ? 512 : (0x800u << ph);
+  const bool wrap = p.overMode == 0;
+  const u32 shift = PageShift(l.cellSize, l.twoWordNames);
+  const u32 s = l.cellSize ? 1 : 0;
+  const u32 nameBytes = l.twoWordNames ? 4 : 2;
+  const bool sixteen = l.colorCount == 0;
+  const u32 cellBytes = sixteen ? 32 : 64, rowBytes = sixteen ? 4 : 8;
+  const u8* codes = l.specialCodeSelect ? vdp2.specialCodeB : vdp2.specialCodeA;
+  const bool coefficientHoles = p.coefficients != 0;
+  const u32* maps = vdp2.rotationMaps[k][0];
+  u32 lastAddress = cache.index;
+  PatternName name = cache.inUse;
+  u32 paletteBase = 0;
+  u8 plainFlag = 0;
+  auto prepare = [&] {
+    paletteBase = sixteen ? (u32(name.palette) << 4) : ((u32(name.palette) << 4) & 0x700);
+    plainFlag = l.specialPriorityMode == 0 ? l.priority
+                : l.specialPriorityMode == 1 ? u8((l.priority & 0xFE) | name.specialPriority)
+                                             : u8(l.priority & 0xFE);
+  };
+  prepare();
+  const u32 span = h ? 2 : 1;
+  for (u32 i = 0; i < n; ++i) {
+    const u32 o = i << h;
+    const bool hidden = h ? (mask[o] && mask[o + 1]) : mask[o];
+    if ((coefficientHoles && r.flags[i]) || hidden) {
+      flags[o] = 0;
+      if (h) flags[o + 1] = 0;
+      continue;
+    }
+    const u32 x = u32(r.mapX[i]), y = u32(r.mapY[i]);
+    u8 flag = 0;
+    u32 color = 0;
+    bool drawn = false;
+    if (wrap || (x < limW && y < limH)) {
+      const u32 plane = maps[((x >> (9 + pw)) & 3) + ((y >> (9 + ph)) & 3) * 4];
+      const u32 page = ((x >> 9) & pw) + ((y >> 9) & ph) * 2;
+      const u32 entry = ((((y >> 3) & 63) >> s) << (6 - s)) + (((x >> 3) & 63) >> s);
+      const u32 address = (plane + (page << shift) + entry * nameBytes) & 0x7FFFF;
+      if (address != lastAddress) {
+        lastAddress = address;
+        const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
+        if (l.twoWordNames) {
+          const u16 w0 = readable ? Read16(vram, address & 0x7FFFC) : 0;
+          const u16 w1 = readable ? Read16(vram, (address & 0x7FFFC) + 2) : 0;
+          name = {u16(w1 & 0x7FFF), u8(w0 & 0x7F), u8((w0 >> 13) & 1), u8((w0 >> 14) & 1),
+                  u8((w0 >> 15) & 1)};
+        } else {
+          name = DecodeOneWord(l, readable ? Read16(vram, address & 0x7FFFE) : 0);
+        }
+        prepare();
+      }
+      const u32 dx = name.hflip ? 7 - (x & 7) : (x & 7);
+      const u32 dy = name.vflip ? 7 - (y & 7) : (y & 7);
+      u32 t = 0;
+      if (s) t = ((((x >> 3) & 1) | (((y >> 3) & 1) << 1)) ^ (name.hflip | (name.vflip << 1))) & 3;
+      const u32 row = u32(name.character) * 32 + t * cellBytes + dy * rowBytes;
+      u32 code = 0;
+      if (l.characterBanks[((row & 0x7FFFF) >> 17) & 3]) {
+        if (sixteen) {
+          const u8 byte = vram[(row + dx / 2) & 0x7FFFF];
+          code = (dx & 1) ? (byte & 0xF) : (byte >> 4);
+        } else {
+          code = vram[(row + dx) & 0x7FFFF];
+        }
+      }
+      if (code != 0 || !l.transparent) {
+        drawn = true;
+        color = ColorOf(paletteBase + code + l.colorOffset);
+        flag = plainFlag;
+        if (l.specialPriorityMode >= 2 && name.specialPriority) flag |= codes[(code >> 1) & 7];
+      }
+    }
+    for (u32 q = 0; q < span; ++q) {
+      if (drawn && !mask[o + q]) {
+        colors[o + q] = color;
+        flags[o + q] = flag;
+      } else {
+        flags[o + q] = 0;
+      }
+    }
+  }
+  cache.index = lastAddress;
+  cache.inUse = cache.last = name;
   return true;
 }
 

@@ -280,7 +280,13 @@ TEST_F(Programs, IntegerArithmeticAndLogic) {
                  {0x80000000, Z},
                  {0x80000000, N},
                  {0x80000200, Z},
-                 {0x00010001, N | Z}});
+                 {0x00010001, N | Z},
+                 {0x00012340, 0},
+                 {0x33334444, 0},
+                 {0x11112222, 0},
+                 {0xFF005555, 0},
+                 {0xFFFFFFFE, X | N | C},
+                 {0x0000FFFE, X | Z}});
 }
 
 TEST_F(Programs, StatusRegisterWriters) {

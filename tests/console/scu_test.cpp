@@ -9,6 +9,7 @@
 #include "console/sh2.h"
 #include "console/sound/chip.h"
 #include "tests/console/machine_timing_support.h"
+#include "tests/console/sh2_rig.h"
 
 using nemrecomp::u16;
 using nemrecomp::u32;
@@ -317,6 +318,25 @@ TEST(ScuDmaTraceTest, TracesTransfersAfterSixtySecondsAtMost400Times) {
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "dma1 direct");
+}
+
+TEST(ScuProgramTest, MasterTakingAnInterruptClosesTheMaskUntilTheProgramWritesIt) {
+  sh2test::Rig rig;
+  rig.machine->Reset(true);
+  ASSERT_TRUE(rig.Load("scu_acknowledge"));
+  bool raised = false;
+  ASSERT_TRUE(rig.Run(100000, [&] {
+    if (!raised && rig.cpu.R[12] == 1 && (rig.cpu.SR & 0xF0) == 0) {
+      rig.machine->ScuRaise(0);
+      raised = true;
+    }
+  }));
+  EXPECT_EQ(rig.cpu.R[10], 1u) << "the handler ran once";
+  EXPECT_EQ(rig.cpu.R[4], 0xBFFFu) << "inside the handler";
+  EXPECT_EQ(rig.cpu.R[3], 0xBFFFu) << "after it, until the program writes the mask";
+  EXPECT_EQ(rig.cpu.R[6], 0xBFFEu);
+  EXPECT_EQ(rig.machine->scu.scuInService, 0);
+  EXPECT_EQ(rig.cpu.externalLevel, 0);
 }
 
 TEST(ScuBlockTest, ValidRejectsWhatTheUnitCouldNeverHold) {

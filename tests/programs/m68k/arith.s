@@ -133,6 +133,31 @@ loop:   addq.w  #1, %d5
         lea     words(%pc), %a0
         bclr    #7, (%a0)
         keep    (%a0)
+        | 33: MOVE to and from USP in supervisor mode
+        move.l  #0x00012340, %a1
+        move.l  %a1, %usp
+        move.l  %usp, %a2
+        keep    %a2
+        | 34, 35: EXG of a data and an address register
+        move.l  #0x11112222, %d0
+        move.l  #0x33334444, %a3
+        exg     %d0, %a3
+        keep    %d0
+        keep    %a3
+        | 36: ST and SF on memory bytes
+        lea     bytes(%pc), %a0
+        st      (%a0)+
+        sf      (%a0)
+        keep    -1(%a0)
+        | 37: NEGX.L on memory with X set, 38: NOT.W on memory
+        lea     long(%pc), %a0
+        move.w  #0x10, %ccr
+        negx.l  (%a0)
+        keep    (%a0)
+        not.w   (%a0)
+        keep    (%a0)
         stop    #0x2700
+bytes:  .word   0x5555, 0x5555
+long:   .long   0x00000001
 words:  .word   0x1234, 0x0001
 words_end:

@@ -1,0 +1,17 @@
+// A 320 x 224 frame of four scroll layers and the rotation layer composed in software (goal:
+// under 1 ms a frame).
+#include <benchmark/benchmark.h>
+
+#include "tests/console/video_scene.h"
+
+using namespace videotest;
+
+static void BM_Vdp2FourLayersAndRotation(benchmark::State& state) {
+  Rig rig;
+  BuildLayers(rig, 20.0);
+  for (auto _ : state) {
+    RunFrame(rig);
+    benchmark::DoNotOptimize(rig.r.picture.data());
+  }
+}
+BENCHMARK(BM_Vdp2FourLayersAndRotation)->Unit(benchmark::kMillisecond);
