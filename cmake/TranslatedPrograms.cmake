@@ -1,4 +1,4 @@
-# The SH-2 test programs translated at build time (every halfword a block start), each into its own
+# The SH-2 test programs translated at build time, each into its own
 # namespace nemrecomp::t_<name>, with a registry that tests look the translations up in by name.
 function(translate_console_programs target)
   get_property(names GLOBAL PROPERTY CONSOLE_PROGRAM_NAMES)
@@ -16,9 +16,15 @@ function(translate_console_programs target)
     string(MAKE_C_IDENTIFIER "t_${short}" ns)
     string(REGEX REPLACE "^0x" "" load "${o}")
     set(prefix "${dir}/${short}_")
+    # fn_ programs are translated as the game's would be (static discovery, functions); the others
+    # with a block at every halfword.
+    set(mode --every-offset)
+    if(short MATCHES "^fn_")
+      set(mode "")
+    endif()
     add_custom_command(OUTPUT "${prefix}0.cpp"
       COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-      COMMAND nemrecomp_translate --image "${b}" --load ${load} --every-offset --namespace ${ns}
+      COMMAND nemrecomp_translate --image "${b}" --load ${load} ${mode} --namespace ${ns}
               --out "${prefix}"
       DEPENDS nemrecomp_translate "${b}"
       COMMENT "Translating SH-2 program ${short}" VERBATIM)

@@ -8,6 +8,7 @@
 #include "console/runtime.h"
 #include "port/command_line.h"
 #include "port/port.h"
+#include "port/rollback.h"
 #include "shared/feature_list.h"
 
 namespace port {
@@ -66,8 +67,9 @@ int Main(int argc, char** argv) {
   if (!port.Init()) return 1;
   int status = 0;
   if (!parsed.rollbackTest.empty())
-    std::fprintf(stderr, "rollback test: not part of this build yet; running the frames plainly\n");
-  status = PlainRun(port);
+    status = RollbackTest(port, parsed.rollbackTest);
+  else
+    status = PlainRun(port);
   port.Shutdown();
   return status;
 }

@@ -10,6 +10,7 @@
 #include "console/machine.h"
 #include "console/sh2.h"
 #include "console/video/renderer.h"
+#include "port/frame_diagnostics.h"
 #include "port/port.h"
 
 namespace port {
@@ -27,6 +28,7 @@ void Port::RunMachineFrame() {
 
 void Port::RunFrame() {
   const uint64_t f = frame;
+  WatchMemory(*this);
   if (!options.moviePath.empty()) {
     auto it = movie.entries.find(f);
     if (it != movie.entries.end()) {
@@ -59,11 +61,13 @@ void Port::RunFrame() {
       lastRecorded[1] = b;
     }
   }
+  RunFrameDiagnostics(*this);
   if (f == 0 && startSnapshot.empty()) SaveStateData(startSnapshot);
   RunMachineFrame();
   ++frame;
   if (const auto hook = nemrecomp::TheGame()->afterFrame) hook();
   UpdateHud();
+  TraceFrame(*this);
   if (options.shotEvery && frame % options.shotEvery == 0) {
     char path[1024];
     std::snprintf(path, sizeof path, "%s%06llu.png", options.shotPrefix.c_str(), (unsigned long long)frame);

@@ -13,6 +13,7 @@
 #include "console/archive.h"
 #include "port/command_line.h"
 #include "port/disc_files.h"
+#include "port/menu_actions.h"
 #include "port/movie.h"
 
 namespace nemrecomp::machine {
@@ -23,6 +24,8 @@ class Renderer;
 }
 
 namespace port {
+
+class Online;
 
 class Port {
  public:
@@ -49,6 +52,23 @@ class Port {
   bool SaveState(const std::string& path, std::string& error);
   bool LoadState(const std::string& path, std::string& error);
   std::string StatePath(int slot) const;
+
+  // Online play's side (rollback snapshots, one stepped frame, the compared hash, the match's
+  // backup memory).
+  void KeepGame(std::vector<uint8_t>& out);
+  void PutGameBack(const std::vector<uint8_t>& snapshot);
+  void NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw);
+  uint32_t GameHash() const;
+  std::vector<uint8_t> SaveMemory() const;
+  bool TakeSaveMemory(const std::vector<uint8_t>& image);
+
+  // Menu actions, the reset point and the reset to the start snapshot.
+  void MenuAct(MenuAction action);
+  bool SetResetPoint(std::string& error);
+  bool GoToResetPoint(std::string& error);
+  bool ResetGame(std::string& error);
+  bool MenuPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
+  void ScreenMode(uint32_t& width, double& rate, bool fixed) const;
 
   // Pictures.
   bool ShownPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height);
@@ -90,6 +110,10 @@ class Port {
   std::string resetTest;
   std::string exportPicturesAt;
   std::function<void(const std::string&)> openFolder;
+  MenuState menu;
+  bool touchEditRequested = false;
+  bool crtSetupRequested = false;
+  Online* online = nullptr;  // set only for an online match
 
  private:
   void RunMachineFrame();

@@ -35,14 +35,30 @@ inline u8 ExpectedExitCode(u16 op) {
   return 255;
 }
 
+// One place a translation can be entered: a block, or one entry of a function.
+struct Candidate {
+  nemrecomp::Translation function;
+  unsigned entry = 0;
+  const nemrecomp::FunctionRecord* record = nullptr;  // null for a block
+};
+
 struct TranslationIndex {
-  std::map<u32, std::vector<nemrecomp::Translation>> byAddress;
+  std::map<u32, std::vector<Candidate>> byAddress;
 
   bool Load(const nemrecomp::BlockTable* tables, u64 count) {
+    // Functions come first, as in the runtime's chains.
+    for (u64 s = 0; s < count; ++s) {
+      for (u64 i = 0; i < tables[s].functionCount; ++i) {
+        const nemrecomp::FunctionRecord& f = tables[s].functions[i];
+        for (unsigned e = 0; e < f.entryCount; ++e) {
+          byAddress[f.address + u32(f.entries[e].offset)].push_back({f.function, e, &f});
+        }
+      }
+    }
     for (u64 s = 0; s < count; ++s) {
       for (u64 i = 0; i < tables[s].blockCount; ++i) {
         const nemrecomp::BlockRecord& r = tables[s].blocks[i];
-        byAddress[r.address].push_back(r.function);
+        byAddress[r.address].push_back({r.function, 0, nullptr});
       }
     }
     return !byAddress.empty();
@@ -55,7 +71,7 @@ struct TranslationIndex {
     return Load(tables, count);
   }
   // Work RAM and mirrors share the records of the canonical address.
-  const std::vector<nemrecomp::Translation>* At(u32 pc) const {
+  const std::vector<Candidate>* At(u32 pc) const {
     if ((pc & 0xC6000000) != 0x06000000) return nullptr;
     auto it = byAddress.find(0x06000000 | (pc & 0xFFFFF));
     return it == byAddress.end() ? nullptr : &it->second;
@@ -69,6 +85,7 @@ struct Differential {
   std::vector<u8> codeMap = std::vector<u8>(0x100000 / 64, 1);
   u64 translationRuns = 0;
   u64 loopReturns = 0;
+  u64 functionRuns = 0;
   u64 budget = 200;  // cycles handed to each translation
   // High work RAM offsets [first, second) compared after each return; empty: all of work RAM.
   std::vector<std::pair<u32, u32>> compareRanges;
@@ -131,7 +148,7 @@ struct Differential {
     return a.cycles == translated.cpu.cycles;
   }
 
-  bool Same(u8 exitCode, u32 blockAddress) {
+  bool Same(u8 exitCode, u32 blockAddress, const Candidate* ran = nullptr) {
     const SH2& a = interpreted.cpu;
     const SH2& b = translated.cpu;
     std::string d;
@@ -150,7 +167,15 @@ struct Differential {
     if (a.inDelaySlot && a.delayTarget != b.delayTarget) d += " delayTarget";
     if (a.cycles != b.cycles) d += " cycles";
     if (b.exitCode != exitCode) d += " exitCode(" + std::to_string(b.exitCode) + "!=" + std::to_string(exitCode) + ")";
-    if (b.resumeWord > 1 || (b.resumeWord == 1 && (b.PC & 0xFFFFF) != (blockAddress & 0xFFFFF))) {
+    if (ran != nullptr && ran->record != nullptr) {
+      const nemrecomp::FunctionRecord& f = *ran->record;
+      if (b.resumeWord > f.entryCount ||
+          (b.resumeWord != 0 &&
+           (b.PC & 0xFFFFF) != ((f.address + u32(f.entries[b.resumeWord - 1].offset)) & 0xFFFFF))) {
+        d += " resumeWord";
+      }
+    } else if (b.resumeWord > 1 ||
+               (b.resumeWord == 1 && (b.PC & 0xFFFFF) != (blockAddress & 0xFFFFF))) {
       d += " resumeWord";
     }
     const u8* ha = interpreted.machine->highRam.data();
@@ -188,15 +213,17 @@ struct Differential {
       if (t != nullptr && !b.inDelaySlot && !b.interruptPending) {
         const u32 blockAddress = b.PC;
         b.resumeWord = 0;
-        (*t)[pick % t->size()](b, b.cycles + budget, 0);
+        const Candidate& c = (*t)[pick % t->size()];
+        c.function(b, b.cycles + budget, c.entry);
         ++translationRuns;
+        if (c.record != nullptr) ++functionRuns;
         if (b.resumeWord) ++loopReturns;
         u16 last = 0;
         if (!CatchUp(last)) {
           failure = "the interpreter overshot the translation's cycle count";
           return false;
         }
-        if (!Same(ExpectedExitCode(last), blockAddress)) return false;
+        if (!Same(ExpectedExitCode(last), blockAddress, &c)) return false;
         b.resumeWord = 0;
         continue;
       }

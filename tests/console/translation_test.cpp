@@ -3,6 +3,7 @@
 // interrupts, counting and polling loops, guest calls.
 #include <gtest/gtest.h>
 
+#include "console/runtime.h"
 #include "tests/console/translation_harness.h"
 
 namespace {
@@ -63,7 +64,86 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"tr_dtloop", {{0, 0x10000}, {2, 50}}, 30, 10000, 0},
         DiffCase{"tr_dtloop", {{0, 0}, {2, 5}}, 1000000, 100, 0},
         DiffCase{"tr_poll", {{1, 0x06090000}}, 37, 40, 0},
-        DiffCase{"tr_poll", {{1, 0xFFFFFE11}}, 37, 40, 0}));
+        DiffCase{"tr_poll", {{1, 0xFFFFFE11}}, 37, 40, 0},
+        DiffCase{"fn_loop", {}, 1000, 10000, 0}, DiffCase{"fn_loop", {}, 5, 10000, 0}));
+
+TEST(TranslatedFunctions, RunAcrossTheirOwnBranchesAndStopAtTheLimitOnlyGoingBack) {
+  // Ample cycles: one call runs the whole loop inside the function.
+  Differential d;
+  ASSERT_TRUE(d.Load("fn_loop"));
+  ASSERT_TRUE(d.Run()) << d.failure;
+  EXPECT_GT(d.functionRuns, 0u);
+  EXPECT_EQ(d.translated.cpu.R[3], 0xCAFEF00Du);
+  // Scarce cycles: the backward branch returns with the loop entry's resume word.
+  Differential s;
+  ASSERT_TRUE(s.Load("fn_loop"));
+  s.budget = 5;
+  ASSERT_TRUE(s.Run()) << s.failure;
+  EXPECT_GT(s.loopReturns, 0u);
+}
+
+TEST(TranslatedFunctions, GuestCallsThatReturnGoOnInline) {
+  Differential d;
+  ASSERT_TRUE(d.Load("fn_call"));
+  const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/fn_call");
+  ASSERT_NE(t, nullptr);
+  u64 count = 0;
+  nemrecomp::g_blockTables = t->tables(&count);
+  nemrecomp::g_blockTableCount = count;
+  nemrecomp::Attach(*d.translated.machine, nemrecomp::Options{});
+  const bool ran = d.Run();
+  nemrecomp::ReleaseRuntime();
+  nemrecomp::g_blockTables = nullptr;
+  nemrecomp::g_blockTableCount = 0;
+  ASSERT_TRUE(ran) << d.failure;
+  EXPECT_EQ(d.translated.cpu.R[1], 116u);
+  EXPECT_LE(d.translationRuns, 3u) << "both calls came back inside one host call";
+}
+
+// The first function of set 40, rebuilt from its words: the translator's tables equal the records.
+TEST(TranslatedFunctions, TablesOfTheSet40Example) {
+  const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/fn_set40");
+  ASSERT_NE(t, nullptr);
+  u64 count = 0;
+  const nemrecomp::BlockTable* tables = t->tables(&count);
+  ASSERT_EQ(count, 1u);
+  const nemrecomp::BlockTable& set = tables[0];
+  ASSERT_GE(set.blockCount, 2u);
+  auto words = [](const nemrecomp::BlockRecord& r) {
+    std::vector<u32> w;
+    const u8* p = reinterpret_cast<const u8*>(r.code);
+    for (u32 i = 0; i < r.codeWords; ++i) w.push_back(u32(p[2 * i] << 8 | p[2 * i + 1]));
+    return w;
+  };
+  EXPECT_EQ(set.blocks[0].address, 0x060DE970u);
+  EXPECT_EQ(words(set.blocks[0]), (std::vector<u32>{0x4F22, 0xE000, 0x6144, 0x025C, 0x3120, 0x8D04,
+                                                      0x0514, 0xBFB9, 0x0009}));
+  EXPECT_EQ(set.blocks[0].handler, nullptr);
+  EXPECT_EQ(set.blocks[1].address, 0x060DE982u);
+  EXPECT_EQ(words(set.blocks[1]), (std::vector<u32>{0xA008, 0x7402}));
+  ASSERT_EQ(set.functionCount, 1u);
+  const nemrecomp::FunctionRecord& f = set.functions[0];
+  EXPECT_EQ(f.address, 0x060DE970u);
+  ASSERT_EQ(f.entryCount, 5u);
+  const int offsets[] = {0, 18, 22, 36, 38};
+  const unsigned bytes[] = {18, 4, 14, 8, 6};
+  for (unsigned e = 0; e < 5; ++e) {
+    EXPECT_EQ(f.entries[e].offset, offsets[e]) << e;
+    EXPECT_EQ(f.entries[e].codeBytes, bytes[e]) << e;
+    // Every entry has a block record at its address with the same words.
+    bool found = false;
+    for (u64 i = 0; i < set.blockCount; ++i) {
+      const nemrecomp::BlockRecord& r = set.blocks[i];
+      if (r.address == f.address + u32(offsets[e]) && r.codeWords * 2u == bytes[e] &&
+          std::memcmp(r.code, f.entries[e].code, bytes[e]) == 0) {
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << "entry " << e;
+  }
+  EXPECT_EQ(static_cast<const void*>(f.entries[0].code), static_cast<const void*>(set.blocks[0].code))
+      << "entry 0 shares block 0's code array";
+}
 
 // Calls a translation at the processor's PC directly, as the runtime would.
 void RunTranslationAt(Differential& d, u64 budget) {
@@ -71,7 +151,7 @@ void RunTranslationAt(Differential& d, u64 budget) {
   const auto* t = d.index.At(b.PC);
   ASSERT_NE(t, nullptr);
   b.resumeWord = 0;
-  (*t)[0](b, b.cycles + budget, 0);
+  (*t)[0].function(b, b.cycles + budget, (*t)[0].entry);
 }
 
 TEST(TranslatedCode, EnteredThroughTheMirrorStaysInIt) {
@@ -119,7 +199,7 @@ TEST(TranslatedCode, PendingInterruptAfterAnLdsPopOfPrLeavesExitCode16) {
     const auto* t = d.index.At(b.PC);
     if (t != nullptr && !b.inDelaySlot && !b.interruptPending) {
       b.resumeWord = 0;
-      (*t)[0](b, b.cycles + 1000, 0);
+      (*t)[0].function(b, b.cycles + 1000, (*t)[0].entry);
       if (b.interruptPending && b.exitCode == 16) {
         seen = true;
         EXPECT_EQ(b.interruptsAllowed, 0);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/block_rule.h"
+#include "console/runtime.h"
 #include "console/sh2.h"
 
 namespace {
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   db << "# nemrecomp block database: address, code bytes\n";
   for (const auto& [off, bytes] : starts) {
     u64 mask = 0;
-    const u32 n = nemrecomp::CutBlock(image.data() + off, bytes, mask, kLoad + off);
+    const u32 n = nemrecomp::BlockRule(image.data() + off, bytes, mask, kLoad + off, nullptr);
     if (n < 2) continue;
     char line[16];
     std::snprintf(line, sizeof line, "%08X ", kLoad + off);

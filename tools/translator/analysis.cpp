@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "console/block_rule.h"
+#include "console/runtime.h"
 #include "console/sh2.h"
 
 namespace translator {
@@ -39,7 +39,7 @@ std::vector<Block> Discover(const Image& image, const std::vector<u32>& roots) {
     stack.pop_back();
     if (a < 0x2000 || (a & 1) || a + 2 > size) continue;
     u64 mask = 0;
-    const u32 n = nemrecomp::CutBlock(region + a, size - a, mask, Image::kBase + a);
+    const u32 n = nemrecomp::BlockRule(region + a, size - a, mask, Image::kBase + a, nullptr);
     if (n == 0) continue;
     Block b;
     b.address = Image::kBase + a;
@@ -102,7 +102,7 @@ std::vector<Block> EveryOffset(const Image& image) {
   const u32 end = start + image.imageSize;
   for (u32 a = start; a + 4 <= end; a += 2) {
     u64 mask = 0;
-    const u32 n = nemrecomp::CutBlock(image.ram.data() + a, end - a, mask, Image::kBase + a);
+    const u32 n = nemrecomp::BlockRule(image.ram.data() + a, end - a, mask, Image::kBase + a, nullptr);
     if (n < 2) continue;
     Block b;
     b.address = Image::kBase + a;
@@ -121,7 +121,7 @@ std::vector<Block> SelectBlocks(const std::vector<DatabaseBlock>& database,
     b.address = d.address;
     b.code = d.code;
     u64 mask = 0;
-    const u32 n = nemrecomp::CutBlock(b.code.data(), u32(b.code.size()), mask, b.address);
+    const u32 n = nemrecomp::BlockRule(b.code.data(), u32(b.code.size()), mask, b.address, nullptr);
     if (b.code.size() < 4 || n * 2 != b.code.size() || d.address > 0x3FFFFFFF) {
       rejected.push_back(d.address);
       continue;
@@ -143,6 +143,114 @@ std::vector<Block> SelectBlocks(const std::vector<DatabaseBlock>& database,
   all.erase(std::remove_if(all.begin(), all.end(), [](const Block& b) { return HasRte(b); }),
             all.end());
   return all;
+}
+
+namespace {
+
+// The block the rule cuts from the image at `address`, if it has two instructions or more.
+bool CutFromImage(const Image& image, u32 address, Block& b) {
+  if (!image.Contains(address, 2) || (address & 1)) return false;
+  const u32 off = address - Image::kBase;
+  u64 mask = 0;
+  const u32 n = nemrecomp::BlockRule(image.ram.data() + off, Image::kSize - off, mask, address, nullptr);
+  if (n < 2) return false;
+  b.address = address;
+  b.code.assign(image.ram.data() + off, image.ram.data() + off + 2 * n);
+  b.slotMask = mask;
+  return true;
+}
+
+}  // namespace
+
+std::vector<Function> FindFunctions(const Image& image, std::vector<Block>& blocks) {
+  std::set<u32> starts;
+  if (image.Contains(image.loadAddress, 2)) starts.insert(image.loadAddress);
+  for (const Block& b : blocks) {
+    for (u32 i = 0; i < b.Words(); ++i) {
+      const u16 op = b.Word(i);
+      const u32 p = b.address + 2 * i;
+      if (KindOf(op) == Op::BSR) starts.insert(p + 4 + 2 * Disp12(op));
+      if (KindOf(op) == Op::JSR) {
+        const u32 m = (op >> 8) & 15;
+        for (u32 j = i; j-- > 0;) {
+          const u16 prev = b.Word(j);
+          if (((prev >> 8) & 15) != m) continue;
+          if ((prev & 0xF000) == 0xD000) {
+            const u32 lit = ((b.address + 2 * j) & ~3u) + 4 + 4 * (prev & 0xFF);
+            if (image.Contains(lit, 4)) {
+              const u32 v = (u32(image.Word(lit)) << 16) | image.Word(lit + 2);
+              if ((v & 0xC6000001) == 0x06000000) starts.insert(0x06000000 | (v & 0xFFFFE));
+            }
+          }
+          break;
+        }
+      }
+    }
+  }
+  std::set<std::pair<u32, std::vector<u8>>> known;
+  for (const Block& b : blocks) known.insert({b.address, b.code});
+
+  std::vector<Function> functions;
+  for (auto it = starts.begin(); it != starts.end(); ++it) {
+    const u32 start = *it;
+    auto nextIt = std::next(it);
+    const u32 end = std::min<u64>(nextIt == starts.end() ? u64(start) + 0x1000 : *nextIt,
+                                  u64(start) + 0x1000);
+    std::set<u32> entries = {start};
+    std::vector<u32> work = {start};
+    std::vector<Block> cut;
+    bool ok = true;
+    while (!work.empty() && ok) {
+      const u32 a = work.back();
+      work.pop_back();
+      Block b;
+      if (!CutFromImage(image, a, b) || HasRte(b)) {
+        ok = false;
+        break;
+      }
+      auto add = [&](u32 t) {
+        if (t >= start && t < end && entries.insert(t).second) work.push_back(t);
+      };
+      for (u32 i = 0; i < b.Words(); ++i) {
+        const u16 op = b.Word(i);
+        const u32 p = b.address + 2 * i;
+        switch (KindOf(op)) {
+          case Op::BT: case Op::BF: case Op::BTS: case Op::BFS: add(p + 4 + 2 * Disp8(op)); break;
+          case Op::BRA: add(p + 4 + 2 * Disp12(op)); break;
+          case Op::BSR: case Op::BSRF: case Op::JSR: add(p + 4); break;
+          default: break;
+        }
+      }
+      // Cut by the length limit alone: the code goes on into the next block.
+      const u32 last = b.Words() - 1;
+      if (b.Words() == 48u && !(b.slotMask & (u64(1) << last))) {
+        add(b.address + 2 * b.Words());
+      }
+      cut.push_back(std::move(b));
+    }
+    if (!ok || entries.size() < 2 || entries.size() > 64) continue;
+    Function f;
+    f.address = start;
+    f.entries.assign(entries.begin(), entries.end());
+    for (u32 e : f.entries) {
+      for (const Block& b : cut) {
+        if (b.address == e) {
+          f.entryBlocks.push_back(b);
+          break;
+        }
+      }
+    }
+    for (Block& b : cut) {
+      if (known.insert({b.address, b.code}).second) blocks.push_back(std::move(b));
+    }
+    functions.push_back(std::move(f));
+  }
+  std::sort(blocks.begin(), blocks.end(), [](const Block& x, const Block& y) {
+    if (x.address != y.address) return x.address < y.address;
+    if (x.code.size() != y.code.size()) return x.code.size() < y.code.size();
+    return x.code < y.code;
+  });
+  return functions;
 }
 
 }  // namespace translator

@@ -30,4 +30,18 @@ std::vector<Block> EveryOffset(const Image& image);
 std::vector<Block> SelectBlocks(const std::vector<DatabaseBlock>& database,
                                 const std::vector<Block>& discovered, std::vector<u32>& rejected);
 
+// A function of several blocks: its start and its entries (the start first, then ascending): the
+// targets of its own branches and the return points after its calls.
+struct Function {
+  u32 address = 0;
+  std::vector<u32> entries;
+  std::vector<Block> entryBlocks;  // the block that starts at each entry
+};
+
+// Functions start at the image's load address and at the targets of calls found in the blocks; a
+// function covers what its branches reach from its start up to the next function's start. Every
+// entry gets a block record (cut from the image by the block rule, added to `blocks` when
+// missing). Functions holding RTE, or with fewer than 2 or more than 64 entries, are not made.
+std::vector<Function> FindFunctions(const Image& image, std::vector<Block>& blocks);
+
 }  // namespace translator

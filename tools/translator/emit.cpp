@@ -1,6 +1,7 @@
 #include "tools/translator/emit.h"
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "console/sh2.h"
@@ -19,6 +20,7 @@ std::string Hex(u32 v, int digits = 8) {
   return buf;
 }
 std::string Lit(u32 v) { return "0x" + Hex(v) + "u"; }
+std::string s32Text(u32 v) { return std::to_string(int32_t(v)); }
 std::string Num(u32 v) { return std::to_string(v); }
 
 Op KindOf(u16 op) { return Op(g_opKinds[op]); }
@@ -301,14 +303,26 @@ bool PollingUse(u16 op, u32& reads, u32& writes) {
   }
 }
 
+// Inside a function: the function's entries (guest address -> entry index) and where this entry
+// lies from the function's start.
+struct FunctionContext {
+  const std::map<u32, u32>* entries = nullptr;
+  u32 functionAddress = 0;
+};
+
 class BlockEmitter {
  public:
-  explicit BlockEmitter(const Block& b) : b_(b) {}
+  BlockEmitter(const Block& b, const FunctionContext* fn = nullptr) : b_(b), fn_(fn) {
+    if (fn_ != nullptr) off0_ = b.address - fn_->functionAddress;
+  }
 
+  // The statements of a block's translation, or of one entry's code inside a function.
   std::string Body() {
-    FindLoop();
-    o_ << "  u32* const R = cpu.R;\n  const u32 base = cpu.PC;\n  u64 cyc = cpu.cycles;\n"
-       << "  (void)R;\n  (void)limit;\n";
+    if (fn_ == nullptr) {
+      FindLoop();
+      o_ << "  u32* const R = cpu.R;\n  const u32 base = cpu.PC;\n  u64 cyc = cpu.cycles;\n"
+         << "  (void)R;\n  (void)limit;\n";
+    }
     u32 i = 0;
     if (dtLoop_) {
       EmitDtLoop();
@@ -336,13 +350,22 @@ class BlockEmitter {
       if (loopEnd_ >= 0 && !dtLoop_ && int(i) == loopEnd_) o_ << "  break;\n  }\n";
       ++i;
     }
-    // The rule ended the block without a branch (length limit or an excluded instruction next).
+    // The rule ended the block without a branch (length limit or an excluded instruction next);
+    // inside a function straight-line code runs on into the entry that follows.
     const u16 last = b_.Word(words - 1);
-    Return("base + " + Num(2 * words), LoadedRegister(last), !ControlMove(KindOf(last)), "");
+    const u32 next = b_.address + 2 * words;
+    if (fn_ != nullptr && fn_->entries->count(next)) {
+      o_ << "  goto e" << fn_->entries->at(next) << ";\n";
+      return o_.str();
+    }
+    Return(Rel(2 * words), LoadedRegister(last), !ControlMove(KindOf(last)), "");
     return o_.str();
   }
 
  private:
+  // "base + k" for the byte k of this code (relative to the function's start inside a function).
+  std::string Rel(u32 local) const { return "base + " + Lit(off0_ + local); }
+
   void FindLoop() {
     for (u32 i = 0; i < b_.Words(); ++i) {
       const u16 op = b_.Word(i);
@@ -395,7 +418,7 @@ class BlockEmitter {
        << "; cpu.interruptsAllowed = " << (allowed ? 1 : 0) << "; return;\n";
   }
 
-  std::string Pcb(u32 i) const { return "(base + " + Num(2 * i + 4) + "u)"; }
+  std::string Pcb(u32 i) const { return "(" + Rel(2 * i + 4) + ")"; }
 
   void EmitPlain(u32 i, u16 op) {
     const Op k = KindOf(op);
@@ -405,7 +428,7 @@ class BlockEmitter {
     const std::string e = Effect(op, Pcb(i), track);
     if (!e.empty()) o_ << "  " << e << "\n";
     o_ << "  cyc += " << Num(g_opCycles[op]) << ";\n";
-    const std::string next = "base + " + Num(2 * i + 2);
+    const std::string next = Rel(2 * i + 2);
     if (SrWrite(k)) {
       o_ << "  cpu.interruptPending = tx::Pending(cpu);\n  if (cpu.interruptPending) {\n";
       Return(next, 255, false, "  ");
@@ -418,7 +441,7 @@ class BlockEmitter {
   }
 
   // The delay slot of a branch to `tgt`: never followed by an interrupt test.
-  void EmitSlot(u32 i, u16 op) {
+  void EmitSlot(u16 op) {
     const Op k = KindOf(op);
     const bool mem = AccessesMemory(k);
     if (mem) o_ << "    cpu.interruptsAllowed = 1; cpu.inDelaySlot = 1; cpu.delayTarget = tgt;\n";
@@ -426,14 +449,28 @@ class BlockEmitter {
     if (!e.empty()) o_ << "    " << e << "\n";
     if (mem) o_ << "    cpu.inDelaySlot = 0;\n";
     o_ << "    cyc += " << Num(g_opCycles[op]) << ";\n";
-    (void)i;
   }
 
-  void Leave(u16 slot, const std::string& indent) {
+  // The fields every branch leaves behind; `slot` 0 stands for a branch without one.
+  void Leave(u16 slot, bool hasSlot, const std::string& indent) {
     const Op k = KindOf(slot);
+    const bool allowed = !hasSlot || !ControlMove(k);
     o_ << indent << "cpu.delayTarget = tgt; cpu.inDelaySlot = 0; cpu.interruptsAllowed = "
-       << (ControlMove(k) ? 0 : 1) << "; cpu.interruptPending = tx::Pending(cpu); cpu.exitCode = "
-       << LoadedRegister(slot) << "; cpu.PC = tgt; cpu.cycles = cyc;\n";
+       << (allowed ? 1 : 0) << "; cpu.interruptPending = tx::Pending(cpu); cpu.exitCode = "
+       << (hasSlot ? LoadedRegister(slot) : 255) << ";\n";
+  }
+
+  // After Leave: go on at a function's own entry, or return to the dispatcher.
+  void Branch(u32 branchLocal, u32 targetAddress, bool known, const std::string& indent) {
+    if (fn_ != nullptr && known && fn_->entries->count(targetAddress)) {
+      const u32 entry = fn_->entries->at(targetAddress);
+      const bool backward = targetAddress <= b_.address + branchLocal;
+      o_ << indent << "if (cpu.interruptPending" << (backward ? " || cyc >= limit" : "")
+         << ") { cpu.PC = tgt; cpu.cycles = cyc; cpu.resumeWord = " << entry + 1 << "; return; }\n"
+         << indent << "goto e" << entry << ";\n";
+      return;
+    }
+    o_ << indent << "cpu.PC = tgt; cpu.cycles = cyc; return;\n";
   }
 
   void EmitConditional(u32 i, u16 op) {
@@ -450,30 +487,35 @@ class BlockEmitter {
       o_ << "    }\n    continue;\n  }\n";
       return;
     }
-    o_ << "    const u32 tgt = base + " << Lit(rel) << ";\n    "
-       << "cpu.delayTarget = tgt; cpu.inDelaySlot = 0; cpu.interruptsAllowed = 1; "
-       << "cpu.interruptPending = tx::Pending(cpu); cpu.exitCode = 255; cpu.PC = tgt; "
-       << "cpu.cycles = cyc; return;\n  }\n";
+    o_ << "    const u32 tgt = " << Rel(rel) << ";\n";
+    Leave(0, false, "    ");
+    Branch(2 * i, b_.address + rel, true, "    ");
+    o_ << "  }\n";
   }
 
   void EmitConditionalDelayed(u32 i, u16 op) {
     const bool onTrue = KindOf(op) == Op::BTS;
     const u32 rel = 2 * i + 4 + 2 * Disp8(op);
     const u16 slot = b_.Word(i + 1);
-    o_ << "  cyc += 2;\n  if (" << (onTrue ? "" : "!") << kT << ") {\n    const u32 tgt = base + "
-       << Lit(rel) << ";\n";
-    EmitSlot(i + 1, slot);
-    Leave(slot, "    ");
-    o_ << "    return;\n  }\n";
+    o_ << "  cyc += 2;\n  if (" << (onTrue ? "" : "!") << kT << ") {\n    const u32 tgt = " << Rel(rel)
+       << ";\n";
+    EmitSlot(slot);
+    Leave(slot, true, "    ");
+    Branch(2 * i, b_.address + rel, true, "    ");
+    o_ << "  }\n";
   }
 
   void EmitDelayed(u32 i, u16 op) {
     const Op k = KindOf(op);
     const u32 m = (op >> 8) & 15;
-    const std::string here = "base + " + Num(2 * i + 4);
+    const std::string here = Rel(2 * i + 4);
     std::string target;
+    u32 known = 0;
     switch (k) {
-      case Op::BRA: case Op::BSR: target = "base + " + Lit(2 * i + 4 + 2 * Disp12(op)); break;
+      case Op::BRA: case Op::BSR:
+        known = 2 * i + 4 + 2 * Disp12(op);
+        target = Rel(known);
+        break;
       case Op::BRAF: case Op::BSRF: target = here + " + R[" + Num(m) + "]"; break;
       case Op::JMP: case Op::JSR: target = "R[" + Num(m) + "]"; break;
       default: target = "cpu.PR"; break;  // RTS
@@ -484,13 +526,28 @@ class BlockEmitter {
     o_ << "    cyc += 2;\n";
     const u16 slot = b_.Word(i + 1);
     o_ << "    // " << Hex(b_.address + 2 * i + 2) << ": " << Hex(slot, 4) << " (slot)\n";
-    EmitSlot(i + 1, slot);
-    Leave(slot, "    ");
-    if (call) o_ << "    nemrecomp::Call(cpu, limit, -1, " << here << ");\n";
-    o_ << "    return;\n  }\n";
+    EmitSlot(slot);
+    Leave(slot, true, "    ");
+    if (call) {
+      const u32 ret = b_.address + 2 * i + 4;
+      const bool entry = fn_ != nullptr && fn_->entries->count(ret);
+      o_ << "    cpu.PC = tgt; cpu.cycles = cyc;\n";
+      if (entry) {
+        const u32 e = fn_->entries->at(ret);
+        o_ << "    if (nemrecomp::Call(cpu, limit, " << e << ", " << here << ")) {\n"
+           << "      cyc = cpu.cycles;\n      goto e" << e << ";\n    }\n    return;\n  }\n";
+      } else {
+        o_ << "    nemrecomp::Call(cpu, limit, -1, " << here << ");\n    return;\n  }\n";
+      }
+      return;
+    }
+    Branch(2 * i, b_.address + known, k == Op::BRA, "    ");
+    o_ << "  }\n";
   }
 
   const Block& b_;
+  const FunctionContext* fn_ = nullptr;
+  u32 off0_ = 0;
   std::ostringstream o_;
   int loopEnd_ = -1;
   bool dtLoop_ = false;
@@ -505,7 +562,30 @@ std::string BlockName(const Block& b, u32 index) { return "n" + Hex(b.address) +
 
 std::string EmitBlockBody(const Block& block) { return BlockEmitter(block).Body(); }
 
-std::vector<std::string> EmitProgram(const std::vector<Block>& blocks, const EmitOptions& options) {
+std::string FunctionName(const Function& f, u32 index) { return "f" + Hex(f.address) + "_" + Num(index); }
+
+void EmitFunction(std::ostringstream& o, u32 set, const Function& f, u32 index) {
+  std::map<u32, u32> entries;
+  for (u32 j = 0; j < f.entries.size(); ++j) entries[f.entries[j]] = j;
+  FunctionContext ctx{&entries, f.address};
+  o << "void BlockSet<" << set << ">::" << FunctionName(f, index)
+    << "(nemrecomp::machine::SH2& cpu, u64 limit, unsigned entry) {\n"
+    << "  static constexpr u32 kOffsets[] = {";
+  for (u32 j = 0; j < f.entries.size(); ++j) o << (j ? ", " : "") << Lit(f.entries[j] - f.address);
+  o << "};\n  if (entry >= " << f.entries.size() << ") entry = 0;\n"
+    << "  u32* const R = cpu.R;\n  const u32 base = cpu.PC - kOffsets[entry];\n  u64 cyc = cpu.cycles;\n"
+    << "  (void)R;\n  switch (entry) {\n";
+  for (u32 j = 0; j < f.entries.size(); ++j) o << "    case " << j << ": goto e" << j << ";\n";
+  o << "    default: goto e0;\n  }\n";
+  for (u32 j = 0; j < f.entryBlocks.size(); ++j) {
+    o << "e" << j << ": {\n" << BlockEmitter(f.entryBlocks[j], &ctx).Body() << "}\n";
+  }
+  o << "}\n\n";
+}
+
+std::vector<std::string> EmitProgram(const std::vector<Block>& blocks,
+                                     const std::vector<Function>& functions,
+                                     const EmitOptions& options) {
   const u32 per = options.blocksPerSet == 0 ? 400 : options.blocksPerSet;
   const u32 sets = u32((blocks.size() + per - 1) / per);
   const u32 shards = options.shards == 0 ? 1 : options.shards;
@@ -522,16 +602,34 @@ std::vector<std::string> EmitProgram(const std::vector<Block>& blocks, const Emi
       << "using nemrecomp::u32;\nusing nemrecomp::u64;\nusing nemrecomp::s8;\nusing nemrecomp::s16;\n"
       << "using nemrecomp::s32;\nusing nemrecomp::s64;\n\n";
   }
+  std::vector<bool> functionSets;
+  std::vector<u64> functionCounts;
   for (u32 s = 0; s < sets; ++s) {
     std::ostringstream& o = out[s % shards];
     const u32 first = s * per;
     const u32 count = std::min<u32>(per, u32(blocks.size()) - first);
+    // Each function lives in the set that holds the block at its own address, named by its index.
+    std::vector<std::pair<const Function*, u32>> here;
+    for (const Function& f : functions) {
+      for (u32 i = 0; i < count; ++i) {
+        const Block& b = blocks[first + i];
+        if (b.address == f.address && b.code == f.entryBlocks[0].code) {
+          here.push_back({&f, i});
+          break;
+        }
+      }
+    }
     o << "template <>\nstruct BlockSet<" << s << "> {\n";
     for (u32 i = 0; i < count; ++i) {
       o << "  static void " << BlockName(blocks[first + i], i)
         << "(nemrecomp::machine::SH2& cpu, u64 limit, unsigned entry);\n";
     }
+    for (const auto& [f, i] : here) {
+      o << "  static void " << FunctionName(*f, i)
+        << "(nemrecomp::machine::SH2& cpu, u64 limit, unsigned entry);\n";
+    }
     o << "};\n\n";
+    for (const auto& [f, i] : here) EmitFunction(o, s, *f, i);
     for (u32 i = 0; i < count; ++i) {
       const Block& b = blocks[first + i];
       o << "void BlockSet<" << s << ">::" << BlockName(b, i)
@@ -555,20 +653,57 @@ std::vector<std::string> EmitProgram(const std::vector<Block>& blocks, const Emi
         << ", nullptr, &BlockSet<" << s << ">::" << BlockName(b, i) << "},\n";
     }
     o << "};\nextern const u64 g_blocks_" << s << "_count;\nconst u64 g_blocks_" << s
-      << "_count = " << count << ";\nextern const FunctionRecord* const g_functions_" << s
-      << ";\nconst FunctionRecord* const g_functions_" << s << " = nullptr;\nextern const u64 g_functions_"
-      << s << "_count;\nconst u64 g_functions_" << s << "_count = 0;\n\n";
+      << "_count = " << count << ";\n";
+    for (u32 k = 0; k < here.size(); ++k) {
+      const Function& f = *here[k].first;
+      for (u32 j = 1; j < f.entryBlocks.size(); ++j) {
+        const Block& b = f.entryBlocks[j];
+        o << "static const u8 kEntry" << s << "_" << k << "_" << j << "[] = {";
+        for (size_t c = 0; c < b.code.size(); ++c) o << (c ? ", " : "") << "0x" << Hex(b.code[c], 2);
+        o << "};\n";
+      }
+      o << "static const nemrecomp::FunctionEntry kEntries" << s << "_" << k << "[] = {\n"
+        << "    {0, " << f.entryBlocks[0].code.size() << ", reinterpret_cast<const u8*>(kCode" << s << "_"
+        << here[k].second << ")},\n";
+      for (u32 j = 1; j < f.entryBlocks.size(); ++j) {
+        o << "    {" << s32Text(f.entries[j] - f.address) << ", " << f.entryBlocks[j].code.size()
+          << ", kEntry" << s << "_" << k << "_" << j << "},\n";
+      }
+      o << "};\n";
+    }
+    if (here.empty()) {
+      o << "extern const FunctionRecord* const g_functions_" << s << ";\nconst FunctionRecord* const g_functions_"
+        << s << " = nullptr;\n";
+    } else {
+      o << "extern const FunctionRecord g_functions_" << s << "[];\nconst FunctionRecord g_functions_" << s
+        << "[] = {\n";
+      for (u32 k = 0; k < here.size(); ++k) {
+        const Function& f = *here[k].first;
+        o << "    {" << Lit(f.address) << ", &BlockSet<" << s << ">::" << FunctionName(f, here[k].second)
+          << ", kEntries" << s << "_" << k << ", " << f.entries.size() << "},\n";
+      }
+      o << "};\n";
+    }
+    o << "extern const u64 g_functions_" << s << "_count;\nconst u64 g_functions_" << s << "_count = "
+      << here.size() << ";\n\n";
+    functionSets.push_back(!here.empty());
+    functionCounts.push_back(here.size());
   }
   std::ostringstream& index = out[0];
   for (u32 s = 0; s < sets; ++s) {
     index << "extern const BlockRecord g_blocks_" << s << "[];\nextern const u64 g_blocks_" << s
           << "_count;\n";
+    if (functionSets[s]) {
+      index << "extern const FunctionRecord g_functions_" << s << "[];\n";
+    } else {
+      index << "extern const FunctionRecord* const g_functions_" << s << ";\n";
+    }
   }
   if (sets > 0) {
     index << "static const BlockTable kSetIndex[] = {\n";
     for (u32 s = 0; s < sets; ++s) {
       index << "    {g_blocks_" << s << ", " << std::min<u64>(per, blocks.size() - u64(s) * per)
-            << ", nullptr, 0},\n";
+            << ", g_functions_" << s << ", " << functionCounts[s] << "},\n";
     }
     index << "};\n";
   }

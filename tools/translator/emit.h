@@ -19,7 +19,9 @@ struct EmitOptions {
 };
 
 // One source text per shard; the set index is in shard 0.
-std::vector<std::string> EmitProgram(const std::vector<Block>& blocks, const EmitOptions& options);
+std::vector<std::string> EmitProgram(const std::vector<Block>& blocks,
+                                     const std::vector<Function>& functions,
+                                     const EmitOptions& options);
 
 // The C++ body statements of one block's translation (exposed for tests of single blocks).
 std::string EmitBlockBody(const Block& block);

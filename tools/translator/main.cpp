@@ -86,12 +86,14 @@ int main(int argc, char** argv) {
   }
   if (roots.empty()) roots.push_back(load);
   std::vector<u32> rejected;
-  const std::vector<Block> blocks =
+  std::vector<Block> blocks =
       SelectBlocks(database, everyOffset ? EveryOffset(*image) : Discover(*image, roots), rejected);
+  const std::vector<Function> functions =
+      everyOffset ? std::vector<Function>{} : FindFunctions(*image, blocks);
   for (u32 r : rejected) {
     std::fprintf(stderr, "translate: block %08X doesn't match the block rules; left out\n", r);
   }
-  const std::vector<std::string> texts = EmitProgram(blocks, options);
+  const std::vector<std::string> texts = EmitProgram(blocks, functions, options);
   for (size_t s = 0; s < texts.size(); ++s) {
     const std::string path = out + std::to_string(s) + ".cpp";
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
