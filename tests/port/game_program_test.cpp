@@ -18,7 +18,7 @@ std::string Slurp(const std::string& path) {
 }
 
 std::string Scratch(const std::string& name) {
-  const std::string dir = testing::TempDir() + "game-program-" + name;
+  const std::string dir = testing::TempDir() + "game-program-" + std::to_string(::getpid()) + "-" + name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

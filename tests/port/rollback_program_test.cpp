@@ -29,10 +29,11 @@ std::vector<std::string> Lines(const std::string& text) {
 class GameProgramRun : public testing::Test {
  protected:
   void SetUp() override {
-    dir = testing::TempDir() + "program-" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = testing::TempDir() + "program-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
+  void TearDown() override { std::filesystem::remove_all(dir); }
 
   ProgramResult Run(const std::string& frames, std::vector<std::string> extra, const std::vector<std::string>& env = {}) {
     std::vector<std::string> args = {kProgram, "--disc", kDisc, "--headless", "--frames", frames,
