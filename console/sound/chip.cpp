@@ -224,11 +224,15 @@ Chip::Chip(u8* soundRam) : ram(soundRam) {
   for (Slot& s : slots) s.envOutput = 0;
   dsp.ram = soundRam;
   Reset();
+  for (u32 n = 0; n < 128; ++n) decoded_[n] = DspDecoded::Decode(dsp.program[n]);
 }
+
+// The stages and the DSP step run from Step alone, inlined there so that a step's work is not
+// spread over a dozen calls.
 
 // ---- The slot stages --------------------------------------------------------------------------------
 
-void Chip::Trigger(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Trigger(Slot& s) {
   if (s.keyOn && s.phase == 3) {
     s.active = 1;
     s.phase = 0;
@@ -245,7 +249,7 @@ void Chip::Trigger(Slot& s) {
   }
 }
 
-void Chip::Pitch(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Pitch(Slot& s) {
   noise = ((((noise ^ (noise >> 5)) & 1) << 16)) | (noise >> 1);
   if (&s == &slots[0]) {
     keyOnLatch = keyOnRequest;
@@ -285,7 +289,7 @@ void Chip::Pitch(Slot& s) {
   }
 }
 
-void Chip::Advance(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Advance(Slot& s) {
   if (s.source == 0 && !s.active) return;
   s.position += s.previousPhase >> 14;
   if (!s.loopReached) {
@@ -334,7 +338,7 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
 
 }  // namespace
 
-void Chip::FirstFetch(Slot& s) {
+[[gnu::always_inline]] inline void Chip::FirstFetch(Slot& s) {
   if (s.modLevel < 5) {
     s.modOffset = 0;
   } else {
@@ -345,7 +349,7 @@ void Chip::FirstFetch(Slot& s) {
   s.sample0 = FetchAt(ram, s, (s.position ^ d) & 0xFFFF, Carry(s.previousPhase, s.reverse, s.modOffset));
 }
 
-void Chip::Fetch(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Fetch(Slot& s) {
   if (s.source == 1) {
     s.sample0 = s16(u16(noise << 8));
   } else if (s.source != 0) {
@@ -361,7 +365,7 @@ void Chip::Fetch(Slot& s) {
   s.sample1 = s16(s.sample1 ^ s.signMask);
 }
 
-void Chip::Envelope(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Envelope(Slot& s) {
   if (s.source == 0) {
     const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
     const s32 w = s32((((s.previousPhase ^ d) >> 8) + u32(s.modOffset) * 2) & 0x3F);
@@ -420,12 +424,12 @@ void Chip::Envelope(Slot& s) {
   if (O >= 0x3C0 && !s.envelopeBypass) s.active = s.reverse = s.loopReached = 0;
 }
 
-void Chip::Level(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Level(Slot& s) {
   if (s.source == 0 && !s.active) return;
   s.totalAttenuation = std::min<u32>(s.amOutput + s.envOutput + 4u * s.totalLevel, 1023);
 }
 
-void Chip::Attenuate(Slot& s) {
+[[gnu::always_inline]] inline void Chip::Attenuate(Slot& s) {
   if (s.source == 0 && !s.active) {
     s.output = s.envOutput < 0x3C0 ? s16(s.signMask) : 0;
   } else if (!s.direct) {
@@ -434,7 +438,7 @@ void Chip::Attenuate(Slot& s) {
   }
 }
 
-void Chip::Mix(s32 value, u8 level, u8 pan) {
+[[gnu::always_inline]] inline void Chip::Mix(s32 value, u8 level, u8 pan) {
   if (level == 0) return;
   const s32 a = Shl(value, 14) >> (level ^ 7);
   s32 c = 0;
@@ -477,74 +481,18 @@ void Chip::Finish() {
 
 // ---- The DSP step -----------------------------------------------------------------------------------
 
-void Chip::Effects() {
+[[gnu::always_inline]] inline void Chip::Effects() {
   Dsp& d = dsp;
-  if (d.stepCounter < d.programLength) {
-    const u64 op = d.program[d.stepCounter];
-    const u32 inSel = u32(op >> 38) & 63;
-    if (inSel < 32) d.inputLatch = d.memory[inSel];
-    else if (inSel < 48) d.inputLatch = Shl(d.inputMix[((inSel & 15) | d.bank) ^ 16], 4);
-    else if (inSel < 50) d.inputLatch = s32(d.externalIn[inSel & 1]) << 8;
-
-    const s32 t = d.temp[((op >> 56) + d.ringOffset) & 127];
-    const s32 x = (op >> 47) & 1 ? d.inputLatch : t;
-    u32 y;
-    switch ((op >> 45) & 3) {
-      case 0: y = d.fraction; break;
-      case 1: y = d.coefficients[(op >> 9) & 63]; break;
-      case 2: y = d.yLatch >> 11; break;
-      default: y = (d.yLatch & 0xFFFF) >> 4; break;
-    }
-    if ((op >> 19) & 1) d.yLatch = u32(d.inputLatch) & 0xFFFFFF;
-
-    const u32 shiftMode = u32(op >> 20) & 3;
-    s32 sv = Shl(s32(d.accumulator), 6) >> 6;
-    if (shiftMode == 1 || shiftMode == 2) sv = Shl(sv, 1);
-    if (shiftMode < 2) sv = std::clamp(sv, -0x800000, 0x7FFFFF);
-    else sv = Shl(sv, 8) >> 8;
-
-    if ((op >> 22) & 1) d.fraction = shiftMode == 3 ? u16(sv & 0xFFF) : u16((u32(sv) >> 11) & 0x1FFF);
-
-    u32 b = 0;
-    if (!((op >> 17) & 1)) {
-      b = (op >> 16) & 1 ? d.accumulator : u32(t);
-      if ((op >> 18) & 1) b = 0u - b;
-    }
-    const s64 y13 = s32(y << 19) >> 19;
-    d.accumulator = (u32((s64(x) * y13) >> 12) + b) & 0x3FFFFFF;
-
-    if ((op >> 28) & 1) d.effectOut[(op >> 24) & 15] = s16(u16(u32(sv) >> 8));
-    if ((op >> 55) & 1) d.temp[((op >> 48) + d.ringOffset) & 127] = sv;
-    if ((op >> 37) & 1) d.memory[(op >> 32) & 31] = Shl(d.readLatch, 8) >> 8;
-
-    const u32 byteAddress = 2 * d.memAddress;
-    if (d.readPending) {
-      const u16 v = byteAddress > 0x7FFFF ? 0 : Be16(d.ram, byteAddress);
-      d.readLatch = d.readRaw ? s32(u32(v) << 8) : DspDecode(v);
-      d.readPending = d.readRaw = 0;
-    } else if (d.writePending) {
-      if (byteAddress <= 0x7FFFF) {
-        d.ram[byteAddress] = u8(d.writeData >> 8);
-        d.ram[byteAddress + 1] = u8(d.writeData);
-      }
-      d.writePending = 0;
-    }
-
-    u32 a = (u32(d.addresses[(op >> 2) & 31]) + (op & 1)) & 0xFFFF;
-    if ((op >> 1) & 1) a += u32(s32(u32(d.addressReg) << 20) >> 20);
-    if (!((op >> 31) & 1)) a = (a + d.ringOffset) & d.ringMask;
-    d.memAddress = ((a & 0xFFFF) + d.ringBase) & 0x7FFFF;
-
-    const bool raw = (op >> 8) & 1;
-    if ((op >> 29) & 1) {
-      d.readPending = 1;
-      d.readRaw = raw;
-    }
-    if ((op >> 30) & 1) {
-      d.writePending = 1;
-      d.writeData = raw ? u16(u32(sv) >> 8) : DspEncode(sv);
-    }
-    if ((op >> 23) & 1) d.addressReg = u16((shiftMode == 3 ? u32(sv) >> 12 : u32(d.inputLatch) >> 16) & 0xFFF);
+  const u32 n = d.stepCounter;
+  if (n < d.programLength) {
+    DspDecoded& s = decoded_[n];
+    if (s.op != d.program[n]) [[unlikely]] s = DspDecoded::Decode(d.program[n]);
+    // A zero instruction right after another, in the same step and pass with no memory access in
+    // flight, computes what the first one left: only its inputs could differ, and nothing inside
+    // a step changes them.
+    const bool repeat = s.op == 0 && zeroRan_ && !(d.readPending | d.writePending);
+    if (!repeat) s.run(d, s);
+    zeroRan_ = s.op == 0;
   } else if (d.writePending) {
     const u32 byteAddress = 2 * d.memAddress;
     if (byteAddress <= 0x7FFFF) {
@@ -555,6 +503,7 @@ void Chip::Effects() {
   }
 
   if (++d.stepCounter == 128) {
+    zeroRan_ = false;
     d.stepCounter = 0;
     d.bank ^= 16;
     d.clearMask = 0xFFFF;
@@ -567,6 +516,7 @@ void Chip::Effects() {
 void Chip::Step(u32 step) {
   const u32 i = step & 31;
   Slot& out = slots[(i - 6) & 31];
+  zeroRan_ = false;
 
   if (!out.stackWriteInhibit) stack[(stackPointer + 58) & 63] = out.output;
   Effects();

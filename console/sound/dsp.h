@@ -56,6 +56,35 @@ struct Dsp {
   void Clamp();
 };
 
+// One program step taken apart once, so the step that runs it every sample need not decode it.
+// `op` is the instruction it was made from: a step whose program word no longer matches is decoded
+// again before it runs, whoever changed the word.
+struct DspDecoded {
+  static constexpr u32 kYLatch = 1u << 0;
+  static constexpr u32 kFraction = 1u << 1;
+  static constexpr u32 kAddressLoad = 1u << 2;
+  static constexpr u32 kEffectOut = 1u << 3;
+  static constexpr u32 kRead = 1u << 4;
+  static constexpr u32 kWrite = 1u << 5;
+  static constexpr u32 kTable = 1u << 6;
+  static constexpr u32 kMemoryWrite = 1u << 7;
+  static constexpr u32 kTempWrite = 1u << 8;
+  static constexpr u32 kRaw = 1u << 9;
+  static constexpr u32 kAddAddressReg = 1u << 10;
+  static constexpr u32 kXInput = 1u << 11;
+  static constexpr u32 kBAccumulator = 1u << 12;
+  u64 op;
+  void (*run)(Dsp& d, const DspDecoded& s);  // specialised on input, Y select and shift mode
+  u32 flags;
+  u32 bNegate;  // 0 or all ones
+  u32 bKeep;    // all ones, or 0 when B is zero
+  u8 input;     // memory register, input mix register or external input index
+  u8 tempRead, tempWrite;
+  u8 coefficient, address, increment, effect, memory;
+
+  static DspDecoded Decode(u64 op);
+};
+
 // Bytes of the block before the sound RAM reference.
 inline constexpr size_t kDspSavedBytes = offsetof(Dsp, ram);
 static_assert(kDspSavedBytes == 2080 && sizeof(Dsp) == 2088);
