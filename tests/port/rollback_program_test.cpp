@@ -36,6 +36,7 @@ class GameProgramRun : public testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
+  void TearDown() override { std::filesystem::remove_all(dir); }
 
   ProgramResult Run(const std::string& frames, std::vector<std::string> extra, const std::vector<std::string>& env = {}) {
     std::vector<std::string> args = {kProgram, "--disc", kDisc, "--headless", "--frames", frames,
