@@ -15,10 +15,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The normal build's tests, then the fuzz targets built with clang, libFuzzer and AddressSanitizer.
+# The fuzz targets built with clang, libFuzzer and AddressSanitizer and run briefly, then every test
+# of the normal build (its summary closes the output).
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz
 	@$(MAKE) --no-print-directory fuzz
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DKESTRUNE_FUZZ=ON -DKESTRUNE_WERROR=$(WERROR) \

@@ -13,7 +13,6 @@ using machine::SH2;
 
 u16 Word(const u8* p) { return u16((p[0] << 8) | p[1]); }
 
-bool InWorkRam(u32 a) { return (a & 0x06000000) == 0x06000000 || (a & 0x07F00000) == 0x00200000; }
 
 struct Table {
   const FunctionEntry* entries;
@@ -143,16 +142,7 @@ bool Call(SH2& cpu, u64 limit, int entryAfterCall, u32 returnPc) {
   for (EntryRecord* e = region->candidates[(offset & ~1u) / 2]; e && !taken; e = e->next) {
     if (e->lift) return false;
     if (e->instruction != 0) continue;
-    if (!e->mainEntry) {
-      if (VerifyEntry(rt, *region, offset, *e)) taken = e;
-      continue;
-    }
-    const s64 start = s64(offset) - e->functionRecord->entries[e->entryIndex].offset;
-    if (start < 0) continue;
-    if (VerifyEntry(rt, *region, u32(start), *e->mainEntry)) {
-      taken = e->mainEntry;
-      index = e->entryIndex;
-    }
+    taken = Candidate(rt, *region, offset, e, index);
   }
   if (!taken || !taken->function || taken->singleStep || taken->syncPoint) {
     ++rt.callsRefused;
@@ -176,14 +166,7 @@ bool Call(SH2& cpu, u64 limit, int entryAfterCall, u32 returnPc) {
   if (cs.resumeEntry || cpu.inDelaySlot || cpu.interruptPending || cpu.cycles >= limit || cpu.PC != returnPc)
     return false;
   if (cs.returnStack.size() < pushedLength || !(cs.returnStack[pushedLength - 1] == pushed)) return false;
-  EntryRecord* caller = pushed.caller;
-  u32 start = returnPc;
-  if (caller->functionRecord && u32(entryAfterCall) < caller->functionRecord->entryCount)
-    start = returnPc - u32(caller->functionRecord->entries[entryAfterCall].offset);
-  if (start > 0x3FFFFFFF || !InWorkRam(start)) return false;
-  u32 callerOffset = 0;
-  CodeRegion* callerRegion = rt.RegionOf(start, callerOffset);
-  if (!callerRegion || !VerifyEntry(rt, *callerRegion, callerOffset, *caller)) return false;
+  if (!VerifyFunctionAt(rt, pushed.caller, u32(entryAfterCall), returnPc)) return false;
   cs.returnStack.resize(pushedLength - 1);
   ++rt.callsReturned;
   return true;

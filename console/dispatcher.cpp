@@ -40,20 +40,20 @@ u64 Fnv(const u8* p, size_t n) {
   return h;
 }
 
-// The start of the function whose entry `index` the record `e` is entered at pc.
-u32 FunctionStart(const EntryRecord* e, u32 index, u32 pc) {
-  if (e->functionRecord && index < e->functionRecord->entryCount)
-    return pc - u32(e->functionRecord->entries[index].offset);
-  return pc;
+void TakeRegisters(IdleSnapshot& s, const SH2& cpu) {
+  std::memcpy(s.R, cpu.R, sizeof s.R);
+  s.PC = cpu.PC;
+  s.PR = cpu.PR;
+  s.SR = cpu.SR;
+  s.GBR = cpu.GBR;
+  s.VBR = cpu.VBR;
+  s.MAC = cpu.MAC;
+  s.misses = 0;
 }
 
-bool InWorkRam(u32 a) { return (a & 0x06000000) == 0x06000000 || (a & 0x07F00000) == 0x00200000; }
-
-bool VerifyAtStart(Runtime& rt, EntryRecord* e, u32 start) {
-  if (start > 0x3FFFFFFF || !InWorkRam(start)) return false;
-  u32 off = 0;
-  CodeRegion* region = rt.RegionOf(start, off);
-  return region && VerifyEntry(rt, *region, off, *e);
+bool SameRegisters(const IdleSnapshot& s, const SH2& cpu) {
+  return std::memcmp(s.R, cpu.R, sizeof s.R) == 0 && s.PC == cpu.PC && s.PR == cpu.PR && s.SR == cpu.SR &&
+         s.GBR == cpu.GBR && s.VBR == cpu.VBR && s.MAC == cpu.MAC;
 }
 
 void WatchPoint(Runtime& rt, SH2& cpu) {
@@ -206,7 +206,7 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
             EntryRecord* e = cs.resumeEntry;
             const u32 index = cs.resumeIndex;
             cs.resumeEntry = nullptr;
-            if (VerifyAtStart(rt, e, FunctionStart(e, index, pc))) {
+            if (VerifyFunctionAt(rt, e, index, pc)) {
               ++rt.markerResumes;
               taken = e;
               entryIndex = index;
@@ -220,7 +220,7 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
             if (stack[i].returnPc != pc) continue;
             const ReturnRecord r = stack[i];
             stack.resize(i);
-            if (r.caller && r.entryIndex >= 0 && VerifyAtStart(rt, r.caller, FunctionStart(r.caller, u32(r.entryIndex), pc))) {
+            if (r.caller && r.entryIndex >= 0 && VerifyFunctionAt(rt, r.caller, u32(r.entryIndex), pc)) {
               ++rt.stackResumes;
               taken = r.caller;
               entryIndex = u32(r.entryIndex);
@@ -245,16 +245,7 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
             continue;
           }
           if (native ? e->instruction != 0 : e->functionRecord != nullptr) continue;
-          if (!e->mainEntry) {
-            if (VerifyEntry(rt, *region, offset, *e)) taken = e;
-            continue;
-          }
-          const s64 start = s64(offset) - e->functionRecord->entries[e->entryIndex].offset;
-          if (start < 0) continue;
-          if (VerifyEntry(rt, *region, u32(start), *e->mainEntry)) {
-            taken = e->mainEntry;
-            entryIndex = e->entryIndex;
-          }
+          taken = Candidate(rt, *region, offset, e, entryIndex);
         }
 
         // Step 4: the loop cache.
@@ -334,27 +325,12 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
         IdleSnapshot& s = ps.idle;
         if (s.activity != machine::g_activity[0]) {
           s.activity = machine::g_activity[0];
-          std::memcpy(s.R, cpu.R, sizeof s.R);
-          s.PC = cpu.PC;
-          s.PR = cpu.PR;
-          s.SR = cpu.SR;
-          s.GBR = cpu.GBR;
-          s.VBR = cpu.VBR;
-          s.MAC = cpu.MAC;
-          s.misses = 0;
+          TakeRegisters(s, cpu);
           cpu.idle = 0;
-        } else if (std::memcmp(s.R, cpu.R, sizeof s.R) == 0 && s.PC == cpu.PC && s.PR == cpu.PR && s.SR == cpu.SR &&
-                   s.GBR == cpu.GBR && s.VBR == cpu.VBR && s.MAC == cpu.MAC) {
+        } else if (SameRegisters(s, cpu)) {
           cpu.idle = 1;
         } else if (++s.misses >= 0x101) {
-          std::memcpy(s.R, cpu.R, sizeof s.R);
-          s.PC = cpu.PC;
-          s.PR = cpu.PR;
-          s.SR = cpu.SR;
-          s.GBR = cpu.GBR;
-          s.VBR = cpu.VBR;
-          s.MAC = cpu.MAC;
-          s.misses = 0;
+          TakeRegisters(s, cpu);
         }
       }
 

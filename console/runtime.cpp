@@ -263,6 +263,31 @@ bool VerifyEntry(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord&
   return same;
 }
 
+EntryRecord* Candidate(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord* e, u32& entryIndex) {
+  if (!e->mainEntry) {
+    entryIndex = 0;
+    return VerifyEntry(rt, region, offset, *e) ? e : nullptr;
+  }
+  const s64 start = s64(offset) - e->functionRecord->entries[e->entryIndex].offset;
+  if (start < 0 || !VerifyEntry(rt, region, u32(start), *e->mainEntry)) return nullptr;
+  entryIndex = e->entryIndex;
+  return e->mainEntry;
+}
+
+u32 FunctionStart(const EntryRecord* e, u32 index, u32 pc) {
+  if (e->functionRecord && index < e->functionRecord->entryCount)
+    return pc - u32(e->functionRecord->entries[index].offset);
+  return pc;
+}
+
+bool VerifyFunctionAt(Runtime& rt, EntryRecord* e, u32 index, u32 pc) {
+  const u32 start = FunctionStart(e, index, pc);
+  if (start > 0x3FFFFFFF || !InWorkRam(start)) return false;
+  u32 off = 0;
+  CodeRegion* region = rt.RegionOf(start, off);
+  return region && VerifyEntry(rt, *region, off, *e);
+}
+
 void MarkLines(Runtime& rt, const CodeRegion& region, u32 offset, u32 bytes) {
   if (!rt.tracking || bytes == 0 || u64(offset) + bytes > region.size) return;
   const u8* p = region.host + offset;

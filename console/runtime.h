@@ -176,6 +176,17 @@ u32 BlockRule(const u8* code, size_t bytes, u64& slotMask, u32 address, const st
 
 // Whether the code that `e` would run at `offset` of `region` is still what memory holds.
 bool VerifyEntry(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord& e);
+// Whether a candidate record (not a lift) may run at `offset`: a plain record when it verifies
+// there; a function's later entry when its function verifies at its start. Gives the record to
+// run and its entry index, or null.
+EntryRecord* Candidate(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord* e, u32& entryIndex);
+// The start of the function whose entry `index` the record `e` is entered at `pc` (pc itself for a
+// record without a function).
+u32 FunctionStart(const EntryRecord* e, u32 index, u32 pc);
+inline bool InWorkRam(u32 a) { return (a & 0x06000000) == 0x06000000 || (a & 0x07F00000) == 0x00200000; }
+// Whether record `e`, entered at entry `index` at `pc`, still matches memory from its start
+// (which must lie in work RAM): how resumes and returns take a function up again.
+bool VerifyFunctionAt(Runtime& rt, EntryRecord* e, u32 index, u32 pc);
 // Marks the code-map lines of a host range as holding translated code.
 void MarkLines(Runtime& rt, const CodeRegion& region, u32 offset, u32 bytes);
 // Inserts a record into its chain after the chain's leading lift records.

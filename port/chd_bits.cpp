@@ -60,6 +60,41 @@ bool Huffman::ImportRle(BitReader& in) {
   return Build();
 }
 
+bool Huffman::ImportHuffman(BitReader& in) {
+  // The small code over the lengths: 24 symbols of at most 6 bits. Symbol 0's length comes
+  // first, then the first symbol with a length of its own; a length of 7 ends the list.
+  Huffman small(24, 6);
+  small.lengths_[0] = uint8_t(in.Read(3));
+  const int start = int(in.Read(3)) + 1;
+  uint32_t count = 0;
+  for (int i = 1; i < 24; ++i) {
+    if (i < start || count == 7) {
+      small.lengths_[size_t(i)] = 0;
+    } else {
+      count = in.Read(3);
+      small.lengths_[size_t(i)] = uint8_t(count == 7 ? 0 : count);
+    }
+  }
+  if (!small.Build()) return false;
+  int rleBits = 0;
+  for (uint32_t t = uint32_t(codes_ - 9); t != 0; t >>= 1) ++rleBits;
+  int code = 0;
+  uint8_t last = 0;
+  while (code < codes_) {
+    const uint32_t v = small.Decode(in);
+    if (v != 0) {
+      lengths_[size_t(code++)] = last = uint8_t(v - 1);
+      continue;
+    }
+    uint32_t repeat = in.Read(3) + 2;
+    if (repeat == 7 + 2) repeat += in.Read(rleBits);
+    for (; repeat != 0 && code < codes_; --repeat) lengths_[size_t(code++)] = last;
+    if (in.Overrun()) return false;
+  }
+  if (in.Overrun()) return false;
+  return Build();
+}
+
 bool Huffman::Build() {
   std::array<uint32_t, 33> start{};
   for (uint8_t len : lengths_) {

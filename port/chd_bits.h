@@ -33,6 +33,8 @@ class Huffman {
  public:
   Huffman(int codes, int maxBits);
   bool ImportRle(BitReader& in);
+  // Code lengths sent through a small Huffman code of their own (the "huff" hunk codec).
+  bool ImportHuffman(BitReader& in);
   uint32_t Decode(BitReader& in);
 
  private:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "port/chd_bits.h"
 #include "port/chd_sector.h"
 
 namespace port::chd {
@@ -88,6 +89,18 @@ class Zstd final : public Codec {
 
  private:
   ZSTD_DStream* d_;
+};
+
+// Bytes coded one by one with a Huffman code of 256 symbols, sent in front of them.
+class HuffmanBytes final : public Codec {
+ public:
+  bool Decode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) override {
+    BitReader in(src, srcLen);
+    Huffman code(256, 16);
+    if (!code.ImportHuffman(in)) return false;
+    for (size_t i = 0; i < dstLen; ++i) dst[i] = uint8_t(code.Decode(in));
+    return !in.Overrun();
+  }
 };
 
 // FLAC frames without a stream header: the reader puts a STREAMINFO block for 44,100 Hz, two
@@ -304,6 +317,7 @@ std::unique_ptr<Codec> MakeCodec(uint32_t tag, uint32_t hunkBytes) {
     case Tag('l', 'z', 'm', 'a'): return std::make_unique<Lzma>(hunkBytes);
     case Tag('z', 's', 't', 'd'): return std::make_unique<Zstd>();
     case Tag('f', 'l', 'a', 'c'): return std::make_unique<Flac>();
+    case Tag('h', 'u', 'f', 'f'): return std::make_unique<HuffmanBytes>();
     case Tag('c', 'd', 'z', 'l'):
       return std::make_unique<CdCodec>(std::make_unique<Deflate>(), std::make_unique<Deflate>(), hunkBytes);
     case Tag('c', 'd', 'l', 'z'):

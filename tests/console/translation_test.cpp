@@ -3,6 +3,10 @@
 // interrupts, counting and polling loops, guest calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "console/runtime.h"
 #include "tests/console/translation_harness.h"
 
@@ -27,17 +31,23 @@ class TranslatedPrograms : public testing::TestWithParam<DiffCase> {};
 
 TEST_P(TranslatedPrograms, AgreeWithTheInterpreterAtEveryReturn) {
   const DiffCase& c = GetParam();
-  for (unsigned pick = 0; pick < 2; ++pick) {  // both records where an address has two
+  for (unsigned run = 0; run < 3; ++run) {
+    // Blocks everywhere (either record where an address has two), then as the game's code.
+    const unsigned pick = run & 1;
+    const bool functions = run == 2 && std::string(c.program).rfind("fn_", 0) != 0;
+    if (run == 2 && !functions) continue;
     Differential d;
-    ASSERT_TRUE(d.Load(c.program));
+    ASSERT_TRUE(d.Load(c.program, functions ? "fn" : "sh2")) << c.program;
     d.budget = c.budget;
     d.SetRegisters(c.inputs);
     if (c.externalLevel) {
       d.interpreted.cpu.SetExternalInterrupt(c.externalLevel, 0x40);
       d.translated.cpu.SetExternalInterrupt(c.externalLevel, 0x40);
     }
-    EXPECT_TRUE(d.Run(c.maxSteps, pick)) << d.failure;
-    EXPECT_GT(d.translationRuns, 0u);
+    EXPECT_TRUE(d.Run(c.maxSteps, pick)) << (functions ? "with functions: " : "") << d.failure;
+    if (!functions) {
+      EXPECT_GT(d.translationRuns, 0u);
+    }
   }
 }
 
@@ -82,6 +92,30 @@ TEST(TranslatedFunctions, RunAcrossTheirOwnBranchesAndStopAtTheLimitOnlyGoingBac
   EXPECT_GT(s.loopReturns, 0u);
 }
 
+TEST(TranslatedFunctions, OnlyTheBackwardBranchReturnsAtTheLimit) {
+  Differential d;
+  ASSERT_TRUE(d.Load("fn_loop"));
+  auto& b = d.translated.cpu;
+  const u32 func = d.translated.origin + 8, loop = func + 4, skip = func + 12;
+  b.PC = func;
+  b.PR = d.translated.origin + 4;
+  std::vector<u32> returns;
+  for (int i = 0; i < 40 && b.PC != b.PR; ++i) {
+    const auto* t = d.index.At(b.PC);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE((*t)[0].record, nullptr) << "a function entry at " << std::hex << b.PC;
+    b.resumeWord = 0;
+    (*t)[0].function(b, b.cycles + 1, (*t)[0].entry);  // the limit is reached at once
+    returns.push_back(b.PC);
+    if (b.PC == loop) {
+      EXPECT_EQ(b.resumeWord, 2u) << "the loop is the function's entry 1";
+    }
+  }
+  EXPECT_EQ(std::count(returns.begin(), returns.end(), skip), 0) << "forward branches never return";
+  EXPECT_EQ(std::count(returns.begin(), returns.end(), loop), 9) << "once per backward branch";
+  EXPECT_EQ(b.R[3], 0xCAFEF00Du);
+}
+
 TEST(TranslatedFunctions, GuestCallsThatReturnGoOnInline) {
   Differential d;
   ASSERT_TRUE(d.Load("fn_call"));
@@ -98,6 +132,24 @@ TEST(TranslatedFunctions, GuestCallsThatReturnGoOnInline) {
   ASSERT_TRUE(ran) << d.failure;
   EXPECT_EQ(d.translated.cpu.R[1], 116u);
   EXPECT_LE(d.translationRuns, 3u) << "both calls came back inside one host call";
+}
+
+TEST(TranslatedCode, TestDiscProgramAgreesWithTheInterpreter) {
+  std::ifstream f(KESTRUNE_BINARY_DIR "/console-programs/sh2/testdisc_program.bin", std::ios::binary);
+  const std::vector<u8> image{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(image.empty());
+  const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/testdisc_program");
+  ASSERT_NE(t, nullptr);
+  u64 count = 0;
+  const nemrecomp::BlockTable* tables = t->tables(&count);
+  for (u64 budget : {7u, 1000u}) {
+    Differential d;
+    ASSERT_TRUE(d.LoadImage(image, 0x06004000, tables, count));
+    d.budget = budget;
+    for (auto* cpu : {&d.interpreted.cpu, &d.translated.cpu}) cpu->PC = 0x06004000;
+    EXPECT_TRUE(d.Run(300)) << d.failure;  // it counts forever
+    EXPECT_GT(d.translationRuns, 0u);
+  }
 }
 
 // The first function of set 40, rebuilt from its words: the translator's tables equal the records.

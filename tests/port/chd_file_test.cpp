@@ -30,7 +30,7 @@ TEST_P(PlainChd, HunksHoldTheIsoBytes) {
   EXPECT_FALSE(chd.Metadata(0x43485432, 0, &meta));
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, PlainChd, ::testing::Values("zlib", "lzma", "flac", "none"));
+INSTANTIATE_TEST_SUITE_P(Codecs, PlainChd, ::testing::Values("zlib", "lzma", "huff", "flac", "none"));
 
 TEST(ChdFile, MetadataByTagAndIndex) {
   port::ChdFile chd;

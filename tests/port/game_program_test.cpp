@@ -1,6 +1,7 @@
 // The game program as a person runs it: command-line errors, the test disc headless, and runs that
 // must repeat exactly.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,8 @@ std::string Slurp(const std::string& path) {
 }
 
 std::string Scratch(const std::string& name) {
-  const std::string dir = testing::TempDir() + "game-program-" + name;
+  // One folder per process: other worktrees run these tests at the same time.
+  const std::string dir = testing::TempDir() + "game-program-" + name + "-" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,10 +39,13 @@ class PictureExportTest : public testing::Test {
   void SetUp() override {
     kept = nemrecomp::TheGame()->exportPictures;
     nemrecomp::TheGame()->exportPictures = Hook;
-    folder = testing::TempDir() + "picture-export-" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder = testing::TempDir() + "picture-export-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(folder);
   }
-  void TearDown() override { nemrecomp::TheGame()->exportPictures = kept; }
+  void TearDown() override {
+    nemrecomp::TheGame()->exportPictures = kept;
+    std::filesystem::remove_all(folder);
+  }
 
   void (*kept)(nemrecomp::PictureExport&) = nullptr;
   std::string folder;

@@ -1,6 +1,7 @@
 // The rollback test and the frame-scheduled diagnostics as a developer runs them: the built game
 // program on the test disc, its standard error and the files it writes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,10 +30,13 @@ std::vector<std::string> Lines(const std::string& text) {
 class GameProgramRun : public testing::Test {
  protected:
   void SetUp() override {
-    dir = testing::TempDir() + "program-" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    // One folder per process: other worktrees run these tests at the same time.
+    dir = testing::TempDir() + "program-" + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+          std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
+  void TearDown() override { std::filesystem::remove_all(dir); }
 
   ProgramResult Run(const std::string& frames, std::vector<std::string> extra, const std::vector<std::string>& env = {}) {
     std::vector<std::string> args = {kProgram, "--disc", kDisc, "--headless", "--frames", frames,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -17,7 +18,7 @@ class TestDiscPort : public testing::Test {
   // `ownBackup` false starts the port as without --backup (a temporary image of its own).
   void StartPort(bool ownBackup = true, bool settings = true) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir = testing::TempDir() + "port-" + info->test_suite_name() + "-" + info->name();
+    dir = testing::TempDir() + "port-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     port = std::make_unique<port::Port>();
@@ -31,6 +32,8 @@ class TestDiscPort : public testing::Test {
 
   void TearDown() override {
     if (port) port->Shutdown();
+    port.reset();
+    std::filesystem::remove_all(dir);
   }
 
   std::string dir;

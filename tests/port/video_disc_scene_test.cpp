@@ -1,0 +1,55 @@
+// The test disc's video scene end to end: the disc boots in the game program headless, its
+// program sets up VDP1 and VDP2, and two frames after it is running the software picture is
+// pinned by its hash and written as video_disc_scene.png in the build folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "console/machine.h"
+#include "port/png.h"
+#include "port/port.h"
+
+namespace {
+
+TEST(VideoDiscScene, TwoFramesOfTheScenePinned) {
+  port::Port p;
+  p.options.disc = KESTRUNE_BINARY_DIR "/tests/disc/testdisc.cue";
+  p.options.headless = true;
+  p.options.backup = testing::TempDir() + "video-scene-backup.bin";
+  ASSERT_TRUE(p.Init());
+  int frames = 0;
+  while (p.machine->BusRead32(0x06080000) == 0 && frames < 1000) {
+    p.RunFrame();
+    ++frames;
+  }
+  ASSERT_LT(frames, 1000) << "the disc's program never ran";
+  p.RunFrame();
+  p.RunFrame();
+  std::vector<uint32_t> picture;
+  uint32_t width, height;
+  {
+    std::lock_guard<std::mutex> lock(p.pictureMutex);
+    picture = p.picture;
+    width = p.pictureWidth;
+    height = p.pictureHeight;
+  }
+  p.Shutdown();
+  ASSERT_EQ(320u, width);
+  ASSERT_EQ(224u, height);
+  ASSERT_GE(picture.size(), size_t(width) * height);
+  picture.resize(size_t(width) * height);
+  EXPECT_TRUE(port::WritePng(KESTRUNE_BINARY_DIR "/video_disc_scene.png", picture.data(), width, height));
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t px : picture)
+    for (int i = 0; i < 4; ++i) h = (h ^ ((px >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  // The polygon's red, the line's white and the back screen's colour all show.
+  auto has = [&](uint32_t rgb) {
+    return std::any_of(picture.begin(), picture.end(), [&](uint32_t px) { return (px & 0xFFFFFF) == rgb; });
+  };
+  EXPECT_TRUE(has(0x0000F8)) << "the polygon";
+  EXPECT_TRUE(has(0xF8F8F8)) << "the line";
+  EXPECT_EQ(0x6dece8c5af8dd40bull, h) << std::hex << h;
+}
+
+}  // namespace
