@@ -42,8 +42,8 @@ int Main(int argc, char** argv) {
       return ListFeatures();
     case ParsedCommandLine::Action::ListSongs:
       nemrecomp::RegisterGame();
-      std::fprintf(stderr, "soundtrack: the song list is not part of this build yet\n");
-      return 1;
+      std::fputs(Soundtrack::SongList().c_str(), stdout);
+      return 0;
     case ParsedCommandLine::Action::DumpDecode:
       return nemrecomp::DumpDecodeTable(parsed.dumpDecodePath) ? 0 : 1;
     case ParsedCommandLine::Action::Run:

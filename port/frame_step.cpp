@@ -23,6 +23,7 @@ constexpr uint64_t kPrime = 0x100000001B3ull;
 
 void Port::RunMachineFrame() {
   SetWideSplitsOn();
+  soundtrack.on = nemrecomp::FeatureOn("custom_soundtrack");
   machine->RunFrame();
 }
 

@@ -106,8 +106,12 @@ bool Port::OpenDiscFiles() {
 
 void Port::OpenSoundtrack() {
   if (nemrecomp::TheGame()->music.empty() && options.soundtrackFolder.empty()) return;
-  if (!options.soundtrackFolder.empty())
-    std::fprintf(stderr, "soundtrack: replacement soundtracks are not part of this build yet; the disc's music plays\n");
+  const std::string folder = Soundtrack::Folder(options.soundtrackFolder, options.settings);
+  if (folder.empty()) return;
+  const int n = soundtrack.Open(folder);
+  if (n != 0) std::fprintf(stderr, "soundtrack: %d %s from %s\n", n, n == 1 ? "song" : "songs", folder.c_str());
+  soundtrack.on = nemrecomp::FeatureOn("custom_soundtrack");
+  nemrecomp::music::SetReplacement(soundtrack.AsReplacement());
 }
 
 void Port::ApplyWidescreen(bool on) {

@@ -15,6 +15,7 @@
 #include "port/disc_files.h"
 #include "port/menu_actions.h"
 #include "port/movie.h"
+#include "port/soundtrack.h"
 
 namespace nemrecomp::machine {
 class Machine;
@@ -99,6 +100,7 @@ class Port {
   uint64_t soundHash = 0xCBF29CE484222325ull;
   DiscFiles discFiles;
   DiscFiles extraDiscFiles;
+  Soundtrack soundtrack;
   bool extraDiscOpen = false;
   nemrecomp::video::Renderer* renderer = nullptr;
   bool quitRequested = false;

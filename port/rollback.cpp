@@ -66,6 +66,7 @@ void Port::NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw) {
     renderer->hiddenFrame = !draw && renderer->gpu;
     SetWideSplitsOn();
   }
+  soundtrack.on = nemrecomp::FeatureOn("custom_soundtrack");
   machine->RunFrame();
   ++frame;
   if (const auto hook = nemrecomp::TheGame()->afterFrame) hook();
