@@ -31,6 +31,19 @@ function(translate_console_programs target)
     list(APPEND sources "${prefix}0.cpp")
     string(APPEND decls "namespace nemrecomp::${ns} { const BlockTable* Tables(u64* count); }\n")
     string(APPEND rows "    {\"${n}\", &nemrecomp::${ns}::Tables},\n")
+    # Every program also as the game's code would be translated, looked up as "fn/<name>".
+    if(NOT short MATCHES "^fn_")
+      string(MAKE_C_IDENTIFIER "f_${short}" fns)
+      set(fprefix "${dir}/${short}_functions_")
+      add_custom_command(OUTPUT "${fprefix}0.cpp"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+        COMMAND nemrecomp_translate --image "${b}" --load ${load} --namespace ${fns} --out "${fprefix}"
+        DEPENDS nemrecomp_translate "${b}"
+        COMMENT "Translating SH-2 program ${short} with functions" VERBATIM)
+      list(APPEND sources "${fprefix}0.cpp")
+      string(APPEND decls "namespace nemrecomp::${fns} { const BlockTable* Tables(u64* count); }\n")
+      string(APPEND rows "    {\"fn/${short}\", &nemrecomp::${fns}::Tables},\n")
+    endif()
   endforeach()
   # Random sequences: generated, then translated from their block database over 4 source files.
   set(KESTRUNE_RANDOM_SEQUENCES 1000 CACHE STRING "Random SH-2 sequences translated for the tests")

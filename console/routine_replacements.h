@@ -33,6 +33,7 @@ inline constexpr u64 kCdSeek = 0;
 inline constexpr u64 kCdGetCurStat = 0;
 inline constexpr u64 kPerSendCommand = 0;
 inline constexpr u64 kTarnReadPads = 0;
+inline constexpr u64 kFightSetup = 0;  // the game's fight set-up, which the modes watch
 }  // namespace digest
 
 // Where the game keeps them.
@@ -48,6 +49,7 @@ inline constexpr u32 kCdGetCurStat = 0x060479C8;
 inline constexpr u32 kPerSendCommand = 0x0605C458;
 inline constexpr u32 kPerSendCommandMovie = 0x060D4510;
 inline constexpr u32 kTarnReadPads = 0x0602F168;
+inline constexpr u32 kFightSetup = 0x06044D28;
 }  // namespace address
 
 extern const Routine kGfsOpen;

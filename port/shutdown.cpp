@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "console/finish.h"
 #include "console/machine.h"
 #include "console/sh2.h"
 #include "console/video/renderer.h"
@@ -22,6 +23,7 @@ void Port::Shutdown() {
     std::fprintf(stderr, "\n");
   }
   if (renderer) renderer->Report();
+  nemrecomp::Finish();
   if (temporaryBackup) {
     std::error_code ec;
     std::filesystem::remove(options.backup, ec);

@@ -388,22 +388,27 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
     s.amOutput = u8(v >> (7 - s.amDepth));
   }
 
-  const u32 n = u32(sampleCounter) + 1;
-  u32 e = s.currentRate;
-  if (s.keyRateScale != 15) e += u32(std::clamp(s32(s.keyRateScale) + s.octave, 0, 15));
-  const Rate& rate = kRates[std::min<u32>(2 * e, 63)];
-  const u32 step = (n & rate.mask) ? 0 : rate.steps[(n >> rate.shift) & 7];
-
   const u32 L = s.envLevel;
   const u32 O = s.envOutput;
   const u32 R = s.currentRate;
+  // The step size, taken only where it can move the level: a rate of 0 holds it, and a decaying
+  // level at its floor stays there whatever the step.
+  const auto step = [&] {
+    const u32 n = u32(sampleCounter) + 1;
+    u32 e = R;
+    if (s.keyRateScale != 15) e += u32(std::clamp(s32(s.keyRateScale) + s.octave, 0, 15));
+    const Rate& rate = kRates[std::min<u32>(2 * e, 63)];
+    return (n & rate.mask) ? 0u : u32(rate.steps[(n >> rate.shift) & 7]);
+  };
   if (s.envelopeBypass) s.envOutput = 0;
   else if (s.phase == 0) s.envOutput = s.envelopeHold ? 0 : u16(L);
   else s.envOutput = u16(L);
 
   switch (s.phase) {
     case 0:
-      if (!s.instantAttack && step && L && R) s.envLevel = u16(L + ((step * ~L) >> 4));
+      if (!s.instantAttack && L && R) {
+        if (const u32 k = step()) s.envLevel = u16(L + ((k * ~L) >> 4));
+      }
       if (s.loopLink ? s.loopReached != 0 : L == 0) {
         s.phase = 1;
         s.currentRate = s.firstDecayRate;
@@ -414,10 +419,10 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
         s.phase = 2;
         s.currentRate = s.secondDecayRate;
       }
-      if (R) s.envLevel = u16(std::min<u32>(L + step, 1023));
+      if (R && L != 1023) s.envLevel = u16(std::min<u32>(L + step(), 1023));
       break;
     default:
-      if (R) s.envLevel = u16(std::min<u32>(L + step, 1023));
+      if (R && L != 1023) s.envLevel = u16(std::min<u32>(L + step(), 1023));
       break;
   }
 
@@ -487,12 +492,7 @@ void Chip::Finish() {
   if (n < d.programLength) {
     DspDecoded& s = decoded_[n];
     if (s.op != d.program[n]) [[unlikely]] s = DspDecoded::Decode(d.program[n]);
-    // A zero instruction right after another, in the same step and pass with no memory access in
-    // flight, computes what the first one left: only its inputs could differ, and nothing inside
-    // a step changes them.
-    const bool repeat = s.op == 0 && zeroRan_ && !(d.readPending | d.writePending);
-    if (!repeat) s.run(d, s);
-    zeroRan_ = s.op == 0;
+    s.run(d, s);
   } else if (d.writePending) {
     const u32 byteAddress = 2 * d.memAddress;
     if (byteAddress <= 0x7FFFF) {
@@ -503,7 +503,6 @@ void Chip::Finish() {
   }
 
   if (++d.stepCounter == 128) {
-    zeroRan_ = false;
     d.stepCounter = 0;
     d.bank ^= 16;
     d.clearMask = 0xFFFF;
@@ -516,10 +515,11 @@ void Chip::Finish() {
 void Chip::Step(u32 step) {
   const u32 i = step & 31;
   Slot& out = slots[(i - 6) & 31];
-  zeroRan_ = false;
+  // Past the end of the program with no write in flight and no pass ending, a DSP step only counts.
+  const bool dspIdle = dsp.stepCounter >= dsp.programLength && dsp.stepCounter < 124 && !dsp.writePending;
 
   if (!out.stackWriteInhibit) stack[(stackPointer + 58) & 63] = out.output;
-  Effects();
+  if (!dspIdle) Effects();
 
   {
     const u32 k = out.inputSelect;
@@ -540,10 +540,10 @@ void Chip::Step(u32 step) {
 
   Slot& first = slots[(i - 2) & 31];
   if (first.source == 0 && first.active) FirstFetch(first);
-  Effects();
+  if (!dspIdle) Effects();
 
   if (mod.modLevel >= 5) mod.modY = stack[(stackPointer + mod.modYSelect - 1) & 63];
-  Effects();
+  if (!dspIdle) Effects();
 
   Pitch(slots[i]);
   Advance(mod);
@@ -551,7 +551,8 @@ void Chip::Step(u32 step) {
   Envelope(slots[(i - 3) & 31]);
   Level(slots[(i - 4) & 31]);
   Attenuate(slots[(i - 5) & 31]);
-  Effects();
+  if (dspIdle) dsp.stepCounter = u8(dsp.stepCounter + 4);
+  else Effects();
 
   const u32 o = (i - 6) & 31;
   if (out.directLevel) Mix(out.output, out.directLevel, out.directPan);

@@ -163,9 +163,8 @@ class Chip {
   void CallMainLine();
   bool ValidCommon() const;
 
-  bool dmaRunning_ = false;
+  bool dmaRunning_ = false;  // a DMA that writes its own start register starts no second one
   DspDecoded decoded_[128];  // dsp.program taken apart; an entry is redone when its word changes
-  bool zeroRan_ = false;     // the last DSP step of this Step ran a zero instruction  // a DMA that writes its own start register starts no second one
 };
 
 }  // namespace nemrecomp::sound

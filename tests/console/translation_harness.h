@@ -63,8 +63,10 @@ struct TranslationIndex {
     }
     return !byAddress.empty();
   }
-  bool Load(const std::string& program) {
-    const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/" + program);
+  // `variant` "sh2" names the translation with a block at every halfword, "fn" the one made as
+  // the game's code is (static discovery, functions).
+  bool Load(const std::string& program, const std::string& variant = "sh2") {
+    const testprog::TranslatedProgram* t = testprog::FindTranslated(variant + "/" + program);
     if (t == nullptr) return false;
     u64 count = 0;
     const nemrecomp::BlockTable* tables = t->tables(&count);
@@ -93,8 +95,10 @@ struct Differential {
 
   // Loads the program into both machines; the translated machine's work RAM is what translated code
   // reaches, and every line of its high work RAM counts as translated code.
-  bool Load(const std::string& program) {
-    if (!interpreted.Load(program) || !translated.Load(program) || !index.Load(program)) return false;
+  bool Load(const std::string& program, const std::string& variant = "sh2") {
+    if (!interpreted.Load(program) || !translated.Load(program) || !index.Load(program, variant)) {
+      return false;
+    }
     Attach();
     return true;
   }

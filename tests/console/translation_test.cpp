@@ -31,17 +31,23 @@ class TranslatedPrograms : public testing::TestWithParam<DiffCase> {};
 
 TEST_P(TranslatedPrograms, AgreeWithTheInterpreterAtEveryReturn) {
   const DiffCase& c = GetParam();
-  for (unsigned pick = 0; pick < 2; ++pick) {  // both records where an address has two
+  for (unsigned run = 0; run < 3; ++run) {
+    // Blocks everywhere (either record where an address has two), then as the game's code.
+    const unsigned pick = run & 1;
+    const bool functions = run == 2 && std::string(c.program).rfind("fn_", 0) != 0;
+    if (run == 2 && !functions) continue;
     Differential d;
-    ASSERT_TRUE(d.Load(c.program));
+    ASSERT_TRUE(d.Load(c.program, functions ? "fn" : "sh2")) << c.program;
     d.budget = c.budget;
     d.SetRegisters(c.inputs);
     if (c.externalLevel) {
       d.interpreted.cpu.SetExternalInterrupt(c.externalLevel, 0x40);
       d.translated.cpu.SetExternalInterrupt(c.externalLevel, 0x40);
     }
-    EXPECT_TRUE(d.Run(c.maxSteps, pick)) << d.failure;
-    EXPECT_GT(d.translationRuns, 0u);
+    EXPECT_TRUE(d.Run(c.maxSteps, pick)) << (functions ? "with functions: " : "") << d.failure;
+    if (!functions) {
+      EXPECT_GT(d.translationRuns, 0u);
+    }
   }
 }
 
