@@ -96,9 +96,10 @@ void ExportPictures(PictureExport& out) {
   std::vector<u8> archive;
   if (ReadDiscFile("OMAKE___.LZH", archive) && out.file) {
     for (const lzh::Entry& entry : lzh::Read(archive)) {
-      // The stored names come from the disc: only a plain file name may reach the export folder.
+      // The stored names come from the disc: only a bare file name may reach the export folder,
+      // whichever folder the port exports to.
       const std::optional<lzh::ExportName> name = lzh::BonusName(entry.name);
-      if (!name || !lzh::StaysInside(".", name->stem + "." + name->extension)) continue;
+      if (!name || !lzh::StaysInside("export", name->stem + "." + name->extension)) continue;
       out.file(name->stem, entry.data, name->extension);
     }
   }

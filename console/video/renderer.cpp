@@ -82,7 +82,10 @@ void Renderer::Reset(bool refill) {
   vdp2 = {};
   vdp2.field = keepField;
   vdp2.Decode(vdp2Registers);
-  vdp1 = Vdp1Regs{};
+  std::memset(static_cast<void*>(&vdp1), 0, sizeof(vdp1));  // padding too: the record is saved raw
+  vdp1.width = 512;
+  vdp1.height = 256;
+  vdp1.lineShift = 9;
   systemClipRight = 512;
   systemClipBottom = 256;
   userClipLeft = userClipTop = 0;
@@ -220,9 +223,33 @@ void Renderer::EndFrame() {
 void Renderer::Serialize(Archive& ar) {
   ar.Tag(kVideTag);
   if (ar.Writing()) {
+    // Both records go out raw; rebuild them into zeroed copies so their padding bytes are 0
+    // whatever copies of the renderer left there (the state hash covers these bytes).
+    Vdp1Regs v1;
+    std::memset(static_cast<void*>(&v1), 0, sizeof(v1));
+    v1.vbe = vdp1.vbe, v1.hdtv = vdp1.hdtv, v1.rot = vdp1.rot, v1.eightBit = vdp1.eightBit;
+    v1.changeTrigger = vdp1.changeTrigger, v1.swapMode = vdp1.swapMode, v1.dil = vdp1.dil;
+    v1.die = vdp1.die, v1.eos = vdp1.eos;
+    v1.width = vdp1.width, v1.height = vdp1.height, v1.lineShift = vdp1.lineShift;
+    v1.eraseData = vdp1.eraseData, v1.eraseX1 = vdp1.eraseX1, v1.eraseY1 = vdp1.eraseY1;
+    v1.eraseX3 = vdp1.eraseX3, v1.eraseY3 = vdp1.eraseY3;
+    v1.swapEraseData = vdp1.swapEraseData, v1.swapEraseX1 = vdp1.swapEraseX1;
+    v1.swapEraseY1 = vdp1.swapEraseY1, v1.swapEraseX3 = vdp1.swapEraseX3;
+    v1.swapEraseY3 = vdp1.swapEraseY3;
+    Vdp2Regs v2;
+    std::memset(&v2, 0, sizeof(v2));
+    v2.field = vdp2.field;
+    v2.displayLatched = vdp2.displayLatched;
+    v2.borderLatched = vdp2.borderLatched;
+    for (int s = 0; s < 2; ++s) {
+      v2.rotation[s].readX = vdp2.rotation[s].readX;
+      v2.rotation[s].readY = vdp2.rotation[s].readY;
+      v2.rotation[s].readK = vdp2.rotation[s].readK;
+    }
+    v2.Decode(vdp2Registers);
     ar.Raw(vdp2Registers, sizeof(vdp2Registers));
-    ar.Raw(&vdp1, sizeof(vdp1));
-    ar.Raw(&vdp2, sizeof(vdp2));
+    ar.Raw(&v1, sizeof(v1));
+    ar.Raw(&v2, sizeof(v2));
     ar.Value(systemClipRight);
     ar.Value(systemClipBottom);
     ar.Value(userClipLeft);
@@ -294,7 +321,7 @@ void Renderer::Serialize(Archive& ar) {
     ar.Fail();
   } else {
     std::memcpy(vdp2Registers, registers, sizeof(registers));
-    vdp1 = v1;
+    std::memcpy(&vdp1, &v1, sizeof(vdp1));
     // The decoded record is derived data: rebuild it rather than trust it, keeping only the
     // values the renderer writes itself.
     vdp2.field = v2.field;

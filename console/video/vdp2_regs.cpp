@@ -242,8 +242,16 @@ void Vdp2Regs::Decode(const u16* w) {
   spriteSwArea = Bit(w[106], 12);
   spriteWindow = PairFromByte(u8(w[106] >> 8));
 
-  lineColor = {(u32(w[84] & 7) << 17) | (u32(w[85]) << 1), Bit(w[84], 15), Bit(w[118], 5), 0};
-  back = {(u32(w[86] & 7) << 17) | (u32(w[87]) << 1), Bit(w[86], 15), 0, Bit(w[113], 5)};
+  // Member by member: a whole-record assignment would copy a temporary's padding byte into a
+  // record that save states store raw.
+  lineColor.address = (u32(w[84] & 7) << 17) | (u32(w[85]) << 1);
+  lineColor.perLine = Bit(w[84], 15);
+  lineColor.colorCalc = Bit(w[118], 5);
+  lineColor.shadow = 0;
+  back.address = (u32(w[86] & 7) << 17) | (u32(w[87]) << 1);
+  back.perLine = Bit(w[86], 15);
+  back.colorCalc = 0;
+  back.shadow = Bit(w[113], 5);
 
   static constexpr int kOffsetBits[7] = {6, 4, 0, 1, 2, 3, 5};
   for (int t = 0; t < 7; ++t) {

@@ -142,6 +142,19 @@ TEST(LiftCheck, DifferencesAreNamedAndCounted) {
   }
 }
 
+TEST(LiftCheck, APlantedDifferenceInTheReportsWords) {
+  CheckedRun r(Rewrite::WrongResult, "1");
+  // The first call: r4 = 0, made by the BSR at 0x06004006, so it returns to 0x0600400A.
+  const std::string first = r.output.substr(0, r.output.find('\n') + 1);
+  EXPECT_EQ(first,
+            "rewrite routine differs (the game's code/the rewrite): r0 00000001/00000002; called with r4-r7 00000000 "
+            "00000000 00000000 00000000 from 0600400A\n");
+  r.End();
+  EXPECT_EQ(r.report,
+            "rewrite routine: 7 calls, 7 compared with the game's code: 7 differ; 0 could not be compared; in 0 only "
+            "registers no caller reads differ; 14 writes to hardware compared\n");
+}
+
 TEST(LiftCheck, ADecliningRewriteIsNotComparedAndKeepsWhatItDid) {
   CheckedRun r(Rewrite::DeclinesAfterWrite, "1");
   EXPECT_EQ(r.Record().compared, 0u);

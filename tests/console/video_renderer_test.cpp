@@ -121,6 +121,22 @@ TEST(RendererState, RoundTripsAndEmptiesTheFramesLists) {
   EXPECT_EQ(1, b.r.frame.loaded);
 }
 
+TEST(RendererState, SavedBytesAreTheSameForACopy) {
+  // Padding bytes of the raw records must not carry whatever a copy or a temporary left there.
+  Rig a;
+  a.Reg(84, 0x8001);
+  a.Reg(86, 0x8002);
+  a.r.WriteVdp1Reg(0x02, 0x1F);
+  Renderer copy = a.r;
+  Archive w = Archive::Writer();
+  copy.Serialize(w);
+  EXPECT_EQ(Saved(a), w.data);
+  const size_t vdp1At = 4 + 512;
+  for (size_t pad = 9; pad < 12; ++pad) EXPECT_EQ(0, w.data[vdp1At + pad]) << pad;
+  const size_t lineColorPad = vdp1At + 44 + 987;
+  EXPECT_EQ(0, w.data[lineColorPad]);
+}
+
 TEST(RendererState, WrongTagClearsOkButTheFieldsAreStillRead) {
   Rig a;
   a.r.SetResolution(704, 480, false);

@@ -1,0 +1,12 @@
+// The game's registration appends to process-wide lists, so the tests of one program run it once.
+#pragma once
+
+#include "console/runtime.h"
+
+inline void RegisterGameOnce() {
+  static const bool done = [] {
+    nemrecomp::RegisterGame();
+    return true;
+  }();
+  (void)done;
+}
