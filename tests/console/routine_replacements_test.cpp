@@ -546,3 +546,19 @@ TEST(PanelLimits, WidenForWidePicturesAndComeBack) {
   sh::WidenTarnPanelLimits({a, b, c});
   EXPECT_EQ(r.m->master.Read16(a + 8), 224);
 }
+
+TEST(PeripheralRoutine, UnderTheCheckTheGameAsksTheControllerAndTheExitCounts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process reads the switch anew
+  EXPECT_EXIT(
+      {
+        setenv("NEMRECOMP_PER_CHECK", "1", 1);
+        Rig r;
+        PerLayout(r, 0x01000000 | (1u << 19));
+        bool declined = true;
+        for (int i = 0; i < 3; ++i) declined &= r.Call(P, kCommand) == kDeclined;
+        std::exit(declined ? 0 : 1);
+      },
+      testing::ExitedWithCode(0),
+      "peripherals: 2 requests checked against the chip: status differs in 2, the controller data's layout in 2, "
+      "buttons in 2\n");
+}

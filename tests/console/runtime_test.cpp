@@ -292,3 +292,25 @@ TEST(Runtime, BlockOutsideEveryRegionIsDroppedWithAWarning) {
   g_blockTables = nullptr;
   g_blockTableCount = 0;
 }
+
+// Every SH-2 test program that stops at its own stop loop ends in the same state in every run
+// mode as under the interpreter alone.
+TEST(Runtime, EveryTestProgramAgreesInEveryMode) {
+  int compared = 0;
+  for (const testprog::Program* p = testprog::All(); p->name; ++p) {
+    const std::string name = p->name;
+    if (name.rfind("sh2/", 0) != 0 || !DoneAddress(*p) || (p->origin & 0xFFF00000) != 0x06000000) continue;
+    ProgramRun reference(p->name, 0, false);
+    if (!reference.ToDone(300000)) continue;
+    const CpuState want = StateOf(reference.m->master);
+    for (int mode : {0, 1, 2, 3}) {
+      ProgramRun r(p->name, mode);
+      ASSERT_TRUE(r.ToDone(600000)) << name << " mode " << mode;
+      EXPECT_EQ(StateOf(r.m->master), want) << name << " mode " << mode;
+      EXPECT_EQ(r.m->highRam, reference.m->highRam) << name << " mode " << mode;
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 5);
+  std::printf("runtime: %d test programs compared in four modes\n", compared);
+}

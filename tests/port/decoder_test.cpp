@@ -201,8 +201,13 @@ TEST_F(Decoders, RefusedFiles) {
   wav[24] = wav[25] = wav[26] = 0;  // no rate
   wav[27] = 0;
   disctest::Save(P("norate.wav"), wav);
+  wav[24] = wav[25] = wav[26] = wav[27] = 0xFF;  // 4,294,967,295 Hz
+  disctest::Save(P("fastrate.wav"), wav);
+  wav = disctest::Load(P("st.wav"));
+  wav[22] = 200;  // 200 channels
+  disctest::Save(P("manychannels.wav"), wav);
   for (const char* name : {"three", "empty", "missing.ogg", "text.mp3", "cut.ogg", "long.flac", "nochannel.wav",
-                           "norate.wav"}) {
+                           "norate.wav", "fastrate.wav", "manychannels.wav"}) {
     SCOPED_TRACE(name);
     std::string why;
     EXPECT_FALSE(port::OpenDecoder(P(name), &why));

@@ -368,6 +368,17 @@ TEST_F(SoundtrackMixing, ThreeSongsStayLoaded) {
   EXPECT_GE(st->loaded.begin()->second->ready.load(), 44001u);
 }
 
+// Songs swapped faster than their threads decode: every eviction stops and joins a thread that is
+// still writing, while the main thread reads what the others published.
+TEST_F(SoundtrackMixing, SwappingSongsWhileTheyDecode) {
+  auto st = Folder({"44.flac", "44.flac", "44.flac", "44.flac", "44.flac"});
+  int16_t l, r;
+  int played = 0;
+  for (uint64_t i = 0; i < 400; ++i) played += st->Sample(2 + int(i % 5), i * 997, false, l, r);
+  EXPECT_EQ(played, 400);
+  EXPECT_EQ(st->loaded.size(), 3u);
+}
+
 TEST_F(SoundtrackMixing, UnplayableSongsGiveTheGamesOwnMusic) {
   disctest::Save(*dir_ / "bad.ogg", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0});
   auto st = Folder({"bad.ogg", "22.flac"});

@@ -318,8 +318,10 @@ class BlockEmitter {
 
   // The statements of a block's translation, or of one entry's code inside a function.
   std::string Body() {
+    // A loop from this code's first instruction back to it runs as a host loop, in a block and in
+    // a function's entry alike.
+    FindLoop();
     if (fn_ == nullptr) {
-      FindLoop();
       o_ << "  u32* const R = cpu.R;\n  const u32 base = cpu.PC;\n  u64 cyc = cpu.cycles;\n"
          << "  (void)R;\n  (void)limit;\n";
     }
@@ -408,9 +410,11 @@ class BlockEmitter {
     o_ << "    }\n  }\n";
   }
 
+  // At the limit a loop returns at its first instruction, resumable there.
   void LoopReturn(const std::string& indent) {
-    o_ << indent << "cpu.PC = base; cpu.cycles = cyc; cpu.exitCode = 255; cpu.interruptsAllowed = 1; "
-       << "cpu.resumeWord = 1; return;\n";
+    const u32 resume = fn_ == nullptr ? 1 : fn_->entries->at(b_.address) + 1;
+    o_ << indent << "cpu.PC = " << Rel(0) << "; cpu.cycles = cyc; cpu.exitCode = 255; "
+       << "cpu.interruptsAllowed = 1; cpu.resumeWord = " << resume << "; return;\n";
   }
 
   void Return(const std::string& pc, u32 exitCode, bool allowed, const std::string& indent) {
