@@ -257,23 +257,9 @@ Chip::Chip(u8* soundRam) : ram(soundRam) {
   }
   if (keyOnLatch & 1) Trigger(s);
 
-  s32 p = 0;
-  if (s.pmDepth) {
-    const u32 q = s.lfoPosition;
-    s32 v;
-    switch (s.pmWave) {
-      case 0: v = s8(u8(q & 0xFE)); break;
-      case 1: v = q < 128 ? 126 : -128; break;
-      case 2: {
-        const u32 t = (q + 64) & 255;
-        v = t < 128 ? s32(2 * t) - 128 : s32((2 * t) ^ 0x1FE) - 128;
-        break;
-      }
-      default: v = s8(u8((noise & 0xFE) ^ 0x80)); break;
-    }
-    p = (s32(s.frequency >> 4) * (v >> (7 - s.pmDepth))) >> 6;
-  }
-
+  // The pitch LFO reads the position from before this sample's LFO tick, and only moves a slot
+  // that is playing.
+  const u32 q = s.lfoPosition;
   if (++s.lfoCounter == s.lfoPeriod) {
     s.lfoCounter = 0;
     ++s.lfoPosition;
@@ -281,6 +267,21 @@ Chip::Chip(u8* soundRam) : ram(soundRam) {
   if (s.lfoReset) s.lfoPosition = 0;
 
   if (s.active) {
+    s32 p = 0;
+    if (s.pmDepth) {
+      s32 v;
+      switch (s.pmWave) {
+        case 0: v = s8(u8(q & 0xFE)); break;
+        case 1: v = q < 128 ? 126 : -128; break;
+        case 2: {
+          const u32 t = (q + 64) & 255;
+          v = t < 128 ? s32(2 * t) - 128 : s32((2 * t) ^ 0x1FE) - 128;
+          break;
+        }
+        default: v = s8(u8((noise & 0xFE) ^ 0x80)); break;
+      }
+      p = (s32(s.frequency >> 4) * (v >> (7 - s.pmDepth))) >> 6;
+    }
     s.previousPhase = s.phaseAcc;
     const u32 shift = (u32(s.octave) & 15) ^ 8;
     s.phaseAcc = (s.phaseAcc & 0x3FFF) + u32(Shl(s32(s.frequency) + p, shift) >> 4);
@@ -444,7 +445,7 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
 }
 
 [[gnu::always_inline]] inline void Chip::Mix(s32 value, u8 level, u8 pan) {
-  if (level == 0) return;
+  if (level == 0 || value == 0) return;  // a silent slot adds nothing to either side
   const s32 a = Shl(value, 14) >> (level ^ 7);
   s32 c = 0;
   if ((pan & 15) != 15) {

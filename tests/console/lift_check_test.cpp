@@ -22,7 +22,7 @@ namespace {
 constexpr u32 kRoutineBytes = 18;  // mov r4,r0 ... rts; nop
 constexpr u32 kResult = 0x06070000, kVideo = 0x25E00000;
 
-enum class Rewrite { Exact, WrongResult, StackScratch8K, StackScratch20K, FlipsT, OneVideoWrite, DeclinesAfterWrite };
+enum class Rewrite { Exact, WrongResult, StackScratch8K, StackScratch20K, FlipsT, OneVideoWrite, DeclinesAfterWrite, LosesTheStack };
 Rewrite g_rewrite = Rewrite::Exact;
 
 bool RoutineRewrite(Guest& g) {
@@ -40,6 +40,7 @@ bool RoutineRewrite(Guest& g) {
   if (g_rewrite == Rewrite::StackScratch8K) g.Write8(g.R(15) - 0x2000, 0xEE);
   if (g_rewrite == Rewrite::StackScratch20K) g.Write8(g.R(15) - 0x5000, 0xEE);
   if (g_rewrite == Rewrite::FlipsT) g.Cpu().SR ^= 1;
+  if (g_rewrite == Rewrite::LosesTheStack) g.R(15) = 0x06000000;
   g.Return(20);
   return true;
 }
@@ -153,6 +154,30 @@ TEST(LiftCheck, APlantedDifferenceInTheReportsWords) {
   EXPECT_EQ(r.report,
             "rewrite routine: 7 calls, 7 compared with the game's code: 7 differ; 0 could not be compared; in 0 only "
             "registers no caller reads differ; 14 writes to hardware compared\n");
+}
+
+TEST(LiftCheck, ACallThatNeverComesBackIsCountedNotCompared) {
+  // The rewrite returns with another stack, so its run never stands at the caller with the
+  // caller's stack again; only the first call is checked.
+  CheckedRun r(Rewrite::LosesTheStack, "100");
+  EXPECT_EQ(r.Record().notCompared, 1u);
+  EXPECT_EQ(r.Record().compared, 0u);
+  EXPECT_EQ(r.output, "rewrite routine: a call cannot be compared (the game's code did not come back)\n");
+}
+
+TEST(LiftCheck, PokesWriteGuestBytesBeforeEachCheckedCall) {
+  // The pokes are read at a process's first check, so a fresh process runs this. Both runs start
+  // from the poked memory; another lift's item and a malformed pair do nothing.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("NEMRECOMP_LIFT_POKE", "other:06071000=1;routine:zz=1,06071234=42", 1);
+        CheckedRun r(Rewrite::Exact, "1");
+        const bool ok = r.Record().compared == 7 && r.Record().differ == 0 && r.m->highRam[0x71234] == 0x42 &&
+                        r.m->highRam[0x71000] == 0;
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(LiftCheck, ADecliningRewriteIsNotComparedAndKeepsWhatItDid) {

@@ -116,3 +116,11 @@ TEST_F(GameProgramRun, PeekAndRamTrace) {
   Run("3", {}, {"NEMRECOMP_RAM_TRACE=" + dir + "/every.bin"});
   EXPECT_EQ(std::filesystem::file_size(dir + "/every.bin"), 3u * 1048576u);
 }
+
+TEST_F(GameProgramRun, ExportPicturesAtAFrame) {
+  const ProgramResult r = Run("8", {"--export-pictures", "5:" + dir + "/out/pictures"});
+  EXPECT_TRUE(std::regex_search(r.err, std::regex("(^|\n)export pictures: [0-9]+ written\n"))) << r.err;
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/out/pictures"));
+  const ProgramResult never = Run("3", {"--export-pictures", "5:" + dir + "/later"});
+  EXPECT_EQ(never.err.find("export pictures"), std::string::npos) << "frame 5 is never reached";
+}
