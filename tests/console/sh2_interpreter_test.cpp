@@ -250,11 +250,13 @@ INSTANTIATE_TEST_SUITE_P(MasterAndSlave, OnChip, testing::Bool());
 TEST(Sh2OnChip, TimerCompareMatchRaisesItsInterruptAndClearsTheCounter) {
   Rig rig;
   ASSERT_TRUE(rig.Load("sh2_timer"));
-  for (int i = 0; i < 1000 && !rig.AtStop(); ++i) rig.cpu.Advance(rig.cpu.cycles + 50, rig.cpu.cycles);
-  ASSERT_TRUE(rig.AtStop());
+  // Advance brings the timer up to date at the end of every slice.
+  for (int i = 0; i < 1000 && rig.cpu.R[9] == 0; ++i) {
+    rig.cpu.Advance(rig.cpu.cycles + 50, rig.cpu.cycles);
+  }
+  ASSERT_TRUE(rig.Run(100));
   EXPECT_EQ(rig.cpu.R[9], 0x09u) << "compare flag A with clear-on-match";
-  const u32 frc = (rig.cpu.R[10] << 8) | rig.cpu.R[11];
-  EXPECT_LT(frc, 0x10u) << "the counter restarted at the match";
+  EXPECT_EQ(rig.cpu.R[10], 0u) << "the counter restarted at the match";
   EXPECT_EQ(rig.cpu.FTCSR, 0x01);
   EXPECT_EQ(rig.cpu.pendingSource, 0);
 }

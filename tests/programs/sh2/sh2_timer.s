@@ -1,5 +1,6 @@
 ! The free-running timer: output compare A at 0x10 with clear-on-match raises its interrupt; the
-! handler keeps FTCSR in r9 and FRC (high byte, then the latched low byte) in r10 and r11.
+! handler keeps FTCSR in r9 and, from FRC (high byte, then the latched low byte), r10 = 1 when the
+! counter had not restarted below OCRA (the exact count depends on when the interrupt is taken).
 ! origin 0x06004000
         .text
 _start:
@@ -28,6 +29,11 @@ _start:
 wait:
         tst     r9, r9
         bt      wait
+        mov     r15, r2         ! forget the pushed PC and SR: where the wait was cut is timing
+        add     #-8, r2
+        mov     #0, r0
+        mov.l   r0, @r2
+        mov.l   r0, @(4, r2)
 done:
         bra     done
         nop
@@ -39,6 +45,12 @@ handler:
         extu.b  r0, r10
         mov.b   @(3, r1), r0
         extu.b  r0, r11
+        shll8   r10
+        or      r11, r10
+        mov     #0x10, r11
+        cmp/hs  r11, r10
+        movt    r10
+        mov     #0, r11
         mov     #1, r0
         mov.b   r0, @(1, r1)    ! clear the flag, keep clear-on-match
         mov.l   @(4, r15), r0
