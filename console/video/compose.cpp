@@ -113,6 +113,16 @@ void Renderer::ComposeLine(u32 line) {
                         vdp2.nbg[2].shadow, vdp2.nbg[3].shadow, vdp2.back.shadow};
   const bool spriteShown = vdp2.shown[0] != 0;
   const bool spriteWindowOn = vdp2.spriteWindowOn != 0;
+  // The drawn layers in priority order of ties (RBG0 first), as plain pointers.
+  u32 order[5], count = 0;
+  const u8* layerFlags[6] = {};
+  const u32* layerColors[6] = {};
+  for (u32 k = 1; k <= 5; ++k) {
+    if (!drawn[k]) continue;
+    order[count++] = k;
+    layerFlags[k] = layers[k].flags.data();
+    layerColors[k] = layers[k].colors.data();
+  }
   for (u32 x = 0; x < w; ++x) {
     u8 p = 0;
     u32 winner = 6;
@@ -120,15 +130,15 @@ void Renderer::ComposeLine(u32 line) {
       p = spritePriorities[x];
       winner = p ? 0 : 6;
     }
-    for (u32 k = 1; k <= 5; ++k) {
-      if (!drawn[k]) continue;
-      const u8 f = layers[k].flags[x];
+    for (u32 j = 0; j < count; ++j) {
+      const u32 k = order[j];
+      const u8 f = layerFlags[k][x];
       if (f > p) {
         winner = k;
         p = f;
       }
     }
-    u32 color = winner == 0 ? spriteColors[x] : (winner == 6 ? backColor : layers[winner].colors[x]);
+    u32 color = winner == 0 ? spriteColors[x] : (winner == 6 ? backColor : layerColors[winner][x]);
     const bool shadowed = spriteSpecial[x] == 1 || (!spriteWindowOn && spriteSow[x] == 1);
     if (shadowed) {
       shadowSwitch[0] = spriteSow[x];

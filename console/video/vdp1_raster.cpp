@@ -291,7 +291,7 @@ struct Texel {
 
 template <u32 kMode>
 inline Texel FetchTexel(const u8* vram, u32 address, u16 colr, u32 c, bool endCodes,
-                        bool drawTransparent) {
+                        bool drawTransparent, const u16* lut) {
   u16 color;
   bool transparent, end;
   if constexpr (kMode <= 1) {
@@ -299,8 +299,7 @@ inline Texel FetchTexel(const u8* vram, u32 address, u16 colr, u32 c, bool endCo
     const u32 nibble = (c & 1) ? (byte & 0xF) : (byte >> 4);
     transparent = nibble == 0;
     end = nibble == 15;
-    color = kMode == 0 ? u16((colr & 0xFFF0) | nibble)
-                       : Read16(vram, (u32(colr) * 8 + nibble * 2) & 0x7FFFE);
+    color = kMode == 0 ? u16((colr & 0xFFF0) | nibble) : lut[nibble];
   } else if constexpr (kMode <= 4) {
     const u32 byte = vram[(address + c) & 0x7FFFF];
     transparent = byte == 0;
@@ -330,9 +329,30 @@ template <u32 kMode>
 void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
                       u16 colr, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub, s32 error,
                       bool endCodes, bool drawTransparent) {
+  // A lookup table of 16 colours is read once for the line rather than once a dot.
+  u16 lut[16] = {};
+  if constexpr (kMode == 1)
+    for (u32 i = 0; i < 16; ++i) lut[i] = Read16(vram, (u32(colr) * 8 + i * 2) & 0x7FFFE);
   int ends = 0;
-  Texel t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent);
+  Texel t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
   ends += t.end;
+  if (stepper.minorIncrement == 0 && stepper.majorY == 0 && add == sub && add > 0 &&
+      (error == -(add / 2) - 1 || error == -(add / 2))) {
+    // Horizontal and one texel a dot: dot k shows texel first + k x step (the error walk above
+    // advances exactly once a dot from the second dot on).
+    s32 x = stepper.x;
+    const s32 y = stepper.y, dx = stepper.majorX;
+    for (s32 k = 0; k < stepper.count; ++k, texel += step) {
+      x += dx;
+      if (k > 0) {
+        t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
+        ends += t.end;
+        if (ends >= 2) return;
+      }
+      if (!t.skip) PutPixel(fb, width, x, y, t.color);
+    }
+    return;
+  }
   if (stepper.minorIncrement == 0 && stepper.majorY == 0) {
     // A horizontal line: one dot a step, never a minor step or an extra dot.
     s32 x = stepper.x;
@@ -342,7 +362,7 @@ void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* v
       while (error >= 0) {
         texel += step;
         error -= sub;
-        t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent);
+        t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
         ends += t.end;
         if (ends >= 2) return;
       }
@@ -356,7 +376,7 @@ void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* v
     while (error >= 0) {
       texel += step;
       error -= sub;
-      t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent);
+      t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
       ends += t.end;
       if (ends >= 2) return;
     }

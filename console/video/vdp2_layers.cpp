@@ -128,6 +128,8 @@ void Renderer::CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8
   const u8* codesA = l.specialCodeSelect ? vdp2.specialCodeB : vdp2.specialCodeA;
   const u32* palette = paletteCacheMode == vdp2.colorRamMode ? paletteCache.data() : nullptr;
   const u32 paletteMask = vdp2.colorRamMode == 1 ? 0x7FF : 0x3FF;
+  // With no window enabled the layer's mask is all 0 (see WindowWalk).
+  const bool windowed = l.window.enable0 || l.window.enable1 || l.window.enableSprite;
   u32 i = 0;
   while (i < n) {
     const u32 dotX = px >> 8;
@@ -167,6 +169,20 @@ void Renderer::CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8
       for (u32 b = 0; b < bytes; ++b) bits = (bits << 8) | vram[(row + b) & 0x7FFFF];
     }
     const u32 flip = name.hflip ? 7 : 0;
+    if (run == 8 && palette && !special && !windowed) {
+      // A whole cell column with nothing hidden: eight codes, no per-dot tests but transparency.
+      for (u32 j = 0; j < 8; ++j) {
+        const u32 dx = j ^ flip;
+        const u32 code =
+            sixteen ? u32(bits >> (28 - 4 * dx)) & 0xF : u32(bits >> (56 - 8 * dx)) & 0xFF;
+        const bool draw = code != 0 || !l.transparent;
+        colors[i + j] = draw ? palette[(paletteBase + code) & paletteMask] : colors[i + j];
+        flags[i + j] = draw ? plainFlag : 0;
+      }
+      i += 8;
+      px += 8 << 8;
+      continue;
+    }
     for (u32 j = 0; j < run; ++j, ++i) {
       const u32 dx = ((dotX + j) & 7) ^ flip;
       const u32 code = sixteen ? u32(bits >> (28 - 4 * dx)) & 0xF : u32(bits >> (56 - 8 * dx)) & 0xFF;

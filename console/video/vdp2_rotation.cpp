@@ -314,6 +314,8 @@ bool Renderer::PlainRotationLine(u32 n) {
   const u8* codes = l.specialCodeSelect ? vdp2.specialCodeB : vdp2.specialCodeA;
   const bool coefficientHoles = p.coefficients != 0;
   const u32* maps = vdp2.rotationMaps[k][0];
+  const u32* palette = paletteCacheMode == vdp2.colorRamMode ? paletteCache.data() : nullptr;
+  const u32 paletteMask = vdp2.colorRamMode == 1 ? 0x7FF : 0x3FF;
   u32 lastAddress = cache.index;
   PatternName name = cache.inUse;
   u32 paletteBase = 0;
@@ -372,7 +374,8 @@ bool Renderer::PlainRotationLine(u32 n) {
       }
       if (code != 0 || !l.transparent) {
         drawn = true;
-        color = ColorOf(paletteBase + code + l.colorOffset);
+        color = palette ? palette[(paletteBase + code + l.colorOffset) & paletteMask]
+                        : ColorOf(paletteBase + code + l.colorOffset);
         flag = plainFlag;
         if (l.specialPriorityMode >= 2 && name.specialPriority) flag |= codes[(code >> 1) & 7];
       }

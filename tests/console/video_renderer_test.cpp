@@ -289,6 +289,41 @@ TEST(Composition, LinesAskingForWhatIsNotDrawnAreCounted) {
   EXPECT_EQ(kGreen, rbg1.Dot(0));
 }
 
+// A stand-in comparison renderer: a flat picture and empty layer lines.
+struct FlatReference : Reference {
+  std::vector<u32> picture = std::vector<u32>(704 * 512, 0x00123456);
+  u32 layerLines = 0;
+  bool LayerLine(u32, u32 width, u32* colors, u8* priorities) override {
+    ++layerLines;
+    std::fill(colors, colors + width, 0u);
+    std::fill(priorities, priorities + width, u8(0));
+    return true;
+  }
+  void SpriteExtras(u32 width, u8* special, u8* sow) override {
+    std::fill(special, special + width, u8(2));
+    std::fill(sow, sow + width, u8(0));
+  }
+  const u32* Picture() override { return picture.data(); }
+};
+
+TEST(Composition, CompareModeTakesWhatItCannotDrawFromTheReference) {
+  ComposeRig t;
+  FlatReference ref;
+  t.r.SetMode(Renderer::Compare, [](const u32*, u32, u32) {}, &ref);
+  t.r.SetResolution(320, 224, false);
+  t.Reg(118, 0x0001);  // NBG0 asks for colour calculation: the whole line is the reference's
+  t.Dot(0);
+  EXPECT_EQ(0x123456u, t.r.picture[0] & 0xFFFFFF);
+  EXPECT_EQ(1u, t.r.linesToReference);
+  t.Reg(118, 0);
+  t.Dot(0);  // drawn here, NBG0 compared against the reference's empty line
+  EXPECT_EQ(kBlue, t.r.picture[0] & 0xFFFFFF);
+  EXPECT_EQ(320u, t.r.lineCounters[2]) << "every NBG0 dot differs from the empty reference line";
+  EXPECT_GE(ref.layerLines, 2u);
+  t.r.EndFrame();
+  EXPECT_EQ(1u, t.r.framesDiffer);
+}
+
 TEST(Composition, HighResolutionDoublesSixteenBitSprites) {
   ComposeRig t;
   t.Reg(0, 0x8002);

@@ -92,6 +92,16 @@ TEST(Vdp1Raster, ColourCalculationModes) {
   }
 }
 
+TEST(Vdp1Raster, GouraudRampShadesEachChannelAroundSixteen) {
+  Rig rig;
+  Rig::Put16(rig.vdp1, 0x7000, 0x4200);  // A: red 0, green and blue 16 (neutral)
+  Rig::Put16(rig.vdp1, 0x7002, 0x421F);  // B: red 31
+  Rig::Put16(rig.vdp1, 0x7004, 0x421F);  // C
+  Rig::Put16(rig.vdp1, 0x7006, 0x4200);  // D
+  rig.Draw({4, 0, 4, 0x8010, 0, 0, 0, 0, 31, 0, 31, 0, 0, 0, 0x7000 / 8});
+  for (s32 x = 0; x < 32; ++x) EXPECT_EQ(0x8000 | x, rig.Pixel(x, 0)) << x;
+}
+
 TEST(Vdp1Raster, SecondEndCodeEndsTheLine) {
   Rig rig;
   // Texels 1 2 3 F 4 F 6 7 of a 4-bit colour-bank sprite, 8 x 1.

@@ -12,7 +12,7 @@
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
   std::vector<uint8_t> hunk(19584);
   for (size_t i = 0; i < hunk.size(); ++i) hunk[i] = uint8_t(i * 13);
-  disctest::ChdSpec plain(19584, 3, {"TRACK:1 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:8",
+  disctest::ChdLayout plain(19584, 3, {"TRACK:1 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:8",
                                      "TRACK:2 TYPE:AUDIO SUBTYPE:NONE FRAMES:8 PREGAP:2 PGTYPE:VAUDIO PGSUB:RW POSTGAP:0"},
                           0x43485432, {{0, hunk}});
   return {disctest::MakeChd(plain), disctest::Load(disctest::Built("testdisc.chd"))};

@@ -234,7 +234,7 @@ TEST(DiscImage, CueUserDataStartsBehindTheSectorHeader) {
 
 struct ChdCase {
   const char* name;
-  disctest::ChdSpec spec;
+  disctest::ChdLayout layout;
   bool opens;
   std::vector<Layout> tracks;
   std::vector<uint64_t> offsets;
@@ -268,7 +268,7 @@ TEST(DiscImage, ChdTrackLists) {
   Scratch dir("disc-chd");
   for (const ChdCase& c : cases) {
     SCOPED_TRACE(c.name);
-    disctest::Save(dir / "t.chd", disctest::MakeChd(c.spec));
+    disctest::Save(dir / "t.chd", disctest::MakeChd(c.layout));
     DiscImage image;
     ASSERT_EQ(image.Open((dir / "t.chd").string()), c.opens) << image.error;
     if (!c.opens) {
@@ -284,10 +284,10 @@ TEST(DiscImage, ChdTrackLists) {
 TEST(DiscImage, ChdSectorsAudioSwappedDataNot) {
   std::vector<uint8_t> hunk(19584);
   for (size_t i = 0; i < hunk.size(); ++i) hunk[i] = uint8_t(i * 13 + 1);
-  disctest::ChdSpec spec{19584, 2, {"TRACK:1 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:4",
+  disctest::ChdLayout layout{19584, 2, {"TRACK:1 TYPE:MODE1_RAW SUBTYPE:NONE FRAMES:4",
                                     "TRACK:2 TYPE:AUDIO SUBTYPE:NONE FRAMES:4"}, 0x43485432, {{0, hunk}}};
   Scratch dir("disc-chd-swap");
-  disctest::Save(dir / "t.chd", disctest::MakeChd(spec));
+  disctest::Save(dir / "t.chd", disctest::MakeChd(layout));
   DiscImage image;
   ASSERT_TRUE(image.Open((dir / "t.chd").string())) << image.error;
   uint8_t sector[2352];

@@ -54,9 +54,9 @@ inline void SparseFile(const std::filesystem::path& path, uint64_t size, const s
 
 // An uncompressed version 5 CHD: `hunks` hunks of `hunkBytes`, the given ones stored and the rest
 // left unwritten (they read as zeros), and one metadata entry per line under `tag`.
-struct ChdSpec {
+struct ChdLayout {
   using Stored = std::vector<std::pair<uint32_t, std::vector<uint8_t>>>;
-  ChdSpec(uint32_t hunkBytes, uint32_t hunks, std::vector<std::string> lines, uint32_t tag = 0x43485432,
+  ChdLayout(uint32_t hunkBytes, uint32_t hunks, std::vector<std::string> lines, uint32_t tag = 0x43485432,
           Stored stored = {})
       : hunkBytes(hunkBytes), hunks(hunks), lines(std::move(lines)), tag(tag), stored(std::move(stored)) {}
   uint32_t hunkBytes;
@@ -66,7 +66,7 @@ struct ChdSpec {
   Stored stored;
 };
 
-inline std::vector<uint8_t> MakeChd(const ChdSpec& spec) {
+inline std::vector<uint8_t> MakeChd(const ChdLayout& layout) {
   std::vector<uint8_t> f(124, 0);
   auto put = [&](size_t at, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * (bytes - 1 - i)));
@@ -74,28 +74,28 @@ inline std::vector<uint8_t> MakeChd(const ChdSpec& spec) {
   std::memcpy(f.data(), "MComprHD", 8);
   put(8, 124, 4);
   put(12, 5, 4);
-  put(32, uint64_t(spec.hunks) * spec.hunkBytes, 8);
+  put(32, uint64_t(layout.hunks) * layout.hunkBytes, 8);
   put(40, 124, 8);
-  put(56, spec.hunkBytes, 4);
-  put(60, spec.hunkBytes % 2448 == 0 ? 2448 : spec.hunkBytes, 4);
+  put(56, layout.hunkBytes, 4);
+  put(60, layout.hunkBytes % 2448 == 0 ? 2448 : layout.hunkBytes, 4);
   const size_t map = f.size();
-  f.resize(map + size_t(spec.hunks) * 4, 0);
+  f.resize(map + size_t(layout.hunks) * 4, 0);
   uint64_t prev = 0;
-  for (const std::string& line : spec.lines) {
+  for (const std::string& line : layout.lines) {
     const uint64_t at = f.size();
     if (prev) put(size_t(prev) + 8, at, 8);
     else put(48, at, 8);
     f.resize(at + 16 + line.size() + 1, 0);
-    put(size_t(at), spec.tag, 4);
+    put(size_t(at), layout.tag, 4);
     f[size_t(at) + 4] = 1;
     put(size_t(at) + 5, line.size() + 1, 3);
     std::memcpy(&f[size_t(at) + 16], line.data(), line.size());
     prev = at;
   }
-  for (const auto& [hunk, data] : spec.stored) {
-    const uint64_t block = (f.size() + spec.hunkBytes - 1) / spec.hunkBytes;
-    f.resize(size_t(block + 1) * spec.hunkBytes, 0);
-    std::memcpy(&f[size_t(block) * spec.hunkBytes], data.data(), std::min<size_t>(data.size(), spec.hunkBytes));
+  for (const auto& [hunk, data] : layout.stored) {
+    const uint64_t block = (f.size() + layout.hunkBytes - 1) / layout.hunkBytes;
+    f.resize(size_t(block + 1) * layout.hunkBytes, 0);
+    std::memcpy(&f[size_t(block) * layout.hunkBytes], data.data(), std::min<size_t>(data.size(), layout.hunkBytes));
     put(map + size_t(hunk) * 4, block, 4);
   }
   return f;

@@ -157,3 +157,14 @@ TEST_F(MenuActionsTest, MenuPictureAndScreenMode) {
   EXPECT_GT(rate, 49.0);
   EXPECT_LT(rate, 61.0);
 }
+
+TEST(ScreenMode, WithoutAMachineIsTheLowResolutionWidth) {
+  port::Port p;
+  uint32_t width = 0;
+  double rate = -1;
+  p.ScreenMode(width, rate, true);
+  EXPECT_EQ(width, 320u);
+  std::vector<uint32_t> pixels;
+  uint32_t w = 0, h = 0;
+  EXPECT_FALSE(p.MenuPicture(pixels, w, h)) << "no picture has been shown yet";
+}
