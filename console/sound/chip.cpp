@@ -489,18 +489,13 @@ void Chip::Finish() {
 
 [[gnu::always_inline]] inline void Chip::Effects() {
   Dsp& d = dsp;
-  const u32 n = d.stepCounter;
-  if (n < d.programLength) {
+  if (d.stepCounter < d.programLength) {
+    const u32 n = d.stepCounter & 127;
     DspDecoded& s = decoded_[n];
     if (s.op != d.program[n]) [[unlikely]] s = DspDecoded::Decode(d.program[n]);
     s.run(d, s);
   } else if (d.writePending) {
-    const u32 byteAddress = 2 * d.memAddress;
-    if (byteAddress <= 0x7FFFF) {
-      d.ram[byteAddress] = u8(d.writeData >> 8);
-      d.ram[byteAddress + 1] = u8(d.writeData);
-    }
-    d.writePending = 0;
+    d.FinishWrite();  // a pending read waits for a running step
   }
 
   if (++d.stepCounter == 128) {

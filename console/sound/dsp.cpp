@@ -90,18 +90,7 @@ void RunStep(Dsp& d, const DspDecoded& s) {
   if (flags & D::kTempWrite) d.temp[(s.tempWrite + ringOffset) & 127] = sv;
   if (flags & D::kMemoryWrite) d.memory[s.memory] = Shl(d.readLatch, 8) >> 8;
 
-  const u32 byteAddress = 2 * d.memAddress;
-  if (d.readPending) {
-    const u16 v = byteAddress > 0x7FFFF ? 0 : u16((d.ram[byteAddress] << 8) | d.ram[byteAddress + 1]);
-    d.readLatch = d.readRaw ? s32(u32(v) << 8) : DspDecode(v);
-    d.readPending = d.readRaw = 0;
-  } else if (d.writePending) {
-    if (byteAddress <= 0x7FFFF) {
-      d.ram[byteAddress] = u8(d.writeData >> 8);
-      d.ram[byteAddress + 1] = u8(d.writeData);
-    }
-    d.writePending = 0;
-  }
+  d.FinishAccess();
 
   u32 a = (u32(d.addresses[s.address]) + s.increment) & 0xFFFF;
   if (flags & D::kAddAddressReg) a += u32(s32(u32(d.addressReg) << 20) >> 20);
@@ -130,18 +119,7 @@ void RunZero(Dsp& d, const DspDecoded&) {
   const s32 t = d.temp[ringOffset & 127];
   const s64 y13 = s32(u32(d.fraction) << 19) >> 19;
   d.accumulator = (u32((s64(t) * y13) >> 12) + u32(t)) & 0x3FFFFFF;
-  const u32 byteAddress = 2 * d.memAddress;
-  if (d.readPending) {
-    const u16 v = byteAddress > 0x7FFFF ? 0 : u16((d.ram[byteAddress] << 8) | d.ram[byteAddress + 1]);
-    d.readLatch = d.readRaw ? s32(u32(v) << 8) : DspDecode(v);
-    d.readPending = d.readRaw = 0;
-  } else if (d.writePending) {
-    if (byteAddress <= 0x7FFFF) {
-      d.ram[byteAddress] = u8(d.writeData >> 8);
-      d.ram[byteAddress + 1] = u8(d.writeData);
-    }
-    d.writePending = 0;
-  }
+  d.FinishAccess();
   d.memAddress = (((d.addresses[0] + ringOffset) & d.ringMask & 0xFFFF) + d.ringBase) & 0x7FFFF;
 }
 

@@ -54,6 +54,10 @@ struct Dsp {
   bool Valid() const;
   // Puts any field that Valid() rejects back into range, so a rejected state still runs safely.
   void Clamp();
+  // The memory access an earlier step started: a pending read lands in the read latch, else a
+  // pending write reaches sound RAM (nothing past its end is read or written).
+  inline void FinishAccess();
+  inline void FinishWrite();
 };
 
 // One program step taken apart once, so the step that runs it every sample need not decode it.
@@ -106,6 +110,26 @@ inline u16 DspEncode(s32 x) {
   const u32 z = u32(std::countl_zero(t));
   const u32 shift = z == 12 ? 8 : 19 - z;
   return u16((z << 11) | (u32(s32(u32(x) << 8) >> shift) & 0x87FF));
+}
+
+inline void Dsp::FinishWrite() {
+  const u32 byteAddress = 2 * memAddress;
+  if (byteAddress <= 0x7FFFF) {
+    ram[byteAddress] = u8(writeData >> 8);
+    ram[byteAddress + 1] = u8(writeData);
+  }
+  writePending = 0;
+}
+
+inline void Dsp::FinishAccess() {
+  if (readPending) {
+    const u32 byteAddress = 2 * memAddress;
+    const u16 v = byteAddress > 0x7FFFF ? 0 : u16((ram[byteAddress] << 8) | ram[byteAddress + 1]);
+    readLatch = readRaw ? s32(u32(v) << 8) : DspDecode(v);
+    readPending = readRaw = 0;
+  } else if (writePending) {
+    FinishWrite();
+  }
 }
 
 }  // namespace nemrecomp::sound
