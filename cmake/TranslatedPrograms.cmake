@@ -45,6 +45,18 @@ function(translate_console_programs target)
       string(APPEND rows "    {\"fn/${short}\", &nemrecomp::${fns}::Tables},\n")
     endif()
   endforeach()
+  # The built-in test disc, read as the game's disc would be (boot area and first file).
+  set(disc "${CMAKE_BINARY_DIR}/tests/disc/testdisc.cue")
+  set(dprefix "${dir}/testdisc_")
+  add_custom_command(OUTPUT "${dprefix}0.cpp"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND nemrecomp_translate --disc "${disc}" --namespace t_testdisc --out "${dprefix}"
+    DEPENDS nemrecomp_translate testdisc "${disc}"
+    COMMENT "Translating the test disc's SH-2 code" VERBATIM)
+  list(APPEND sources "${dprefix}0.cpp")
+  string(APPEND decls "namespace nemrecomp::t_testdisc { const BlockTable* Tables(u64* count); }\n")
+  string(APPEND rows "    {\"disc/testdisc\", &nemrecomp::t_testdisc::Tables},\n")
+
   # Random sequences: generated, then translated from their block database over 4 source files.
   set(KESTRUNE_RANDOM_SEQUENCES 1000 CACHE STRING "Random SH-2 sequences translated for the tests")
   set(rimage "${dir}/random.bin")

@@ -149,8 +149,6 @@ void Register(const Routine& routine, u32 address, const char* name) {
 
 void PollOnlyLooks(bool (*looks)(Guest&)) { g_pollOnlyLooks = looks; }
 
-size_t OpenFileSlots() { return Files().size(); }
-
 void State(Archive& ar) {
   std::vector<FileSlot>& files = Files();
   u32 count = u32(files.size());

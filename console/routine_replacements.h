@@ -80,7 +80,4 @@ void MusicCarriesOn();
 // The after-frame patch: raises the game's panel limits to fit a wide picture, or back to 224.
 void WidenTarnPanelLimits(const std::vector<u32>& addresses);
 
-// The number of slots in the open-file table (for the game's tests and diagnostics).
-size_t OpenFileSlots();
-
 }  // namespace nemrecomp::shared

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "console/sound/chip.h"
 #include "console/sound/music.h"
 #include "console/video/renderer.h"
+#include "shared/file_replace.h"
 
 namespace port {
 
@@ -164,8 +166,12 @@ bool Port::Init() {
   nemrecomp::hle::Install(*machine, std::move(boot));
 
   if (options.backup.empty()) {
-    options.backup = (std::filesystem::temp_directory_path() /
-                      ("nemrecomp-backup-" + std::to_string(::getpid()) + ".bin")).string();
+    // A name nobody can predict, so no other user can plant a file or a link there first.
+    options.backup = recomp::MakeTemporaryFile("nemrecomp-backup-" + std::to_string(::getpid()) + "-", ".bin");
+    if (options.backup.empty()) {
+      std::fprintf(stderr, "Cannot make a temporary backup memory image: %s\n", std::strerror(errno));
+      return false;
+    }
     temporaryBackup = true;
   }
   std::error_code ec;

@@ -60,12 +60,12 @@ bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std:
   return true;
 }
 
-std::string MakeTemporaryFile(const std::string& prefix) {
+std::string MakeTemporaryFile(const std::string& prefix, const std::string& suffix) {
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
   if (ec) dir = "/tmp";
-  std::string pattern = (dir / (prefix + "XXXXXX")).string();
-  int fd = mkstemp(pattern.data());
+  std::string pattern = (dir / (prefix + "XXXXXX" + suffix)).string();
+  int fd = mkstemps(pattern.data(), int(suffix.size()));
   if (fd < 0) return {};
   ::close(fd);
   return pattern;

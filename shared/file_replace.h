@@ -16,8 +16,9 @@ inline bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& byt
   return ReplaceFile(path, bytes.data(), bytes.size(), error);
 }
 
-// Creates a new, empty file with an unpredictable name that begins with `prefix` in the system's
-// temporary folder (mkstemp); returns its path, or an empty text when none could be made.
-std::string MakeTemporaryFile(const std::string& prefix);
+// Creates a new, empty file with an unpredictable name that begins with `prefix` and ends with
+// `suffix` in the system's temporary folder (mkstemps); returns its path, or an empty text when
+// none could be made.
+std::string MakeTemporaryFile(const std::string& prefix, const std::string& suffix = "");
 
 }  // namespace recomp

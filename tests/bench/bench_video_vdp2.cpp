@@ -15,3 +15,15 @@ static void BM_Vdp2FourLayersAndRotation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Vdp2FourLayersAndRotation)->Unit(benchmark::kMillisecond);
+
+// One VDP2 register write: the whole register file is decoded again each time.
+static void BM_Vdp2RegisterWrite(benchmark::State& state) {
+  Rig rig;
+  BuildLayers(rig, 20.0);
+  u16 value = 0;
+  for (auto _ : state) {
+    rig.Reg(56, value++ & 0x7FF);
+    benchmark::DoNotOptimize(rig.r.vdp2.nbg[0].scrollX);
+  }
+}
+BENCHMARK(BM_Vdp2RegisterWrite)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,7 @@
 #include "console/machine.h"
 #include "console/runtime.h"
 #include "console/sh2.h"
+#include "tests/support/console_programs.h"
 
 using namespace nemrecomp;
 using machine::Machine;
@@ -55,4 +56,32 @@ TEST(Finish, ListsBlocksBelowALimitInEveryRegionAndPrintsStatistics) {
       "nemrecomp: block runs: recompiled 0 \\(0.00%\\), interpreted [1-9][0-9]* \\([0-9.]+%\\), single-stepped "
       "[0-9]+, lifted routines run 0 times\n");
   EXPECT_TRUE(std::regex_search(out, summary)) << out;
+}
+
+TEST(Finish, CountsCallsIntoARange) {
+  const testprog::Program* p = testprog::Find("sh2/call_chain");
+  ASSERT_NE(p, nullptr);
+  u32 fnA = 0;  // sts.l pr,@-r15 opens fn_a
+  for (size_t i = 0; i + 2 <= p->size && !fnA; i += 2)
+    if (p->bytes[i] == 0x4F && p->bytes[i + 1] == 0x22) fnA = p->origin + u32(i);
+  ASSERT_NE(fnA, 0u);
+  auto m = std::make_unique<Machine>();
+  std::copy_n(p->bytes, p->size, m->highRam.begin() + (p->origin & 0xFFFFF));
+  m->master.PC = p->origin;
+  char range[32];
+  std::snprintf(range, sizeof range, "%08X-%08X", fnA, fnA + 0x100);
+  setenv("NEMRECOMP_CALLS", range, 1);
+  Attach(*m, Options{});
+  unsetenv("NEMRECOMP_CALLS");
+  m->master.Advance(200000, 0);
+  testing::internal::CaptureStderr();
+  Finish();
+  const std::string out = testing::internal::GetCapturedStderr();
+  // fn_a is called 20 times: once from the first block (r4 = 20), then from the loop's block.
+  char want[256];
+  std::snprintf(want, sizeof want,
+                "call %08X from block 06004000 (pr 0600400C): 1 times, first r4-r7 00000014 00000000 00000000 00000000\n"
+                "call %08X from block 06004006 (pr 0600400C): 19 times, first r4-r7 00000013 00000000 00000000 00000000\n",
+                fnA, fnA);
+  EXPECT_EQ(out, want);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,6 +83,15 @@ void EmptyTable() {
   ar.Value(requests);
   Archive in = Archive::Reader(ar.data);
   sh::State(in);
+}
+
+// The open-file table's size, as the save state records it.
+u32 Slots() {
+  Archive ar = Archive::Writer();
+  sh::State(ar);
+  u32 count = 0;
+  std::memcpy(&count, ar.data.data(), sizeof count);
+  return count;
 }
 
 struct Rig {
@@ -215,12 +225,12 @@ TEST(FileRoutines, HandlesBeyondTheTableAndForeignHandles) {
   g_files["A.BIN"] = {1};
   r.Text(kName, "A.BIN");
   for (int i = 0; i < 3; ++i) r.Call(at::kGfsOpen, kName);
-  ASSERT_EQ(sh::OpenFileSlots(), 3u);
+  ASSERT_EQ(Slots(), 3u);
   const u32 beyond = 0x7F100000 + 0xFFFF;
   EXPECT_EQ(r.Call(at::kGfsStart, beyond, kRequest), 0u);
   EXPECT_EQ(r.Call(at::kGfsPoll, beyond), 0x101u);
   EXPECT_EQ(r.Call(at::kGfsClose, beyond), 0u);
-  EXPECT_EQ(sh::OpenFileSlots(), 3u);
+  EXPECT_EQ(Slots(), 3u);
   EXPECT_EQ(r.Call(at::kGfsPoll, 0x7F100001), 0x103u);  // untouched
   for (u32 routine : {at::kGfsStart, at::kGfsPoll, at::kGfsClose})
     EXPECT_EQ(r.Call(routine, 0x06100000, kRequest), kDeclined);
@@ -274,11 +284,11 @@ TEST(FileRoutines, SaveStateCarriesTheOpenFiles) {
   Archive out = Archive::Writer();
   sh::State(out);
   EmptyTable();
-  ASSERT_EQ(sh::OpenFileSlots(), 0u);
+  ASSERT_EQ(Slots(), 0u);
   Archive in = Archive::Reader(out.data);
   sh::State(in);
   EXPECT_TRUE(in.Ok());
-  ASSERT_EQ(sh::OpenFileSlots(), 3u);
+  ASSERT_EQ(Slots(), 3u);
   EXPECT_EQ(r.Call(at::kGfsPoll, 0x7F100000), 0x103u);
   EXPECT_EQ(r.Call(at::kGfsPoll, 0x7F100001), 0x100u);
   r.Call(at::kGfsStart, 0x7F100002, kRequest);
@@ -290,7 +300,7 @@ TEST(FileRoutines, SaveStateCarriesTheOpenFiles) {
   big.Value(count);
   Archive bad = Archive::Reader(big.data);
   sh::State(bad);
-  EXPECT_EQ(sh::OpenFileSlots(), 0u);
+  EXPECT_EQ(Slots(), 0u);
 }
 
 // ---- CD audio -------------------------------------------------------------------------------------

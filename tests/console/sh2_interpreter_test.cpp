@@ -247,6 +247,31 @@ TEST_P(OnChip, TimerLatchBcr1AndDma) {
 
 INSTANTIATE_TEST_SUITE_P(MasterAndSlave, OnChip, testing::Bool());
 
+TEST(Sh2OnChip, TimerCompareMatchRaisesItsInterruptAndClearsTheCounter) {
+  Rig rig;
+  ASSERT_TRUE(rig.Load("sh2_timer"));
+  // Advance brings the timer up to date at the end of every slice.
+  for (int i = 0; i < 1000 && rig.cpu.R[9] == 0; ++i) {
+    rig.cpu.Advance(rig.cpu.cycles + 50, rig.cpu.cycles);
+  }
+  ASSERT_TRUE(rig.Run(100));
+  EXPECT_EQ(rig.cpu.R[9], 0x09u) << "compare flag A with clear-on-match";
+  EXPECT_EQ(rig.cpu.R[10], 0u) << "the counter restarted at the match";
+  EXPECT_EQ(rig.cpu.FTCSR, 0x01);
+  EXPECT_EQ(rig.cpu.pendingSource, 0);
+}
+
+TEST(Sh2OnChip, InputCaptureLatchesTheCounter) {
+  Rig rig;
+  auto& cpu = rig.cpu;
+  cpu.Write8(0xFFFFFE16, 0);  // clock / 8
+  cpu.cycles = 800;           // 100 ticks
+  cpu.TriggerInputCapture();
+  EXPECT_EQ(cpu.ICR, 100u);
+  EXPECT_EQ(cpu.FTCSR & 0x80, 0x80);
+  EXPECT_EQ(cpu.Read16(0xFFFFFE18), 100u) << "ICR through the byte latch";
+}
+
 TEST(Sh2OnChip, DmaWithCountZeroMovesSixteenMillionUnits) {
   Rig rig;
   auto& cpu = rig.cpu;

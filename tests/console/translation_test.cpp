@@ -152,6 +152,23 @@ TEST(TranslatedCode, TestDiscProgramAgreesWithTheInterpreter) {
   }
 }
 
+TEST(TranslatedCode, TheTestDiscTranslatedFromTheDiscAgreesWithTheInterpreter) {
+  std::ifstream f(KESTRUNE_BINARY_DIR "/console-programs/sh2/testdisc_program.bin", std::ios::binary);
+  const std::vector<u8> image{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(image.empty());
+  const testprog::TranslatedProgram* t = testprog::FindTranslated("disc/testdisc");
+  ASSERT_NE(t, nullptr);
+  u64 count = 0;
+  const nemrecomp::BlockTable* tables = t->tables(&count);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(tables[0].blocks[0].address, 0x06002E00u) << "the boot area's code";
+  Differential d;
+  ASSERT_TRUE(d.LoadImage(image, 0x06004000, tables, count));
+  for (auto* cpu : {&d.interpreted.cpu, &d.translated.cpu}) cpu->PC = 0x06004000;
+  EXPECT_TRUE(d.Run(300)) << d.failure;
+  EXPECT_GT(d.translationRuns, 0u);
+}
+
 // The first function of set 40, rebuilt from its words: the translator's tables equal the records.
 TEST(TranslatedFunctions, TablesOfTheSet40Example) {
   const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/fn_set40");

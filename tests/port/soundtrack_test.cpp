@@ -247,6 +247,21 @@ TEST_F(SoundtrackTest, RecognisedByTitle) {
   EXPECT_TRUE(st.songs.empty());  // tracks 28 and 21 are not on the test disc
 }
 
+// A folder of a platform's document tree: nothing of it can be listed here, so no songs, the line
+// about disc images, and songs.txt in the working folder.
+TEST_F(SoundtrackTest, ContentFolderFindsNothing) {
+  disctest::Scratch dir("content");
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.dir());
+  Soundtrack st;
+  const int n = st.Open("content://com.example/tree/music");
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(st.discLines, (std::vector<std::string>{"(disc images are not read from a folder chosen on Android: copy "
+                                                    "the music files there instead)"}));
+  EXPECT_EQ(Text(dir / "songs.txt"), st.Status());
+}
+
 // Loading and mixing on sound files that sox and the encoders wrote.
 class SoundtrackMixing : public SoundtrackTest {
  protected:

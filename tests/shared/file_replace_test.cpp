@@ -50,3 +50,10 @@ TEST(MakeTemporaryFile, NamesAreUnpredictableAndExist) {
   fs::remove(a);
   fs::remove(b);
 }
+
+TEST(MakeTemporaryFile, KeepsItsSuffix) {
+  const std::string a = recomp::MakeTemporaryFile("nemrecomp-backup-1-", ".bin");
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a.substr(a.size() - 4), ".bin");
+  std::filesystem::remove(a);
+}

@@ -47,4 +47,9 @@ std::optional<Image> MakeImage(const std::vector<u8>& bytes, u32 loadAddress, st
 
 std::optional<std::vector<u8>> ReadFile(const std::string& path);
 
+// The program a disc starts: its boot area (at most 32 KB, at 0x06002000) and its first file at
+// the load address the boot area names (0x06004000 when it names none), as the start-up program
+// places them.
+std::optional<Image> ImageFromDisc(const std::string& path, std::string& error);
+
 }  // namespace translator

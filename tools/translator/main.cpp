@@ -1,11 +1,12 @@
 // The offline SH-2 translator: reads a block database and a memory image of the program, finds its
 // blocks, and writes the C++ translations and their tables.
 //
-//   nemrecomp_translate --image FILE --load ADDRESS [--blocks FILE] [--discover ADDRESS]...
+//   nemrecomp_translate (--image FILE --load ADDRESS | --disc FILE) [--blocks FILE] [--discover ADDRESS]...
 //                       [--every-offset] [--namespace NAME] [--shards N] --out PREFIX
 //
 // Writes PREFIX0.cpp ... PREFIX<N-1>.cpp. Without --discover the walk of static discovery starts
-// at the load address; --every-offset cuts a block at every halfword of the image instead.
+// at the load address (and, from a disc, at the boot area's code at 0x06002E00); --every-offset
+// cuts a block at every halfword of the image instead.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,7 +36,7 @@ int Fail(const std::string& why) {
 
 int main(int argc, char** argv) {
   using namespace translator;
-  std::string imagePath, blocksPath, out;
+  std::string imagePath, discPath, blocksPath, out;
   u32 load = 0;
   bool haveLoad = false;
   bool everyOffset = false;
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     if (v == nullptr) return Fail("missing value after " + a);
     ++i;
     if (a == "--image") imagePath = v;
+    else if (a == "--disc") discPath = v;
     else if (a == "--blocks") blocksPath = v;
     else if (a == "--out") out = v;
     else if (a == "--namespace") options.nameSpace = v;
@@ -66,15 +68,21 @@ int main(int argc, char** argv) {
       return Fail("unknown option " + a);
     }
   }
-  if (imagePath.empty() || !haveLoad || out.empty()) {
-    return Fail("usage: --image FILE --load ADDRESS [--blocks FILE] [--discover ADDRESS]... "
-                "[--namespace NAME] [--shards N] --out PREFIX");
+  if ((imagePath.empty() || !haveLoad) == discPath.empty() || out.empty()) {
+    return Fail("usage: (--image FILE --load ADDRESS | --disc FILE) [--blocks FILE] "
+                "[--discover ADDRESS]... [--every-offset] [--namespace NAME] [--shards N] --out PREFIX");
   }
   if (options.shards == 0 || options.shards > 256) return Fail("--shards must be 1 to 256");
-  const auto bytes = ReadFile(imagePath);
-  if (!bytes) return Fail("cannot read " + imagePath);
   std::string error;
-  const auto image = MakeImage(*bytes, load, error);
+  std::optional<Image> image;
+  if (!discPath.empty()) {
+    image = ImageFromDisc(discPath, error);
+    if (image) load = image->loadAddress;
+  } else {
+    const auto bytes = ReadFile(imagePath);
+    if (!bytes) return Fail("cannot read " + imagePath);
+    image = MakeImage(*bytes, load, error);
+  }
   if (!image) return Fail(error);
   std::vector<DatabaseBlock> database;
   if (!blocksPath.empty()) {
@@ -84,7 +92,11 @@ int main(int argc, char** argv) {
     if (!parsed) return Fail(blocksPath + ": " + error);
     database = std::move(*parsed);
   }
-  if (roots.empty()) roots.push_back(load);
+  if (roots.empty()) {
+    roots.push_back(load);
+    // From a disc, the boot area's own code runs first, at its offset 0xE00.
+    if (!discPath.empty()) roots.push_back(0x06002E00);
+  }
   std::vector<u32> rejected;
   std::vector<Block> blocks =
       SelectBlocks(database, everyOffset ? EveryOffset(*image) : Discover(*image, roots), rejected);
