@@ -328,6 +328,8 @@ bool Renderer::PlainRotationLine(u32 n) {
   };
   prepare();
   const u32 span = h ? 2 : 1;
+  u32 lastCellX = 0xFFFFFFFFu, lastY = 0xFFFFFFFFu, row = 0;
+  bool rowReadable = false;
   for (u32 i = 0; i < n; ++i) {
     const u32 o = i << h;
     const bool hidden = h ? (mask[o] && mask[o + 1]) : mask[o];
@@ -341,30 +343,36 @@ bool Renderer::PlainRotationLine(u32 n) {
     u32 color = 0;
     bool drawn = false;
     if (wrap || (x < limW && y < limH)) {
-      const u32 plane = maps[((x >> (9 + pw)) & 3) + ((y >> (9 + ph)) & 3) * 4];
-      const u32 page = ((x >> 9) & pw) + ((y >> 9) & ph) * 2;
-      const u32 entry = ((((y >> 3) & 63) >> s) << (6 - s)) + (((x >> 3) & 63) >> s);
-      const u32 address = (plane + (page << shift) + entry * nameBytes) & 0x7FFFF;
-      if (address != lastAddress) {
-        lastAddress = address;
-        const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
-        if (l.twoWordNames) {
-          const u16 w0 = readable ? Read16(vram, address & 0x7FFFC) : 0;
-          const u16 w1 = readable ? Read16(vram, (address & 0x7FFFC) + 2) : 0;
-          name = {u16(w1 & 0x7FFF), u8(w0 & 0x7F), u8((w0 >> 13) & 1), u8((w0 >> 14) & 1),
-                  u8((w0 >> 15) & 1)};
-        } else {
-          name = DecodeOneWord(l, readable ? Read16(vram, address & 0x7FFFE) : 0);
+      // Dots of the same cell row share the name and the character row: most neighbours do.
+      if ((x >> 3) != lastCellX || y != lastY) {
+        lastCellX = x >> 3;
+        lastY = y;
+        const u32 plane = maps[((x >> (9 + pw)) & 3) + ((y >> (9 + ph)) & 3) * 4];
+        const u32 page = ((x >> 9) & pw) + ((y >> 9) & ph) * 2;
+        const u32 entry = ((((y >> 3) & 63) >> s) << (6 - s)) + (((x >> 3) & 63) >> s);
+        const u32 address = (plane + (page << shift) + entry * nameBytes) & 0x7FFFF;
+        if (address != lastAddress) {
+          lastAddress = address;
+          const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
+          if (l.twoWordNames) {
+            const u16 w0 = readable ? Read16(vram, address & 0x7FFFC) : 0;
+            const u16 w1 = readable ? Read16(vram, (address & 0x7FFFC) + 2) : 0;
+            name = {u16(w1 & 0x7FFF), u8(w0 & 0x7F), u8((w0 >> 13) & 1), u8((w0 >> 14) & 1),
+                    u8((w0 >> 15) & 1)};
+          } else {
+            name = DecodeOneWord(l, readable ? Read16(vram, address & 0x7FFFE) : 0);
+          }
+          prepare();
         }
-        prepare();
+        const u32 dy = name.vflip ? 7 - (y & 7) : (y & 7);
+        u32 t = 0;
+        if (s) t = ((((x >> 3) & 1) | (((y >> 3) & 1) << 1)) ^ (name.hflip | (name.vflip << 1))) & 3;
+        row = u32(name.character) * 32 + t * cellBytes + dy * rowBytes;
+        rowReadable = l.characterBanks[((row & 0x7FFFF) >> 17) & 3] != 0;
       }
       const u32 dx = name.hflip ? 7 - (x & 7) : (x & 7);
-      const u32 dy = name.vflip ? 7 - (y & 7) : (y & 7);
-      u32 t = 0;
-      if (s) t = ((((x >> 3) & 1) | (((y >> 3) & 1) << 1)) ^ (name.hflip | (name.vflip << 1))) & 3;
-      const u32 row = u32(name.character) * 32 + t * cellBytes + dy * rowBytes;
       u32 code = 0;
-      if (l.characterBanks[((row & 0x7FFFF) >> 17) & 3]) {
+      if (rowReadable) {
         if (sixteen) {
           const u8 byte = vram[(row + dx / 2) & 0x7FFFF];
           code = (dx & 1) ? (byte & 0xF) : (byte >> 4);

@@ -48,7 +48,10 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
-  std::ifstream in(errPath);
-  r.err.assign(std::istreambuf_iterator<char>(in), {});
+  {
+    std::ifstream in(errPath);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ::unlink(errPath.c_str());
   return r;
 }
