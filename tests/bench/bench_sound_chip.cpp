@@ -22,7 +22,8 @@ void SetUp(Chip& chip, std::vector<u8>& ram) {
     ram[2 * i + 1] = u8(v);
   }
   chip.Write(0x400, 0x000F, true);
-  chip.Write(0x402, 0x0040, true);  // ring in the upper half of sound RAM
+  chip.Write(0x402, 0x0040, true);  // ring base 64: word 0x40000 lies past sound RAM, so the
+                                    // ring reads 0 and its writes are dropped
   for (u32 n = 0; n < 32; ++n) {
     const u32 base = n * 32;
     chip.Write(base + 0x02, u16(n * 0x400), true);    // start

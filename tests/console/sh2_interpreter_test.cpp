@@ -227,6 +227,16 @@ TEST(Sh2Interpreter, IllegalInstructionsEnterTheirVectorsWithABudgetOfMessages) 
   EXPECT_EQ(rig.cpu.R[4], 0x06004010u);
 }
 
+TEST(Sh2Interpreter, TrapaPushesTheNextPcAndReturnsThroughRte) {
+  Rig rig;
+  ASSERT_TRUE(rig.Load("sh2_trapa"));
+  ASSERT_TRUE(rig.Run());
+  EXPECT_EQ(rig.cpu.R[6], rig.origin + 8) << "the instruction after TRAPA";
+  EXPECT_EQ(rig.cpu.R[7], 0xF0u) << "SR unchanged and pushed";
+  EXPECT_EQ(rig.cpu.R[5], 11u) << "the handler ran, then the code after TRAPA";
+  EXPECT_EQ(rig.cpu.R[15], 0x06100000u);
+}
+
 class OnChip : public testing::TestWithParam<bool> {};
 
 TEST_P(OnChip, TimerLatchBcr1AndDma) {

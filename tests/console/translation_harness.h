@@ -70,7 +70,8 @@ struct TranslationIndex {
     if (t == nullptr) return false;
     u64 count = 0;
     const nemrecomp::BlockTable* tables = t->tables(&count);
-    return Load(tables, count);
+    Load(tables, count);
+    return true;  // a program with no translations at all runs interpreted on both sides
   }
   // Work RAM and mirrors share the records of the canonical address.
   const std::vector<Candidate>* At(u32 pc) const {

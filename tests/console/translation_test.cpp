@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"tr_dtloop", {{0, 0}, {2, 5}}, 1000000, 100, 0},
         DiffCase{"tr_poll", {{1, 0x06090000}}, 37, 40, 0},
         DiffCase{"tr_poll", {{1, 0xFFFFFE11}}, 37, 40, 0},
-        DiffCase{"fn_loop", {}, 1000, 10000, 0}, DiffCase{"fn_loop", {}, 5, 10000, 0}));
+        DiffCase{"fn_loop", {}, 1000, 10000, 0}, DiffCase{"fn_loop", {}, 5, 10000, 0},
+        DiffCase{"sh2_trapa", {}, 1000, 10000, 0}, DiffCase{"sh2_sleep", {}, 1000, 60, 0}));
 
 TEST(TranslatedFunctions, RunAcrossTheirOwnBranchesAndStopAtTheLimitOnlyGoingBack) {
   // Ample cycles: one call runs the whole loop inside the function.
