@@ -27,5 +27,8 @@ function(kestrune_test_folder target folder)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  # Each build folder gets its own scratch folder, so test runs of two checkouts never meet.
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-tmp")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 600 ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/")
 endfunction()

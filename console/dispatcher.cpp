@@ -34,12 +34,6 @@ void RegisterLine(const SH2& cpu) {
   std::fprintf(stderr, "\n");
 }
 
-u64 Fnv(const u8* p, size_t n) {
-  u64 h = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
-  return h;
-}
-
 void TakeRegisters(IdleSnapshot& s, const SH2& cpu) {
   std::memcpy(s.R, cpu.R, sizeof s.R);
   s.PC = cpu.PC;
@@ -123,7 +117,7 @@ bool TryLift(Runtime& rt, CodeRegion& region, u32 offset, EntryRecord& e, SH2& c
   if (u64(offset) + e.codeBytes > region.size) return false;
   const u8* mem = region.host + offset;
   if (!e.code) {
-    if (Fnv(mem, e.codeBytes) != e.lift->hash) return false;
+    if (LiftHash(mem, e.codeBytes) != e.lift->hash) return false;
     e.code = rt.copies.emplace_back(mem, mem + e.codeBytes).data();
   }
   if (std::memcmp(mem, e.code, e.codeBytes) != 0) return false;

@@ -110,18 +110,23 @@ void Port::RunAhead() {
   nemrecomp::SetRunningAhead(false);
 }
 
-uint64_t Port::StateHash() {
+uint64_t MachineHash(const nemrecomp::machine::Machine& machine) {
   uint64_t h = 0xCBF29CE484222325ull;
-  for (const std::vector<uint8_t>* ram : {&machine->highRam, &machine->lowRam})
+  for (const std::vector<uint8_t>* ram : {&machine.highRam, &machine.lowRam})
     for (size_t i = 0; i + 8 <= ram->size(); i += 8) {
       uint64_t w;
       std::memcpy(&w, ram->data() + i, 8);
       h = (h ^ w) * kPrime;
     }
-  for (const nemrecomp::machine::SH2* cpu : {&machine->master, &machine->slave}) {
+  for (const nemrecomp::machine::SH2* cpu : {&machine.master, &machine.slave}) {
     for (int r = 0; r < 16; r += 2) h = (h ^ (uint64_t(cpu->R[r]) | (uint64_t(cpu->R[r + 1]) << 32))) * kPrime;
     h = (h ^ (uint64_t(cpu->PC) | (uint64_t(cpu->PR) << 32))) * kPrime;
   }
+  return h;
+}
+
+uint64_t Port::StateHash() {
+  uint64_t h = MachineHash(*machine);
   if (!std::getenv("NEMRECOMP_HASH_NO_PICTURE")) {
     std::lock_guard<std::mutex> lock(pictureMutex);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(picture.data());

@@ -132,6 +132,10 @@ void SerializeState(Port& port, nemrecomp::Archive& ar);
 bool WriteSlotInfo(const std::string& statePath, const std::string& description, const uint32_t* pixels, int width,
                    int height, int rowStride);
 
+// FNV-1a 64 over both work RAMs (8 bytes at a time) and each processor's R0-R15, PC and PR: the
+// part of the state hash that the online hash shares.
+uint64_t MachineHash(const nemrecomp::machine::Machine& machine);
+
 // Appends the port's own features to the game definition.
 void RegisterPortFeatures();
 

@@ -78,17 +78,7 @@ void Port::NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw) {
 }
 
 uint32_t Port::GameHash() const {
-  uint64_t h = 0xCBF29CE484222325ull;
-  for (const std::vector<uint8_t>* ram : {&machine->highRam, &machine->lowRam})
-    for (size_t i = 0; i + 8 <= ram->size(); i += 8) {
-      uint64_t w;
-      std::memcpy(&w, ram->data() + i, 8);
-      h = (h ^ w) * kPrime;
-    }
-  for (const nemrecomp::machine::SH2* cpu : {&machine->master, &machine->slave}) {
-    for (int r = 0; r < 16; r += 2) h = (h ^ (uint64_t(cpu->R[r]) | (uint64_t(cpu->R[r + 1]) << 32))) * kPrime;
-    h = (h ^ (uint64_t(cpu->PC) | (uint64_t(cpu->PR) << 32))) * kPrime;
-  }
+  const uint64_t h = MachineHash(*machine);
   return uint32_t(h >> 32) ^ uint32_t(h);
 }
 
