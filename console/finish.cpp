@@ -86,7 +86,7 @@ void ReportStatistics(const Runtime& rt) {
                "nemrecomp: block runs: recompiled %llu (%.2f%%), interpreted %llu (%.2f%%), single-stepped %llu, "
                "lifted routines run %llu times\n",
                ull(rt.callsMade), ull(rt.callsReturned), ull(rt.stackResumes), ull(rt.callsWithoutReturn),
-               ull(rt.callsRefused), ull(rt.markerResumes), ull(rt.verifications), ull(machine::g_codeEpoch - 1), audit,
+               ull(rt.callsRefused), ull(rt.markerResumes), ull(rt.verifications), ull(machine::g_codeEpoch ? machine::g_codeEpoch - 1 : 0), audit,
                ull(rt.blocksAccepted), ull(rt.functionsAccepted), ull(rt.runtimeBlocks), ull(recompiled),
                recompiledShare, ull(interpreted), interpretedShare, ull(single), ull(lifted));
   if (rt.loopCacheRuns)

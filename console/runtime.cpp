@@ -176,7 +176,6 @@ Runtime::~Runtime() {
   if (trace) std::fclose(trace);
 }
 
-ProcessorState& Runtime::For(const machine::SH2& c) { return cpu[(c.isMaster ? 1 : 0) ^ 1]; }
 
 CodeRegion* Runtime::RegionOf(u32 a, u32& offset) {
   if ((a & 0x7FFFFFF) >= 0x06000000) {
@@ -235,8 +234,7 @@ u32 BlockRule(const u8* code, size_t bytes, u64& slotMask, u32 address, const st
   return i;
 }
 
-bool VerifyEntry(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord& e) {
-  if (e.epoch == machine::g_codeEpoch && rt.tracking && !rt.verifyAll) return e.verified;
+bool CompareEntry(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord& e) {
   bool same = false;
   if (u64(offset) + e.codeBytes <= region.size) {
     const u8* mem = region.host + offset;

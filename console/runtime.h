@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "console/block_tables.h"
+#include "console/code_tracking.h"
+#include "console/sh2.h"
 #include "console/types.h"
 
 namespace nemrecomp::machine {
 class Machine;
-class SH2;
 }  // namespace nemrecomp::machine
 
 namespace nemrecomp {
@@ -158,7 +159,7 @@ struct Runtime {
   Runtime& operator=(const Runtime&) = delete;
   ~Runtime();
 
-  ProcessorState& For(const machine::SH2& cpu);
+  ProcessorState& For(const machine::SH2& c) { return cpu[(c.isMaster ? 1 : 0) ^ 1]; }
   // The region holding guest address a (a <= 0x3FFFFFFF), with the offset in it; null when none.
   CodeRegion* RegionOf(u32 a, u32& offset);
   bool IsSyncPoint(u32 address) const;
@@ -174,8 +175,13 @@ void Attach(machine::Machine& machine, const Options& options);
 // form one block at guest address `address`; delay slots that end the block are set in slotMask.
 u32 BlockRule(const u8* code, size_t bytes, u64& slotMask, u32 address, const std::vector<u32>* syncPoints);
 
-// Whether the code that `e` would run at `offset` of `region` is still what memory holds.
-bool VerifyEntry(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord& e);
+// Whether the code that `e` would run at `offset` of `region` is still what memory holds. The
+// common answer (nothing written into translated lines since the last check) is inline.
+bool CompareEntry(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord& e);
+inline bool VerifyEntry(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord& e) {
+  if (e.epoch == machine::g_codeEpoch && rt.tracking && !rt.verifyAll) return e.verified;
+  return CompareEntry(rt, region, offset, e);
+}
 // Whether a candidate record (not a lift) may run at `offset`: a plain record when it verifies
 // there; a function's later entry when its function verifies at its start. Gives the record to
 // run and its entry index, or null.

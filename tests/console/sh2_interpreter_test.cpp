@@ -22,9 +22,9 @@ struct ProgramCase {
 
 void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.program; }
 
-class Programs : public testing::TestWithParam<ProgramCase> {};
+class Sh2Programs : public testing::TestWithParam<ProgramCase> {};
 
-TEST_P(Programs, EndWithExpectedRegisters) {
+TEST_P(Sh2Programs, EndWithExpectedRegisters) {
   const ProgramCase& c = GetParam();
   Rig rig;
   ASSERT_TRUE(rig.Load(c.program));
@@ -36,7 +36,7 @@ TEST_P(Programs, EndWithExpectedRegisters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Arithmetic, Programs,
+    Arithmetic, Sh2Programs,
     testing::Values(
         ProgramCase{"sh2_arith", {},
                     {{0, 0}, {2, 1}, {3, 1}, {4, 0x80000000}, {5, 1}, {6, 0xFFFFFFFF}, {7, 1},
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Quotients computed by the step-division instructions (r1: unsigned 32/16; r3: unsigned 64/32;
 // r5: signed 32/32).
 INSTANTIATE_TEST_SUITE_P(
-    StepDivision, Programs,
+    StepDivision, Sh2Programs,
     testing::Values(
         ProgramCase{"sh2_divide",
                     {{8, 1000}, {9, 7}, {10, 1}, {11, 0}, {12, 3}, {13, u32(-100)}, {14, 7}},
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The divider unit: r1 divisor, r2 dividend, r3 control -> r4 quotient, r5 remainder, r6 control.
 INSTANTIATE_TEST_SUITE_P(
-    Divider32, Programs,
+    Divider32, Sh2Programs,
     testing::Values(
         ProgramCase{"sh2_divider", {{1, 0}, {2, 0x40000000}, {3, 0}},
                     {{4, 0x7FFFFFFF}, {5, 2}, {6, 1}}},
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // r1 divisor, r8:r9 dividend, r3 control -> r10 quotient, r11 remainder, r12 control, r13 copy.
 INSTANTIATE_TEST_SUITE_P(
-    Divider64, Programs,
+    Divider64, Sh2Programs,
     testing::Values(
         ProgramCase{"sh2_divider", {{1, 7}, {8, 0}, {9, 100}, {3, 0}},
                     {{10, 14}, {11, 2}, {12, 0}, {13, 14}}},
@@ -154,9 +154,9 @@ struct InterruptCase {
   std::vector<u8> taken;  // handler numbers in order: 1 divider, 2 external
 };
 
-class Interrupts : public testing::TestWithParam<InterruptCase> {};
+class Sh2InterruptCases : public testing::TestWithParam<InterruptCase> {};
 
-TEST_P(Interrupts, TakenByPriorityAboveTheMask) {
+TEST_P(Sh2InterruptCases, TakenByPriorityAboveTheMask) {
   const InterruptCase& c = GetParam();
   Rig rig;
   ASSERT_TRUE(rig.Load("sh2_interrupts"));
@@ -170,7 +170,7 @@ TEST_P(Interrupts, TakenByPriorityAboveTheMask) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PriorityAndMask, Interrupts,
+    PriorityAndMask, Sh2InterruptCases,
     testing::Values(InterruptCase{5, 0x00, {1, 2}}, InterruptCase{5, 0x60, {1}},
                     InterruptCase{0, 0x90, {}}, InterruptCase{10, 0x00, {2}},
                     InterruptCase{0, 0x00, {1}}));
@@ -237,9 +237,9 @@ TEST(Sh2Interpreter, TrapaPushesTheNextPcAndReturnsThroughRte) {
   EXPECT_EQ(rig.cpu.R[15], 0x06100000u);
 }
 
-class OnChip : public testing::TestWithParam<bool> {};
+class Sh2OnChipRun : public testing::TestWithParam<bool> {};
 
-TEST_P(OnChip, TimerLatchBcr1AndDma) {
+TEST_P(Sh2OnChipRun, TimerLatchBcr1AndDma) {
   const bool slave = GetParam();
   Rig rig(slave);
   ASSERT_TRUE(rig.Load("sh2_onchip"));
@@ -255,7 +255,7 @@ TEST_P(OnChip, TimerLatchBcr1AndDma) {
   EXPECT_EQ(R[9], 0x33334444u);
 }
 
-INSTANTIATE_TEST_SUITE_P(MasterAndSlave, OnChip, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(MasterAndSlave, Sh2OnChipRun, testing::Bool());
 
 TEST(Sh2OnChip, TimerCompareMatchRaisesItsInterruptAndClearsTheCounter) {
   Rig rig;

@@ -27,9 +27,9 @@ struct DiffCase {
 
 void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.program << " budget " << c.budget; }
 
-class TranslatedPrograms : public testing::TestWithParam<DiffCase> {};
+class TranslatedProgramRuns : public testing::TestWithParam<DiffCase> {};
 
-TEST_P(TranslatedPrograms, AgreeWithTheInterpreterAtEveryReturn) {
+TEST_P(TranslatedProgramRuns, AgreeWithTheInterpreterAtEveryReturn) {
   const DiffCase& c = GetParam();
   for (unsigned run = 0; run < 3; ++run) {
     // Blocks everywhere (either record where an address has two), then as the game's code.
@@ -55,7 +55,7 @@ const std::map<int, u32> kDivideInputs = {{8, 1000}, {9, 7}, {10, 1}, {11, 0},
                                           {12, 3},    {13, u32(-100)}, {14, 7}};
 
 INSTANTIATE_TEST_SUITE_P(
-    Programs, TranslatedPrograms,
+    Programs, TranslatedProgramRuns,
     testing::Values(
         DiffCase{"sh2_arith", {}, 1000, 10000, 0}, DiffCase{"sh2_shifts", {}, 1000, 10000, 0},
         DiffCase{"sh2_compare", {}, 1000, 10000, 0}, DiffCase{"sh2_multiply", {}, 1000, 10000, 0},

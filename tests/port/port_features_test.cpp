@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "console/features.h"
+#include "console/game_definition.h"
+#include "port/port.h"
+
+namespace {
+
+bool HasFeature(const char* key) {
+  const auto& f = nemrecomp::TheGame()->features;
+  return std::any_of(f.begin(), f.end(), [&](const nemrecomp::Feature& x) { return std::strcmp(x.key, key) == 0; });
+}
+
+void RegisterOnce() {
+  static bool done = [] {
+    port::RegisterPortFeatures();
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+TEST(PortFeatures, ListFollowsTheGameDefinition) {
+  RegisterOnce();
+  EXPECT_TRUE(HasFeature("run_ahead"));
+  EXPECT_TRUE(HasFeature("crt_display"));
+  // This test program registers no game: no music rows, no match hooks.
+  EXPECT_FALSE(HasFeature("custom_soundtrack"));
+  EXPECT_FALSE(HasFeature("online_first_to"));
+  EXPECT_EQ(port::WidescreenExtra(1.7777778f), 59u);
+  EXPECT_EQ(port::WidescreenExtra(2.0f), 88u);
+  EXPECT_EQ(port::WidescreenExtra(21.0f / 9.0f), 132u);
+  EXPECT_EQ(port::WidescreenExtra(1.35f), 2u);
+  EXPECT_NEAR(port::PictureAspectOf(59), 1.7803030f, 1e-6);
+}
+
+TEST(PortFeatures, ShaderPresetChoice) {
+  RegisterOnce();
+  port::Port p;
+  p.options.shader = "my own.slangp";
+  EXPECT_EQ(p.ShaderPreset(), "my own.slangp");
+  p.options.shader.clear();
+
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("shaders-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "shaders");
+  for (const char* name : {"b.slangp", "a.slangp", "c.txt"}) std::ofstream(dir / "shaders" / name) << "x";
+  p.options.settings = (dir / "settings.ini").string();
+  nemrecomp::SetFeatureValue("display_shader", 12);
+  EXPECT_EQ(p.ShaderPreset(), (dir / "shaders" / "a.slangp").string());
+  p.options.settings.clear();
+  EXPECT_EQ(p.ShaderPreset(), "");
+
+  nemrecomp::SetFeatureValue("display_shader", 4);
+  ::setenv("NEMRECOMP_SHADERS", dir.c_str(), 1);
+  EXPECT_EQ(p.ShaderPreset(), (dir / "crt/crt-guest-advanced-fast.slangp").string());
+  ::unsetenv("NEMRECOMP_SHADERS");
+  nemrecomp::SetFeatureValue("display_shader", 3);
+  EXPECT_EQ(p.ShaderPreset(), "");  // neither candidate file exists beside the test program
+  nemrecomp::SetFeatureValue("display_shader", 0);
+  EXPECT_EQ(p.ShaderPreset(), "");
+  std::filesystem::remove_all(dir);
+}
