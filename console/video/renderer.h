@@ -326,6 +326,7 @@ class Renderer {
   // One dot of a cell or bitmap layer; false when it is transparent.
   bool CellDot(const LayerRegs& l, CellCache& cache, u32 plane, u32 pw, u32 ph, u32 x, u32 y,
                u32& color, u8& flag) const;
+  template <bool kSixteen>
   void CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8* mask, u32* colors,
                    u8* flags) const;
   u32 ColorOf(u32 number) const;  // PaletteColor, inline for the line loops

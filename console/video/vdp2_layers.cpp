@@ -110,6 +110,7 @@ void Renderer::LayersFinishLine() {
   for (int k = 0; k < 4; ++k) scroll[k].y += vdp2.nbg[k].zoomY * factor;
 }
 
+template <bool kSixteen>
 void Renderer::CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8* mask,
                            u32* colors, u8* flags) const {
   // One pattern name and one row of character data serve the (up to) eight dots of a cell
@@ -123,13 +124,15 @@ void Renderer::CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8
   const u32 pageRow = ((dotY >> 9) & ph) * 2;
   const u32 rowEntry = (((dotY >> 3) & 63) >> s) << (6 - s);
   const u32 subRow = ((dotY >> 3) & 1) * 2;
-  const bool sixteen = l.colorCount == 0;
-  const u32 cellBytes = sixteen ? 32 : 64, rowBytes = sixteen ? 4 : 8;
+  // 16 or 256 colours is a template argument: the code of a dot is then a fixed shift.
+  constexpr bool sixteen = kSixteen;
+  constexpr u32 cellBytes = sixteen ? 32 : 64, rowBytes = sixteen ? 4 : 8;
   const u8* codesA = l.specialCodeSelect ? vdp2.specialCodeB : vdp2.specialCodeA;
   const u32* palette = paletteCacheMode == vdp2.colorRamMode ? paletteCache.data() : nullptr;
   const u32 paletteMask = vdp2.colorRamMode == 1 ? 0x7FF : 0x3FF;
   // With no window enabled the layer's mask is all 0 (see WindowWalk).
   const bool windowed = l.window.enable0 || l.window.enable1 || l.window.enableSprite;
+  const bool transparent = l.transparent != 0;
   u32 i = 0;
   while (i < n) {
     const u32 dotX = px >> 8;
@@ -171,13 +174,18 @@ void Renderer::CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8
     const u32 flip = name.hflip ? 7 : 0;
     if (run == 8 && palette && !special && !windowed) {
       // A whole cell column with nothing hidden: eight codes, no per-dot tests but transparency.
-      for (u32 j = 0; j < 8; ++j) {
-        const u32 dx = j ^ flip;
-        const u32 code =
-            sixteen ? u32(bits >> (28 - 4 * dx)) & 0xF : u32(bits >> (56 - 8 * dx)) & 0xFF;
-        const bool draw = code != 0 || !l.transparent;
-        colors[i + j] = draw ? palette[(paletteBase + code) & paletteMask] : colors[i + j];
-        flags[i + j] = draw ? plainFlag : 0;
+      if (bits == 0 && transparent) {
+        // An empty row of a see-through layer, as most rows of a sparse layer are.
+        std::memset(flags + i, 0, 8);
+      } else {
+        for (u32 j = 0; j < 8; ++j) {
+          const u32 dx = j ^ flip;
+          const u32 code =
+              sixteen ? u32(bits >> (28 - 4 * dx)) & 0xF : u32(bits >> (56 - 8 * dx)) & 0xFF;
+          const bool draw = code != 0 || !transparent;
+          colors[i + j] = draw ? palette[(paletteBase + code) & paletteMask] : colors[i + j];
+          flags[i + j] = draw ? plainFlag : 0;
+        }
       }
       i += 8;
       px += 8 << 8;
@@ -222,7 +230,10 @@ bool Renderer::NormalLine(u32 layer, s32 yOffset) {
   bool plain = !l.bitmap && l.colorCount <= 1 && s.xStep == 0x100;
   for (int b = 0; b < 4; ++b) plain = plain && !l.lateNames[b] && !l.bankDelay[b];
   if (plain) {
-    CellColumns(l, px, dotY, n, mask, colors, flags);
+    if (l.colorCount == 0)
+      CellColumns<true>(l, px, dotY, n, mask, colors, flags);
+    else
+      CellColumns<false>(l, px, dotY, n, mask, colors, flags);
     return true;
   }
   for (u32 i = 0; i < n; ++i, px += s.xStep) {
