@@ -277,6 +277,7 @@ class Renderer {
     u32 address, width;
     u16 drawMode, color;
     u8 hflip;
+    u16 lut[16];  // a lookup table's colours, read once a sprite
   };
   void RasterCommand(const Command& c);
   u32 RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, CoordS32 d, bool textured);

@@ -330,11 +330,7 @@ inline void PutPixel(u8* fb, s32 pos, u16 color) {
 template <u32 kMode>
 void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
                       u16 colr, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub, s32 error,
-                      bool endCodes, bool drawTransparent) {
-  // A lookup table of 16 colours is read once for the line rather than once a dot.
-  u16 lut[16] = {};
-  if constexpr (kMode == 1)
-    for (u32 i = 0; i < 16; ++i) lut[i] = Read16(vram, (u32(colr) * 8 + i * 2) & 0x7FFFE);
+                      bool endCodes, bool drawTransparent, const u16* lut) {
   int ends = 0;
   Texel t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
   ends += t.end;
@@ -500,6 +496,10 @@ u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, 
     tex.drawMode = c.drawMode;
     tex.color = c.color;
     tex.hflip = (c.control >> 4) & 1;
+    // A lookup table of 16 colours is read once for the sprite rather than once a dot.
+    if (((c.drawMode >> 3) & 7) == 1 && memory.vdp1Ram)
+      for (u32 i = 0; i < 16; ++i)
+        tex.lut[i] = Read16(memory.vdp1Ram, (u32(c.color) * 8 + i * 2) & 0x7FFFE);
     const s32 height = c.size & 0xFF;
     s32 last = tex.width == 0 ? 0 : height - 1;
     if (last < 0) last = 0;
@@ -693,11 +693,11 @@ bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u3
       p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
       p0.y <= bottom && p1.y <= bottom) {
     using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, s32, s32, s32, s32,
-                          s32, bool, bool);
+                          s32, bool, bool, const u16*);
     static constexpr Fast kFast[6] = {FastTexturedLine<0>, FastTexturedLine<1>, FastTexturedLine<2>,
                                       FastTexturedLine<3>, FastTexturedLine<4>, FastTexturedLine<5>};
     kFast[colorMode](s, target, vdp1.width, vram, t.address, t.color, u32(w) * row, texel, step,
-                     add, sub, error, endCodes, drawTransparent);
+                     add, sub, error, endCodes, drawTransparent, t.lut);
     return true;  // every pixel of the line lies inside the clip
   }
   u16 texColor = 0;
