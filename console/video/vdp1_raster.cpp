@@ -319,8 +319,10 @@ inline Texel FetchTexel(const u8* vram, u32 address, u16 colr, u32 c, bool endCo
   return {color, u8(end || (transparent && !drawTransparent)), u8(end)};
 }
 
-inline void PutPixel(u8* fb, u32 width, s32 x, s32 y, u16 color) {
-  const u32 at = (u32(x + y * s32(width)) << 1) & 0x3FFFF;
+// Writes one dot at a linear dot offset of the framebuffer (wrapped like the chip's address).
+// Writes one dot at a linear dot offset of the framebuffer (wrapped like the chip's address).
+inline void PutPixel(u8* fb, s32 pos, u16 color) {
+  const u32 at = (u32(pos) << 1) & 0x3FFFF;
   const u16 be = u16((color >> 8) | (color << 8));
   std::memcpy(fb + at, &be, 2);
 }
@@ -336,29 +338,31 @@ void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* v
   int ends = 0;
   Texel t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
   ends += t.end;
+  // Dots are addressed by their linear offset, stepped along with the line instead of being
+  // recomputed from x and y each dot.
+  const s32 w = s32(width);
+  s32 pos = stepper.x + stepper.y * w;
   if (stepper.minorIncrement == 0 && stepper.majorY == 0 && add == sub && add > 0 &&
       (error == -(add / 2) - 1 || error == -(add / 2))) {
     // Horizontal and one texel a dot: dot k shows texel first + k x step (the error walk above
     // advances exactly once a dot from the second dot on).
-    s32 x = stepper.x;
-    const s32 y = stepper.y, dx = stepper.majorX;
+    const s32 dx = stepper.majorX;
     for (s32 k = 0; k < stepper.count; ++k, texel += step) {
-      x += dx;
+      pos += dx;
       if (k > 0) {
         t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
         ends += t.end;
         if (ends >= 2) return;
       }
-      if (!t.skip) PutPixel(fb, width, x, y, t.color);
+      if (!t.skip) PutPixel(fb, pos, t.color);
     }
     return;
   }
   if (stepper.minorIncrement == 0 && stepper.majorY == 0) {
     // A horizontal line: one dot a step, never a minor step or an extra dot.
-    s32 x = stepper.x;
-    const s32 y = stepper.y, dx = stepper.majorX;
+    const s32 dx = stepper.majorX;
     for (s32 k = 0; k < stepper.count; ++k) {
-      x += dx;
+      pos += dx;
       while (error >= 0) {
         texel += step;
         error -= sub;
@@ -367,12 +371,18 @@ void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* v
         if (ends >= 2) return;
       }
       error += add;
-      if (!t.skip) PutPixel(fb, width, x, y, t.color);
+      if (!t.skip) PutPixel(fb, pos, t.color);
     }
     return;
   }
-  LineStepper s = stepper;
-  for (s32 k = 0; k < s.count; ++k) {
+  // The general line: the same walk as LineStepper::Step, on the linear offset.
+  const s32 major = stepper.majorX + stepper.majorY * w;
+  const s32 minor = stepper.minorX + stepper.minorY * w;
+  const s32 extraStep = stepper.extra ? stepper.extraX + stepper.extraY * w : 0;
+  const s32 minorIncrement = stepper.minorIncrement, majorIncrement = stepper.majorIncrement;
+  const s32 threshold = stepper.threshold;
+  s32 lineError = stepper.error;
+  for (s32 k = 0; k < stepper.count; ++k) {
     while (error >= 0) {
       texel += step;
       error -= sub;
@@ -381,10 +391,19 @@ void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* v
       if (ends >= 2) return;
     }
     error += add;
-    s.Step();
+    pos += major;
+    lineError = Wrap13(lineError - minorIncrement);
+    s32 extra = 0;
+    if (lineError <= threshold) {
+      lineError = Wrap13(lineError + majorIncrement);
+      pos += minor;
+      extra = extraStep;
+    }
     if (t.skip) continue;
-    PutPixel(fb, width, s.x, s.y, t.color);
-    if (s.extraDue) PutPixel(fb, width, s.x + s.extraX, s.y + s.extraY, t.color);
+    PutPixel(fb, pos, t.color);
+    // Without an extra dot this writes the same dot again, which spares a branch that the
+    // line's slope makes hard to predict.
+    PutPixel(fb, pos + extra, t.color);
   }
 }
 

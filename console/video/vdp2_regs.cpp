@@ -162,14 +162,8 @@ void Vdp2Regs::Decode(const u16* w) {
   }
   rbg0.colorOffset = u32(w[115] & 7) << 8;
 
-  auto scroll = [](u16 whole, u16 fraction) { return (u32(whole & 0x7FF) << 8) | (fraction >> 8); };
-  auto zoom = [](u16 whole, u16 fraction) { return (u32(whole & 7) << 8) | (fraction >> 8); };
+  DecodeScroll(w);
   for (int k = 0; k < 2; ++k) {
-    const u16* r = w + 56 + 8 * k;
-    nbg[k].scrollX = scroll(r[0], r[1]);
-    nbg[k].scrollY = scroll(r[2], r[3]);
-    nbg[k].zoomX = zoom(r[4], r[5]);
-    nbg[k].zoomY = zoom(r[6], r[7]);
     const u16 control = w[77] >> (8 * k);
     nbg[k].cellScroll = Bit(control, 0);
     nbg[k].lineScrollX = Bit(control, 1);
@@ -177,12 +171,6 @@ void Vdp2Regs::Decode(const u16* w) {
     nbg[k].lineZoomX = Bit(control, 3);
     nbg[k].lineScrollStep = (control >> 4) & 3;
     nbg[k].lineScrollTable = TableAddress(w[80 + 2 * k], w[81 + 2 * k]);
-  }
-  for (int k = 2; k < 4; ++k) {
-    nbg[k].scrollX = u32(w[72 + 2 * (k - 2)] & 0x7FF) << 8;
-    nbg[k].scrollY = u32(w[73 + 2 * (k - 2)] & 0x7FF) << 8;
-    nbg[k].zoomX = 0x100;
-    nbg[k].zoomY = 0x100;
   }
 
   nbg[0].window = WindowFromByte(u8(w[104]));
@@ -223,10 +211,7 @@ void Vdp2Regs::Decode(const u16* w) {
   parameterMode = w[88] & 3;
   parameterWindow = PairFromByte(u8(w[107]));
 
-  for (int i = 0; i < 4; ++i) {
-    window0[i] = s16(w[96 + i]);
-    window1[i] = s16(w[100 + i]);
-  }
+  DecodeWindowPositions(w);
   window0Lines = Bit(w[108], 15);
   window0Table = TableAddress(w[108], w[109]);
   window1Lines = Bit(w[110], 15);
@@ -237,7 +222,7 @@ void Vdp2Regs::Decode(const u16* w) {
   spriteColorMode = Bit(w[112], 5);
   spriteColorCalc = Bit(w[118], 6);
   spriteColorOffset = u32((w[115] >> 4) & 7) << 8;
-  for (int i = 0; i < 8; ++i) spritePriority[i] = (w[120 + i / 2] >> ((i & 1) * 8)) & 7;
+  DecodeSpritePriorities(w);
   spriteSwEnable = Bit(w[106], 13);
   spriteSwArea = Bit(w[106], 12);
   spriteWindow = PairFromByte(u8(w[106] >> 8));
@@ -258,12 +243,7 @@ void Vdp2Regs::Decode(const u16* w) {
     offsetOn[t] = Bit(w[136], kOffsetBits[t]);
     offsetSelect[t] = Bit(w[137], kOffsetBits[t]);
   }
-  for (int c = 0; c < 3; ++c) {
-    offsetA[c] = w[138 + c] & 0x1FF;
-    offsetB[c] = w[141 + c] & 0x1FF;
-    offsetANonZero |= offsetA[c] != 0;
-    offsetBNonZero |= offsetB[c] != 0;
-  }
+  DecodeColorOffsets(w);
   for (int n = 0; n < 8; ++n) {
     specialCodeA[n] = Bit(w[19], n);
     specialCodeB[n] = Bit(w[19], 8 + n);
@@ -286,6 +266,62 @@ void Vdp2Regs::Decode(const u16* w) {
   }
 
   AccessCycle(w);
+}
+
+// The register groups below feed only their own fields, so a write to one of them decodes just
+// that group; Decode uses the same code, which keeps the two the same.
+void Vdp2Regs::DecodeScroll(const u16* w) {
+  auto scroll = [](u16 whole, u16 fraction) { return (u32(whole & 0x7FF) << 8) | (fraction >> 8); };
+  auto zoom = [](u16 whole, u16 fraction) { return (u32(whole & 7) << 8) | (fraction >> 8); };
+  for (int k = 0; k < 2; ++k) {
+    const u16* r = w + 56 + 8 * k;
+    nbg[k].scrollX = scroll(r[0], r[1]);
+    nbg[k].scrollY = scroll(r[2], r[3]);
+    nbg[k].zoomX = zoom(r[4], r[5]);
+    nbg[k].zoomY = zoom(r[6], r[7]);
+  }
+  for (int k = 2; k < 4; ++k) {
+    nbg[k].scrollX = u32(w[72 + 2 * (k - 2)] & 0x7FF) << 8;
+    nbg[k].scrollY = u32(w[73 + 2 * (k - 2)] & 0x7FF) << 8;
+    nbg[k].zoomX = 0x100;
+    nbg[k].zoomY = 0x100;
+  }
+}
+
+void Vdp2Regs::DecodeWindowPositions(const u16* w) {
+  for (int i = 0; i < 4; ++i) {
+    window0[i] = s16(w[96 + i]);
+    window1[i] = s16(w[100 + i]);
+  }
+}
+
+void Vdp2Regs::DecodeSpritePriorities(const u16* w) {
+  for (int i = 0; i < 8; ++i) spritePriority[i] = (w[120 + i / 2] >> ((i & 1) * 8)) & 7;
+}
+
+void Vdp2Regs::DecodeColorOffsets(const u16* w) {
+  offsetANonZero = 0;
+  offsetBNonZero = 0;
+  for (int c = 0; c < 3; ++c) {
+    offsetA[c] = w[138 + c] & 0x1FF;
+    offsetB[c] = w[141 + c] & 0x1FF;
+    offsetANonZero |= offsetA[c] != 0;
+    offsetBNonZero |= offsetB[c] != 0;
+  }
+}
+
+void Vdp2Regs::DecodeWrite(const u16* w, u32 index) {
+  if (index >= 56 && index <= 75) {
+    DecodeScroll(w);
+  } else if (index >= 96 && index <= 103) {
+    DecodeWindowPositions(w);
+  } else if (index >= 120 && index <= 123) {
+    DecodeSpritePriorities(w);
+  } else if (index >= 138 && index <= 143) {
+    DecodeColorOffsets(w);
+  } else {
+    Decode(w);
+  }
 }
 
 void Vdp2Regs::AccessCycle(const u16* w) {

@@ -181,8 +181,16 @@ struct Vdp2Regs {
   // Rebuilds every field from the 256 register words except the field, the latched display bits
   // and the rotation read requests, which their writers keep.
   void Decode(const u16* registers);
+  // The same as Decode after a write to register word index, decoding only what it feeds.
+  void DecodeWrite(const u16* registers, u32 index);
   // Bank read permissions of every layer and the late-name and delay quirks of the access slots.
   void AccessCycle(const u16* registers);
+
+ private:
+  void DecodeScroll(const u16* registers);
+  void DecodeWindowPositions(const u16* registers);
+  void DecodeSpritePriorities(const u16* registers);
+  void DecodeColorOffsets(const u16* registers);
 };
 static_assert(sizeof(Vdp2Regs) == 1324);
 static_assert(offsetof(Vdp2Regs, rotationBank) == 11);
