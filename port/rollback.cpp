@@ -23,7 +23,6 @@ namespace port {
 
 namespace {
 
-constexpr uint64_t kPrime = 0x100000001B3ull;
 
 // Program-long, so that snapshots of every frame reuse their storage: the backup image on its way
 // into a snapshot, on its way out of one, and the snapshot bytes the reader works on.
