@@ -173,6 +173,9 @@ void Renderer::RotationParameters(u32 line) {
     r.endX = double(((kx * (s64(xsp) + (w - 1) * dx)) >> 16) + xp) / 1024.0;
     r.endY = double(((ky * (s64(ysp) + (w - 1) * dy)) >> 16) + yp) / 1024.0;
 
+    // Only RotationLine reads the per-dot maps, and only those of the sets its parameter mode
+    // can pick; the other set's line values above are still kept up to date.
+    if (vdp2.parameterMode < 2 && u32(s) != vdp2.parameterMode) continue;
     s32* mapX = r.mapX.data();
     s32* mapY = r.mapY.data();
     u8* flags = r.flags.data();
