@@ -204,6 +204,10 @@ void ReleaseRuntime() {
   machine::g_codeMap = nullptr;
   machine::g_codeBase = nullptr;
   machine::g_codeSize = 0;
+  // So do the host pointers into the machine's memories, which may be freed next.
+  g_ramHigh = nullptr;
+  g_ramLow = nullptr;
+  g_rom = nullptr;
 }
 
 u32 BlockRule(const u8* code, size_t bytes, u64& slotMask, u32 address, const std::vector<u32>* syncPoints) {
