@@ -168,8 +168,9 @@ void Renderer::CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8
     // The cell row's eight codes, first dot in the top bits.
     u64 bits = 0;
     if (dataOk) {
-      const u32 bytes = sixteen ? 4 : 8;
-      for (u32 b = 0; b < bytes; ++b) bits = (bits << 8) | vram[(row + b) & 0x7FFFF];
+      // A cell row is 4 or 8 bytes on its own alignment, so it never wraps in the middle.
+      const u32 at = row & 0x7FFFF;
+      bits = sixteen ? Read32(vram, at) : (u64(Read32(vram, at)) << 32) | Read32(vram, at + 4);
     }
     const u32 flip = name.hflip ? 7 : 0;
     if (run == 8 && palette && !special && !windowed) {
