@@ -16,7 +16,7 @@ static void BM_Vdp2FourLayersAndRotation(benchmark::State& state) {
 }
 BENCHMARK(BM_Vdp2FourLayersAndRotation)->Unit(benchmark::kMillisecond);
 
-// One VDP2 register write: the whole register file is decoded again each time.
+// One VDP2 register write to a scroll register, whose group alone is decoded again.
 static void BM_Vdp2RegisterWrite(benchmark::State& state) {
   Rig rig;
   BuildLayers(rig, 20.0);
