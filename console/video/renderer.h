@@ -300,6 +300,7 @@ class Renderer {
   bool Coefficient(const RotationParams& set, u32 ka, bool noTable, s32& coefficient,
                    bool& msb) const;
   bool RotationLine();
+  template <bool kSixteen>
   bool PlainRotationLine(u32 n);
   bool FloorLine(float* row);
   void FloorSettings(Frame& f) const;

@@ -173,6 +173,9 @@ void Renderer::RotationParameters(u32 line) {
     r.endX = double(((kx * (s64(xsp) + (w - 1) * dx)) >> 16) + xp) / 1024.0;
     r.endY = double(((ky * (s64(ysp) + (w - 1) * dy)) >> 16) + yp) / 1024.0;
 
+    // Only RotationLine reads the per-dot maps, and only those of the sets its parameter mode
+    // can pick; the other set's line values above are still kept up to date.
+    if (vdp2.parameterMode < 2 && u32(s) != vdp2.parameterMode) continue;
     s32* mapX = r.mapX.data();
     s32* mapY = r.mapY.data();
     u8* flags = r.flags.data();
@@ -230,7 +233,7 @@ bool Renderer::RotationLine() {
   const RotationParams* sets = vdp2.rotation;
   if (!l.bitmap && l.colorCount <= 1 && vdp2.parameterMode <= 1 &&
       sets[vdp2.parameterMode].overMode != 1 && n << h <= limit)
-    return PlainRotationLine(n);
+    return l.colorCount == 0 ? PlainRotationLine<true>(n) : PlainRotationLine<false>(n);
   for (u32 i = 0; i < n; ++i) {
     const u32 o = i << h;
     const u32 span = h ? 2 : 1;
@@ -289,6 +292,7 @@ bool Renderer::RotationLine() {
   return true;
 }
 
+template <bool kSixteen>
 bool Renderer::PlainRotationLine(u32 n) {
   // One parameter set, cells of 16 or 256 colours and no over pattern name: RBG0 has no late
   // names or delays, so a name is decoded only when the dot's name address changes.
@@ -309,8 +313,14 @@ bool Renderer::PlainRotationLine(u32 n) {
   const u32 shift = PageShift(l.cellSize, l.twoWordNames);
   const u32 s = l.cellSize ? 1 : 0;
   const u32 nameBytes = l.twoWordNames ? 4 : 2;
-  const bool sixteen = l.colorCount == 0;
-  const u32 cellBytes = sixteen ? 32 : 64, rowBytes = sixteen ? 4 : 8;
+  // 16 or 256 colours is a template argument: the code of a dot is then a fixed shift.
+  constexpr bool sixteen = kSixteen;
+  constexpr u32 cellBytes = sixteen ? 32 : 64, rowBytes = sixteen ? 4 : 8;
+  // Settings read once: the stores into the line buffers could otherwise alias them.
+  const bool transparent = l.transparent != 0;
+  const u32 colorOffset = l.colorOffset;
+  const bool specialCodes = l.specialPriorityMode >= 2;
+  const bool twoWordNames = l.twoWordNames;
   const u8* codes = l.specialCodeSelect ? vdp2.specialCodeB : vdp2.specialCodeA;
   const bool coefficientHoles = p.coefficients != 0;
   const u32* maps = vdp2.rotationMaps[k][0];
@@ -354,7 +364,7 @@ bool Renderer::PlainRotationLine(u32 n) {
         if (address != lastAddress) {
           lastAddress = address;
           const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
-          if (l.twoWordNames) {
+          if (twoWordNames) {
             const u16 w0 = readable ? Read16(vram, address & 0x7FFFC) : 0;
             const u16 w1 = readable ? Read16(vram, (address & 0x7FFFC) + 2) : 0;
             name = {u16(w1 & 0x7FFF), u8(w0 & 0x7F), u8((w0 >> 13) & 1), u8((w0 >> 14) & 1),
@@ -380,12 +390,12 @@ bool Renderer::PlainRotationLine(u32 n) {
           code = vram[(row + dx) & 0x7FFFF];
         }
       }
-      if (code != 0 || !l.transparent) {
+      if (code != 0 || !transparent) {
         drawn = true;
-        color = palette ? palette[(paletteBase + code + l.colorOffset) & paletteMask]
-                        : ColorOf(paletteBase + code + l.colorOffset);
+        color = palette ? palette[(paletteBase + code + colorOffset) & paletteMask]
+                        : ColorOf(paletteBase + code + colorOffset);
         flag = plainFlag;
-        if (l.specialPriorityMode >= 2 && name.specialPriority) flag |= codes[(code >> 1) & 7];
+        if (specialCodes && name.specialPriority) flag |= codes[(code >> 1) & 7];
       }
     }
     for (u32 q = 0; q < span; ++q) {
