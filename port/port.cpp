@@ -26,9 +26,6 @@ namespace {
 
 constexpr float kWideThreshold = 1.34f;
 
-// The one port of the process, for the plain function pointer the sound chip takes.
-Port* g_port = nullptr;
-
 std::vector<uint32_t> ParseSyncPoints(const char* text) {
   std::vector<uint32_t> points;
   const char* p = text;
@@ -58,12 +55,20 @@ uint32_t WidescreenExtra(float aspect) {
 
 float PictureAspectOf(uint32_t extra) { return (2.0f * float(extra) + 352.0f) / 352.0f * 4.0f / 3.0f; }
 
-Port::Port() { g_port = this; }
+Port::Port() = default;
 
 Port::~Port() {
+  // The runtime's and the player's callbacks point into this port: nothing may reach them later.
+  nemrecomp::SetDiscFileReader(nullptr);
+  nemrecomp::SetExtraDiscFileReader(nullptr);
+  nemrecomp::SetDiscFileLister(nullptr);
+  nemrecomp::SetDiscSectorReader(nullptr);
+  nemrecomp::SetPadReader(nullptr);
+  nemrecomp::music::Stop();
+  nemrecomp::music::SetDisc({});
+  nemrecomp::music::SetReplacement({});
   if (audioDump_) std::fclose(audioDump_);
   if (hashLog) std::fclose(hashLog);
-  if (g_port == this) g_port = nullptr;
 }
 
 void Port::Sample(int16_t left, int16_t right) {

@@ -50,6 +50,13 @@ class CdAudio : public ::testing::Test {
     music::Stop();
   }
 
+  // The callbacks point into this fixture: nothing may call them once it is gone.
+  void TearDown() override {
+    music::Stop();
+    music::SetDisc({});
+    music::SetReplacement({});
+  }
+
   Sample Next() {
     Sample s{};
     s.ok = music::Next(s.left, s.right);

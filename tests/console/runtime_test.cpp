@@ -108,7 +108,9 @@ TEST(Runtime, AttachTwiceLeavesOneFreshContext) {
   ASSERT_TRUE(r.ToDone());
   EXPECT_GT(first->records.size(), 0u);
   Attach(*r.m, Options{});
-  EXPECT_EQ(TheRuntime()->records.size(), 0u);
+  // Only the registered lifts' records (other tests of this process may have registered some).
+  EXPECT_EQ(TheRuntime()->runtimeBlocks, 0u);
+  EXPECT_LE(TheRuntime()->records.size(), Lifts().size());
 }
 
 TEST(Runtime, AddressesOutsideEveryRegionGoToTheInterpreter) {
