@@ -108,8 +108,11 @@ void Renderer::WriteVdp1Reg(u32 offset, u16 value) { vdp1.Write(offset, value); 
 
 void Renderer::WriteVdp2Reg(u32 offset, u16 value) {
   const u32 index = (offset >> 1) & 0xFF;
-  vdp2Registers[index] = value;
-  vdp2.DecodeWrite(vdp2Registers, index);
+  // The record is always the decode of the register file, so rewriting a value changes nothing.
+  if (vdp2Registers[index] != value) {
+    vdp2Registers[index] = value;
+    vdp2.DecodeWrite(vdp2Registers, index);
+  }
   // Switching the display off shows at once; switching it on waits for the next latch.
   if ((offset & 0x1FE) == 0) vdp2.displayLatched = vdp2.displayLatched && vdp2.display;
   if (index == 89) {

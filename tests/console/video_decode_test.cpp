@@ -29,7 +29,8 @@ TEST(Vdp2IncrementalDecode, WritesDecodeLikeTheWholeRegisterFile) {
   for (u32 i = 0; i < 20000; ++i) {
     const auto& range = ranges[g.Next() % 5];
     const u32 index = range.first + g.Next() % (range.last - range.first + 1);
-    const u16 value = u16(g.Next());
+    // Now and then the value already there, as a game rewriting its settings each frame does.
+    const u16 value = g.Next() % 4 == 0 ? rig.r.vdp2Registers[index] : u16(g.Next());
     rig.r.WriteVdp2Reg(2 * index, value);
     const Vdp2Regs full = FullDecode(rig.r);
     ASSERT_EQ(std::memcmp(&full, &rig.r.vdp2, sizeof(Vdp2Regs)), 0)
