@@ -31,19 +31,7 @@ inline Renderer::PatternName Renderer::DecodeOneWord(const LayerRegs& l, u16 w) 
 inline u32 Renderer::ColorOf(u32 n) const {
   if (paletteCacheMode == vdp2.colorRamMode)
     return paletteCache[n & (vdp2.colorRamMode == 1 ? 0x7FF : 0x3FF)];
-  const u8* cram = memory.colorRam;
-  if (!cram) return 0;
-  switch (vdp2.colorRamMode) {
-    case 0:
-      return Convert555(Read16(cram, (2 * n) & 0x7FE));
-    case 1:
-      return Convert555(Read16(cram, (2 * n) & 0xFFE));
-    default: {
-      const u32 a = (2 * n) & 0x7FE;
-      return (u32(cram[a]) << 24) | (u32(cram[a + 1]) << 16) | (u32(cram[0x800 + a]) << 8) |
-             u32(cram[0x801 + a]);
-    }
-  }
+  return PaletteColor(n);  // the cache is refreshed before each line: this is the rare way
 }
 
 inline bool Renderer::FinishDot(const LayerRegs& l, u32 code, bool palette, u32 number, u32 direct,
