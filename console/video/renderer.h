@@ -318,6 +318,8 @@ class Renderer {
 
   // Helpers shared by the layers.
   static PatternName DecodeOneWord(const LayerRegs& l, u16 word);
+  // The pattern name at a VDP2 memory address; a bank the layer may not read gives zero words.
+  PatternName ReadName(const LayerRegs& l, u32 address) const;
   u32 PaletteColor(u32 number) const;
   u32 PictureRow(u32 line) const;
   u32 ExtraDots() const;  // extra width in dots of the current resolution

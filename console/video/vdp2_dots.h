@@ -111,6 +111,20 @@ inline bool Renderer::CharacterDot(const LayerRegs& l, const PatternName& name, 
   }
 }
 
+[[gnu::always_inline]] inline Renderer::PatternName Renderer::ReadName(const LayerRegs& l, u32 address) const {
+  const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
+  if (!l.twoWordNames) return DecodeOneWord(l, readable ? Read16(memory.vdp2Ram, address & 0x7FFFE) : 0);
+  PatternName name = {};
+  const u16 w0 = readable ? Read16(memory.vdp2Ram, address & 0x7FFFC) : 0;
+  const u16 w1 = readable ? Read16(memory.vdp2Ram, (address & 0x7FFFC) + 2) : 0;
+  name.vflip = (w0 >> 15) & 1;
+  name.hflip = (w0 >> 14) & 1;
+  name.specialPriority = (w0 >> 13) & 1;
+  name.palette = w0 & 0x7F;
+  name.character = w1 & 0x7FFF;
+  return name;
+}
+
 inline bool Renderer::CellDot(const LayerRegs& l, CellCache& cache, u32 plane, u32 pw, u32 ph, u32 x,
                        u32 y, u32& color, u8& flag) const {
   const u32 b = (plane >> 17) & 3;
@@ -123,19 +137,7 @@ inline bool Renderer::CellDot(const LayerRegs& l, CellCache& cache, u32 plane, u
   const u32 address = (plane + (page << shift) + entry * (l.twoWordNames ? 4 : 2)) & 0x7FFFF;
   if (address != cache.index) {
     cache.index = address;
-    PatternName name = {};
-    const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
-    if (l.twoWordNames) {
-      const u16 w0 = readable ? Read16(memory.vdp2Ram, address & 0x7FFFC) : 0;
-      const u16 w1 = readable ? Read16(memory.vdp2Ram, (address & 0x7FFFC) + 2) : 0;
-      name.vflip = (w0 >> 15) & 1;
-      name.hflip = (w0 >> 14) & 1;
-      name.specialPriority = (w0 >> 13) & 1;
-      name.palette = w0 & 0x7F;
-      name.character = w1 & 0x7FFF;
-    } else {
-      name = DecodeOneWord(l, readable ? Read16(memory.vdp2Ram, address & 0x7FFFE) : 0);
-    }
+    const PatternName name = ReadName(l, address);
     // A late name shows the previous cell's pattern name in this cell.
     cache.inUse = l.lateNames[b] ? cache.last : name;
     cache.last = name;

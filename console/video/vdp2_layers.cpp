@@ -141,19 +141,7 @@ void Renderer::CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8
     const u32 page = ((dotX >> 9) & pw) + pageRow;
     const u32 entry = rowEntry + (((dotX >> 3) & 63) >> s);
     const u32 address = (plane + (page << shift) + entry * nameBytes) & 0x7FFFF;
-    PatternName name = {};
-    const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
-    if (l.twoWordNames) {
-      const u16 w0 = readable ? Read16(vram, address & 0x7FFFC) : 0;
-      const u16 w1 = readable ? Read16(vram, (address & 0x7FFFC) + 2) : 0;
-      name.vflip = (w0 >> 15) & 1;
-      name.hflip = (w0 >> 14) & 1;
-      name.specialPriority = (w0 >> 13) & 1;
-      name.palette = w0 & 0x7F;
-      name.character = w1 & 0x7FFF;
-    } else {
-      name = DecodeOneWord(l, readable ? Read16(vram, address & 0x7FFFE) : 0);
-    }
+    const PatternName name = ReadName(l, address);
     const u32 dy = name.vflip ? 7 - (dotY & 7) : (dotY & 7);
     u32 t = 0;
     if (s) t = ((((dotX >> 3) & 1) | subRow) ^ (name.hflip | (name.vflip << 1))) & 3;
