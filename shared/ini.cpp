@@ -98,30 +98,29 @@ bool Ini::save() const {
   return ReplaceFile(target.string(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-std::string Ini::get(const std::string& section, const std::string& key) const {
+namespace {
+// The first setting of key in [section], or nothing.
+std::optional<std::string> Lookup(const std::vector<std::string>& lines, const std::string& section,
+                                  const std::string& key) {
   std::string current;
-  for (const std::string& raw : lines_) {
+  for (const std::string& raw : lines) {
     Line line = Classify(raw);
     if (line.kind == Line::kHeader) {
       current = std::move(line.name);
     } else if (line.kind == Line::kSetting && current == section && line.name == key) {
-      return line.value;
+      return std::move(line.value);
     }
   }
-  return {};
+  return std::nullopt;
+}
+}  // namespace
+
+std::string Ini::get(const std::string& section, const std::string& key) const {
+  return Lookup(lines_, section, key).value_or(std::string());
 }
 
 bool Ini::has(const std::string& section, const std::string& key) const {
-  std::string current;
-  for (const std::string& raw : lines_) {
-    Line line = Classify(raw);
-    if (line.kind == Line::kHeader) {
-      current = std::move(line.name);
-    } else if (line.kind == Line::kSetting && current == section && line.name == key) {
-      return true;
-    }
-  }
-  return false;
+  return Lookup(lines_, section, key).has_value();
 }
 
 bool Ini::set(const std::string& section, const std::string& key, const std::string& value) {
