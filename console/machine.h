@@ -155,6 +155,7 @@ class Machine : private sound::M68KBus {
   u64 sampleFraction = 0;
 
  private:
+  void SerializeComponents(Archive& ar);
   // The input-capture addresses: one processor latches its timer, the other is told to look again.
   void InputCapture(u32 address);
   // The sound chip's main-side request: status bit 6 of the control unit.

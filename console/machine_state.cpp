@@ -89,6 +89,15 @@ void SkipFixed(Archive& ar, size_t size) {
 
 }  // namespace
 
+// The parts that write sections of their own, in their stream order.
+void Machine::SerializeComponents(Archive& ar) {
+  master.Serialize(ar);
+  slave.Serialize(ar);
+  m68k.Serialize(ar);
+  chip->Serialize(ar);
+  renderer->Serialize(ar);
+}
+
 void Machine::Serialize(Archive& ar) {
   std::vector<u8>* memories[] = {&highRam,         &lowRam,  &soundRam, &vdp1Ram,
                                  &framebuffers[0], &framebuffers[1], &vdp2Ram, &colorRam};
@@ -97,11 +106,7 @@ void Machine::Serialize(Archive& ar) {
     ar.Tag(kMachineTag);
     for (auto* memory : memories) ar.Bytes(*memory);
     Scalars::Each(*this, ar);
-    master.Serialize(ar);
-    slave.Serialize(ar);
-    m68k.Serialize(ar);
-    chip->Serialize(ar);
-    renderer->Serialize(ar);
+    SerializeComponents(ar);
     ar.Tag(kMachineEndTag);
     return;
   }
@@ -110,11 +115,7 @@ void Machine::Serialize(Archive& ar) {
 
   // The parts with sections of their own read straight into themselves; keep them to put back.
   Archive kept = Archive::Writer();
-  master.Serialize(kept);
-  slave.Serialize(kept);
-  m68k.Serialize(kept);
-  chip->Serialize(kept);
-  renderer->Serialize(kept);
+  SerializeComponents(kept);
 
   const size_t start = ar.pos;
   ar.Tag(kMachineTag);
@@ -123,20 +124,12 @@ void Machine::Serialize(Archive& ar) {
   Scalars::Each(scalars, ar);
   if (ar.Ok() && !scalars.Valid()) ar.Fail();
   if (ar.Ok()) {
-    master.Serialize(ar);
-    slave.Serialize(ar);
-    m68k.Serialize(ar);
-    chip->Serialize(ar);
-    renderer->Serialize(ar);
+    SerializeComponents(ar);
     ar.Tag(kMachineEndTag);
   }
   if (!ar.Ok()) {
     Archive back = Archive::Reader(std::move(kept.data));
-    master.Serialize(back);
-    slave.Serialize(back);
-    m68k.Serialize(back);
-    chip->Serialize(back);
-    renderer->Serialize(back);
+    SerializeComponents(back);
     return;
   }
 
