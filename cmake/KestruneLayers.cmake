@@ -18,10 +18,11 @@ function(kestrune_layer target)
   endif()
 endfunction()
 
-# A test executable made of every test source in a folder of tests/, discovered by ctest.
+# A test executable made of every test source in a folder of tests/ and its subfolders, discovered by
+# ctest.
 function(kestrune_test_folder target folder)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${folder}/*_test.cpp")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*_test.cpp")
   if(NOT sources)
     return()
   endif()

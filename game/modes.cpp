@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "console/features.h"
-#include "console/game_definition.h"
-#include "console/guest.h"
-#include "console/routine_replacements.h"
+#include "console/game_side/features.h"
+#include "console/game_side/game_definition.h"
+#include "console/game_side/routine_replacements.h"
+#include "console/runtime/guest.h"
 #include "game/registration.h"
+#include "game/routines.h"
 
 namespace nemrecomp {
 
@@ -183,9 +184,9 @@ void RegisterModes() {
                       {}});
   Lift lift;
   lift.name = "FightSetup";
-  lift.address = shared::address::kFightSetup;
+  lift.address = routines::address::kFightSetup;
   lift.size = 48;
-  lift.hash = shared::digest::kFightSetup;
+  lift.hash = routines::digest::kFightSetup;
   lift.function = &NoteFightSetup;
   RegisterLifts(&lift, 1);
 }

@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "console/game_definition.h"
-#include "console/routine_replacements.h"
-#include "console/runtime.h"
+#include "console/game_side/game_definition.h"
+#include "console/game_side/routine_replacements.h"
+#include "console/runtime/runtime.h"
+#include "game/game_hooks.h"
 #include "game/registration.h"
+#include "game/routines.h"
 
 namespace nemrecomp {
 
 namespace {
 
 namespace sh = shared;
-namespace at = shared::address;
 
 std::vector<MusicRow> MusicTable() {
   std::vector<MusicRow> rows = {{2, "you_win_1", "Winner's fanfare 1"}, {3, "you_win_2", "Winner's fanfare 2"},
@@ -77,17 +78,7 @@ void GameState(Archive& ar) {
 }  // namespace
 
 void RegisterGame() {
-  sh::Register(sh::kTarnLoadFile, at::kTarnLoadFile);
-  sh::Register(sh::kTarnReadPads, at::kTarnReadPads);
-  sh::Register(sh::kGfsOpen, at::kGfsOpen);
-  sh::Register(sh::kGfsStart, at::kGfsStart);
-  sh::Register(sh::kGfsPoll, at::kGfsPoll);
-  sh::Register(sh::kGfsClose, at::kGfsClose);
-  sh::Register(sh::kCdPlay, at::kCdPlay);
-  sh::Register(sh::kCdSeek, at::kCdSeek);
-  sh::Register(sh::kCdGetCurStat, at::kCdGetCurStat);
-  sh::Register(sh::kPerSendCommand, at::kPerSendCommand);
-  sh::Register(sh::kPerSendCommand, at::kPerSendCommandMovie, "SendCommand (movie player)");
+  for (const routines::Placed& p : routines::Table()) sh::Register(p.Routine(), p.address, p.name);
 
   Game& game = *TheGame();
   game.music = MusicTable();

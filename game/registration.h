@@ -1,3 +1,6 @@
+// game: the game's registration, modes and pictures, the facts of its routines and its hooks; its
+// translated sets are generated into the build folder.
+//
 // The parts of the game's registration: its modes (features that change how the game's own modes
 // play, worked by reading and writing the game's state after every frame) and its picture export.
 #pragma once

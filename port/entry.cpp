@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/features.h"
-#include "console/host_callbacks.h"
-#include "console/runtime.h"
+#include "console/game_side/features.h"
+#include "console/runtime/host_callbacks.h"
+#include "console/runtime/runtime.h"
 #include "port/command_line.h"
 #include "port/port.h"
-#include "port/rollback.h"
+#include "port/states/rollback.h"
 #include "shared/feature_list.h"
 
 namespace port {

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <vector>
 
-#include "console/host_callbacks.h"
-#include "console/machine.h"
-#include "console/sh2.h"
-#include "port/picture_export.h"
+#include "console/machine/machine.h"
+#include "console/runtime/host_callbacks.h"
+#include "console/sh2/sh2.h"
+#include "port/pictures/picture_export.h"
 #include "port/port.h"
 
 namespace port {

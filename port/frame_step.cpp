@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/features.h"
-#include "console/game_definition.h"
-#include "console/host_callbacks.h"
-#include "console/machine.h"
-#include "console/sh2.h"
+#include "console/fnv1a.h"
+#include "console/game_side/features.h"
+#include "console/game_side/game_definition.h"
+#include "console/machine/machine.h"
+#include "console/runtime/host_callbacks.h"
+#include "console/sh2/sh2.h"
 #include "console/video/renderer.h"
 #include "port/frame_diagnostics.h"
 #include "port/port.h"
@@ -18,7 +19,6 @@ namespace port {
 namespace {
 const uint16_t kDirections[10] = {0, 0, 0x4000, 0x8000, 0x1000, 0x2000, 0x6000, 0xA000, 0x8000, 0x4000};
 const uint16_t kButtons[8] = {0x0400, 0x0100, 0x0200, 0x0040, 0x0020, 0x0010, 0x0008, 0x0080};
-constexpr uint64_t kPrime = 0x100000001B3ull;
 }  // namespace
 
 void Port::RunMachineFrame() {
@@ -111,16 +111,12 @@ void Port::RunAhead() {
 }
 
 uint64_t MachineHash(const nemrecomp::machine::Machine& machine) {
-  uint64_t h = 0xCBF29CE484222325ull;
+  uint64_t h = nemrecomp::kFnvOffset;
   for (const std::vector<uint8_t>* ram : {&machine.highRam, &machine.lowRam})
-    for (size_t i = 0; i + 8 <= ram->size(); i += 8) {
-      uint64_t w;
-      std::memcpy(&w, ram->data() + i, 8);
-      h = (h ^ w) * kPrime;
-    }
+    h = nemrecomp::FnvWords(ram->data(), ram->size() & ~size_t(7), h);
   for (const nemrecomp::machine::SH2* cpu : {&machine.master, &machine.slave}) {
-    for (int r = 0; r < 16; r += 2) h = (h ^ (uint64_t(cpu->R[r]) | (uint64_t(cpu->R[r + 1]) << 32))) * kPrime;
-    h = (h ^ (uint64_t(cpu->PC) | (uint64_t(cpu->PR) << 32))) * kPrime;
+    for (int r = 0; r < 16; r += 2) h = nemrecomp::FnvMix(h, uint64_t(cpu->R[r]) | (uint64_t(cpu->R[r + 1]) << 32));
+    h = nemrecomp::FnvMix(h, uint64_t(cpu->PC) | (uint64_t(cpu->PR) << 32));
   }
   return h;
 }
@@ -129,17 +125,9 @@ uint64_t Port::StateHash() {
   uint64_t h = MachineHash(*machine);
   if (!std::getenv("NEMRECOMP_HASH_NO_PICTURE")) {
     std::lock_guard<std::mutex> lock(pictureMutex);
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(picture.data());
-    const size_t n = picture.size() * 4;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, bytes + i, 8);
-      h = (h ^ w) * kPrime;
-    }
-    for (; i < n; ++i) h = (h ^ bytes[i]) * kPrime;
+    h = nemrecomp::FnvWords(picture.data(), picture.size() * 4, h);
   }
-  return (h ^ soundHash) * kPrime;
+  return nemrecomp::FnvMix(h, soundHash);
 }
 
 void Port::UpdateHud() {

@@ -7,14 +7,15 @@
 #include <cstring>
 #include <filesystem>
 
-#include "console/features.h"
-#include "console/game_definition.h"
-#include "console/backup_memory.h"
-#include "console/hle.h"
-#include "console/host_callbacks.h"
-#include "console/hud.h"
-#include "console/machine.h"
-#include "console/runtime.h"
+#include "console/fnv1a.h"
+#include "console/boot/backup_memory.h"
+#include "console/boot/hle.h"
+#include "console/game_side/features.h"
+#include "console/game_side/game_definition.h"
+#include "console/game_side/hud.h"
+#include "console/machine/machine.h"
+#include "console/runtime/host_callbacks.h"
+#include "console/runtime/runtime.h"
 #include "console/sound/chip.h"
 #include "console/sound/music.h"
 #include "console/video/renderer.h"
@@ -73,7 +74,7 @@ Port::~Port() {
 
 void Port::Sample(int16_t left, int16_t right) {
   if (nemrecomp::RunningAhead()) return;
-  soundHash = ((soundHash ^ uint16_t(left)) * 0x100000001B3ull ^ uint16_t(right)) * 0x100000001B3ull;
+  soundHash = nemrecomp::FnvMix(nemrecomp::FnvMix(soundHash, uint16_t(left)), uint16_t(right));
   if (!audioDumpChecked_) {
     audioDumpChecked_ = true;
     if (const char* path = std::getenv("NEMRECOMP_AUDIO_DUMP")) audioDump_ = std::fopen(path, "wb");

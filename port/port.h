@@ -1,3 +1,6 @@
+// port: the game program: entry, command line, the Port object and frame stepping at the top; its
+// parts (disc, soundtrack, states, pictures, menu) in the folders below.
+//
 // The game program's central object: the command-line choices, the emulated machine, the discs,
 // the shown picture, the frame counter, movies and the state stream around the machine.
 #pragma once
@@ -11,11 +14,12 @@
 #include <vector>
 
 #include "console/archive.h"
+#include "console/fnv1a.h"
 #include "port/command_line.h"
-#include "port/disc_files.h"
-#include "port/menu_actions.h"
-#include "port/movie.h"
-#include "port/soundtrack.h"
+#include "port/disc/disc_files.h"
+#include "port/menu/menu_actions.h"
+#include "port/soundtrack/soundtrack.h"
+#include "port/states/movie.h"
 
 namespace nemrecomp::machine {
 class Machine;
@@ -97,7 +101,7 @@ class Port {
   void* audioUser = nullptr;
   FILE* hashLog = nullptr;
   bool temporaryBackup = false;
-  uint64_t soundHash = 0xCBF29CE484222325ull;
+  uint64_t soundHash = nemrecomp::kFnvOffset;
   DiscFiles discFiles;
   DiscFiles extraDiscFiles;
   Soundtrack soundtrack;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "console/features.h"
-#include "console/game_definition.h"
+#include "console/game_side/features.h"
+#include "console/game_side/game_definition.h"
 #include "port/port.h"
 
 namespace port {

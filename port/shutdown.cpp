@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "console/finish.h"
-#include "console/machine.h"
-#include "console/sh2.h"
+#include "console/game_side/finish.h"
+#include "console/machine/machine.h"
+#include "console/sh2/sh2.h"
 #include "console/video/renderer.h"
 #include "port/port.h"
 #include "shared/file_replace.h"

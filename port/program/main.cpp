@@ -2,9 +2,9 @@
 // the rollback test) and shuts it down.
 #include <cstdio>
 
-#include "console/features.h"
-#include "console/host_callbacks.h"
-#include "console/runtime.h"
+#include "console/game_side/features.h"
+#include "console/runtime/host_callbacks.h"
+#include "console/runtime/runtime.h"
 #include "port/command_line.h"
 #include "port/entry.h"
 #include "port/port.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "console/host_callbacks.h"
-#include "console/machine.h"
+#include "console/machine/machine.h"
+#include "console/runtime/host_callbacks.h"
 
 namespace {
 

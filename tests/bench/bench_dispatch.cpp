@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "console/machine.h"
-#include "console/runtime.h"
-#include "console/sh2.h"
+#include "console/machine/machine.h"
+#include "console/runtime/runtime.h"
+#include "console/sh2/sh2.h"
 #include "tests/support/handmade_translation.h"
 
 using namespace nemrecomp;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/features.h"
+#include "console/game_side/features.h"
 
 static void BM_FeatureValueWindowPass(benchmark::State& state) {
   static std::vector<std::string> keys;

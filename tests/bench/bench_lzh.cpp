@@ -5,10 +5,10 @@
 #include <iterator>
 #include <string>
 
-#include "console/lzh.h"
+#include "game/lzh.h"
 
 static void BM_LzhReadArchive(benchmark::State& state) {
-  std::ifstream in(std::string(KESTRUNE_SOURCE_DIR) + "/tests/console/data/lzh/mixed-level1.lzh", std::ios::binary);
+  std::ifstream in(std::string(KESTRUNE_SOURCE_DIR) + "/tests/game/data/lzh/mixed-level1.lzh", std::ios::binary);
   const std::vector<nemrecomp::u8> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t bytes = 0;
   for (auto _ : state) {

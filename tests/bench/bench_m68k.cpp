@@ -7,6 +7,7 @@
 
 #include "console/sound/m68k.h"
 #include "tests/support/console_programs.h"
+#include "tests/support/m68k_ram_bus.h"
 
 namespace {
 
@@ -14,22 +15,8 @@ using nemrecomp::u16;
 using nemrecomp::u32;
 using nemrecomp::u8;
 
-class Ram final : public nemrecomp::sound::M68KBus {
- public:
-  std::vector<u8> mem = std::vector<u8>(0x80000, 0);
-  u8 Read8(u32 address) override { return address < mem.size() ? mem[address] : 0; }
-  u16 Read16(u32 address) override {
-    return address < mem.size() ? u16((mem[address] << 8) | mem[address + 1]) : 0;
-  }
-  void Write8(u32 address, u8 value) override {
-    if (address < mem.size()) mem[address] = value;
-  }
-  void Write16(u32 address, u16 value) override {
-    if (address < mem.size()) {
-      mem[address] = u8(value >> 8);
-      mem[address + 1] = u8(value);
-    }
-  }
+struct Ram : testsupport::M68kRamBus {
+  Ram() : M68kRamBus(0x80000) {}
 };
 
 void BM_M68kInstructions(benchmark::State& state) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "console/machine.h"
+#include "console/machine/machine.h"
 
 namespace {
 

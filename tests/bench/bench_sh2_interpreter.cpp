@@ -2,7 +2,7 @@
 // instructions per second: the speed of everything that has no translation.
 #include <benchmark/benchmark.h>
 
-#include "tests/console/sh2_rig.h"
+#include "tests/console/sh2/sh2_rig.h"
 
 static void BM_Sh2InterpreterMixedLoop(benchmark::State& state) {
   sh2test::Rig rig;

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "console/block_tables.h"
-#include "console/code_tracking.h"
-#include "tests/console/sh2_rig.h"
+#include "console/runtime/block_tables.h"
+#include "console/runtime/code_tracking.h"
+#include "tests/console/sh2/sh2_rig.h"
 #include "tests/support/translated_programs.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "port/decoder.h"
-#include "port/soundtrack.h"
-#include "tests/port/sound_fixtures.h"
+#include "port/soundtrack/decoder.h"
+#include "port/soundtrack/soundtrack.h"
+#include "tests/port/soundtrack/sound_fixtures.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A frame of 1,000 textured VDP1 sprites rasterized in software (goal: under 2 ms a frame).
 #include <benchmark/benchmark.h>
 
-#include "tests/console/video_scene.h"
+#include "tests/console/video/video_scene.h"
 
 using namespace videotest;
 

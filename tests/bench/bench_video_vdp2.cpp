@@ -2,7 +2,7 @@
 // under 1 ms a frame).
 #include <benchmark/benchmark.h>
 
-#include "tests/console/video_scene.h"
+#include "tests/console/video/video_scene.h"
 
 using namespace videotest;
 

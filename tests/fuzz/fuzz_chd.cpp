@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "port/disc_image.h"
+#include "port/disc/disc_image.h"
 #include "tests/port/disc_test_util.h"
 #include "tests/support/fuzz_seeds.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "port/decoder.h"
+#include "port/soundtrack/decoder.h"
 #include "tests/port/disc_test_util.h"
 #include "tests/support/fuzz_seeds.h"
 

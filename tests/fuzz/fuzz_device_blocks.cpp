@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "console/machine.h"
-#include "console/sh2.h"
+#include "console/machine/machine.h"
+#include "console/sh2/sh2.h"
 #include "tests/support/fuzz_seeds.h"
 
 using nemrecomp::u16;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/archive.h"
-#include "console/routine_replacements.h"
+#include "console/game_side/routine_replacements.h"
 #include "game/registration.h"
 #include "tests/support/fuzz_seeds.h"
 

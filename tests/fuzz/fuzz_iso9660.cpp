@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "port/disc_files.h"
+#include "port/disc/disc_files.h"
 #include "tests/port/disc_test_util.h"
 #include "tests/support/fuzz_seeds.h"
 

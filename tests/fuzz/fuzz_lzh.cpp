@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "console/lzh.h"
+#include "game/lzh.h"
 #include "tests/support/fuzz_seeds.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
   std::vector<std::vector<uint8_t>> seeds;
   for (const char* name : {"mixed-level1.lzh", "level0.lzh", "level2.lzh"}) {
-    std::ifstream in(std::string(KESTRUNE_SOURCE_DIR) + "/tests/console/data/lzh/" + name, std::ios::binary);
+    std::ifstream in(std::string(KESTRUNE_SOURCE_DIR) + "/tests/game/data/lzh/" + name, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The long entry makes each run slow without reaching new code; keep the archives' heads.
     if (bytes.size() > 4096) bytes.resize(4096);

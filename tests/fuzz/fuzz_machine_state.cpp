@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/machine.h"
+#include "console/machine/machine.h"
 #include "tests/support/fuzz_seeds.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/backup_memory.h"
-#include "port/rollback.h"
+#include "console/boot/backup_memory.h"
+#include "port/states/rollback.h"
 #include "tests/support/fuzz_seeds.h"
 
 namespace {

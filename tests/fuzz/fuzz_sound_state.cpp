@@ -10,6 +10,7 @@
 #include "console/sound/m68k.h"
 #include "console/sound/music.h"
 #include "tests/support/fuzz_seeds.h"
+#include "tests/support/m68k_ram_bus.h"
 
 namespace {
 
@@ -17,18 +18,8 @@ using nemrecomp::u16;
 using nemrecomp::u32;
 using nemrecomp::u8;
 
-class Ram final : public nemrecomp::sound::M68KBus {
- public:
-  std::vector<u8> mem = std::vector<u8>(0x10000, 0);
-  u8 Read8(u32 address) override { return mem[address & 0xFFFF]; }
-  u16 Read16(u32 address) override {
-    return u16((mem[address & 0xFFFF] << 8) | mem[(address + 1) & 0xFFFF]);
-  }
-  void Write8(u32 address, u8 value) override { mem[address & 0xFFFF] = value; }
-  void Write16(u32 address, u16 value) override {
-    mem[address & 0xFFFF] = u8(value >> 8);
-    mem[(address + 1) & 0xFFFF] = u8(value);
-  }
+struct Ram : testsupport::M68kRamBus {
+  Ram() : M68kRamBus(0x10000) {}
 };
 
 void InstallDisc() {

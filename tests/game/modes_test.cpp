@@ -3,11 +3,11 @@
 #include <memory>
 #include <set>
 
-#include "console/features.h"
-#include "console/game_definition.h"
-#include "console/guest.h"
-#include "console/machine.h"
-#include "console/runtime.h"
+#include "console/game_side/features.h"
+#include "console/game_side/game_definition.h"
+#include "console/machine/machine.h"
+#include "console/runtime/guest.h"
+#include "console/runtime/runtime.h"
 #include "game/registration.h"
 #include "tests/game/register_once.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "console/game_definition.h"
-#include "console/host_callbacks.h"
-#include "console/lzh.h"
+#include "console/game_side/game_definition.h"
+#include "console/runtime/host_callbacks.h"
+#include "game/lzh.h"
 #include "game/registration.h"
 
 using namespace nemrecomp;

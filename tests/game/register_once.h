@@ -1,7 +1,7 @@
 // The game's registration appends to process-wide lists, so the tests of one program run it once.
 #pragma once
 
-#include "console/runtime.h"
+#include "console/runtime/runtime.h"
 
 inline void RegisterGameOnce() {
   static const bool done = [] {

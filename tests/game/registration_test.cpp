@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "console/code_tracking.h"
-#include "console/game_definition.h"
-#include "console/guest.h"
-#include "console/machine.h"
-#include "console/routine_replacements.h"
-#include "console/runtime.h"
+#include "console/game_side/game_definition.h"
+#include "console/game_side/routine_replacements.h"
+#include "console/machine/machine.h"
+#include "console/runtime/code_tracking.h"
+#include "console/runtime/guest.h"
+#include "console/runtime/runtime.h"
 #include "game/registration.h"
 #include "tests/game/register_once.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "console/features.h"
-#include "console/game_definition.h"
+#include "console/game_side/features.h"
+#include "console/game_side/game_definition.h"
 #include "port/port.h"
 
 namespace {

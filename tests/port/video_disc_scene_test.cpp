@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "console/machine.h"
-#include "port/png.h"
+#include "console/fnv1a.h"
+#include "console/machine/machine.h"
+#include "port/pictures/png.h"
 #include "port/port.h"
 
 namespace {
@@ -40,9 +41,8 @@ TEST(VideoDiscScene, TwoFramesOfTheScenePinned) {
   ASSERT_GE(picture.size(), size_t(width) * height);
   picture.resize(size_t(width) * height);
   EXPECT_TRUE(port::WritePng(KESTRUNE_BINARY_DIR "/video_disc_scene.png", picture.data(), width, height));
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t px : picture)
-    for (int i = 0; i < 4; ++i) h = (h ^ ((px >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  // Pinned with an offset basis one digit short of FNV's; kept so the pin still holds.
+  const uint64_t h = nemrecomp::Fnv1a(picture.data(), picture.size() * 4, 1469598103934665603ull);
   // The polygon's red, the line's white and the back screen's colour all show.
   auto has = [&](uint32_t rgb) {
     return std::any_of(picture.begin(), picture.end(), [&](uint32_t px) { return (px & 0xFFFFFF) == rgb; });

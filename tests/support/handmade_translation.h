@@ -2,8 +2,8 @@
 // the runtime without the translator: at 0x06004000, "add #1,r0; bra 0x06004000; nop".
 #pragma once
 
-#include "console/block_tables.h"
-#include "console/sh2.h"
+#include "console/runtime/block_tables.h"
+#include "console/sh2/sh2.h"
 
 namespace handmade {
 

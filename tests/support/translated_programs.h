@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "console/block_tables.h"
+#include "console/runtime/block_tables.h"
 
 namespace testprog {
 

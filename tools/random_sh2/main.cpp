@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/runtime.h"
-#include "console/sh2.h"
+#include "console/runtime/runtime.h"
+#include "console/sh2/sh2.h"
 
 namespace {
 

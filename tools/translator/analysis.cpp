@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "console/runtime.h"
-#include "console/sh2.h"
+#include "console/runtime/runtime.h"
+#include "console/sh2/sh2.h"
 
 namespace translator {
 

@@ -1,8 +1,0 @@
-#include "console/block_tables.h"
-
-namespace nemrecomp {
-
-const BlockTable* g_blockTables = nullptr;
-u64 g_blockTableCount = 0;
-
-}  // namespace nemrecomp

@@ -1,0 +1,377 @@
+// The dispatcher: for each program counter, what runs there — a start-up service, a lift, a
+// translation whose stored code still matches memory, a resumed function, a cached loop, or a block
+// cut from memory and interpreted.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/boot/hle.h"
+#include "console/fnv1a.h"
+#include "console/machine/machine.h"
+#include "console/runtime/code_tracking.h"
+#include "console/runtime/guest.h"
+#include "console/runtime/runtime.h"
+#include "console/sh2/sh2.h"
+
+namespace nemrecomp {
+
+namespace {
+
+using machine::SH2;
+
+constexpr u32 kHostReturn = 0x0FFFFFF0;
+
+void Touch(SH2& cpu) {
+  cpu.idle = 0;
+  ++machine::g_activity[0];
+}
+
+char Letter(const SH2& cpu) { return cpu.isMaster ? 'M' : 'S'; }
+
+void RegisterLine(const SH2& cpu) {
+  std::fprintf(stderr, "PC=%08X PR=%08X SR=%03X GBR=%08X R:", cpu.PC, cpu.PR, cpu.SR, cpu.GBR);
+  for (u32 r : cpu.R) std::fprintf(stderr, " %08X", r);
+  std::fprintf(stderr, "\n");
+}
+
+void TakeRegisters(IdleSnapshot& s, const SH2& cpu) {
+  s.registers = machine::RegisterSet::Of(cpu);
+  s.misses = 0;
+}
+
+bool SameRegisters(const IdleSnapshot& s, const SH2& cpu) { return s.registers.Matches(cpu); }
+
+void WatchPoint(Runtime& rt, SH2& cpu) {
+  for (u32 i = 0; i < 64; ++i) {
+    const WatchRecord& w = rt.ring[(rt.ringNext + i) % 64];
+    std::fprintf(stderr, "%c %08X -> %08X sr=%03X pr=%08X sp=%08X\n", w.isMaster ? 'M' : 'S', w.from, w.to, w.SR, w.PR, w.SP);
+  }
+  std::fprintf(stderr, "watch: %c reached %08X\n", Letter(cpu), cpu.PC);
+  RegisterLine(cpu);
+  if (const char* dump = std::getenv("NEMRECOMP_WATCH_DUMP")) {
+    if (FILE* f = std::fopen(dump, "wb")) {
+      std::fwrite(rt.machine->highRam.data(), 1, rt.machine->highRam.size(), f);
+      std::fclose(f);
+    }
+  }
+  std::fflush(stderr);
+  std::exit(3);
+}
+
+void AfterRun(Runtime& rt, SH2& cpu, u32 from) {
+  if (rt.watchPc != 0xFFFFFFFF) {
+    rt.ring[rt.ringNext % 64] = {cpu.isMaster, from, cpu.PC, cpu.SR, cpu.PR, cpu.R[15]};
+    ++rt.ringNext;
+  }
+  if (rt.callsHigh) {
+    const u32 to = cpu.PC & 0x7FFFFFF;
+    const u32 f = from & 0x7FFFFFE;
+    if (to >= rt.callsLow && to < rt.callsHigh && !(f >= rt.callsLow && f < rt.callsHigh)) {
+      CallCount& c = rt.callCounts[{to, f}];
+      if (c.count++ == 0) c = {1, cpu.R[4], cpu.R[5], cpu.R[6], cpu.R[7], cpu.PR};
+    }
+  }
+  if (rt.trace) {
+    const u64 n = rt.dispatchCount++;
+    if (rt.traceStartPc && (from & 0x7FFFFFE) == rt.traceStartPc) {
+      rt.traceFrom = n;
+      rt.traceTo += n;
+      rt.traceStartPc = 0;
+    }
+    u64& h = rt.traceHash;
+    auto mix = [&](u64 v) { h = FnvMix(h, v); };
+    mix(cpu.PC);
+    mix(cpu.cycles);
+    mix(cpu.SR);
+    for (u32 r : cpu.R) mix(r);
+    if (n >= rt.traceFrom && n < rt.traceTo) {
+      std::fprintf(rt.trace, "%llu %c blk=%08X pc=%08X cyc=%llu sr=%03X pr=%08X intr=%d%d ds=%d",
+                   (unsigned long long)n, Letter(cpu), from, cpu.PC, (unsigned long long)cpu.cycles, cpu.SR, cpu.PR,
+                   cpu.interruptPending, cpu.interruptsAllowed, cpu.inDelaySlot);
+      for (u32 r : cpu.R) std::fprintf(rt.trace, " %08X", r);
+      std::fprintf(rt.trace, "\n");
+    }
+    if (n % 1000000 == 0) std::fprintf(rt.trace, "# %llu %016llx\n", (unsigned long long)n, (unsigned long long)h);
+  }
+}
+
+bool SkippedByName(const Lift& lift) {
+  static const std::string skip = [] {
+    const char* v = std::getenv("NEMRECOMP_LIFT_SKIP");
+    return v ? "," + std::string(v) + "," : std::string();
+  }();
+  return !skip.empty() && skip.find("," + std::string(lift.name ? lift.name : "") + ",") != std::string::npos;
+}
+
+// Runs a lift record if its guest bytes still match; true when it did the routine's work.
+bool TryLift(Runtime& rt, CodeRegion& region, u32 offset, EntryRecord& e, SH2& cpu) {
+  if (u64(offset) + e.codeBytes > region.size) return false;
+  const u8* mem = region.host + offset;
+  if (!e.code) {
+    if (LiftHash(mem, e.codeBytes) != e.lift->hash) return false;
+    e.code = rt.copies.emplace_back(mem, mem + e.codeBytes).data();
+  }
+  if (std::memcmp(mem, e.code, e.codeBytes) != 0) return false;
+  const Lift& lift = *e.lift;
+  if (lift.rewrite) {
+    if (rt.noRewrites || SkippedByName(lift)) return false;
+    LiftCheckRecord& check = rt.liftChecks[&lift];
+    if (rt.liftCheckEvery && g_liftCheck) {
+      if (check.calls++ % rt.liftCheckEvery == 0) return g_liftCheck(rt, cpu, lift, check);
+    }
+  }
+  Guest guest(cpu);
+  return lift.function && lift.function(guest);
+}
+
+void Record(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord* e, u32 index) {
+  if (rt.options.blockDatabase.empty() || e->instruction != 0 || index != 0) return;
+  if (!g_discovery) return;
+  auto discover = [&](u32 off) { g_discovery(rt, region, off); };
+  discover(offset);
+  if (e->functionRecord)
+    for (u16 k = 1; k < e->functionRecord->entryCount; ++k) {
+      const s64 at = s64(offset) + e->functionRecord->entries[k].offset;
+      if (at >= 0 && at < region.size) discover(u32(at));
+    }
+}
+
+}  // namespace
+
+bool Dispatch(SH2& cpu, u64 limit, void* context) {
+  Runtime& rt = *static_cast<Runtime*>(context);
+  ProcessorState& ps = rt.For(cpu);
+  const int mode = rt.options.mode;
+  const bool native = mode == 2 || mode == 3;
+  bool ran = false;
+  auto leave = [&] {
+    Touch(cpu);
+    return ran;
+  };
+  if ((cpu.PC & 0xC0000001) || cpu.interruptPending) return leave();
+
+  for (;;) {
+    if (ps.hostCalls && cpu.PC == kHostReturn) return ran;
+    const u32 pc = cpu.PC;
+    const u32 p = pc & 0x7FFFFFE;
+    CodeRegion* region = nullptr;
+    u32 offset = 0;
+    if (p >= 0x06000000) {
+      region = &rt.regions[0];
+      offset = pc & 0xFFFFE;
+    } else if ((pc & 0x7F00000) == 0x200000) {
+      region = &rt.regions[1];
+      offset = pc & 0xFFFFE;
+    } else if (p >= 0x80000) {
+      return leave();
+    } else {
+      if (rt.serviceActive && hle::Run(cpu, p)) {
+        Touch(cpu);
+        if (cpu.cycles >= limit) return true;
+        goto interrupt_test;
+      }
+      region = &rt.regions[2];
+      offset = p;
+    }
+
+    {
+      EntryRecord* taken = nullptr;
+      u32 entryIndex = 0;
+      bool fromCache = false;
+      bool resumed = false;
+      bool liftRan = false;
+
+      // Step 2: take a stopped function up again where it stopped.
+      if (native) {
+        CallState& cs = ps.call;
+        if (cs.resumeEntry) {
+          if (cs.resumePc != pc) {
+            cs.resumeEntry = nullptr;
+          } else {
+            EntryRecord* e = cs.resumeEntry;
+            const u32 index = cs.resumeIndex;
+            cs.resumeEntry = nullptr;
+            if (VerifyFunctionAt(rt, e, index, pc)) {
+              ++rt.markerResumes;
+              taken = e;
+              entryIndex = index;
+              resumed = true;
+            }
+          }
+        }
+        if (!resumed) {
+          auto& stack = cs.returnStack;
+          for (size_t i = stack.size(); i-- > 0;) {
+            if (stack[i].returnPc != pc) continue;
+            const ReturnRecord r = stack[i];
+            stack.resize(i);
+            if (r.caller && r.entryIndex >= 0 && VerifyFunctionAt(rt, r.caller, u32(r.entryIndex), pc)) {
+              ++rt.stackResumes;
+              taken = r.caller;
+              entryIndex = u32(r.entryIndex);
+              resumed = true;
+            }
+            break;
+          }
+        }
+      }
+
+      if (!resumed) {
+        // Step 3: the candidates of this halfword.
+        for (EntryRecord* e = region->candidates[offset / 2]; e && !taken; e = e->next) {
+          if (e->lift) {
+            if (!native) continue;
+            if (TryLift(rt, *region, offset, *e, cpu)) {
+              Touch(cpu);
+              ++e->runs;
+              taken = e;
+              liftRan = true;
+            }
+            continue;
+          }
+          if (native ? e->instruction != 0 : e->functionRecord != nullptr) continue;
+          taken = Candidate(rt, *region, offset, e, entryIndex);
+        }
+
+        // Step 4: the loop cache.
+        LoopCache& lc = ps.loop;
+        if (lc.entry) {
+          if (lc.pc != pc) {
+            lc.entry = nullptr;
+          } else if (!taken) {
+            taken = lc.entry;
+            entryIndex = lc.entryIndex;
+            ++rt.loopCacheRuns;
+            fromCache = true;
+          }
+        }
+        if (liftRan) {
+          if (cpu.cycles >= limit) return true;
+          goto interrupt_test;
+        }
+
+        // Step 5: a block cut from memory now.
+        if (!taken) {
+          u64 slots = 0;
+          u32 n = BlockRule(region->host + offset, region->size - offset, slots, region->base + offset,
+                            &rt.options.syncPoints);
+          bool single = false;
+          if (n == 0) {
+            if (u64(offset) + 2 > region->size) return leave();
+            n = 1;
+            single = true;
+          }
+          const u8* src = region->host + offset;
+          const u8* copy = rt.copies.emplace_back(src, src + 2 * n).data();
+          ++rt.runtimeBlocks;
+          for (u32 k = 0; k < n; ++k) {
+            if (slots & (1ull << k)) continue;
+            EntryRecord& e = rt.records.emplace_back();
+            e.code = copy + 2 * k;
+            e.codeBytes = u16((n - k) * 2);
+            e.instruction = u8(k);
+            e.singleStep = single;
+            e.syncPoint = rt.IsSyncPoint(region->base + offset + 2 * k);
+            if (k == 0) {
+              MarkLines(rt, *region, offset, 2 * n);
+              taken = &e;
+            }
+            InsertAfterLifts(*region, offset + 2 * k, &e);
+          }
+          // Its stored code is what memory holds now.
+          taken->epoch = machine::g_codeEpoch;
+          taken->verified = true;
+        }
+      }
+
+      // Step 6: bookkeeping.
+      if (taken->runs++ == 0) Record(rt, *region, offset, taken, entryIndex);
+      LoopCache& lc = ps.loop;
+      if (pc == lc.lastPc && lc.entry != taken) {
+        const u32 start = FunctionStart(taken, entryIndex, pc);
+        u32 extent = taken->codeBytes;
+        if (const FunctionRecord* f = taken->functionRecord)
+          for (u16 k = 0; k < f->entryCount; ++k)
+            extent = std::max<u32>(extent, u32(std::max<s64>(0, f->entries[k].offset + f->entries[k].codeBytes)));
+        u32 startOffset = 0;
+        CodeRegion* sr = start <= 0x3FFFFFFF ? rt.RegionOf(start, startOffset) : nullptr;
+        if (sr == region && u64(startOffset) + extent <= region->size) {
+          lc.entry = taken;
+          lc.entryIndex = entryIndex;
+          lc.pc = pc;
+          lc.start = start;
+          lc.copy.assign(region->host + startOffset, region->host + startOffset + extent);
+        }
+      }
+      lc.lastPc = pc;
+
+      // Step 7: idle detection.
+      if (native) {
+        IdleSnapshot& s = ps.idle;
+        if (s.activity != machine::g_activity[0]) {
+          s.activity = machine::g_activity[0];
+          TakeRegisters(s, cpu);
+          cpu.idle = 0;
+        } else if (SameRegisters(s, cpu)) {
+          cpu.idle = 1;
+        } else if (++s.misses >= 0x101) {
+          TakeRegisters(s, cpu);
+        }
+      }
+
+      // Step 8: diagnostics before the run.
+      if (rt.logPc && p == rt.logPc) RegisterLine(cpu);
+      if (p == rt.watchPc) WatchPoint(rt, cpu);
+
+      // Step 9: run.
+      if (taken->singleStep) return leave();
+      if (native) {
+        if (taken->syncPoint) {
+          if (ps.syncToggle == 1) {
+            ps.syncToggle = 0;
+          } else {
+            ps.syncToggle = 1;
+            cpu.cycles += 256;
+            cpu.stop = 1;
+            return true;
+          }
+        }
+        if (fromCache) {
+          cpu.fetchCode = lc.copy.data();
+          cpu.fetchBase = lc.start;
+          cpu.fetchSize = u32(lc.copy.size());
+        }
+        RunRecord(rt, cpu, taken, entryIndex, limit);
+        cpu.fetchCode = nullptr;
+      } else if (mode == 0 && taken->blockHandler) {
+        taken->blockHandler(cpu, limit, taken->instruction);
+      } else {
+        const u32 end = pc + taken->codeBytes;
+        u32 next = pc + 2;
+        cpu.cycles += cpu.RecompInterpretNext();
+        while (cpu.cycles < limit) {
+          if (!cpu.inDelaySlot && (cpu.PC != next || next >= end || cpu.interruptPending)) break;
+          cpu.cycles += cpu.RecompInterpretNext();
+          next += 2;
+        }
+      }
+
+      // Step 10.
+      AfterRun(rt, cpu, pc);
+      if (cpu.inDelaySlot || cpu.cycles >= limit) return true;
+    }
+  interrupt_test:
+    if (cpu.interruptPending) {
+      Touch(cpu);
+      return true;
+    }
+    if (cpu.PC & 0xC0000001) {
+      Touch(cpu);
+      return true;
+    }
+    ran = true;
+  }
+}
+
+}  // namespace nemrecomp

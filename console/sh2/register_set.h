@@ -1,0 +1,42 @@
+// The registers a guest routine's run can change, kept aside and compared or put back: the
+// dispatcher's idle test and the lift check share this one record.
+#pragma once
+
+#include <cstring>
+
+#include "console/sh2/sh2.h"
+
+namespace nemrecomp::machine {
+
+struct RegisterSet {
+  u32 R[16] = {};
+  u32 PC = 0, PR = 0, GBR = 0, VBR = 0, SR = 0;
+  u64 MAC = 0;
+
+  static RegisterSet Of(const SH2& cpu) {
+    RegisterSet r;
+    std::memcpy(r.R, cpu.R, sizeof r.R);
+    r.PC = cpu.PC;
+    r.PR = cpu.PR;
+    r.GBR = cpu.GBR;
+    r.VBR = cpu.VBR;
+    r.SR = cpu.SR;
+    r.MAC = cpu.MAC;
+    return r;
+  }
+  void PutInto(SH2& cpu) const {
+    std::memcpy(cpu.R, R, sizeof R);
+    cpu.PC = PC;
+    cpu.PR = PR;
+    cpu.GBR = GBR;
+    cpu.VBR = VBR;
+    cpu.SR = SR;
+    cpu.MAC = MAC;
+  }
+  bool Matches(const SH2& cpu) const {
+    return std::memcmp(R, cpu.R, sizeof R) == 0 && PC == cpu.PC && PR == cpu.PR && SR == cpu.SR && GBR == cpu.GBR &&
+           VBR == cpu.VBR && MAC == cpu.MAC;
+  }
+};
+
+}  // namespace nemrecomp::machine

@@ -1,0 +1,130 @@
+// The menu's actions as the port carries them out, the reset point, the reset to the start
+// snapshot, the picture the menu is drawn over and the console's screen mode.
+#include <filesystem>
+
+#include "console/game_side/features.h"
+#include "console/machine/machine.h"
+#include "console/video/renderer.h"
+#include "port/pictures/picture_export.h"
+#include "port/port.h"
+
+namespace port {
+
+namespace {
+
+// The CRT output (full screen on a CRT in a mode the program made) does not exist in this build.
+bool CrtOutputActive() { return false; }
+
+}  // namespace
+
+void Port::MenuAct(MenuAction action) {
+  switch (action) {
+    case kActSaveState:
+    case kActLoadState:
+    case kActSetResetPoint:
+    case kActGoToResetPoint:
+    case kActResetGame: {
+      if (online) {
+        menu.message = "Not during an online match.";
+        return;
+      }
+      const std::string path = StatePath(menu.slot);
+      std::string error;
+      bool ok = false;
+      if (action == kActSaveState)
+        ok = SaveState(path, error);
+      else if (action == kActLoadState)
+        ok = LoadState(path, error);
+      else if (action == kActSetResetPoint)
+        ok = SetResetPoint(error);
+      else if (action == kActGoToResetPoint)
+        ok = GoToResetPoint(error);
+      else
+        ok = ResetGame(error);
+      if (ok)
+        menu.open = false;
+      else
+        menu.message = error;
+      return;
+    }
+    case kActOptionsBack:
+      nemrecomp::ResetFeatures();
+      menu.message = "Every option is back as it first was.";
+      return;
+    case kActExportPictures: {
+      const std::string folder = PicturesFolder();
+      std::string error;
+      const int n = ExportPictures(folder, error);
+      menu.message = n < 0 ? error : "Wrote " + std::to_string(n) + " pictures to " + folder;
+      return;
+    }
+    case kActShowPicturesFolder: {
+      const std::string folder = PicturesFolder();
+      std::error_code ec;
+      std::filesystem::create_directories(folder, ec);
+      if (openFolder) openFolder(folder);
+      menu.message = "Opened " + folder;
+      return;
+    }
+    case kActEditTouchControls:
+      touchEditRequested = true;
+      menu.open = false;
+      return;
+    case kActCrtPicture:
+      if (CrtOutputActive())
+        crtSetupRequested = true;
+      else
+        menu.message = "Only with the CRT output on, in full screen on the CRT, on Windows.";
+      return;
+    case kActQuit:
+      KeepPicture();
+      quitRequested = true;
+      menu.open = false;
+      return;
+    case kActNone:
+    default:
+      return;
+  }
+}
+
+bool Port::SetResetPoint(std::string&) {
+  SaveStateData(resetPoint);
+  return true;
+}
+
+bool Port::GoToResetPoint(std::string& error) {
+  if (resetPoint.empty()) {
+    error = "No reset point has been set.";
+    return false;
+  }
+  return LoadStateData(resetPoint, error);
+}
+
+bool Port::ResetGame(std::string& error) {
+  if (startSnapshot.empty()) {
+    error = "The game cannot be reset yet.";
+    return false;
+  }
+  return LoadStateData(startSnapshot, error);
+}
+
+bool Port::MenuPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) {
+  // Only the software picture exists in this build (there is no GPU path to read back).
+  std::lock_guard<std::mutex> lock(pictureMutex);
+  pixels = picture;
+  width = pictureWidth;
+  height = pictureHeight;
+  return width != 0 && height != 0;
+}
+
+void Port::ScreenMode(uint32_t& width, double& rate, bool fixed) const {
+  width = 320;
+  if (machine && machine->renderer) width = machine->renderer->displayWidth;
+  if (width >= 353) width >>= 1;
+  rate = 0;
+  if (!machine) return;
+  const double lines = fixed ? 263.0 : machine->FrameLines();
+  rate = lines > 0 ? machine->LineRate() / lines : 0;
+}
+
+}  // namespace port

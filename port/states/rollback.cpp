@@ -1,0 +1,118 @@
+// Rollback snapshots (the state stream, the backup memory image and the frame counter), one frame
+// stepped on online play's command, the 32-bit hash the two sides compare, and the backup memory
+// image that a match starts from.
+#include "port/states/rollback.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "console/boot/backup_memory.h"
+#include "console/game_side/features.h"
+#include "console/game_side/game_definition.h"
+#include "console/machine/machine.h"
+#include "console/runtime/host_callbacks.h"
+#include "console/sh2/sh2.h"
+#include "console/video/renderer.h"
+#include "port/port.h"
+#include "shared/file_replace.h"
+
+namespace port {
+
+namespace {
+
+
+// Program-long, so that snapshots of every frame reuse their storage: the backup image on its way
+// into a snapshot, on its way out of one, and the snapshot bytes the reader works on.
+std::vector<uint8_t> g_keptBackup;
+std::vector<uint8_t> g_takenBackup;
+std::vector<uint8_t> g_readSnapshot;
+
+}  // namespace
+
+void Port::KeepGame(std::vector<uint8_t>& out) {
+  out.clear();
+  auto w = nemrecomp::Archive::Writer();
+  w.data.swap(out);
+  SerializeState(*this, w);
+  g_keptBackup.assign(nemrecomp::hle::BackupImage().Image().begin(), nemrecomp::hle::BackupImage().Image().end());
+  w.Bytes(g_keptBackup);
+  w.Value(frame);
+  out.swap(w.data);
+}
+
+void Port::PutGameBack(const std::vector<uint8_t>& snapshot) {
+  g_readSnapshot.assign(snapshot.begin(), snapshot.end());
+  auto r = nemrecomp::Archive::Reader({});
+  r.data.swap(g_readSnapshot);
+  // Snapshots are made by KeepGame in this run and always read back whole: ok is not examined.
+  SerializeState(*this, r);
+  r.Bytes(g_takenBackup);
+  if (r.Remaining() >= 8) r.Value(frame);
+  g_readSnapshot.swap(r.data);
+  nemrecomp::hle::SetBackupImage(g_takenBackup, true);
+  nemrecomp::StateLoaded();
+}
+
+void Port::NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw) {
+  pads[0].exchange(pad1);
+  pads[1].exchange(pad2);
+  // The widescreen feature is followed only by the GPU path, which this build does not have.
+  if (!shown) nemrecomp::SetRunningAhead(true);
+  if (renderer) {
+    renderer->hiddenFrame = !draw && renderer->gpu;
+    SetWideSplitsOn();
+  }
+  soundtrack.on = nemrecomp::FeatureOn("custom_soundtrack");
+  machine->RunFrame();
+  ++frame;
+  if (const auto hook = nemrecomp::TheGame()->afterFrame) hook();
+  if (renderer) renderer->hiddenFrame = false;
+  if (shown)
+    UpdateHud();
+  else
+    nemrecomp::SetRunningAhead(false);
+}
+
+uint32_t Port::GameHash() const {
+  const uint64_t h = MachineHash(*machine);
+  return uint32_t(h >> 32) ^ uint32_t(h);
+}
+
+std::vector<uint8_t> Port::SaveMemory() const { return nemrecomp::hle::BackupImage().Image(); }
+
+bool Port::TakeSaveMemory(const std::vector<uint8_t>& image) {
+  if (image.size() != nemrecomp::hle::BackupImage().Image().size()) return false;
+  if (!temporaryBackup) {
+    // The player's own backup file is never written during a match; slot files follow the path too.
+    options.backup = (std::filesystem::temp_directory_path() /
+                      ("nemrecomp-online-" + std::to_string(::getpid()) + ".bin")).string();
+    temporaryBackup = true;
+  }
+  recomp::ReplaceFile(options.backup, image);
+  nemrecomp::hle::OpenBackup(options.backup);
+  return nemrecomp::hle::BackupImage().Image() == image;
+}
+
+std::vector<uint8_t> PackSaveMemory(const std::vector<uint8_t>& image) {
+  uLongf packedSize = compressBound(uLong(image.size()));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, image.data(), uLong(image.size()), 6) != Z_OK) return {};
+  packed.resize(packedSize);
+  return packed;
+}
+
+bool UnpackSaveMemory(const uint8_t* packed, size_t packedSize, uint64_t size, std::vector<uint8_t>& out) {
+  // The peer names the size: only the running game's image size is ever allocated.
+  const size_t fixed = nemrecomp::hle::BackupImage().Image().size();
+  if (fixed == 0 || size != fixed) return false;
+  std::vector<uint8_t> image(fixed);
+  uLongf unpacked = uLongf(fixed);
+  if (uncompress(image.data(), &unpacked, packed, uLong(packedSize)) != Z_OK || unpacked != fixed) return false;
+  out.swap(image);
+  return true;
+}
+
+}  // namespace port

@@ -1,0 +1,318 @@
+#include "console/runtime/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "console/machine/machine.h"
+#include "console/runtime/code_tracking.h"
+#include "console/runtime/guest.h"
+#include "console/runtime/host_callbacks.h"
+#include "console/sh2/sh2.h"
+#include "tests/support/console_programs.h"
+
+using namespace nemrecomp;
+using machine::Machine;
+using machine::SH2;
+
+namespace {
+
+// The address of a program's "done: bra done; nop" stop loop.
+u32 DoneAddress(const testprog::Program& p) {
+  for (size_t i = 0; i + 4 <= p.size; i += 2)
+    if (p.bytes[i] == 0xAF && p.bytes[i + 1] == 0xFE && p.bytes[i + 2] == 0x00 && p.bytes[i + 3] == 0x09)
+      return p.origin + u32(i);
+  return 0;
+}
+
+struct ProgramRun {
+  std::unique_ptr<Machine> m = std::make_unique<Machine>();
+  u32 done = 0;
+
+  explicit ProgramRun(const char* name, int mode, bool runtime = true) {
+    const testprog::Program* p = testprog::Find(name);
+    EXPECT_NE(p, nullptr) << name;
+    std::copy_n(p->bytes, p->size, m->highRam.begin() + (p->origin & 0xFFFFF));
+    done = DoneAddress(*p);
+    m->master.PC = p->origin;
+    m->master.R[15] = 0x06080000;
+    m->master.SR = 0xF0;
+    if (runtime) {
+      Options o;
+      o.mode = mode;
+      Attach(*m, o);
+    } else {
+      ReleaseRuntime();
+      m->master.callback = nullptr;
+    }
+  }
+  ~ProgramRun() { ReleaseRuntime(); }
+
+  // Runs the master in slices until it reaches the stop loop.
+  bool ToDone(u64 budget = 2000000) {
+    SH2& c = m->master;
+    while (c.cycles < budget) {
+      if (c.PC == done && !c.inDelaySlot) return true;
+      const u64 t = c.cycles;
+      c.Advance(t + 97, t);
+    }
+    return c.PC == done;
+  }
+};
+
+struct CpuState {
+  u32 R[16], PC, PR, SR, GBR;
+  u64 MAC;
+  bool operator==(const CpuState&) const = default;
+};
+CpuState StateOf(const SH2& c) {
+  CpuState s{};
+  std::copy(std::begin(c.R), std::end(c.R), s.R);
+  s.PC = c.PC;
+  s.PR = c.PR;
+  s.SR = c.SR;
+  s.GBR = c.GBR;
+  s.MAC = c.MAC;
+  return s;
+}
+
+}  // namespace
+
+TEST(Runtime, EveryModeAgreesWithTheInterpreter) {
+  for (const char* name : {"sh2/call_chain", "sh2/self_modify"}) {
+    ProgramRun reference(name, 0, false);
+    ASSERT_TRUE(reference.ToDone()) << name;
+    const CpuState want = StateOf(reference.m->master);
+    for (int mode : {0, 1, 2, 3}) {
+      ProgramRun r(name, mode);
+      ASSERT_TRUE(r.ToDone()) << name << " mode " << mode;
+      EXPECT_EQ(StateOf(r.m->master), want) << name << " mode " << mode;
+      EXPECT_EQ(r.m->highRam, reference.m->highRam) << name << " mode " << mode;
+      EXPECT_GT(TheRuntime()->runtimeBlocks, 0u);
+    }
+  }
+}
+
+TEST(Runtime, RewrittenCodeRunsAndStaleCopiesAreNeverEntered) {
+  for (int mode : {0, 1, 2, 3}) {
+    ProgramRun r("sh2/self_modify", mode);
+    ASSERT_TRUE(r.ToDone());
+    EXPECT_EQ(r.m->master.R[3], 11u) << "mode " << mode;
+  }
+}
+
+TEST(Runtime, AttachTwiceLeavesOneFreshContext) {
+  ProgramRun r("sh2/call_chain", 2);
+  Runtime* first = TheRuntime();
+  ASSERT_TRUE(r.ToDone());
+  EXPECT_GT(first->records.size(), 0u);
+  Attach(*r.m, Options{});
+  // Only the registered lifts' records (other tests of this process may have registered some).
+  EXPECT_EQ(TheRuntime()->runtimeBlocks, 0u);
+  EXPECT_LE(TheRuntime()->records.size(), Lifts().size());
+}
+
+TEST(Runtime, AddressesOutsideEveryRegionGoToTheInterpreter) {
+  ProgramRun r("sh2/call_chain", 2);
+  SH2& c = r.m->master;
+  for (u32 pc : {0x00080000u, 0x05C00000u, 0x00000003u, 0x40000000u}) {
+    c.PC = pc;
+    c.idle = 1;
+    EXPECT_FALSE(Dispatch(c, c.cycles + 100, TheRuntime())) << std::hex << pc;
+    EXPECT_EQ(c.idle, 0);
+  }
+}
+
+TEST(Guest, TextCopiesAndDigest) {
+  EXPECT_EQ(LiftHash(nullptr, 0), 0xcbf29ce484222325ull);
+  ProgramRun r("sh2/call_chain", 2);
+  Guest g(r.m->master);
+  const u8 text[] = {'A', 'B', 'C'};
+  const u64 epoch = machine::g_codeEpoch;
+  g.CopyIn(0x06070000, text, 3);
+  EXPECT_EQ(machine::g_codeEpoch, epoch + 1);
+  EXPECT_EQ(g.String(0x06070000, 0), "");
+  EXPECT_EQ(g.String(0x06070000, 2), "AB");
+  // Piecewise through the processor's writes when the range leaves work RAM: VDP2 memory here.
+  const u8 four[] = {1, 2, 3, 4};
+  g.CopyIn(0x25E00001, four, 4);
+  EXPECT_EQ(r.m->vdp2Ram[1], 1);
+  EXPECT_EQ(r.m->vdp2Ram[2], 2);
+  EXPECT_EQ(r.m->vdp2Ram[3], 3);
+  EXPECT_EQ(r.m->vdp2Ram[4], 4);
+}
+
+// A lift runs in place of the routine only while the routine's bytes still match.
+namespace {
+int g_liftRuns = 0;
+bool SumLift(Guest& g) {
+  ++g_liftRuns;
+  const u32 n = g.R(4);
+  g.R(0) = n * (n + 1) / 2;
+  g.R(5) = 0;
+  g.Return(10);
+  return true;
+}
+}  // namespace
+
+TEST(Runtime, LiftRunsOnlyWhileTheBytesMatch) {
+  const testprog::Program* p = testprog::Find("sh2/call_chain");
+  ASSERT_NE(p, nullptr);
+  // fn_b is the routine after fn_a's RTS; find "mov #0,r0; mov r4,r5" (E000 6543).
+  u32 at = 0;
+  for (size_t i = 0; i + 4 <= p->size; i += 2)
+    if (p->bytes[i] == 0xE0 && p->bytes[i + 1] == 0x00 && p->bytes[i + 2] == 0x65 && p->bytes[i + 3] == 0x43)
+      at = p->origin + u32(i);
+  ASSERT_NE(at, 0u);
+  const Lift lift{"sum", at, 4, LiftHash(p->bytes + (at - p->origin), 4), &SumLift, false, 0};
+  RegisterLifts(&lift, 1);
+  {
+    ProgramRun reference("sh2/call_chain", 0, false);
+    ASSERT_TRUE(reference.ToDone());
+    g_liftRuns = 0;
+    ProgramRun r("sh2/call_chain", 2);
+    ASSERT_TRUE(r.ToDone());
+    EXPECT_EQ(g_liftRuns, 20);
+    EXPECT_EQ(r.m->master.R[8], reference.m->master.R[8]);
+  }
+  {
+    g_liftRuns = 0;
+    ProgramRun r("sh2/call_chain", 2);
+    r.m->highRam[(at & 0xFFFFF) + 3] = 0x43;  // unchanged byte: still matches
+    r.m->highRam[(at & 0xFFFFF) + 1] = 0x01;  // mov #1,r0: no longer the routine
+    ASSERT_TRUE(r.ToDone());
+    EXPECT_EQ(g_liftRuns, 0);
+  }
+}
+
+TEST(HostCallbacks, DefaultsAndContextFreeCallsDoNothing) {
+  ReleaseRuntime();
+  u8 sector[2048];
+  EXPECT_FALSE(ReadDiscSector(16, sector));
+  EXPECT_EQ(ReadPad(0), 0);
+  std::vector<u8> bytes;
+  EXPECT_FALSE(ReadDiscFile("FILE.BIN", bytes));
+  StateLoaded();
+  KeepDispatcher();
+  PutDispatcherBack();
+  ResetRunCounts();
+  SetPadReader([](int port) { return u16(port == 1 ? 0x8000 : 0); });
+  EXPECT_EQ(ReadPad(1), 0x8000);
+  SetPadReader(nullptr);
+  EXPECT_EQ(ReadPad(1), 0);
+}
+
+TEST(HostCallbacks, DecodeTableDump) {
+  const std::string path = testing::TempDir() + "decode.bin";
+  ASSERT_TRUE(DumpDecodeTable(path));
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<u8> bytes(400000);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  ASSERT_EQ(bytes.size(), 327680u);
+  // NOP (0x0009): kind 0, in a slot 143, one cycle; RTS (0x000B) may not stand in a slot.
+  EXPECT_EQ(bytes[2 * 0x0009], 0);
+  EXPECT_EQ(bytes[131072 + 2 * 0x0009], 143);
+  EXPECT_EQ(bytes[131072 + 2 * 0x000B] | (bytes[131072 + 2 * 0x000B + 1] << 8), 284);
+  EXPECT_EQ(bytes[262144 + 0x0009], 1);
+  EXPECT_FALSE(DumpDecodeTable("/nonexistent-folder/decode.bin"));
+}
+
+TEST(BlockRule, WhereBlocksEnd) {
+  auto rule = [](std::vector<u16> words, u64& slots, std::vector<u32> sync = {}) {
+    std::vector<u8> bytes;
+    for (u16 w : words) {
+      bytes.push_back(u8(w >> 8));
+      bytes.push_back(u8(w));
+    }
+    return BlockRule(bytes.data(), bytes.size(), slots, 0x06004000, sync.empty() ? nullptr : &sync);
+  };
+  u64 slots = 0;
+  EXPECT_EQ(rule({0xE000, 0x000B, 0x0009, 0xE001}, slots), 3u);  // RTS and its slot end it
+  EXPECT_EQ(slots, 1u << 2);
+  EXPECT_EQ(rule({0xE000, 0x8D01, 0x0009, 0xE001}, slots), 4u);  // BT/S goes on behind its slot
+  EXPECT_EQ(slots, 0u);
+  EXPECT_EQ(rule({0xE000, 0x001B}, slots), 1u);                  // SLEEP ends it before
+  EXPECT_EQ(rule({0xE000, 0x000B, 0x000B}, slots), 1u);          // a branch in the slot
+  EXPECT_EQ(rule({0xE000, 0x000B}, slots), 1u);                  // the slot lies beyond the bytes
+  EXPECT_EQ(rule({0xE000, 0xE001, 0xE002}, slots, {0x06004002}), 1u);  // a sync point begins a block
+  EXPECT_EQ(rule({0xFFFD}, slots), 0u);                                // undecodable
+  EXPECT_EQ(rule(std::vector<u16>(60, 0x0009), slots), 48u);
+}
+
+#include "tests/support/handmade_translation.h"
+
+TEST(Runtime, TranslatedBlockRunsWhileItsCodeMatches) {
+  g_blockTables = handmade::Tables();
+  g_blockTableCount = 1;
+  auto m = std::make_unique<Machine>();
+  std::copy(std::begin(handmade::kBytes), std::end(handmade::kBytes), m->highRam.begin() + 0x4000);
+  m->master.PC = handmade::kAddress;
+  // A record made while the epoch stands where it started must still be checked and accepted.
+  machine::g_codeEpoch = 0;
+  Attach(*m, Options{});
+  EXPECT_EQ(TheRuntime()->blocksAccepted, 1u);
+  handmade::g_runs = 0;
+  m->master.Advance(400, 0);
+  EXPECT_GE(handmade::g_runs, 99);
+  EXPECT_EQ(m->master.R[0], u32(handmade::g_runs));
+  // Entered through the cache-through mirror it runs the same code there.
+  m->master.PC = 0x26004000;
+  const int before = handmade::g_runs;
+  m->master.Advance(m->master.cycles + 40, m->master.cycles);
+  EXPECT_GT(handmade::g_runs, before);
+  EXPECT_EQ(m->master.PC, 0x26004000u);
+  // Once its code is rewritten (add #2,r0) the translation is never entered again.
+  m->master.PC = handmade::kAddress;
+  m->master.Write16(0x06004000, 0x7002);
+  const int stale = handmade::g_runs;
+  const u32 r0 = m->master.R[0];
+  m->master.Advance(m->master.cycles + 400, m->master.cycles);
+  EXPECT_EQ(handmade::g_runs, stale);
+  EXPECT_GT(m->master.R[0], r0);
+  EXPECT_EQ((m->master.R[0] - r0) % 2, 0u);
+  ReleaseRuntime();
+  g_blockTables = nullptr;
+  g_blockTableCount = 0;
+}
+
+TEST(Runtime, BlockOutsideEveryRegionIsDroppedWithAWarning) {
+  static const u16 words[] = {0x0B00, 0x0900};  // rts; nop in guest order
+  static const BlockRecord blocks[] = {{0x00080000, 2, words, nullptr, &handmade::Block}};
+  static const BlockTable table{blocks, 1, nullptr, 0};
+  g_blockTables = &table;
+  g_blockTableCount = 1;
+  auto m = std::make_unique<Machine>();
+  testing::internal::CaptureStderr();
+  Attach(*m, Options{});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "nemrecomp: generated block 00080000 doesn't match this runtime's block rules\n");
+  EXPECT_EQ(TheRuntime()->blocksAccepted, 0u);
+  ReleaseRuntime();
+  g_blockTables = nullptr;
+  g_blockTableCount = 0;
+}
+
+// Every SH-2 test program that stops at its own stop loop ends in the same state in every run
+// mode as under the interpreter alone.
+TEST(Runtime, EveryTestProgramAgreesInEveryMode) {
+  int compared = 0;
+  for (const testprog::Program* p = testprog::All(); p->name; ++p) {
+    const std::string name = p->name;
+    if (name.rfind("sh2/", 0) != 0 || !DoneAddress(*p) || (p->origin & 0xFFF00000) != 0x06000000) continue;
+    ProgramRun reference(p->name, 0, false);
+    if (!reference.ToDone(300000)) continue;
+    const CpuState want = StateOf(reference.m->master);
+    for (int mode : {0, 1, 2, 3}) {
+      ProgramRun r(p->name, mode);
+      ASSERT_TRUE(r.ToDone(600000)) << name << " mode " << mode;
+      EXPECT_EQ(StateOf(r.m->master), want) << name << " mode " << mode;
+      EXPECT_EQ(r.m->highRam, reference.m->highRam) << name << " mode " << mode;
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 5);
+  std::printf("runtime: %d test programs compared in four modes\n", compared);
+}

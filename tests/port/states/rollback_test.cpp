@@ -1,0 +1,190 @@
+// Rollback snapshots, online frames, the compared game hash and the match's backup memory, on a
+// port running the test disc.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "console/boot/backup_memory.h"
+#include "console/machine/machine.h"
+#include "console/sh2/sh2.h"
+#include "port/states/rollback.h"
+#include "tests/port/test_disc_port.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const std::vector<uint8_t>& Backup() { return nemrecomp::hle::BackupImage().Image(); }
+
+class RollbackTest : public TestDiscPort {
+ protected:
+  void SetUp() override { StartPort(); }
+
+  struct Step {
+    uint64_t frame;
+    uint32_t hash;
+    bool operator==(const Step&) const = default;
+  };
+  std::vector<Step> Run(int n, bool shown) {
+    std::vector<Step> steps;
+    for (int i = 0; i < n; ++i) {
+      port->NetStep(uint16_t(0x1000 * (i & 1)), 0x0400, shown, true);
+      steps.push_back({port->frame, port->GameHash()});
+    }
+    return steps;
+  }
+};
+
+}  // namespace
+
+TEST_F(RollbackTest, PutBackAndSteppedAgainRepeatsTheRun) {
+  std::vector<uint8_t> snapshot;
+  port->KeepGame(snapshot);
+  const uint64_t start = port->frame;
+  const std::vector<Step> first = Run(8, true);
+  ASSERT_EQ(first.back().frame, start + 8);
+  EXPECT_NE(first.front().hash, first.back().hash) << "the disc's program changes work RAM";
+
+  port->PutGameBack(snapshot);
+  EXPECT_EQ(port->frame, start) << "a snapshot carries the frame counter";
+  EXPECT_EQ(Run(8, false), first) << "hidden frames step the game the same way";
+  port->PutGameBack(snapshot);
+  EXPECT_EQ(Run(8, true), first);
+}
+
+TEST_F(RollbackTest, PutBackBringsBackTheSaveData) {
+  const std::vector<uint8_t> before = Backup();
+  const std::string path = nemrecomp::hle::BackupImage().Path();
+  std::vector<uint8_t> snapshot;
+  port->KeepGame(snapshot);
+
+  std::vector<uint8_t> changed = before;
+  changed[100] ^= 0x5A;
+  nemrecomp::hle::SetBackupImage(changed, true);
+  ASSERT_EQ(Backup(), changed);
+  ASSERT_EQ(ReadAll(path), changed);
+
+  port->PutGameBack(snapshot);
+  EXPECT_EQ(Backup(), before);
+  EXPECT_EQ(ReadAll(path), before) << "the restored save data is written to its file";
+}
+
+TEST_F(RollbackTest, GameHashSeesOnlyMemoryAndRegisters) {
+  const uint32_t h = port->GameHash();
+  {
+    std::lock_guard<std::mutex> lock(port->pictureMutex);
+    for (uint32_t& p : port->picture) p ^= 0x00FFFFFF;
+  }
+  port->soundHash ^= 1;
+  EXPECT_EQ(port->GameHash(), h);
+
+  port->machine->lowRam[12345] ^= 1;
+  EXPECT_NE(port->GameHash(), h);
+  port->machine->lowRam[12345] ^= 1;
+  port->machine->slave.PR ^= 4;
+  EXPECT_NE(port->GameHash(), h);
+  port->machine->slave.PR ^= 4;
+  EXPECT_EQ(port->GameHash(), h);
+}
+
+TEST_F(RollbackTest, HiddenFrameHearsNothing) {
+  const uint64_t sound = port->soundHash, frame = port->frame;
+  port->NetStep(0, 0, false, false);
+  EXPECT_EQ(port->soundHash, sound);
+  EXPECT_EQ(port->frame, frame + 1);
+  port->NetStep(0, 0, true, true);
+  EXPECT_NE(port->soundHash, sound) << "a shown frame's samples fold into the sound hash";
+}
+
+TEST_F(RollbackTest, TakeSaveMemoryKeepsThePlayersOwnFile) {
+  const std::string own = port->options.backup;
+  const std::vector<uint8_t> mine = ReadAll(own);
+  ASSERT_EQ(mine.size(), 32768u);
+
+  EXPECT_FALSE(port->TakeSaveMemory(std::vector<uint8_t>(100, 1)));
+  EXPECT_EQ(port->options.backup, own);
+  EXPECT_EQ(Backup(), mine);
+
+  std::vector<uint8_t> theirs = mine;
+  theirs[200] ^= 0x33;
+  ASSERT_TRUE(port->TakeSaveMemory(theirs));
+  const std::string online =
+      (std::filesystem::temp_directory_path() / ("nemrecomp-online-" + std::to_string(::getpid()) + ".bin")).string();
+  EXPECT_EQ(port->options.backup, online);
+  EXPECT_EQ(port->StatePath(2), (std::filesystem::path(online).parent_path() / "state2.bin").string());
+  EXPECT_EQ(Backup(), theirs);
+  EXPECT_EQ(ReadAll(online), theirs);
+  EXPECT_EQ(ReadAll(own), mine) << "the player's own backup file is never written during a match";
+
+  theirs[201] ^= 0x44;
+  ASSERT_TRUE(port->TakeSaveMemory(theirs));
+  EXPECT_EQ(port->options.backup, online) << "a second image goes into the same temporary file";
+  EXPECT_EQ(ReadAll(online), theirs);
+  port->Shutdown();
+  EXPECT_FALSE(std::filesystem::exists(online)) << "the temporary image is removed at the end";
+  port.reset();
+}
+
+class RollbackWithoutBackupTest : public TestDiscPort {
+ protected:
+  void SetUp() override { StartPort(false); }
+};
+
+TEST_F(RollbackWithoutBackupTest, TakeSaveMemoryUsesTheStartupTemporaryFile) {
+  const std::string temporary = port->options.backup;
+  ASSERT_NE(temporary.find("nemrecomp-backup-"), std::string::npos);
+  std::vector<uint8_t> theirs = Backup();
+  theirs[300] ^= 0xFF;
+  ASSERT_TRUE(port->TakeSaveMemory(theirs));
+  EXPECT_EQ(port->options.backup, temporary);
+  EXPECT_EQ(ReadAll(temporary), theirs);
+}
+
+TEST_F(RollbackTest, SaveMemoryTravelsPacked) {
+  std::vector<uint8_t> image = port->SaveMemory();
+  ASSERT_EQ(image, Backup());
+  for (size_t i = 0; i < image.size(); i += 7) image[i] = uint8_t(i * 13);
+  const std::vector<uint8_t> packed = port::PackSaveMemory(image);
+  ASSERT_FALSE(packed.empty());
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(port::UnpackSaveMemory(packed.data(), packed.size(), image.size(), out));
+  EXPECT_EQ(out, image);
+
+  // Every size but the backup image's own is refused before anything is allocated, even one the
+  // data would inflate to.
+  const std::vector<uint8_t> small(100, 7);
+  const std::vector<uint8_t> packedSmall = port::PackSaveMemory(small);
+  const std::vector<uint8_t> big(image.size() + 1, 7);
+  const std::vector<uint8_t> packedBig = port::PackSaveMemory(big);
+  const std::vector<uint8_t> garbage(500, 0xA5);
+  std::vector<uint8_t> cut(packed.begin(), packed.begin() + packed.size() / 2);
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>* data;
+    uint64_t size;
+  } cases[] = {
+      {"a size of 0", &packed, 0},
+      {"one byte less", &packed, image.size() - 1},
+      {"one byte more", &packed, image.size() + 1},
+      {"four gigabytes", &packed, 0x100000000ull},
+      {"the largest size", &packed, ~0ull},
+      {"the small image's own size", &packedSmall, small.size()},
+      {"too little data", &packedSmall, image.size()},
+      {"too much data", &packedBig, image.size()},
+      {"not zlib at all", &garbage, image.size()},
+      {"cut off", &cut, image.size()},
+      {"nothing", &cut, image.size()},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> kept = {1, 2, 3};
+    const size_t n = std::string(c.what) == "nothing" ? 0 : c.data->size();
+    EXPECT_FALSE(port::UnpackSaveMemory(c.data->data(), n, c.size, kept)) << c.what;
+    EXPECT_EQ(kept, (std::vector<uint8_t>{1, 2, 3})) << c.what;
+  }
+}
