@@ -5,6 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include "launcher/update/updater.h"
 
 namespace launcher {
@@ -65,11 +70,77 @@ void CompressPortable(std::array<uint32_t, 8>& state, const uint8_t* blocks, siz
   }
 }
 
+#if defined(__x86_64__)
+
+// Update archives are hashed whole several times per check, so the processor's SHA extension is worth
+// its own path: about ten times the speed of the portable rounds.
+bool HasShaInstructions() {
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19);
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return ssse3 && sse41 && (b & (1u << 29));
+  }();
+  return has;
+}
+
+__attribute__((target("sha,sse4.1,ssse3"))) void CompressInstructions(std::array<uint32_t, 8>& state,
+                                                                     const uint8_t* blocks, size_t count) {
+  // The instructions keep the working variables as the pairs A,B,E,F and C,D,G,H, highest lane first.
+  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+  dcba = _mm_shuffle_epi32(dcba, 0xB1);
+  hgfe = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(dcba, hgfe, 8);
+  __m128i cdgh = _mm_blend_epi16(hgfe, dcba, 0xF0);
+  const __m128i big_endian = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+
+  for (; count; --count, blocks += 64) {
+    const __m128i abef_in = abef, cdgh_in = cdgh;
+    __m128i w[4];
+    for (int i = 0; i < 4; ++i)
+      w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i)), big_endian);
+#pragma GCC unroll 16
+    for (int g = 0; g < 16; ++g) {
+      // Group g holds words 4g to 4g+3; from the fifth group on, each is made from the four before it.
+      if (g >= 4) {
+        __m128i t = _mm_sha256msg1_epu32(w[g % 4], w[(g + 1) % 4]);
+        t = _mm_add_epi32(t, _mm_alignr_epi8(w[(g + 3) % 4], w[(g + 2) % 4], 4));
+        w[g % 4] = _mm_sha256msg2_epu32(t, w[(g + 3) % 4]);
+      }
+      const __m128i k = _mm_add_epi32(w[g % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * g])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, k);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(k, 0x0E));
+    }
+    abef = _mm_add_epi32(abef, abef_in);
+    cdgh = _mm_add_epi32(cdgh, cdgh_in);
+  }
+
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+#else
+
+bool HasShaInstructions() { return false; }
+void CompressInstructions(std::array<uint32_t, 8>&, const uint8_t*, size_t) {}
+
+#endif
+
 }  // namespace
 
-Sha256::Sha256() : state_(kInitial) {}
+Sha256::Sha256(Engine engine) : use_instructions_(engine == Engine::best && HasShaInstructions()), state_(kInitial) {}
 
-void Sha256::compress(const uint8_t* blocks, size_t count) { CompressPortable(state_, blocks, count); }
+void Sha256::compress(const uint8_t* blocks, size_t count) {
+  if (!count) return;
+  if (use_instructions_)
+    CompressInstructions(state_, blocks, count);
+  else
+    CompressPortable(state_, blocks, count);
+}
 
 void Sha256::update(const void* data, size_t size) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);

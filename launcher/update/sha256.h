@@ -13,7 +13,10 @@ class Sha256 {
  public:
   using Digest = std::array<uint8_t, 32>;
 
-  Sha256();
+  // `best` uses the processor's SHA instructions where it has them; both engines give the same digests.
+  enum class Engine { best, portable };
+
+  explicit Sha256(Engine engine = Engine::best);
   void update(const void* data, size_t size);
   // The digest of everything fed so far; the hasher is spent afterwards.
   Digest finish();
@@ -23,6 +26,7 @@ class Sha256 {
  private:
   void compress(const uint8_t* blocks, size_t count);
 
+  bool use_instructions_;
   std::array<uint32_t, 8> state_;
   std::array<uint8_t, 64> pending_{};
   size_t pending_size_ = 0;

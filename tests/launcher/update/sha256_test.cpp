@@ -13,8 +13,8 @@ using launcher::Updater;
 
 namespace {
 
-std::string DigestOf(const std::string& bytes, size_t piece) {
-  Sha256 h;
+std::string DigestOf(const std::string& bytes, size_t piece, Sha256::Engine engine = Sha256::Engine::best) {
+  Sha256 h(engine);
   for (size_t at = 0; at < bytes.size(); at += piece) h.update(bytes.data() + at, std::min(piece, bytes.size() - at));
   return Sha256::hex(h.finish());
 }
@@ -38,9 +38,11 @@ TEST(sha256, PublishedVectorsInAnyPieces) {
        "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const auto& [bytes, digest] : vectors)
-    for (const size_t piece : {size_t(1), size_t(63), size_t(64), size_t(65), size_t(4096)})
-      EXPECT_EQ(DigestOf(bytes, piece), digest) << bytes.size() << " bytes in pieces of " << piece;
+  for (const auto engine : {Sha256::Engine::best, Sha256::Engine::portable})
+    for (const auto& [bytes, digest] : vectors)
+      for (const size_t piece : {size_t(1), size_t(63), size_t(64), size_t(65), size_t(4096)})
+        EXPECT_EQ(DigestOf(bytes, piece, engine), digest)
+            << bytes.size() << " bytes in pieces of " << piece << (engine == Sha256::Engine::best ? "" : ", portable");
 }
 
 TEST(sha256, FilesAreDigestedWholeAndUnreadableOnesGiveNothing) {
