@@ -13,6 +13,15 @@ namespace launcher {
 struct Json {
   enum Kind { null, boolean, number, string, array, object };
 
+  // Made where the type is complete: a member list of pairs holding Json cannot be built or torn
+  // down inside Json's own definition on every standard library.
+  Json();
+  ~Json();
+  Json(const Json&);
+  Json(Json&&) noexcept;
+  Json& operator=(const Json&);
+  Json& operator=(Json&&) noexcept;
+
   Kind kind = null;
   bool flag = false;  // a boolean's value
   std::string text;   // a string's content unescaped, or a number's characters as written
