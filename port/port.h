@@ -20,6 +20,7 @@
 #include "port/menu/menu_actions.h"
 #include "port/soundtrack/soundtrack.h"
 #include "port/states/movie.h"
+#include "shared/menu.h"
 
 namespace nemrecomp::machine {
 class Machine;
@@ -116,7 +117,7 @@ class Port {
   std::string resetTest;
   std::string exportPicturesAt;
   std::function<void(const std::string&)> openFolder;
-  MenuState menu;
+  recomp::Menu menu;  // the in-game menu: its open flag, save slot and message line serve the actions
   bool touchEditRequested = false;
   bool crtSetupRequested = false;
   Online* online = nullptr;  // set only for an online match

@@ -1,10 +1,8 @@
 // port/menu: the port's side of the in-game menu.
 //
-// What a chosen row of the in-game menu asks the port to do, and the little of the menu that the
-// port's actions read and write (the open flag, the chosen save slot, the message line).
+// What a chosen row of the in-game menu asks the port to do. The port's actions read and write the
+// menu model itself: its open flag, its save slot and its message line.
 #pragma once
-
-#include <string>
 
 namespace port {
 
@@ -22,12 +20,6 @@ enum MenuAction : unsigned {
   kActEditTouchControls = 9,
   kActCrtPicture = 10,
   kActQuit = 11,
-};
-
-struct MenuState {
-  bool open = false;
-  int slot = 0;
-  std::string message;
 };
 
 }  // namespace port

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "port/pictures/bitmap_font.h"
+#include "shared/bitmap_font.h"
 
 namespace port {
 
