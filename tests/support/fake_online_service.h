@@ -1,0 +1,113 @@
+// Starts tests/support/fake_online_service.py for one test and reads back what it was sent, so the
+// service client is tested with the real HTTP client program on loopback.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+struct FakeAnswer {
+  std::string method;
+  std::string path;  // with or without its query
+  int status = 200;
+  std::string body;
+};
+
+// One request as the service received it.
+struct FakeRequest {
+  std::string method;
+  std::string path;
+  std::string content_type;
+  std::string body;
+};
+
+class FakeOnlineService {
+ public:
+  explicit FakeOnlineService(const std::vector<FakeAnswer>& answers) {
+    static std::atomic<int> made{0};
+    const char* tmp = std::getenv("TEST_TMPDIR");
+    record_ = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") /
+              ("fake-service-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+    std::filesystem::remove_all(record_);
+    std::filesystem::create_directories(record_);
+    std::vector<std::string> args = {"python3", KESTRUNE_SOURCE_DIR "/tests/support/fake_online_service.py",
+                                     "--record", record_.string()};
+    for (const FakeAnswer& a : answers) {
+      args.insert(args.end(), {"--answer", a.method, a.path, std::to_string(a.status), a.body});
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (::posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string line;
+    char c = 0;
+    while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+    ::close(out[0]);
+    port_ = std::atoi(line.c_str());
+  }
+  ~FakeOnlineService() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(record_, ignored);
+  }
+  FakeOnlineService(const FakeOnlineService&) = delete;
+  FakeOnlineService& operator=(const FakeOnlineService&) = delete;
+
+  bool running() const { return port_ > 0; }
+  // "http://127.0.0.1:PORT" followed by `path`.
+  std::string address(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+  // The requests received so far, in the order they came.
+  std::vector<FakeRequest> requests() const {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(record_)) {
+      if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<FakeRequest> list;
+    for (const auto& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      const std::string text{std::istreambuf_iterator<char>(in), {}};
+      FakeRequest r;
+      const size_t first = text.find('\n');
+      const size_t second = text.find('\n', first + 1);
+      const std::string request_line = text.substr(0, first);
+      r.method = request_line.substr(0, request_line.find(' '));
+      r.path = request_line.substr(request_line.find(' ') + 1);
+      r.content_type = text.substr(first + 1, second - first - 1);
+      r.body = text.substr(second + 2);
+      list.push_back(std::move(r));
+    }
+    return list;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::filesystem::path record_;
+};
