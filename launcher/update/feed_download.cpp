@@ -1,14 +1,21 @@
 #include "launcher/update/feed_download.h"
 
+#include "launcher/service/child_program.h"
+#include "launcher/service/http_client.h"
+
 namespace launcher {
 
+// The address stands after "--globoff --url", so braces in it are never a pattern and nothing in it
+// can be an option.
 std::vector<std::string> feed_download_arguments(const std::string& address) {
-  return {"-fsSL", "--connect-timeout", "5", "--max-time", "10", "-A", "recomp-launcher", address};
+  return {"-fsSL", "--connect-timeout", "5", "--max-time", "10", "-A", "recomp-launcher", "--globoff", "--url", address};
 }
 
-// The one place the feed meets the child-program runner: run the HTTP client with
-// feed_download_arguments (address), take its standard output as the body, and report ok for exit
-// status 0. The runner is not part of this library yet, so no feed comes through here.
-FeedBody download_with_curl([[maybe_unused]] const std::string& address) { return {}; }
+FeedBody download_with_curl(const std::string& address) {
+  FeedBody out;
+  out.ok = run_program(curl_program(), feed_download_arguments(address), &out.body) == 0;
+  if (!out.ok) out.body.clear();
+  return out;
+}
 
 }  // namespace launcher

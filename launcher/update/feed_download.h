@@ -20,7 +20,7 @@ std::vector<std::string> feed_download_arguments(const std::string& address);
 
 // The launcher's own download of the feed: the HTTP client program (curl) run through the launcher's
 // child-program runner with feed_download_arguments, its standard output the body and exit status 0
-// its success. Until that runner is linked here, it reports that nothing came.
+// its success.
 FeedBody download_with_curl(const std::string& address);
 
 }  // namespace launcher

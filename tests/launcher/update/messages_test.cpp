@@ -261,6 +261,23 @@ TEST(messages, NotJsonOrNoCallbackStillEnds) {
 TEST(messages, ClientArgumentsEndWithTheAddress) {
   EXPECT_EQ(launcher::feed_download_arguments("https://example.org/m.json"),
             (std::vector<std::string>{"-fsSL", "--connect-timeout", "5", "--max-time", "10", "-A", "recomp-launcher",
-                                      "https://example.org/m.json"}));
+                                      "--globoff", "--url", "https://example.org/m.json"}));
   EXPECT_EQ(launcher::utc_today().size(), 10u);
+}
+
+// The launcher's own download: curl reads the file feed, and a missing file ends the fetch with
+// nothing kept.
+TEST(messages, CurlFetchesAFileFeed) {
+  const std::string path = WriteFeed("messages-curl.json", "{\"messages\": [{\"id\": \"curl\", \"title\": \"Hi\"}]}");
+  for (const auto& [address, ids] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"file://" + path, {"curl"}}, {"file://" + path + ".missing", {}}}) {
+    const FeedVariable variable(address.c_str());
+    FakeFeed counted;
+    Messages feed("", "kestrune-recomp", "0.4.0", "macos", counted.changed());
+    feed.load();
+    counted.wait_for_change();
+    EXPECT_TRUE(feed.done());
+    EXPECT_EQ(Ids(feed.list()), ids) << address;
+    EXPECT_EQ(counted.changes, 1);
+  }
 }
