@@ -50,9 +50,17 @@ TEST(MenuButtonChoices, WhichButtonsOpenTheMenu) {
   EXPECT_TRUE(recomp::StartSelectHeld(pad));
 }
 
-// The variables are read once per process, so each reading runs in a child of its own.
-int ChoicesCode(const MenuButtonChoices& c) {
-  return int(c.mode) | (c.confirm_east ? 4 : 0) | (c.shoulder_tabs ? 8 : 0);
+// The variables are read once per process, so each reading runs in a child of its own, which says
+// in its exit code what the buttons did there.
+int WhatTheButtonsDo() {
+  const MenuButtonChoices& choices = recomp::ProcessMenuButtonChoices();
+  recomp::PadState east, shoulder;
+  east.buttons[recomp::kPadEast] = true;
+  shoulder.buttons[recomp::kPadRightShoulder] = true;
+  return (recomp::OpensMenu(recomp::kPadGuide, choices) ? 1 : 0) |
+         (recomp::OpensMenu(recomp::kPadLeftStick, choices) ? 2 : 0) |
+         (recomp::MenuBits(nullptr, 0, &east, 1, choices) == recomp::kMenuConfirm ? 4 : 0) |
+         (recomp::MenuBits(nullptr, 0, &shoulder, 1, choices) == recomp::kMenuTabAfter ? 8 : 0);
 }
 
 TEST(MenuButtonChoicesDeathTest, TheEnvironmentChangesWhatTheButtonsDo) {
@@ -62,7 +70,10 @@ TEST(MenuButtonChoicesDeathTest, TheEnvironmentChangesWhatTheButtonsDo) {
     const char* confirm;
     const char* tabs;
     int code;
-  } kCases[] = {{nullptr, nullptr, nullptr, 8}, {"chord", "east", "0", 2 | 4}, {"guide", "south", "1", 1 | 8}};
+  } kCases[] = {{nullptr, nullptr, nullptr, 1 | 2 | 8},
+                {"chord", "east", "0", 4},
+                {"guide", "south", "1", 1 | 8},
+                {"guide-stick", "east", "00", 1 | 2 | 4 | 8}};
   for (const auto& c : kCases) {
     EXPECT_EXIT(
         {
@@ -72,9 +83,10 @@ TEST(MenuButtonChoicesDeathTest, TheEnvironmentChangesWhatTheButtonsDo) {
           put("RECOMP_MENU_BUTTON", c.button);
           put("RECOMP_MENU_CONFIRM", c.confirm);
           put("RECOMP_MENU_TABS", c.tabs);
-          std::exit(ChoicesCode(recomp::ProcessMenuButtonChoices()));
+          std::exit(WhatTheButtonsDo());
         },
-        ::testing::ExitedWithCode(c.code), "");
+        ::testing::ExitedWithCode(c.code), "")
+        << (c.button ? c.button : "-");
   }
 }
 
