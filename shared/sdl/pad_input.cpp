@@ -1,0 +1,66 @@
+#include "shared/sdl/pad_input.h"
+
+#include "shared/binding_held.h"
+#include "shared/controller_slots.h"
+#include "shared/menu_buttons.h"
+
+namespace recomp::sdl {
+
+void UsePositionalFaceButtons() { SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0"); }
+
+PadState ReadPad(SDL_GameController* pad) {
+  PadState state;
+  if (!pad) return state;
+  for (int b = 0; b < kPadButtonCount && b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+    state.buttons[b] = SDL_GameControllerGetButton(pad, SDL_GameControllerButton(b)) != 0;
+  for (int a = 0; a < kPadAxisCount && a < SDL_CONTROLLER_AXIS_MAX; ++a)
+    state.axes[a] = SDL_GameControllerGetAxis(pad, SDL_GameControllerAxis(a));
+  return state;
+}
+
+std::string PadIdentity(SDL_JoystickID id) {
+  std::vector<std::string> guids;
+  const int joysticks = SDL_NumJoysticks();
+  for (int i = 0; i < joysticks; ++i) {
+    if (!SDL_IsGameController(i)) continue;
+    char text[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(i), text, sizeof text);
+    guids.emplace_back(text);
+    if (SDL_JoystickGetDeviceInstanceID(i) == id) return recomp::PadIdentity(guids, guids.size() - 1);
+  }
+  return {};
+}
+
+std::vector<std::string> PadIdentities(SDL_GameController* const* pads, int count) {
+  std::vector<std::string> identities;
+  for (int i = 0; i < count; ++i) {
+    SDL_Joystick* joystick = pads[i] ? SDL_GameControllerGetJoystick(pads[i]) : nullptr;
+    identities.push_back(joystick ? PadIdentity(SDL_JoystickInstanceID(joystick)) : std::string());
+  }
+  return identities;
+}
+
+uint32_t MenuHeld(const uint8_t* keys, SDL_GameController* const* pads, int count) {
+  std::vector<PadState> states;
+  for (int i = 0; pads && i < count; ++i)
+    if (pads[i]) states.push_back(ReadPad(pads[i]));
+  return MenuBits(keys, keys ? SDL_NUM_SCANCODES : 0, states.data(), int(states.size()),
+                  ProcessMenuButtonChoices());
+}
+
+bool MenuButton(int button) { return OpensMenu(button, ProcessMenuButtonChoices()); }
+
+bool BindingHeld(const BindTable& table, const Bindings& list, int input, const uint8_t* keys, int key_count,
+                 SDL_GameController* const* pads) {
+  if (!pads) return recomp::BindingHeld(table, list, input, keys, key_count, nullptr);
+  PadState states[kMaxPlayers];
+  const PadState* held[kMaxPlayers] = {};
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    if (!pads[p]) continue;
+    states[p] = ReadPad(pads[p]);
+    held[p] = &states[p];
+  }
+  return recomp::BindingHeld(table, list, input, keys, key_count, held);
+}
+
+}  // namespace recomp::sdl
