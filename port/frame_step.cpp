@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "console/fnv1a.h"
 #include "console/game_side/features.h"
@@ -91,13 +92,24 @@ void Port::RunAhead() {
     SerializeState(*this, w);
     aheadBuffer_.swap(w.data);
   }
-  nemrecomp::video::Renderer kept = *renderer;
+  // Software video keeps only what the frames change beyond the state; the other modes hold
+  // more (compare mode its own framebuffers, the GPU path its gathered frame) and are copied.
+  const bool light = !renderer->gpu && !renderer->compare;
+  std::optional<nemrecomp::video::Renderer> kept;
+  if (light)
+    renderer->KeepForRunAhead();
+  else
+    kept.emplace(*renderer);
   nemrecomp::KeepDispatcher();
   nemrecomp::SetRunningAhead(true);
   for (int i = 0; i < n; ++i) {
+    // Only the last frame is shown; with one field a frame the one before it gives the other.
+    const bool last = i + 1 == n;
+    renderer->hiddenFrame = !last && !(i + 2 == n && renderer->ComposesOneField());
     RunMachineFrame();
     if (g->afterFrame) g->afterFrame();
   }
+  renderer->hiddenFrame = false;
   UpdateHud();
   {
     auto r = nemrecomp::Archive::Reader({});
@@ -105,7 +117,10 @@ void Port::RunAhead() {
     SerializeState(*this, r);
     aheadBuffer_.swap(r.data);
   }
-  *renderer = std::move(kept);
+  if (light)
+    renderer->PutBackAfterRunAhead();
+  else
+    *renderer = std::move(*kept);
   nemrecomp::PutDispatcherBack();
   nemrecomp::SetRunningAhead(false);
 }

@@ -29,7 +29,7 @@ void Renderer::ComposeLine(u32 line) {
   const u32 row = PictureRow(line);
   ++linesComposed;
   if (row >= displayHeight || size_t(row + 1) * w > picture.size()) return;
-  u32* out = picture.data() + size_t(row) * w;
+  u32* out = PictureSpan(size_t(row) * w, w);
 
   bool colorCalc = vdp2.spriteColorCalc || vdp2.back.colorCalc || vdp2.rbg0.colorCalc;
   for (const LayerRegs& l : vdp2.nbg) colorCalc = colorCalc || l.colorCalc;

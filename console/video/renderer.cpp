@@ -74,7 +74,7 @@ Renderer::Renderer(const Memory& m) : memory(m) {
 }
 
 void Renderer::Reset(bool refill) {
-  if (refill) std::fill(picture.begin(), picture.end(), kOpaqueBlack);
+  if (refill) std::fill_n(PictureSpan(0, picture.size()), picture.size(), kOpaqueBlack);
   commands.clear();
   previousCommands.clear();
   std::memset(vdp2Registers, 0, sizeof(vdp2Registers));
@@ -140,7 +140,7 @@ void Renderer::SetResolution(u32 width, u32 height, bool exclusiveMode) {
   const size_t n = size_t(width) * height;
   if (picture.size() < n) picture.resize(n);
   const u32 fill = vdp2.borderColorMode ? (kOpaqueBlack | backColor) : kOpaqueBlack;
-  std::fill(picture.begin(), picture.begin() + n, fill);
+  std::fill_n(PictureSpan(0, n), n, fill);
 }
 
 u32 Renderer::ExtraDots() const { return displayWidth > 352 ? extraWidth << 1 : extraWidth; }
@@ -170,11 +170,14 @@ void Renderer::BeginFrame() { LayersBeginFrame(); }
 void Renderer::RenderLine(u32 line) {
   if (!drawingOn) return;
   EnsureLineBuffers();
-  RefreshPalette();
+  // Compare mode holds every frame to its reference, seen or not.
+  const bool seen = !hiddenFrame || compare;
+  // The palette follows colour RAM by difference, so a line that skips it loses nothing.
+  if (seen) RefreshPalette();
   LayersBeforeLine();
   LayersPrepareLine(line);
   if (!gpu) {
-    ComposeLine(line);
+    if (seen) ComposeLine(line);
   } else if (!hiddenFrame) {
     GpuLine(line);
   }
@@ -194,6 +197,7 @@ void Renderer::EndFrame() {
     }
     return;
   }
+  if (hiddenFrame && !compare) return;
   const size_t n = std::min(size_t(displayWidth) * displayHeight, picture.size());
   if (compare && reference) {
     const u32* ref = reference->Picture();
@@ -219,7 +223,8 @@ void Renderer::EndFrame() {
       }
     }
   }
-  for (size_t i = 0; i < n; ++i) picture[i] |= 0xFF000000;
+  u32* opaque = PictureSpan(0, n);
+  for (size_t i = 0; i < n; ++i) opaque[i] |= 0xFF000000;
   if (pictureCallback) pictureCallback(picture.data(), displayWidth, displayHeight);
 }
 

@@ -154,13 +154,25 @@ class Renderer {
   // The colour-RAM mode (0-3) of the decoded VDP2 state; the bus folds colour-RAM addresses by it.
   u32 ColorRamMode() const { return vdp2.colorRamMode; }
 
+  // Double-density interlace: a frame composes only its field's rows and keeps the others from the
+  // frame before, so the frame just before a shown one must be composed even when nobody sees it.
+  bool ComposesOneField() const { return vdp2.interlace >= 2 && !exclusive; }
+
+  // Run-ahead's frames are taken back by loading the state kept before them; these keep and put
+  // back what they change beyond it (the picture, stretch by stretch as it is written, and the
+  // diagnostic tallies), so that the renderer needs no whole copy. Software mode only.
+  void KeepForRunAhead();
+  void PutBackAfterRunAhead();
+
   // ---- Set by the port directly ----
   FrameCallback frameCallback;
   u32 extraWidth = 0;  // dots added on each side of a low-resolution line; 0 = no widescreen
   std::vector<WideSplit> wideSplits;
   u8 wideSplitsOn = 1;
   u8 rotationWidened = 0;  // the scene switch: widen RBG0 too
-  bool hiddenFrame = false;  // GPU mode: gather nothing, hand no frame over
+  // A frame nobody sees: what the saved state holds still runs (scroll and rotation, VDP1
+  // drawing), but no dots are composed and no picture or GPU frame is handed over.
+  bool hiddenFrame = false;
   bool floorOn = true;       // the GPU may draw RBG0 lines as floor
   bool bothFields = true;    // fill the other field's rows in double-density interlace
 
@@ -296,7 +308,7 @@ class Renderer {
   void LayersFinishLine();
   bool NormalLine(u32 layer, s32 yOffset);
   void Colors(u32* out) const;
-  void RotationParameters(u32 line);
+  void RotationParameters(u32 line, bool dots);
   bool Coefficient(const RotationParams& set, u32 ka, bool noTable, s32& coefficient,
                    bool& msb) const;
   bool RotationLine();
@@ -327,6 +339,20 @@ class Renderer {
   void EnsureLineBuffers();
 
  private:
+  // The picture's words [first, first + count) for writing; while run-ahead keeps the picture,
+  // the first write to each stretch keeps its old words.
+  u32* PictureSpan(size_t first, size_t count);
+  static constexpr size_t kKeptStretch = 1024;  // words
+  bool keepingPicture_ = false;
+  size_t keptPictureSize_ = 0;
+  std::vector<u32> keptPicture_;
+  std::vector<u8> stretchKept_;
+  std::vector<u32> keptStretches_;
+  std::vector<u64> keptTallies_;
+  std::vector<Command> keptCommands_, keptPreviousCommands_;
+  u8 keptLoaded_ = 0;
+  std::vector<u64*> Tallies();
+
   // One dot of a cell or bitmap layer; false when it is transparent.
   bool CellDot(const LayerRegs& l, CellCache& cache, u32 plane, u32 pw, u32 ph, u32 x, u32 y,
                u32& color, u8& flag) const;

@@ -79,7 +79,7 @@ void Renderer::LayersBeginFrame() {
 
 void Renderer::LayersPrepareLine(u32 line) {
   if (!vdp2.displayLatched) return;
-  if (vdp2.rbg0On || vdp2.rbg1On) RotationParameters(line);
+  if (vdp2.rbg0On || vdp2.rbg1On) RotationParameters(line, !hiddenFrame || compare);
   if (memory.vdp2Ram) {
     const u32 at = (vdp2.back.address + (vdp2.back.perLine ? 2 * line : 0)) & 0x7FFFE;
     backColor = Convert555(Read16(memory.vdp2Ram, at));

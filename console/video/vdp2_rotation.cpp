@@ -119,7 +119,7 @@ bool Renderer::Coefficient(const RotationParams& set, u32 ka, bool noTable, s32&
   return true;
 }
 
-void Renderer::RotationParameters(u32 line) {
+void Renderer::RotationParameters(u32 line, bool dots) {
   if (!memory.vdp2Ram) return;
   const u32 h = displayWidth > 352 ? 1 : 0;
   const s64 w = s64(displayWidth >> h);
@@ -174,8 +174,9 @@ void Renderer::RotationParameters(u32 line) {
     r.endY = double(((ky * (s64(ysp) + (w - 1) * dy)) >> 16) + yp) / 1024.0;
 
     // Only RotationLine reads the per-dot maps, and only those of the sets its parameter mode
-    // can pick; the other set's line values above are still kept up to date.
-    if (vdp2.parameterMode < 2 && u32(s) != vdp2.parameterMode) continue;
+    // can pick; the other set's line values above are still kept up to date. A line nobody sees
+    // needs none.
+    if (!dots || (vdp2.parameterMode < 2 && u32(s) != vdp2.parameterMode)) continue;
     s32* mapX = r.mapX.data();
     s32* mapY = r.mapY.data();
     u8* flags = r.flags.data();

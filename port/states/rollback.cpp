@@ -62,7 +62,10 @@ void Port::NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw) {
   // The widescreen feature is followed only by the GPU path, which this build does not have.
   if (!shown) nemrecomp::SetRunningAhead(true);
   if (renderer) {
-    renderer->hiddenFrame = !draw && renderer->gpu;
+    // A frame that is not current keeps nothing for display. Online play steps the current one
+    // (the last of a rollback's re-stepped frames) just before a shown frame, so in
+    // double-density interlace the shown frame finds the other field's rows composed.
+    renderer->hiddenFrame = !draw;
     SetWideSplitsOn();
   }
   soundtrack.on = nemrecomp::FeatureOn("custom_soundtrack");

@@ -129,4 +129,20 @@ void BM_SoundChipGameSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundChipGameSecond)->Unit(benchmark::kMillisecond);
 
+// Every slot keyed off and silent and no effects program: what the chip costs while the game is
+// quiet.
+void BM_SoundChipSilentSecond(benchmark::State& state) {
+  std::vector<u8> ram(512 * 1024);
+  Chip chip(ram.data());
+  chip.Write(0x400, 0x000F, true);
+  u64 sum = 0;
+  chip.onSample = [&](nemrecomp::s16 l, nemrecomp::s16 r) { sum += u16(l) + u16(r); };
+  for (auto _ : state) {
+    for (u32 n = 0; n < 44100; ++n)
+      for (u32 i = 0; i < 32; ++i) chip.Step(i);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_SoundChipSilentSecond)->Unit(benchmark::kMillisecond);
+
 }  // namespace
