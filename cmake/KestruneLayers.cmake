@@ -39,8 +39,11 @@ function(kestrune_test_folder target folder)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-UnderX*"
                        PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
   find_program(XVFB_RUN xvfb-run REQUIRED)
+  # -noreset: the server would otherwise start over each time a test closes its last connection,
+  # and refuse the next test while it does.
   add_test(NAME ${target}.under_x
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${target}> "--gtest_filter=UnderX*")
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24 -noreset" $<TARGET_FILE:${target}>
+                   "--gtest_filter=UnderX*")
   # The tests choose their own video driver; one inherited from the caller would bypass the server.
   set_tests_properties(${target}.under_x PROPERTIES TIMEOUT 600
                        ENVIRONMENT "${environment};SDL_VIDEODRIVER=x11;GALLIUM_DRIVER=llvmpipe;LIBGL_ALWAYS_SOFTWARE=1")

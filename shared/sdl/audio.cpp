@@ -90,7 +90,7 @@ bool AudioStream::SetGain(float gain) {
 // Runs on the device's thread with the device locked.
 void AudioStream::Pull(void* user, Uint8* out, int bytes) {
   auto* self = static_cast<AudioStream*>(user);
-  const int got = std::max(0, SDL_AudioStreamGet(self->stream_, out, bytes));
+  const int got = self->stream_ ? std::max(0, SDL_AudioStreamGet(self->stream_, out, bytes)) : 0;
   if (got < bytes) std::memset(out + got, self->obtained_.silence, size_t(bytes - got));
   const float gain = self->gain_.load();
   if (gain == 1.0f) return;

@@ -101,7 +101,7 @@ TEST_F(DiskAudio, RecordsExactlyTheQueuedSamplesThenSilence) {
 }
 
 TEST_F(DiskAudio, GainZeroSilencesFromTheNextPullQueuedSamplesIncluded) {
-  const std::vector<uint8_t> samples = Samples(kPull * 64);
+  const std::vector<uint8_t> samples = Samples(kPull * 256);  // a wide margin for a slow machine
   ASSERT_TRUE(stream_->Put(samples.data(), int(samples.size())));
   ASSERT_TRUE(stream_->Resume());
   ASSERT_TRUE(Drain(nullptr, int(samples.size() / 2)));
