@@ -19,9 +19,10 @@ function(kestrune_layer target)
 endfunction()
 
 # A test executable made of every test source in a folder of tests/ and its subfolders, discovered by
-# ctest.
+# ctest. With UNDER_X, the suites whose names begin with "UnderX" need whole windows: they run
+# together as one more ctest test on an X server of their own (xvfb-run), so no display is needed.
 function(kestrune_test_folder target folder)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "UNDER_X" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*_test.cpp")
   if(NOT sources)
     return()
@@ -30,6 +31,20 @@ function(kestrune_test_folder target folder)
   target_link_libraries(${target} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gtest_main)
   # Each build folder gets its own scratch folder, so test runs of two checkouts never meet.
   file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-tmp")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 600 ENVIRONMENT "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/")
+  set(environment "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/")
+  if(NOT T_UNDER_X)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
+    return()
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-UnderX*"
+                       PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
+  find_program(XVFB_RUN xvfb-run REQUIRED)
+  # -noreset: the server would otherwise start over each time a test closes its last connection,
+  # and refuse the next test while it does.
+  add_test(NAME ${target}.under_x
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24 -noreset" $<TARGET_FILE:${target}>
+                   "--gtest_filter=UnderX*")
+  # The tests choose their own video driver; one inherited from the caller would bypass the server.
+  set_tests_properties(${target}.under_x PROPERTIES TIMEOUT 600
+                       ENVIRONMENT "${environment};SDL_VIDEODRIVER=x11;GALLIUM_DRIVER=llvmpipe;LIBGL_ALWAYS_SOFTWARE=1")
 endfunction()

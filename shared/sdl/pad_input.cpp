@@ -3,6 +3,7 @@
 #include "shared/binding_held.h"
 #include "shared/controller_slots.h"
 #include "shared/menu_buttons.h"
+#include "shared/sdl/compat.h"
 
 namespace recomp::sdl {
 
@@ -18,24 +19,11 @@ PadState ReadPad(SDL_GameController* pad) {
   return state;
 }
 
-std::string PadIdentity(SDL_JoystickID id) {
-  std::vector<std::string> guids;
-  const int joysticks = SDL_NumJoysticks();
-  for (int i = 0; i < joysticks; ++i) {
-    if (!SDL_IsGameController(i)) continue;
-    char text[33] = {};
-    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(i), text, sizeof text);
-    guids.emplace_back(text);
-    if (SDL_JoystickGetDeviceInstanceID(i) == id) return recomp::PadIdentity(guids, guids.size() - 1);
-  }
-  return {};
-}
-
 std::vector<std::string> PadIdentities(SDL_GameController* const* pads, int count) {
   std::vector<std::string> identities;
   for (int i = 0; i < count; ++i) {
     SDL_Joystick* joystick = pads[i] ? SDL_GameControllerGetJoystick(pads[i]) : nullptr;
-    identities.push_back(joystick ? PadIdentity(SDL_JoystickInstanceID(joystick)) : std::string());
+    identities.push_back(joystick ? GamepadIdentity(SDL_JoystickInstanceID(joystick)) : std::string());
   }
   return identities;
 }

@@ -20,11 +20,7 @@ void UsePositionalFaceButtons();
 // The pad's buttons and axes now; an empty state for null.
 PadState ReadPad(SDL_GameController* pad);
 
-// The identity of the connected gamepad with this instance id (its GUID text, "-2" and on for
-// further pads of the same GUID in SDL's list); empty when no connected gamepad has the id.
-std::string PadIdentity(SDL_JoystickID id);
-
-// The identities of open gamepads, in the order given.
+// The identities (GamepadIdentity) of open gamepads, in the order given.
 std::vector<std::string> PadIdentities(SDL_GameController* const* pads, int count);
 
 // The menu bits held on the keyboard state (or null) and on every gamepad given.

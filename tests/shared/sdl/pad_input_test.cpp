@@ -1,4 +1,5 @@
 #include "shared/sdl/pad_input.h"
+#include "shared/sdl/compat.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST_F(VirtualPads, TwoPadsOfOneModelGoToThePlayersTheirSlotsName) {
   EXPECT_EQ(Players(slots), (std::array<int, 4>{1, 0, -1, -1}));
   Detach(2);
   EXPECT_EQ(Players(slots), (std::array<int, 4>{1, 0, -1, -1}));
-  EXPECT_EQ(recomp::sdl::PadIdentity(-12345), "");
+  EXPECT_EQ(recomp::sdl::GamepadIdentity(-12345), "");
 }
 
 TEST_F(VirtualPads, ButtonsReachTheMenuAndTheBindings) {

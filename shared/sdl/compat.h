@@ -1,0 +1,327 @@
+// The platform layer both programs stand on: the shapes, names and numbers of the newer SDL the
+// window, menu and launcher code is written against, given over the SDL2 this system ships with.
+// Outside shared/sdl/ only SDL2 types whose meaning never changed are used directly (SDL_Window*,
+// SDL_Renderer*, SDL_Texture*, SDL_Surface*, SDL_Rect, SDL_FRect, scancodes, SDL_GL_*).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace recomp::sdl {
+
+// ---- Start-up ---------------------------------------------------------------------------------
+
+inline constexpr uint32_t kInitAudio = 0x10;
+inline constexpr uint32_t kInitVideo = 0x20;
+inline constexpr uint32_t kInitGamepad = 0x2000;
+
+// Starts the subsystems. Gamepad face buttons are made positional first (south, east, west, north),
+// whatever the pad's printed labels say.
+bool Init(uint32_t flags);
+
+// ---- Time (time.cpp) --------------------------------------------------------------------------
+
+// Nanoseconds since an arbitrary start, monotonic.
+uint64_t TicksNS();
+// Milliseconds since SDL started.
+uint64_t TicksMS();
+// Waits at least ns nanoseconds and rarely much more: sleeps to just before the deadline, then
+// yields until it has passed. Never returns early.
+void DelayPrecise(uint64_t ns);
+
+// ---- Events (events.cpp) ----------------------------------------------------------------------
+
+inline constexpr uint32_t kEventQuit = 0x100;
+inline constexpr uint32_t kEventWindowShown = 0x202;
+inline constexpr uint32_t kEventWindowHidden = 0x203;
+inline constexpr uint32_t kEventWindowExposed = 0x204;
+inline constexpr uint32_t kEventWindowMoved = 0x205;
+inline constexpr uint32_t kEventWindowResized = 0x206;
+inline constexpr uint32_t kEventWindowPixelSizeChanged = 0x207;
+inline constexpr uint32_t kEventWindowMinimized = 0x209;
+inline constexpr uint32_t kEventWindowMaximized = 0x20A;
+inline constexpr uint32_t kEventWindowRestored = 0x20B;
+inline constexpr uint32_t kEventWindowMouseEnter = 0x20C;
+inline constexpr uint32_t kEventWindowMouseLeave = 0x20D;
+inline constexpr uint32_t kEventWindowFocusGained = 0x20E;
+inline constexpr uint32_t kEventWindowFocusLost = 0x20F;
+inline constexpr uint32_t kEventWindowCloseRequested = 0x210;
+inline constexpr uint32_t kEventWindowHitTest = 0x211;
+inline constexpr uint32_t kEventWindowIccProfileChanged = 0x212;
+inline constexpr uint32_t kEventWindowDisplayChanged = 0x213;
+inline constexpr uint32_t kEventKeyDown = 0x300;
+inline constexpr uint32_t kEventKeyUp = 0x301;
+inline constexpr uint32_t kEventTextEditing = 0x302;
+inline constexpr uint32_t kEventTextInput = 0x303;
+inline constexpr uint32_t kEventKeymapChanged = 0x304;
+inline constexpr uint32_t kEventMouseMotion = 0x400;
+inline constexpr uint32_t kEventMouseButtonDown = 0x401;
+inline constexpr uint32_t kEventMouseButtonUp = 0x402;
+inline constexpr uint32_t kEventMouseWheel = 0x403;
+inline constexpr uint32_t kEventJoystickAxisMotion = 0x600;
+inline constexpr uint32_t kEventJoystickButtonDown = 0x603;
+inline constexpr uint32_t kEventJoystickButtonUp = 0x604;
+inline constexpr uint32_t kEventJoystickAdded = 0x605;
+inline constexpr uint32_t kEventJoystickRemoved = 0x606;
+inline constexpr uint32_t kEventGamepadAxisMotion = 0x650;
+inline constexpr uint32_t kEventGamepadButtonDown = 0x651;
+inline constexpr uint32_t kEventGamepadButtonUp = 0x652;
+inline constexpr uint32_t kEventGamepadAdded = 0x653;
+inline constexpr uint32_t kEventGamepadRemoved = 0x654;
+inline constexpr uint32_t kEventGamepadRemapped = 0x655;
+inline constexpr uint32_t kEventFingerDown = 0x700;
+inline constexpr uint32_t kEventFingerUp = 0x701;
+inline constexpr uint32_t kEventFingerMotion = 0x702;
+// Never produced here: the system ends a cancelled touch with a finger-up event.
+inline constexpr uint32_t kEventFingerCanceled = 0x703;
+inline constexpr uint32_t kEventClipboardUpdate = 0x900;
+inline constexpr uint32_t kEventUser = 0x8000;
+
+// The mouse id of mouse events made from touches, and the touch id of finger events made from the
+// mouse by the touch controls.
+inline constexpr uint32_t kTouchMouseId = 0xFFFFFFFFu;
+inline constexpr uint64_t kMouseTouchId = 0xFFFFFFF0u;
+
+using JoystickId = int32_t;
+
+// One event. Only the record that belongs to the type is filled; the others stay zero.
+struct Event {
+  uint32_t type = 0;
+  uint64_t timestampNs = 0;
+  uint32_t windowId = 0;
+  struct Window {
+    int32_t data1 = 0, data2 = 0;  // the new size or place, where the event has one
+  } window;
+  struct Key {
+    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+    int32_t keycode = 0;
+    uint16_t mod = 0;
+    bool down = false;
+    bool repeat = false;
+  } key;
+  char text[32] = {};  // text input, NUL-terminated UTF-8
+  struct Mouse {
+    uint32_t which = 0;
+    float x = 0, y = 0;        // pointer position in window coordinates
+    float xrel = 0, yrel = 0;  // motion only
+    uint32_t state = 0;        // motion: the held buttons' mask
+    uint8_t button = 0;        // press and release
+    bool down = false;
+    uint8_t clicks = 0;
+    float wheelX = 0, wheelY = 0;  // wheel: fractional steps, positive away from the player
+    bool flipped = false;          // wheel: the system reports natural scrolling
+  } mouse;
+  struct Gamepad {
+    JoystickId which = 0;  // instance id, also for "added"
+    uint8_t button = 0;
+    bool down = false;
+    uint8_t axis = 0;
+    int16_t value = 0;
+  } gamepad;
+  struct Finger {
+    uint64_t touchId = 0;
+    uint64_t fingerId = 0;
+    float x = 0, y = 0, dx = 0, dy = 0;  // normalised to the window, 0..1
+    float pressure = 0;
+  } finger;
+};
+
+// Takes the next pending event, translated; false when none is left. Events without a counterpart
+// in the numbering above are passed over.
+bool PollEvent(Event& event);
+
+// Shows or hides the mouse pointer; false when the system refused.
+bool ShowCursor(bool shown);
+bool CursorShown();
+
+// ---- Windows and displays (window.cpp) --------------------------------------------------------
+
+inline constexpr uint64_t kWindowFullscreen = 0x1;
+inline constexpr uint64_t kWindowOpenGl = 0x2;
+inline constexpr uint64_t kWindowOccluded = 0x4;
+inline constexpr uint64_t kWindowHidden = 0x8;
+inline constexpr uint64_t kWindowBorderless = 0x10;
+inline constexpr uint64_t kWindowResizable = 0x20;
+inline constexpr uint64_t kWindowMinimized = 0x40;
+inline constexpr uint64_t kWindowMaximized = 0x80;
+inline constexpr uint64_t kWindowMouseGrabbed = 0x100;
+inline constexpr uint64_t kWindowInputFocus = 0x200;
+inline constexpr uint64_t kWindowMouseFocus = 0x400;
+inline constexpr uint64_t kWindowExternal = 0x800;
+inline constexpr uint64_t kWindowHighPixelDensity = 0x2000;
+inline constexpr uint64_t kWindowMouseCapture = 0x4000;
+inline constexpr uint64_t kWindowAlwaysOnTop = 0x10000;
+inline constexpr uint64_t kWindowKeyboardGrabbed = 0x100000;
+
+// Display ids count from 1; 0 means none.
+using DisplayId = uint32_t;
+
+struct DisplayMode {
+  DisplayId display = 0;
+  int w = 0, h = 0;                 // in pixels
+  float pixelDensity = 1.0f;        // always 1 here
+  float refreshRate = 0.0f;         // Hz; whole numbers here, 0 when unknown
+  int refreshNumerator = 0;         // Hz
+  int refreshDenominator = 0;       // 1, or 0 when the rate is unknown
+};
+
+// A window of w by h window units at an undefined place. FULLSCREEN alone means full screen on the
+// desktop's own mode; bits the system has no counterpart for are dropped.
+SDL_Window* CreateWindow(const char* title, int w, int h, uint64_t flags);
+// Destroys the window and forgets what this layer kept about it.
+void DestroyWindow(SDL_Window* window);
+uint64_t WindowFlags(SDL_Window* window);
+
+// Full screen in the kind last chosen with SetFullscreenMode: a set mode (exclusive) or the desktop.
+bool SetFullscreen(SDL_Window* window, bool on);
+// A mode makes full screen exclusive in that mode; null makes it desktop full screen. Takes effect at
+// once when the window is in full screen.
+bool SetFullscreenMode(SDL_Window* window, const DisplayMode* mode);
+// The exclusive mode; none while full screen is the desktop kind.
+std::optional<DisplayMode> FullscreenMode(SDL_Window* window);
+
+// Setters whose outcome the window system decides; SyncWindow waits for it.
+bool SetWindowBordered(SDL_Window* window, bool bordered);
+bool SetWindowSize(SDL_Window* window, int w, int h);
+bool SetWindowPosition(SDL_Window* window, int x, int y);
+bool MaximizeWindow(SDL_Window* window);
+bool RestoreWindow(SDL_Window* window);
+// Waits up to 100 ms, reading events, until the window shows every state asked for since the last
+// call. False on time-out, for example without a window manager; the caller goes on either way.
+bool SyncWindow(SDL_Window* window);
+
+// Pixels per window unit; 1 when unknown.
+float WindowPixelDensity(SDL_Window* window);
+
+std::vector<DisplayId> Displays();
+DisplayId PrimaryDisplay();
+DisplayId DisplayForWindow(SDL_Window* window);
+std::optional<DisplayMode> DesktopMode(DisplayId display);
+bool DisplayBounds(DisplayId display, SDL_Rect& bounds);
+// The display's full-screen modes, largest first.
+std::vector<DisplayMode> FullscreenModes(DisplayId display);
+// How much larger than usual the desktop draws its content; 1 when unknown.
+float DisplayContentScale(DisplayId display);
+// The window position that centres a window on the display (for x and y alike).
+constexpr int CenteredOn(DisplayId display) {
+  return int(0x2FFF0000u | (display == 0 ? 0u : display - 1u));
+}
+
+// What the code that picks a display or a mode asks of the displays, so that tests can hand it a
+// made-up set of screens.
+class DisplayQuery {
+ public:
+  virtual ~DisplayQuery() = default;
+  virtual std::vector<DisplayId> Displays() const = 0;
+  virtual DisplayId PrimaryDisplay() const = 0;
+  virtual std::optional<DisplayMode> DesktopMode(DisplayId display) const = 0;
+  virtual std::vector<DisplayMode> FullscreenModes(DisplayId display) const = 0;
+};
+// The real displays.
+const DisplayQuery& SystemDisplays();
+
+// ---- Gamepads (gamepad.cpp) -------------------------------------------------------------------
+
+// Button numbers by position; names "a" ... "touchpad" in this order.
+inline constexpr int kGamepadButtonInvalid = -1;
+inline constexpr int kGamepadButtonSouth = 0;
+inline constexpr int kGamepadButtonEast = 1;
+inline constexpr int kGamepadButtonWest = 2;
+inline constexpr int kGamepadButtonNorth = 3;
+inline constexpr int kGamepadButtonBack = 4;
+inline constexpr int kGamepadButtonGuide = 5;
+inline constexpr int kGamepadButtonStart = 6;
+inline constexpr int kGamepadButtonLeftStick = 7;
+inline constexpr int kGamepadButtonRightStick = 8;
+inline constexpr int kGamepadButtonLeftShoulder = 9;
+inline constexpr int kGamepadButtonRightShoulder = 10;
+inline constexpr int kGamepadButtonDpadUp = 11;
+inline constexpr int kGamepadButtonDpadDown = 12;
+inline constexpr int kGamepadButtonDpadLeft = 13;
+inline constexpr int kGamepadButtonDpadRight = 14;
+inline constexpr int kGamepadButtonMisc1 = 15;
+inline constexpr int kGamepadButtonRightPaddle1 = 16;
+inline constexpr int kGamepadButtonLeftPaddle1 = 17;
+inline constexpr int kGamepadButtonRightPaddle2 = 18;
+inline constexpr int kGamepadButtonLeftPaddle2 = 19;
+inline constexpr int kGamepadButtonTouchpad = 20;
+inline constexpr int kGamepadButtonCount = 21;
+// Axis numbers; names "leftx" ... "righttrigger" in this order.
+inline constexpr int kGamepadAxisInvalid = -1;
+inline constexpr int kGamepadAxisLeftX = 0;
+inline constexpr int kGamepadAxisLeftY = 1;
+inline constexpr int kGamepadAxisRightX = 2;
+inline constexpr int kGamepadAxisRightY = 3;
+inline constexpr int kGamepadAxisLeftTrigger = 4;
+inline constexpr int kGamepadAxisRightTrigger = 5;
+inline constexpr int kGamepadAxisCount = 6;
+
+// An open gamepad; only this layer sees inside.
+struct Gamepad;
+
+// The instance ids of the connected gamepads, in the system's order.
+std::vector<JoystickId> Gamepads();
+// Null when no connected gamepad has this instance id or it cannot be opened.
+Gamepad* OpenGamepad(JoystickId id);
+void CloseGamepad(Gamepad* pad);
+JoystickId GamepadId(Gamepad* pad);
+bool GamepadButton(Gamepad* pad, int button);
+int16_t GamepadAxis(Gamepad* pad, int axis);
+// The gamepad's model as 32 hexadecimal characters; empty for an unknown id.
+std::string GamepadGuidText(JoystickId id);
+// The GUID text, with "-" and n + 1 appended when n earlier gamepads in Gamepads() share the GUID,
+// so identical pads keep apart; empty for an unknown id.
+std::string GamepadIdentity(JoystickId id);
+std::string GamepadNameForId(JoystickId id);
+// kGamepadButtonInvalid / kGamepadAxisInvalid for an unknown name.
+int GamepadButtonFromString(const char* name);
+int GamepadAxisFromString(const char* name);
+// Null for a number out of range.
+const char* GamepadButtonName(int button);
+const char* GamepadAxisName(int axis);
+
+// ---- Pictures (png.cpp) -----------------------------------------------------------------------
+
+// Decodes a PNG held in memory into a surface of pixel format ABGR8888 (bytes red, green, blue,
+// alpha); null when the bytes are no picture it can read. The caller frees it with SDL_FreeSurface.
+SDL_Surface* LoadPng(const void* bytes, size_t size);
+
+// ---- 2D renderer (renderer.cpp) ---------------------------------------------------------------
+
+SDL_Renderer* CreateRenderer(SDL_Window* window);
+bool SetRenderVSync(SDL_Renderer* renderer, int interval);
+bool RenderTexture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_FRect* source,
+                   const SDL_FRect* target);
+bool CurrentRenderOutputSize(SDL_Renderer* renderer, int& w, int& h);
+bool SetTextureScaleMode(SDL_Texture* texture, SDL_ScaleMode mode);
+// Blending of pictures whose colours are already multiplied by their alpha. False when the renderer
+// refuses it; the caller then uploads the picture through Unpremultiply and blends normally.
+bool SetPremultipliedBlend(SDL_Texture* texture);
+// Divides each pixel's colours by its alpha (bytes red, green, blue, alpha), in place.
+void Unpremultiply(uint32_t* pixels, size_t count);
+
+// ---- OpenGL (gl.cpp) --------------------------------------------------------------------------
+
+// The attributes every OpenGL window of the programs asks for: 3.3 core, double-buffered, 8 bits a
+// colour channel, no depth or stencil; a debug context when asked.
+void SetGlAttributes(bool debug);
+SDL_GLContext CreateGlContext(SDL_Window* window);
+bool MakeGlCurrent(SDL_Window* window, SDL_GLContext context);
+void DestroyGlContext(SDL_GLContext context);
+
+// ---- Desktop (desktop.cpp) --------------------------------------------------------------------
+
+// The program's own folder and the per-user folder for its files, both with a trailing "/"; empty
+// when the system cannot tell.
+std::string BasePath();
+std::string PrefPath(const char* org, const char* app);
+bool OpenUrl(const char* url);
+// Flags: 0x10 error, 0x20 warning, 0x40 information.
+bool ShowSimpleMessageBox(uint32_t flags, const char* title, const char* message, SDL_Window* window);
+
+}  // namespace recomp::sdl
