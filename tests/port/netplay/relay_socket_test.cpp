@@ -65,6 +65,8 @@ struct Rig {
   std::vector<std::unique_ptr<FakeTurnServer>> servers;
   std::vector<uint8_t> received;
   NetAddress receivedFrom;
+  // Lines a case expects after the table's own, for those that name ports the system chose.
+  std::string alsoPrinted;
 
   void Start(size_t count, bool relayOnly) {
     std::vector<NetAddress> addresses;
@@ -75,6 +77,8 @@ struct Rig {
     }
     std::string error;
     ASSERT_TRUE(socket.Open(0, error)) << error;
+    // The printed lines are compared whole, whatever the environment running the tests says.
+    socket.SetDebug(false);
     socket.StartRelay(addresses, kUsername, kPassword, relayOnly);
   }
 
@@ -329,12 +333,16 @@ const std::vector<RelayCase>& RelayCases() {
       {"relay only: direct while allocating; once allocated plain datagrams dropped, STUN answers kept",
        [](Rig& r) {
          r.Start(1, true);
+         r.socket.SetDebug(true);
          port::UdpSocket other;
          std::string error;
          ASSERT_TRUE(other.Open(0, error)) << error;
          const NetAddress otherAddress = NetAddress::FromIpv4(kLoopback, other.LocalPort());
          const NetAddress game = NetAddress::FromIpv4(kLoopback, r.socket.LocalPort());
          EXPECT_EQ(r.socket.Send(otherAddress, "early", 5), 5) << "still allocating: direct";
+         r.alsoPrinted = "relay: to 127.0.0.1:" + std::to_string(other.LocalPort()) +
+                         " directly (ready 0, failed 0)\n" +
+                         "relay: to 198.51.100.7:7846 through the relay (7 bytes)\n";
          uint8_t buffer[64];
          NetAddress from;
          pollfd waiting{other.Descriptor(), POLLIN, 0};
@@ -369,6 +377,13 @@ const std::vector<RelayCase>& RelayCases() {
          ASSERT_TRUE(peer.Open(0, error)) << error;
          const NetAddress peerAddress = NetAddress::FromIpv4(kLoopback, peer.LocalPort());
          EXPECT_FALSE(r.socket.Through(peerAddress)) << "not heard through the relay yet";
+         EXPECT_EQ(r.socket.SendRelayed(peerAddress, "probe", 5), 5);
+         const TurnRequest probe = r.Expect(0, stun::kSendIndication);
+         EXPECT_EQ(probe.Text(stun::kData), "probe");
+         EXPECT_EQ(PeerAddresses(probe), std::vector<uint32_t>{kLoopback});
+         r.Advance(0);
+         EXPECT_EQ(r.Expect(0, stun::kCreatePermissionRequest).Type(), stun::kCreatePermissionRequest)
+             << "the probe's peer is permitted at the next tick";
          const NetAddress relays = NetAddress::FromIpv4(kLoopback, r.socket.RelaysSocket().LocalPort());
          r.servers[0]->Send(relays, FakeTurnServer::DataIndication(kLoopback, peer.LocalPort(), {'h', 'i'}));
          ASSERT_EQ(r.Pump(), 2);
@@ -409,7 +424,7 @@ TEST(RelaySocket, ScriptedServer) {
     testing::internal::CaptureStderr();
     c.run(rig);
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed, c.printed);
+    EXPECT_EQ(printed, c.printed + rig.alsoPrinted);
   }
 }
 
