@@ -125,7 +125,10 @@ long RelaySocket::Send(const NetAddress& to, const void* data, size_t count) {
   if (relayOnly_ && client_.CurrentState() == RelayClient::kAllocated) return 0;
   if (debug_ && client_.CurrentState() != RelayClient::kOff && directSendLines_ < kDebugLines) {
     ++directSendLines_;
-    if (!to.Ipv4(address, port)) address = 0, port = 0;
+    if (!to.Ipv4(address, port)) {
+      address = 0;
+      port = 0;
+    }
     std::fprintf(stderr, "relay: to %s directly (ready %d, failed %d)\n", AddressText(address, port).c_str(),
                  client_.CurrentState() == RelayClient::kAllocated ? 1 : 0,
                  client_.CurrentState() == RelayClient::kFailed ? 1 : 0);
@@ -179,7 +182,7 @@ long RelaySocket::Receive(void* buffer, size_t size, NetAddress& from) {
     if (got < 0) return -1;
     stun::Message message;
     if (relayOnly_ && client_.CurrentState() == RelayClient::kAllocated &&
-        !stun::Parse(static_cast<const uint8_t*>(buffer), size_t(got) < size ? size_t(got) : size, message)) {
+        !stun::Parse(static_cast<const uint8_t*>(buffer), size_t(got), message)) {
       continue;
     }
     Remember(heardDirectly_, from);
