@@ -24,6 +24,7 @@ class UdpSocket {
   // Makes the next Open skip the dual-stack socket, as a system that refuses it would, so the
   // IPv4-only path can be exercised anywhere.
   void RefuseDualStack() { refuseDualStack_ = true; }
+  bool RefusesDualStack() const { return refuseDualStack_; }
 
   // Host name or address text and port to an address, the first answer only; IPv4 answers in the
   // mapped form with their IPv4 form. False with "cannot find HOST" (the record left as it was).
