@@ -78,6 +78,10 @@ void GameState(Archive& ar) {
 }  // namespace
 
 void RegisterGame() {
+  // The lists it fills are the process's: a second Port or a second attach must not add them again.
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   for (const routines::Placed& p : routines::Table()) sh::Register(p.Routine(), p.address, p.name);
 
   Game& game = *TheGame();
