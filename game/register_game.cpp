@@ -10,6 +10,7 @@
 #include "console/runtime/runtime.h"
 #include "game/game_hooks.h"
 #include "game/registration.h"
+#include "game/release.h"
 #include "game/routines.h"
 
 namespace nemrecomp {
@@ -104,6 +105,7 @@ void RegisterGame() {
   sh::MusicCarriesOn();
 
   game.afterFrame = &AfterFrame;
+  game.programLoaded = &release::TakeRoutineDigests;
   game.sceneProbe = &SceneProbe;
   game.state = &GameState;
 }

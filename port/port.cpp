@@ -186,6 +186,8 @@ bool Port::Init() {
     const uint8_t* p = boot.bootArea.data() + 240;
     boot.loadAddress = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
   }
+  if (const auto taken = nemrecomp::TheGame()->programLoaded)
+    taken({boot.bootArea.data(), boot.bootArea.size(), boot.firstFile.data(), boot.firstFile.size(), boot.loadAddress});
   nemrecomp::hle::Install(*machine, std::move(boot));
 
   if (options.backup.empty()) {

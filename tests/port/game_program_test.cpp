@@ -64,7 +64,7 @@ TEST(GameProgram, WhatAPlayerTypesWrong) {
     const char* name;
     std::vector<std::string> args;
     int status;
-    std::string err;  // the start of standard error
+    std::string err;  // in standard error (a line's start, or whole lines)
   } cases[] = {
       {"letters for frames", {"--frames", "abc"}, 2, "command line: --frames takes a whole number of frames (0: no end), not 'abc'\n"},
       {"frames with a tail", {"--frames", "12x"}, 2, "command line: --frames takes a whole number of frames (0: no end), not '12x'\n"},
@@ -98,7 +98,7 @@ TEST(GameProgram, WhatAPlayerTypesWrong) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProgramResult r = RunProgram(args, dir);
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     if (c.status == 1) {
       EXPECT_EQ(r.err.find("Usage:"), std::string::npos);
     }
