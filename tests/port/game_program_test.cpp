@@ -132,6 +132,8 @@ TEST(GameProgram, RunsRepeatExactly) {
   EXPECT_EQ(ahead, a) << "run-ahead must leave the state hash as it was";
   const std::string other = run({"--auto", "8"}, "e.txt");
   EXPECT_EQ(other.size(), a.size());
+  EXPECT_NE(other, a) << "the disc's program reads the pads: another seed is another run";
+  EXPECT_NE(run({}, "f.txt"), a) << "nor is a run without input the same";
 }
 
 TEST(GameProgram, NoBackupLeavesNoTemporaryFile) {
