@@ -7,7 +7,9 @@
 ! running and what it was given to read.
 !
 ! Work RAM at 0x06080000: +0 the frame count, +4 pad 1's word, +6 pad 2's word (pressed bits),
-! +8 and +10 the position pad 2 moves (x, y).
+! +8 and +10 the position pad 2 moves (x, y), +12 what the backup library's write answered (0:
+! saved). Before its first frame the program starts the 68000 on the sound program it carries
+! (sound.s) and saves a small file, "KESTRUNE_TD", to backup memory.
 
         .section .text
 start:  mov.l   fills, r1
@@ -50,6 +52,20 @@ scene_done:
         mov.l   r0, @r8
         mov.l   r0, @(4, r8)
         mov.l   r0, @(8, r8)
+        mov.l   sound_from, r1      ! the 68000's program into sound RAM, then the 68000 started
+        mov.l   sound_to, r2
+        mov.l   sound_words, r4
+copy_sound:
+        mov.w   @r1+, r0
+        mov.w   r0, @r2
+        dt      r4
+        bf/s    copy_sound
+        add     #2, r2
+        mov     #0x06, r0           ! SNDON
+        bsr     smpc_command
+        nop
+        bsr     save_once
+        nop
 frame:  mov.l   tvstat, r1          ! wait for a vertical blank to begin, then to end
 wait_in:
         mov.w   @r1, r0
@@ -117,6 +133,58 @@ wait_sf:
         bra     frame
         nop
 
+! Issues the peripheral controller's command in r0 and waits until it is done.
+smpc_command:
+        mov.l   smpc, r1
+        mov     r1, r2
+        add     #0x62, r2           ! SF
+        mov     #1, r3
+        mov.b   r3, @r2
+        add     #0x1E, r1           ! COMREG
+        mov.b   r0, @r1
+wait_command:
+        mov.b   @r2, r0
+        tst     #1, r0
+        bf      wait_command
+        rts
+        nop
+
+! Saves a small file to backup memory through the start-up program's library: initialises it,
+! writes the save (formatting the memory first when it holds none), keeps the write's result in
+! work RAM +12.
+save_once:
+        sts.l   pr, @-r15
+        mov.l   library_init, r0
+        mov.l   @r0, r0
+        mov.l   library_work, r4
+        mov.l   library_table, r5
+        mov.l   library_config, r6
+        jsr     @r0
+        nop
+        bsr     write_save
+        nop
+        cmp/eq  #2, r0              ! not formatted: format, then write again
+        bf      saved
+        mov.l   library_table, r1
+        mov.l   @(8, r1), r0        ! service 1
+        jsr     @r0
+        mov     #0, r4
+        bsr     write_save
+        nop
+saved:  mov.l   r0, @(12, r8)
+        lds.l   @r15+, pr
+        rts
+        nop
+
+write_save:
+        mov.l   library_table, r1
+        mov.l   @(16, r1), r0       ! service 3
+        mov     #0, r4
+        mov.l   save_record_at, r5
+        mov.l   save_data_at, r6
+        jmp     @r0                 ! the service returns through PR, to write_save's caller
+        mov     #0, r7
+
 ! Moves the x and y words at r5 by the directions pressed in r4: right and left change x, down and
 ! up change y, by one each.
 move:   mov     r4, r0
@@ -142,6 +210,33 @@ move:   mov     r4, r0
         mov.w   r3, @r7
 
         .align  2
+sound_from:
+        .long   sound_program
+sound_to:
+        .long   0x05A00000
+sound_words:
+        .long   (sound_end - sound_program) / 2
+library_init:
+        .long   0x06000358
+library_work:
+        .long   0x06090000
+library_table:
+        .long   0x06090100
+library_config:
+        .long   0x06090200
+save_record_at:
+        .long   save_record
+save_data_at:
+        .long   save_data
+save_record:                        ! name, comment, language, date, data size
+        .ascii  "KESTRUNE_TD\0"
+        .ascii  "TEST DISC\0\0"
+        .byte   0
+        .long   0
+        .long   16
+        .word   0, 0
+save_data:
+        .ascii  "THE TEST DISC!!\0"
 work:   .long   0x06080000
 tvstat: .long   0x25F80004
 smpc:   .long   0x20100001
@@ -149,6 +244,12 @@ sprite_xy:
         .long   0x05C0006C
 fills:  .long   fill_table
 copies: .long   copy_table
+
+        .align  2
+sound_program:
+        .incbin "testdisc_sound.bin"
+sound_end:
+        .align  2
 
         .macro  FILL addr, value, count, step=0
         .long   \addr, \value, \count, \step
