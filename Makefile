@@ -1,10 +1,11 @@
 # The two commands of the README. Both install what is missing first.
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
+SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build test fuzz demo clean
+.PHONY: deps configure build test fuzz sanitize demo clean
 
 deps:
 	@bash scripts/install-deps
@@ -15,10 +16,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The fuzz targets built with clang, libFuzzer and AddressSanitizer and run briefly, then every test
-# of the normal build (its summary closes the output).
+# The fuzz targets built with clang, libFuzzer and AddressSanitizer and run briefly, the unit tests
+# under the sanitizers, then every test of the normal build (its summary closes the output).
 test: build
 	@$(MAKE) --no-print-directory fuzz
+	@$(MAKE) --no-print-directory sanitize
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz
 
 fuzz: deps
@@ -27,8 +29,16 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS) -L fuzz
 
+# The unit test programs built with AddressSanitizer and UndefinedBehaviorSanitizer, each run whole in
+# one process, so a memory fault or a test that leans on another's leftovers fails.
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WHOLE_TESTS=ON \
+	    -DKESTRUNE_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target unit_tests
+	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L whole
+
 demo: build
 	@bash scripts/demo $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)

@@ -12,9 +12,10 @@ set(CONSOLE_PROGRAMS_DIR "${CMAKE_BINARY_DIR}/console-programs")
 set_property(GLOBAL PROPERTY CONSOLE_PROGRAM_NAMES "")
 set_property(GLOBAL PROPERTY CONSOLE_PROGRAM_BINS "")
 
-# add_sh2_program(NAME name SOURCE file.s [ORIGIN 0x06004000] [INCLUDES dir...])
+# add_sh2_program(NAME name SOURCE file.s [ORIGIN 0x06004000] [INCLUDES dir...] [DEPENDS file...])
+# (DEPENDS: files the source takes in with .incbin)
 function(add_sh2_program)
-  cmake_parse_arguments(P "" "NAME;SOURCE;ORIGIN" "INCLUDES" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;SOURCE;ORIGIN" "INCLUDES;DEPENDS" ${ARGN})
   if(NOT P_ORIGIN)
     set(P_ORIGIN 0x06004000)
   endif()
@@ -31,7 +32,7 @@ function(add_sh2_program)
     COMMAND ${SH2_AS} --big --isa=sh2 "-I${srcdir}" ${incs} -o "${obj}" "${P_SOURCE}"
     COMMAND ${SH2_LD} -EB -Ttext=${P_ORIGIN} -e 0 -o "${elf}" "${obj}"
     COMMAND ${SH2_OBJCOPY} -O binary -j .text -j .data "${elf}" "${bin}"
-    DEPENDS "${P_SOURCE}"
+    DEPENDS "${P_SOURCE}" ${P_DEPENDS}
     COMMENT "Assembling SH-2 program ${P_NAME}" VERBATIM)
   _register_console_program("sh2/${P_NAME}" "${bin}" "${P_ORIGIN}")
 endfunction()

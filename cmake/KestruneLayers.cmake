@@ -29,15 +29,29 @@ function(kestrune_test_folder target folder)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gtest_main)
+  if(NOT TARGET unit_tests)
+    add_custom_target(unit_tests)
+  endif()
+  add_dependencies(unit_tests ${target})
   # Each build folder gets its own scratch folder, so test runs of two checkouts never meet.
   file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-tmp")
   set(environment "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/")
+  set(filter "")
+  if(T_UNDER_X)
+    set(filter "-UnderX*")
+  endif()
+  if(KESTRUNE_WHOLE_TESTS)
+    # The whole program in one process, its tests in their order: a test that leans on what an
+    # earlier one left, or a memory fault that only shows later, fails here.
+    add_test(NAME ${target} COMMAND ${target} "--gtest_filter=${filter}")
+    set_tests_properties(${target} PROPERTIES LABELS whole TIMEOUT 1800 ENVIRONMENT "${environment}")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
+                         PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
+  endif()
   if(NOT T_UNDER_X)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
     return()
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-UnderX*"
-                       PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
   find_program(XVFB_RUN xvfb-run REQUIRED)
   # -noreset: the server would otherwise start over each time a test closes its last connection,
   # and refuse the next test while it does.

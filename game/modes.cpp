@@ -185,8 +185,8 @@ void RegisterModes() {
   Lift lift;
   lift.name = "FightSetup";
   lift.address = routines::address::kFightSetup;
-  lift.size = 48;
-  lift.hash = routines::digest::kFightSetup;
+  lift.size = routines::kFightSetupSize;
+  lift.hash = 0;  // from the disc's program file (release.h)
   lift.function = &NoteFightSetup;
   RegisterLifts(&lift, 1);
 }

@@ -10,6 +10,7 @@
 #include "console/runtime/runtime.h"
 #include "game/game_hooks.h"
 #include "game/registration.h"
+#include "game/release.h"
 #include "game/routines.h"
 
 namespace nemrecomp {
@@ -78,6 +79,10 @@ void GameState(Archive& ar) {
 }  // namespace
 
 void RegisterGame() {
+  // The lists it fills are the process's: a second Port or a second attach must not add them again.
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
   for (const routines::Placed& p : routines::Table()) sh::Register(p.Routine(), p.address, p.name);
 
   Game& game = *TheGame();
@@ -100,6 +105,7 @@ void RegisterGame() {
   sh::MusicCarriesOn();
 
   game.afterFrame = &AfterFrame;
+  game.programLoaded = &release::TakeRoutineDigests;
   game.sceneProbe = &SceneProbe;
   game.state = &GameState;
 }

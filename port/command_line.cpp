@@ -8,24 +8,29 @@ namespace port {
 
 namespace {
 
+constexpr uint64_t kMaxScale = 16;
+constexpr uint64_t kMaxNetDelay = 15;
+
 const char* const kUsage[] = {
     "Usage: %s --disc GAME.chd|GAME.cue|GAME.iso [options]",
-    "  --bios BIOS.bin        start through a Nembra BIOS image instead of the native BIOS",
+    "  --bios BIOS.bin        accepted and not used: this build has its own start-up code",
     "  --extra-disc GAME.cue  another disc of the game: files not on --disc are read from it",
-    "  --soundtrack DIR       a custom soundtrack's folder (its songs.txt names the files; port/soundtrack)",
+    "  --soundtrack DIR       a custom soundtrack's folder (--list-songs names the files it looks for)",
     "  --list-songs           the songs a custom soundtrack's files are named for: name, track, what it is",
     "  --backup PATH          internal backup memory image (saves)",
-    "  --cpu MODE             native (default) | free | recomp | interp | pure",
+    "  --cpu MODE             native (default) | free | recomp | interp | pure (accepted; this build runs native)",
     "                         native: nemrecomp's own translation of the game code, free running",
     "                         free:   the interpreter run the same way (exact reference for native)",
     "                         recomp: cycle-exact recompiled blocks (the interpreter's handlers)",
     "                         interp: the interpreter by blocks (exact reference for recomp)",
     "                         pure:   the unmodified interpreter, instruction by instruction",
     "  --export-pictures FRAME[:FOLDER]  write the game's pictures (the menu's Export pictures) at that frame",
-    "  --dump-decode PATH     write the SH-2 opcode decode table (used by tools/recomp) and exit",
+    "  --dump-decode PATH     write the SH-2 opcode decode table (as the translator, nemrecomp_translate, uses it) and exit",
     "  --record-blocks PATH   add every newly reached code block to this block database",
     "  --features A,B         enable optional features (--list-features lists them; -NAME: off)",
     "  --settings PATH        settings.ini with the player's feature choices",
+    "  This build runs headless only and draws in software: the window and GPU options below are accepted",
+    "  and change nothing yet.",
     "  --fullscreen --scale N --mute --unthrottled",
     "  --shader FILE          draw through that RetroArch shader preset (.slangp), whatever the Display page says",
     "  --video MODE           gpu (default in a window): polygons drawn by the GPU at high resolution",
@@ -42,27 +47,43 @@ const char* const kUsage[] = {
     "  --dump-ram PREFIX      write work RAM (PREFIXhigh.bin, PREFIXlow.bin), sound RAM (PREFIXsound.bin) and CPU registers at exit",
     "  --video-stats          print what the game asked of the video hardware, at exit",
     "  --stats                print recompiled/interpreted statistics at exit",
-    "  --host [PORT]          online play (port/netplay): host a match (the code is shown), as player 1",
+    "  --host [PORT]          online play (not in this build yet): host a match (the code is shown), as player 1",
     "  --join CODE|ADDRESS    ... join one, as player 2. --net-name NAME, --net-list (in the lobby), --net-delay N,",
     "                         --net-service URL|off, --net-relay on|only|off, --net-forward on|off, --net-fake LAG:JITTER:LOSS",
     "  --rollback-test E:B[:1] headless: every E frames put the game back B frames and run on (online play's rollback); :1 first runs them with made-up controls",
 };
 
-int LeadingInt(const std::string& s) { return int(std::strtol(s.c_str(), nullptr, 10)); }
-
-uint64_t LeadingU64(const std::string& s) {
-  // Digits from the start only: "--frames" takes no sign and no blanks.
+// Digits only, the whole text, no sign or blank, within [low, high].
+bool WholeNumber(const std::string& s, uint64_t low, uint64_t high, uint64_t& out) {
+  if (s.empty() || s.size() > 20) return false;
   uint64_t v = 0;
   for (char c : s) {
-    if (c < '0' || c > '9') break;
-    v = v * 10 + uint64_t(c - '0');
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = uint64_t(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
   }
-  return v;
+  if (v < low || v > high) return false;
+  out = v;
+  return true;
 }
 
+// Two whole numbers from 1 to 65,535 with `sep` between them ("16:9", "704x448").
 bool TwoNumbers(const std::string& s, char sep, unsigned& a, unsigned& b) {
-  const std::string format = std::string("%u") + sep + "%u";
-  return std::sscanf(s.c_str(), format.c_str(), &a, &b) == 2 && a != 0 && b != 0;
+  const size_t at = s.find(sep);
+  uint64_t x = 0, y = 0;
+  if (at == std::string::npos || !WholeNumber(s.substr(0, at), 1, 65535, x) ||
+      !WholeNumber(s.substr(at + 1), 1, 65535, y))
+    return false;
+  a = unsigned(x);
+  b = unsigned(y);
+  return true;
+}
+
+// Makes the parse a usage error that names the option and what it takes.
+void Refuse(ParsedCommandLine& p, const std::string& option, const std::string& value, const char* takes) {
+  p.action = ParsedCommandLine::Action::Usage;
+  p.error = option + " takes " + takes + ", not '" + value + "'";
 }
 
 }  // namespace
@@ -73,7 +94,7 @@ void PrintUsage(const char* program) {
   for (size_t i = 1; i < sizeof kUsage / sizeof kUsage[0]; ++i) std::fprintf(stderr, "%s\n", kUsage[i]);
 }
 
-bool NetplayOption(int argc, char** argv, int& i, NetplaySettings& s, bool& match) {
+bool NetplayOption(int argc, char** argv, int& i, NetplaySettings& s, bool& match, std::string& error) {
   const std::string word = argv[i];
   auto next = [&](std::string& out) {
     if (i + 1 >= argc) return false;
@@ -85,7 +106,14 @@ bool NetplayOption(int argc, char** argv, int& i, NetplaySettings& s, bool& matc
     s.host = true;
     match = true;
     // The port number is optional: taken only when the next word is a number.
-    if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') s.port = uint16_t(LeadingInt(argv[++i]));
+    if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
+      uint64_t n = 0;
+      if (!WholeNumber(argv[++i], 1, 65535, n)) {
+        error = std::string("--host takes a port from 1 to 65535, not '") + argv[i] + "'";
+        return false;
+      }
+      s.port = uint16_t(n);
+    }
     return true;
   }
   if (word == "--join") {
@@ -105,14 +133,16 @@ bool NetplayOption(int argc, char** argv, int& i, NetplaySettings& s, bool& matc
                 {"--net-invite", &s.inviteCode},   {"--net-invite-name", &s.inviteName}};
   for (const Valued& o : valued)
     if (word == o.name) return next(*o.target);
-  if (word == "--net-port") {
+  if (word == "--net-port" || word == "--net-delay") {
     if (!next(v)) return false;
-    s.port = uint16_t(LeadingInt(v));
-    return true;
-  }
-  if (word == "--net-delay") {
-    if (!next(v)) return false;
-    s.delay = LeadingInt(v);
+    const bool port = word == "--net-port";
+    uint64_t n = 0;
+    if (!WholeNumber(v, port ? 1 : 0, port ? 65535 : kMaxNetDelay, n)) {
+      error = word + (port ? " takes a port from 1 to 65535" : " takes a number of frames from 0 to 15") + ", not '" + v + "'";
+      return false;
+    }
+    if (port) s.port = uint16_t(n);
+    else s.delay = int(n);
     return true;
   }
   if (word == "--net-relay") {
@@ -203,35 +233,41 @@ void ParseCommandLine(int argc, char** argv, CommandLine& o, ParsedCommandLine& 
       }
       const std::string v = argv[++i];
       unsigned a = 0, b = 0;
+      uint64_t n = 0, m = 0;
       if (word == "--dump-decode") {
         p.action = ParsedCommandLine::Action::DumpDecode;
         p.dumpDecodePath = v;
         return;
-      } else if (word == "--scale") {
-        o.scale = LeadingInt(v);
-      } else if (word == "--internal-scale") {
-        o.internalScale = LeadingInt(v);
+      } else if (word == "--scale" || word == "--internal-scale") {
+        if (!WholeNumber(v, 1, kMaxScale, n)) return Refuse(p, word, v, "a whole number from 1 to 16");
+        (word == "--scale" ? o.scale : o.internalScale) = int(n);
       } else if (word == "--aspect") {
-        if (TwoNumbers(v, ':', a, b)) o.aspect = float(a) / float(b);
+        if (!TwoNumbers(v, ':', a, b)) return Refuse(p, word, v, "W:H, two whole numbers from 1 to 65535");
+        o.aspect = float(a) / float(b);
       } else if (word == "--output") {
-        if (TwoNumbers(v, 'x', a, b)) {
-          o.outputWidth = a;
-          o.outputHeight = b;
-        }
+        if (!TwoNumbers(v, 'x', a, b)) return Refuse(p, word, v, "WxH, two whole numbers from 1 to 65535");
+        o.outputWidth = a;
+        o.outputHeight = b;
       } else if (word == "--frames") {
-        o.frames = LeadingU64(v);
+        if (!WholeNumber(v, 0, UINT64_MAX, n)) return Refuse(p, word, v, "a whole number of frames (0: no end)");
+        o.frames = n;
       } else if (word == "--shot-every") {
         const size_t colon = v.find(':');
-        o.shotEvery = uint32_t(LeadingInt(v.substr(0, colon)));
+        if (!WholeNumber(v.substr(0, colon), 1, UINT32_MAX, n))
+          return Refuse(p, word, v, "N[:PREFIX], N a whole number of frames from 1");
+        o.shotEvery = uint32_t(n);
         o.shotPrefix = colon == std::string::npos ? "shot_" : v.substr(colon + 1);
       } else if (word == "--auto") {
         const size_t colon = v.find(':');
-        o.autoSeed = LeadingU64(v.substr(0, colon));
-        o.autoFrom = colon == std::string::npos ? 0 : LeadingU64(v.substr(colon + 1));
+        if (!WholeNumber(v.substr(0, colon), 1, UINT64_MAX, n) ||
+            (colon != std::string::npos && !WholeNumber(v.substr(colon + 1), 0, UINT64_MAX, m)))
+          return Refuse(p, word, v, "SEED[:FROM], a whole number from 1 and a frame");
+        o.autoSeed = n;
+        o.autoFrom = m;
       }
       continue;
     }
-    if (!NetplayOption(argc, argv, i, p.net, p.match)) {
+    if (!NetplayOption(argc, argv, i, p.net, p.match, p.error)) {
       p.action = ParsedCommandLine::Action::Usage;
       return;
     }

@@ -48,6 +48,9 @@ struct ParsedCommandLine {
   std::string menuScript, resetTest, exportPicturesAt;
   NetplaySettings net;
   bool match = false;
+  // With Action::Usage: what was wrong, naming the option ("--frames takes ..."); empty when the
+  // command line was merely short of a word or held an unknown one.
+  std::string error;
 };
 
 void PrintUsage(const char* program);
@@ -57,6 +60,7 @@ void PrintUsage(const char* program);
 void ParseCommandLine(int argc, char** argv, CommandLine& options, ParsedCommandLine& parsed);
 
 // Online play's part of the command line; false when the word is none of its options.
-bool NetplayOption(int argc, char** argv, int& i, NetplaySettings& settings, bool& match);
+// A number that is not wholly a number or is out of its range sets `error`.
+bool NetplayOption(int argc, char** argv, int& i, NetplaySettings& settings, bool& match, std::string& error);
 
 }  // namespace port

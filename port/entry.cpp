@@ -36,6 +36,7 @@ int Main(int argc, char** argv) {
   ParseCommandLine(argc, argv, port.options, parsed);
   switch (parsed.action) {
     case ParsedCommandLine::Action::Usage:
+      if (!parsed.error.empty()) std::fprintf(stderr, "command line: %s\n", parsed.error.c_str());
       PrintUsage(argv[0]);
       return 2;
     case ParsedCommandLine::Action::ListFeatures:

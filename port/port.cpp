@@ -47,6 +47,22 @@ std::vector<uint32_t> ParseSyncPoints(const char* text) {
   return points;
 }
 
+// Whether a file can be made at `path` when the run ends: its folder exists and takes new files.
+bool CanWriteBeside(const std::string& path, std::string& why) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::string where = folder.empty() ? "." : folder.string();
+  if (::access(where.c_str(), W_OK | X_OK) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    why = "it is a folder";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint32_t WidescreenExtra(float aspect) {
@@ -89,6 +105,7 @@ void Port::Sample(int16_t left, int16_t right) {
 bool Port::OpenDiscFiles() {
   if (!discFiles.Open(options.disc)) {
     std::fprintf(stderr, "Cannot read '%s' as a Nembra disc image\n", options.disc.c_str());
+    if (!discFiles.error.empty()) std::fprintf(stderr, "disc: %s\n", discFiles.error.c_str());
     return false;
   }
   if (!options.extraDisc.empty()) {
@@ -169,6 +186,8 @@ bool Port::Init() {
     const uint8_t* p = boot.bootArea.data() + 240;
     boot.loadAddress = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
   }
+  if (const auto taken = nemrecomp::TheGame()->programLoaded)
+    taken({boot.bootArea.data(), boot.bootArea.size(), boot.firstFile.data(), boot.firstFile.size(), boot.loadAddress});
   nemrecomp::hle::Install(*machine, std::move(boot));
 
   if (options.backup.empty()) {
@@ -204,11 +223,19 @@ bool Port::Init() {
   machine->chip->onSample = [this](int16_t l, int16_t r) { Sample(l, r); };
   machine->Reset(true);
 
-  if (!options.moviePath.empty() && !movie.Load(options.moviePath)) {
-    std::fprintf(stderr, "Cannot read the movie '%s'\n", options.moviePath.c_str());
+  std::string why;
+  if (!options.moviePath.empty() && !movie.Load(options.moviePath, &why)) {
+    std::fprintf(stderr, "movie: cannot read '%s': %s\n", options.moviePath.c_str(), why.c_str());
     return false;
   }
-  if (!options.hashLogPath.empty()) hashLog = std::fopen(options.hashLogPath.c_str(), "w");
+  if (!options.hashLogPath.empty() && !(hashLog = std::fopen(options.hashLogPath.c_str(), "w"))) {
+    std::fprintf(stderr, "hash log: cannot write '%s': %s\n", options.hashLogPath.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (!options.recordPath.empty() && !CanWriteBeside(options.recordPath, why)) {
+    std::fprintf(stderr, "movie: cannot record to '%s': %s\n", options.recordPath.c_str(), why.c_str());
+    return false;
+  }
 
   unsigned lo = 0, hi = 0;
   std::sscanf("060C0000-060E0000", "%x-%x", &lo, &hi);

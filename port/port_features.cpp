@@ -2,6 +2,7 @@
 // controls, online, window and CRT output) and the shader preset they choose.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "console/game_side/features.h"
@@ -60,7 +61,12 @@ void RegisterPortFeatures() {
   nemrecomp::Game& g = *nemrecomp::TheGame();
   using F = nemrecomp::Feature;
   auto add = [&](const char* key, const char* page, const char* title, const char* help, uint32_t flags,
-                 std::vector<std::string> choices) { g.features.push_back(F{key, page, title, help, flags, std::move(choices)}); };
+                 std::vector<std::string> choices) {
+    // Every Port registers them: a feature already listed keeps its one row and its value.
+    const bool listed = std::any_of(g.features.begin(), g.features.end(),
+                                    [&](const F& f) { return std::strcmp(f.key, key) == 0; });
+    if (!listed) g.features.push_back(F{key, page, title, help, flags, std::move(choices)});
+  };
   add("run_ahead", "Game", "Run-ahead",
       "Shows the game a frame or two further on than it is, so that what you press is seen sooner (input lag taken "
       "away). The game runs exactly as without it; it takes two or three times the processor.",

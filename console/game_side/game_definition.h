@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/archive.h"
+#include "console/game_side/routine_digests.h"
 #include "console/types.h"
 
 namespace nemrecomp {
@@ -91,6 +92,8 @@ struct Game {
   bool (*wideSplitsOn)() = nullptr;  // absent: true
   bool (*sceneProbe)() = nullptr;    // absent: false
   void (*afterFrame)() = nullptr;
+  // Once the disc's program file is read, before the game runs: what the game takes from it.
+  void (*programLoaded)(const LoadedProgram&) = nullptr;
   void (*state)(Archive&) = nullptr;
   bool (*trainingAidsAllowed)() = nullptr;
   bool (*runAheadBlocked)() = nullptr;

@@ -27,6 +27,16 @@ u64 LiftHash(const u8* bytes, size_t count) {
 void RegisterLifts(const Lift* lifts, size_t count) { LiftList().insert(LiftList().end(), lifts, lifts + count); }
 const std::vector<Lift>& Lifts() { return LiftList(); }
 
+bool SetLiftDigest(u32 address, u64 hash) {
+  bool found = false;
+  for (Lift& lift : LiftList()) {
+    if ((lift.address & 0x1FFFFFFF) != (address & 0x1FFFFFFF)) continue;
+    lift.hash = hash;
+    found = true;
+  }
+  return found;
+}
+
 u8 Access::Read8(machine::SH2& cpu, u32 a) { return cpu.Read8(a); }
 u16 Access::Read16(machine::SH2& cpu, u32 a) { return cpu.Read16(a); }
 u32 Access::Read32(machine::SH2& cpu, u32 a) { return cpu.Read32(a); }

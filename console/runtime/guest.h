@@ -28,6 +28,10 @@ struct Lift {
 u64 LiftHash(const u8* bytes, size_t count);
 void RegisterLifts(const Lift* lifts, size_t count);
 const std::vector<Lift>& Lifts();
+// Gives every registered lift at `address` (either cache area) the digest `hash` (0: it never
+// runs); false when no lift lies there. The dispatcher compares a lift's bytes with it before the
+// lift's first run.
+bool SetLiftDigest(u32 address, u64 hash);
 
 // The processor's own memory paths, out of line.
 struct Access {

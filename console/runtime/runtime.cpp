@@ -54,7 +54,6 @@ bool EndsBlockBefore(machine::Op k) {
 }
 
 void ReadDiagnostics(Runtime& rt) {
-  (void)std::getenv("NEMRECOMP_WATCH_WRITE");
   if (EnvSet("NEMRECOMP_NO_REWRITES")) rt.noRewrites = true;
   u64 n = 0;
   if (EnvDec("NEMRECOMP_LIFT_CHECK", n)) rt.liftCheckEvery = n < 2 ? 1 : u32(n);

@@ -21,15 +21,25 @@ std::string Upper(std::string s) {
 }  // namespace
 
 bool DiscFiles::Open(const std::string& path) {
-  if (!image.Open(path) || image.tracks.empty()) return false;
+  auto fail = [this](const std::string& why) {
+    error = why;
+    return false;
+  };
+  error.clear();
+  if (!image.Open(path)) return fail(image.error.empty() ? "not a disc image" : image.error);
+  if (image.tracks.empty()) return fail("the image holds no track");
   systemArea.assign(16 * kBlock, 0);
   for (uint32_t i = 0; i < 16; ++i)
-    if (!image.ReadUserData(150 + i, systemArea.data() + kBlock * i)) return false;
-  if (std::memcmp(systemArea.data(), kIdentifier, 16) != 0) return false;
+    if (!image.ReadUserData(150 + i, systemArea.data() + kBlock * i))
+      return fail("its first 16 sectors cannot be read");
+  if (std::memcmp(systemArea.data(), kIdentifier, 16) != 0)
+    return fail("not a Nembra disc: its first sector does not begin with the hardware identifier");
   uint8_t pvd[kBlock];
-  if (!image.ReadUserData(166, pvd) || std::memcmp(pvd + 1, "CD001", 5) != 0) return false;
+  if (!image.ReadUserData(166, pvd) || std::memcmp(pvd + 1, "CD001", 5) != 0)
+    return fail("no ISO 9660 volume descriptor at sector 16");
   ReadDirectory(Le32(pvd + 156 + 2), Le32(pvd + 156 + 10), true, 0);
-  return firstFile.lba != 0;
+  if (firstFile.lba == 0) return fail("its root directory names no first file");
+  return true;
 }
 
 void DiscFiles::ReadDirectory(uint32_t extent, uint32_t length, bool root, int depth) {

@@ -19,6 +19,7 @@ class DiscFiles {
     uint32_t size = 0;
   };
 
+  // False with the reason in `error` when the image cannot be read or holds no console disc.
   bool Open(const std::string& path);
   void ReadDirectory(uint32_t extent, uint32_t length, bool root, int depth);
   bool ReadExtent(const File& file, std::vector<uint8_t>& out) const;
@@ -32,6 +33,7 @@ class DiscFiles {
   std::vector<uint8_t> systemArea;
   std::map<std::string, File> files;
   File firstFile;
+  std::string error;
 
  private:
   // The shallowest depth each directory extent was walked at: a damaged disc whose directories

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,7 @@ bool DiscImage::OpenSingle(const std::string& path, const std::string& ext) {
   uint64_t size = 0;
   const int file = OpenDataFile(path, &size);
   if (file < 0) {
-    error = "cannot open the file";
+    error = std::string("cannot open the file: ") + std::strerror(errno);
     return false;
   }
   Track t;
@@ -84,7 +85,7 @@ bool DiscImage::OpenSingle(const std::string& path, const std::string& ext) {
 bool DiscImage::OpenCue(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot open the CUE sheet";
+    error = std::string("cannot open the CUE sheet: ") + std::strerror(errno);
     return false;
   }
   struct FileEntry {
@@ -131,7 +132,7 @@ bool DiscImage::OpenCue(const std::string& path) {
       uint64_t size = 0;
       current = OpenDataFile(file.string(), &size);
       if (current < 0) {
-        error = "cannot open the data file " + file.string();
+        error = "the track file the CUE sheet names, " + file.string() + ", cannot be opened: " + std::strerror(errno);
         return false;
       }
       entries.resize(files.size());

@@ -50,6 +50,8 @@ class Vorbis final : public Decoder {
     rate = info.sample_rate;
     channels = uint32_t(std::max(info.channels, 0));
     frames = stb_vorbis_stream_length_in_samples(v_);
+    // A packet takes at least a byte and gives at most half the largest block, 4,096 frames.
+    framesPerByteAtMost = 4096;
     const stb_vorbis_comment comments = stb_vorbis_get_comment(v_);
     for (int i = 0; i < comments.comment_list_length; ++i)
       if (comments.comment_list[i]) ParseLoopTag(*this, comments.comment_list[i], std::strlen(comments.comment_list[i]));
@@ -128,6 +130,9 @@ class Flac final : public Decoder {
       f->channels = m->data.stream_info.channels;
       f->bits_ = m->data.stream_info.bits_per_sample;
       f->frames = m->data.stream_info.total_samples;
+      // A frame gives at most 65,535 samples a channel and takes at least its 6 header bytes, a
+      // subframe header a channel and its 2 check bytes.
+      f->framesPerByteAtMost = 65535 / (8 + uint64_t(std::max(f->channels, 1u)));
     } else if (m->type == FLAC__METADATA_TYPE_VORBIS_COMMENT) {
       const auto& vc = m->data.vorbis_comment;
       for (uint32_t i = 0; i < vc.num_comments; ++i)
@@ -328,6 +333,11 @@ std::unique_ptr<Decoder> OpenDecoder(const std::string& path, std::string* why) 
   if (d->rate > kMaxDecoderRate) return refuse("has a sample rate beyond 384,000 Hz");
   if (d->channels > kMaxDecoderChannels) return refuse("has more than 8 channels");
   if (d->frames / d->rate > kMaxDecoderSeconds) return refuse("is longer than 30 minutes");
+  if (d->framesPerByteAtMost != 0) {
+    std::error_code ec;
+    const uint64_t bytes = std::filesystem::file_size(path, ec);
+    if (ec || d->frames / d->framesPerByteAtMost > bytes) return refuse("claims more sound than its size can hold");
+  }
   return d;
 }
 

@@ -24,6 +24,9 @@ class Decoder {
   uint64_t frames = 0;
   int64_t loopStart = -1;
   int64_t loopEnd = -1;  // below -1 while opening: a pending loop length
+  // The most frames one byte of the file can stand for, where `frames` comes from a header rather
+  // than from the data itself (0: it comes from the data, and cannot claim more than is there).
+  uint64_t framesPerByteAtMost = 0;
   std::vector<uint8_t> data;
 };
 

@@ -1,5 +1,6 @@
 #include "port/states/movie.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -7,19 +8,40 @@
 
 namespace port {
 
-bool Movie::Load(const std::string& path) {
+bool Movie::Load(const std::string& path, std::string* why) {
   FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return false;
+  if (!f) {
+    if (why) *why = std::strerror(errno);
+    return false;
+  }
   char piece[256];
+  bool entry = false, other = false, binary = false;
   // Each fgets piece is at most 255 characters; a longer line is read as several pieces.
   while (std::fgets(piece, sizeof piece, f)) {
+    // fgets stops at a line's end, a full piece or the file's end: a shorter string means a NUL.
+    const size_t length = std::strlen(piece);
+    binary |= length == 0 || (length < sizeof piece - 1 && piece[length - 1] != '\n' && !std::feof(f));
     if (piece[0] == '#') continue;
     unsigned long long frame = 0;
     unsigned first = 0, second = 0;
-    if (std::sscanf(piece, "%llu %x %x", &frame, &first, &second) < 2) continue;
+    if (std::sscanf(piece, "%llu %x %x", &frame, &first, &second) < 2) {
+      other |= piece[std::strspn(piece, " \t\r\n")] != '\0';
+      continue;
+    }
     entries[frame] = {uint16_t(first), uint16_t(second)};
+    entry = true;
   }
+  const bool failed = std::ferror(f) != 0;
   std::fclose(f);
+  // A file of other lines and no entry, or one holding NUL bytes, is some other file named by mistake.
+  const char* wrong = failed ? "it cannot be read"
+                      : binary ? "it holds NUL bytes: not an input movie"
+                      : !entry && other ? "no line is \"frame pad1 pad2\": not an input movie"
+                                        : nullptr;
+  if (wrong) {
+    if (why) *why = wrong;
+    return false;
+  }
   return true;
 }
 

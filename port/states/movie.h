@@ -13,9 +13,10 @@ class Movie {
  public:
   using Pads = std::pair<uint16_t, uint16_t>;
 
-  // Adds the file's entries (a later line for a frame replaces an earlier one); false only when
-  // the file cannot be opened.
-  bool Load(const std::string& path);
+  // Adds the file's entries (a later line for a frame replaces an earlier one; a line that is no
+  // entry is passed over); false with the reason in `why` when the file cannot be opened or read,
+  // or is plainly no movie: it holds NUL bytes, or lines but not one entry.
+  bool Load(const std::string& path, std::string* why = nullptr);
   // Writes the whole movie through a temporary file; false when it could not be written whole.
   bool Save(const std::string& path) const;
 

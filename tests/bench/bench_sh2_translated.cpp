@@ -1,11 +1,14 @@
-// The same mixed loop (loads, stores, arithmetic, compares, branches) interpreted and run through
-// its build-time translations, in SH-2 instructions per second; the ratio is the translations' gain.
+// The same mixed loop (loads, stores, arithmetic, compares, branches) interpreted, run through its
+// build-time translations by the runtime's dispatcher as the game program runs them, and by a bare
+// loop of this file (the translations' own speed, without the dispatcher's work), in SH-2
+// instructions executed per second; the ratios are the translations' gain and the dispatcher's cost.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "console/runtime/block_tables.h"
 #include "console/runtime/code_tracking.h"
+#include "console/runtime/runtime.h"
 #include "tests/console/sh2/sh2_rig.h"
 #include "tests/support/translated_programs.h"
 
@@ -14,28 +17,56 @@ namespace {
 using nemrecomp::u32;
 using nemrecomp::u64;
 
-constexpr u64 kSlice = 1'330'000;  // 10,000 passes of the outer loop: 116 instructions each 133 cycles
+constexpr u64 kSlice = 1'330'000;  // about 10,000 passes of the outer loop
 
-void Report(benchmark::State& state, u64 ran) {
-  state.SetItemsProcessed(int64_t(ran * 116 / 133));
-  state.counters["MIPS"] = benchmark::Counter(double(ran) * 116.0 / 133.0 / 1e6, benchmark::Counter::kIsRate);
+// The loop counts its outer passes in R7; a pass is 16 rounds of the 7-instruction inner loop and
+// 4 instructions more, so the passes a run made give the instructions it executed.
+constexpr u64 kInstructionsPerPass = 16 * 7 + 4;
+
+void Report(benchmark::State& state, u64 passes) {
+  if (passes == 0) return state.SkipWithError("the loop made no pass");
+  state.SetItemsProcessed(int64_t(passes * kInstructionsPerPass));
+  state.counters["MIPS"] =
+      benchmark::Counter(double(passes * kInstructionsPerPass) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_MixedLoopInterpreted(benchmark::State& state) {
   sh2test::Rig rig;
   if (!rig.Load("sh2_bench_loop")) return state.SkipWithError("program missing");
-  u64 now = 0, ran = 0;
-  for (auto _ : state) {
-    const u64 end = rig.cpu.Advance(now + kSlice, now);
-    ran += end - now;
-    now = end;
-  }
-  Report(state, ran);
+  u64 now = 0;
+  const u32 first = rig.cpu.R[7];
+  for (auto _ : state) now = rig.cpu.Advance(now + kSlice, now);
+  Report(state, rig.cpu.R[7] - first);
 }
 BENCHMARK(BM_MixedLoopInterpreted)->Unit(benchmark::kMillisecond);
 
-// A minimal stand-in for the dispatcher: the translation that starts at the PC, else one
-// interpreted instruction.
+// As the game program runs translated code: the loop's translations (made as the game's are, by
+// static discovery into functions) linked as the program's block tables, the runtime attached to
+// the machine, the processor advanced by the machine's own call with the dispatcher as its callback.
+void BM_MixedLoopThroughTheDispatcher(benchmark::State& state) {
+  sh2test::Rig rig;
+  if (!rig.Load("sh2_bench_loop")) return state.SkipWithError("program missing");
+  const testprog::TranslatedProgram* t = testprog::FindTranslated("fn/sh2_bench_loop");
+  if (t == nullptr) return state.SkipWithError("translations missing");
+  nemrecomp::g_blockTables = t->tables(&nemrecomp::g_blockTableCount);
+  nemrecomp::Attach(*rig.machine, nemrecomp::Options{});
+  u64 now = 0;
+  const u32 first = rig.cpu.R[7];
+  for (auto _ : state) now = rig.cpu.Advance(now + kSlice, now);
+  const u32 passes = rig.cpu.R[7] - first;
+  const nemrecomp::Runtime& rt = *nemrecomp::TheRuntime();
+  u64 translatedRuns = 0, otherRuns = 0;
+  for (const nemrecomp::EntryRecord& e : rt.records) (e.function || e.blockHandler ? translatedRuns : otherRuns) += e.runs;
+  nemrecomp::ReleaseRuntime();
+  nemrecomp::g_blockTables = nullptr;
+  nemrecomp::g_blockTableCount = 0;
+  if (translatedRuns == 0) return state.SkipWithError("the dispatcher ran no translation");
+  Report(state, passes);
+}
+BENCHMARK(BM_MixedLoopThroughTheDispatcher)->Unit(benchmark::kMillisecond);
+
+// The bare figure beside it: a minimal stand-in for the dispatcher, the translation that starts at
+// the PC, else one interpreted instruction.
 void BM_MixedLoopTranslated(benchmark::State& state) {
   sh2test::Rig rig;
   if (!rig.Load("sh2_bench_loop")) return state.SkipWithError("program missing");
@@ -52,7 +83,7 @@ void BM_MixedLoopTranslated(benchmark::State& state) {
   }
   nemrecomp::g_ramHigh = rig.machine->highRam.data();
   auto& cpu = rig.cpu;
-  u64 ran = 0;
+  const u32 first = cpu.R[7];
   for (auto _ : state) {
     const u64 start = cpu.cycles;
     const u64 limit = start + kSlice;
@@ -65,10 +96,9 @@ void BM_MixedLoopTranslated(benchmark::State& state) {
         cpu.cycles += cpu.RecompInterpretNext();
       }
     }
-    ran += cpu.cycles - start;
   }
   nemrecomp::g_ramHigh = nullptr;
-  Report(state, ran);
+  Report(state, cpu.R[7] - first);
 }
 BENCHMARK(BM_MixedLoopTranslated)->Unit(benchmark::kMillisecond);
 

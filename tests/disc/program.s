@@ -1,7 +1,15 @@
 ! The test disc's first file, loaded to 0x06004000. It sets up a small scene for the video
 ! processors - two scroll layers, a back screen, and VDP1 polygons, sprites and lines drawn at
-! every frame change - then counts up in a word of work RAM forever, so a run shows that the disc
-! booted, that the scene is in place and that the program keeps running.
+! every frame change - then, once a frame (at the end of each vertical blank), counts the frame in
+! a word of work RAM and reads both pads through the peripheral controller: the first pad moves
+! the normal sprite, the second a position kept in work RAM, and both pads' words are kept there
+! too. So a run shows that the disc booted, that the scene is in place, that the program keeps
+! running and what it was given to read.
+!
+! Work RAM at 0x06080000: +0 the frame count, +4 pad 1's word, +6 pad 2's word (pressed bits),
+! +8 and +10 the position pad 2 moves (x, y), +12 what the backup library's write answered (0:
+! saved). Before its first frame the program starts the 68000 on the sound program it carries
+! (sound.s) and saves a small file, "KESTRUNE_TD", to backup memory.
 
         .section .text
 start:  mov.l   fills, r1
@@ -39,17 +47,209 @@ copy_word:
         bra     copy_next
         add     #2, r1
 scene_done:
-        mov.l   counter, r1
+        mov.l   work, r8
         mov     #0, r0
-loop:   add     #1, r0
-        mov.l   r0, @r1
-        bra     loop
+        mov.l   r0, @r8
+        mov.l   r0, @(4, r8)
+        mov.l   r0, @(8, r8)
+        mov.l   sound_from, r1      ! the 68000's program into sound RAM, then the 68000 started
+        mov.l   sound_to, r2
+        mov.l   sound_words, r4
+copy_sound:
+        mov.w   @r1+, r0
+        mov.w   r0, @r2
+        dt      r4
+        bf/s    copy_sound
+        add     #2, r2
+        mov     #0x06, r0           ! SNDON
+        bsr     smpc_command
         nop
+        bsr     save_once
+        nop
+frame:  mov.l   tvstat, r1          ! wait for a vertical blank to begin, then to end
+wait_in:
+        mov.w   @r1, r0
+        tst     #8, r0
+        bt      wait_in
+wait_out:
+        mov.w   @r1, r0
+        tst     #8, r0
+        bf      wait_out
+        mov.l   @r8, r0             ! count the frame
+        add     #1, r0
+        mov.l   r0, @r8
+        mov.l   smpc, r1            ! INTBACK for the pads alone: IREG0 0, IREG1 0x0A, IREG2 0xF0
+        mov     #0, r0
+        mov.b   r0, @r1
+        mov     #0x0A, r0
+        mov.b   r0, @(2, r1)
+        mov     #-16, r0            ! 0xF0
+        mov.b   r0, @(4, r1)
+        mov     r1, r2
+        add     #0x62, r2           ! SF
+        mov     #1, r0
+        mov.b   r0, @r2
+        mov     r1, r3
+        add     #0x1E, r3           ! COMREG
+        mov     #0x10, r0
+        mov.b   r0, @r3
+wait_sf:
+        mov.b   @r2, r0
+        tst     #1, r0
+        bf      wait_sf
+        add     #0x20, r1           ! OREG0: each port's report is F1 02, then its two data bytes,
+        mov.b   @(4, r1), r0        ! released buttons as 1; bits 0-2 carry nothing
+        extu.b  r0, r9
+        shll8   r9
+        mov.b   @(6, r1), r0
+        extu.b  r0, r0
+        or      r0, r9
+        not     r9, r9
+        mov     #-8, r0
+        and     r0, r9
+        extu.w  r9, r9
+        mov.b   @(12, r1), r0
+        extu.b  r0, r10
+        shll8   r10
+        mov.b   @(14, r1), r0
+        extu.b  r0, r0
+        or      r0, r10
+        not     r10, r10
+        mov     #-8, r0
+        and     r0, r10
+        extu.w  r10, r10
+        mov     r9, r0
+        mov.w   r0, @(4, r8)
+        mov     r10, r0
+        mov.w   r0, @(6, r8)
+        mov     r9, r4              ! pad 1 moves the normal sprite (its command's XA and YA)
+        mov.l   sprite_xy, r5
+        bsr     move
+        nop
+        mov     r10, r4             ! pad 2 the position in work RAM
+        mov     r8, r5
+        bsr     move
+        add     #8, r5
+        bra     frame
+        nop
+
+! Issues the peripheral controller's command in r0 and waits until it is done.
+smpc_command:
+        mov.l   smpc, r1
+        mov     r1, r2
+        add     #0x62, r2           ! SF
+        mov     #1, r3
+        mov.b   r3, @r2
+        add     #0x1E, r1           ! COMREG
+        mov.b   r0, @r1
+wait_command:
+        mov.b   @r2, r0
+        tst     #1, r0
+        bf      wait_command
+        rts
+        nop
+
+! Saves a small file to backup memory through the start-up program's library: initialises it,
+! writes the save (formatting the memory first when it holds none), keeps the write's result in
+! work RAM +12.
+save_once:
+        sts.l   pr, @-r15
+        mov.l   library_init, r0
+        mov.l   @r0, r0
+        mov.l   library_work, r4
+        mov.l   library_table, r5
+        mov.l   library_config, r6
+        jsr     @r0
+        nop
+        bsr     write_save
+        nop
+        cmp/eq  #2, r0              ! not formatted: format, then write again
+        bf      saved
+        mov.l   library_table, r1
+        mov.l   @(8, r1), r0        ! service 1
+        jsr     @r0
+        mov     #0, r4
+        bsr     write_save
+        nop
+saved:  mov.l   r0, @(12, r8)
+        lds.l   @r15+, pr
+        rts
+        nop
+
+write_save:
+        mov.l   library_table, r1
+        mov.l   @(16, r1), r0       ! service 3
+        mov     #0, r4
+        mov.l   save_record_at, r5
+        mov.l   save_data_at, r6
+        jmp     @r0                 ! the service returns through PR, to write_save's caller
+        mov     #0, r7
+
+! Moves the x and y words at r5 by the directions pressed in r4: right and left change x, down and
+! up change y, by one each.
+move:   mov     r4, r0
+        shlr8   r0
+        mov.w   @r5, r6
+        mov     r5, r7
+        add     #2, r7
+        mov.w   @r7, r3
+        tst     #0x80, r0
+        bt      1f
+        add     #1, r6
+1:      tst     #0x40, r0
+        bt      2f
+        add     #-1, r6
+2:      tst     #0x20, r0
+        bt      3f
+        add     #1, r3
+3:      tst     #0x10, r0
+        bt      4f
+        add     #-1, r3
+4:      mov.w   r6, @r5
+        rts
+        mov.w   r3, @r7
+
         .align  2
-counter:
-        .long   0x06080000
+sound_from:
+        .long   sound_program
+sound_to:
+        .long   0x05A00000
+sound_words:
+        .long   (sound_end - sound_program) / 2
+library_init:
+        .long   0x06000358
+library_work:
+        .long   0x06090000
+library_table:
+        .long   0x06090100
+library_config:
+        .long   0x06090200
+save_record_at:
+        .long   save_record
+save_data_at:
+        .long   save_data
+save_record:                        ! name, comment, language, date, data size
+        .ascii  "KESTRUNE_TD\0"
+        .ascii  "TEST DISC\0\0"
+        .byte   0
+        .long   0
+        .long   16
+        .word   0, 0
+save_data:
+        .ascii  "THE TEST DISC!!\0"
+work:   .long   0x06080000
+tvstat: .long   0x25F80004
+smpc:   .long   0x20100001
+sprite_xy:
+        .long   0x05C0006C
 fills:  .long   fill_table
 copies: .long   copy_table
+
+        .align  2
+sound_program:
+        .incbin "testdisc_sound.bin"
+sound_end:
+        .align  2
 
         .macro  FILL addr, value, count, step=0
         .long   \addr, \value, \count, \step

@@ -8,6 +8,7 @@
 
 #include "console/game_side/features.h"
 #include "console/game_side/game_definition.h"
+#include "console/runtime/runtime.h"
 #include "port/port.h"
 
 namespace {
@@ -17,8 +18,17 @@ bool HasFeature(const char* key) {
   return std::any_of(f.begin(), f.end(), [&](const nemrecomp::Feature& x) { return std::strcmp(x.key, key) == 0; });
 }
 
+size_t Rows(const char* key) {
+  const auto& f = nemrecomp::TheGame()->features;
+  return size_t(std::count_if(f.begin(), f.end(), [&](const nemrecomp::Feature& x) { return std::strcmp(x.key, key) == 0; }));
+}
+
+// The port's features before the game's and after it, as a Port made earlier in this process may
+// have left them: the rows that follow the game's definition appear once the game is registered.
 void RegisterOnce() {
   static bool done = [] {
+    port::RegisterPortFeatures();
+    nemrecomp::RegisterGame();
     port::RegisterPortFeatures();
     return true;
   }();
@@ -31,9 +41,11 @@ TEST(PortFeatures, ListFollowsTheGameDefinition) {
   RegisterOnce();
   EXPECT_TRUE(HasFeature("run_ahead"));
   EXPECT_TRUE(HasFeature("crt_display"));
-  // This test program registers no game: no music rows, no match hooks.
-  EXPECT_FALSE(HasFeature("custom_soundtrack"));
-  EXPECT_FALSE(HasFeature("online_first_to"));
+  const nemrecomp::Game& game = *nemrecomp::TheGame();
+  ASSERT_FALSE(game.music.empty());
+  EXPECT_TRUE(HasFeature("custom_soundtrack")) << "the game has music rows";
+  EXPECT_EQ(HasFeature("online_first_to"), game.matchResult && game.versus);
+  for (const char* key : {"run_ahead", "custom_soundtrack", "crt_display"}) EXPECT_EQ(Rows(key), 1u) << key;
   EXPECT_EQ(port::WidescreenExtra(1.7777778f), 59u);
   EXPECT_EQ(port::WidescreenExtra(2.0f), 88u);
   EXPECT_EQ(port::WidescreenExtra(21.0f / 9.0f), 132u);

@@ -49,6 +49,18 @@ TEST(VideoDiscScene, TwoFramesOfTheScenePinned) {
   };
   EXPECT_TRUE(has(0x0000F8)) << "the polygon";
   EXPECT_TRUE(has(0xF8F8F8)) << "the line";
+  // Pixels at known places, from the program's own numbers rather than the renderer's: inside the
+  // polygon (corners 20,20 120,30 110,110 30,100) its red; the normal sprite at 150,40 shows its
+  // 16 x 16 texture of direct colours 0x8000 + 0x21 x texel, five bits a channel.
+  auto at = [&](uint32_t x, uint32_t y) { return picture[size_t(y) * width + x] & 0xFFFFFF; };
+  EXPECT_EQ(at(70, 60), 0x0000F8u) << "inside the polygon";
+  for (uint32_t ty = 1; ty < 16; ty += 7) {
+    for (uint32_t tx = 1; tx < 16; tx += 5) {
+      const uint32_t c = (0x8000 + 0x21 * (ty * 16 + tx)) & 0x7FFF;
+      const uint32_t rgb = ((c & 31) << 3) | (((c >> 5) & 31) << 11) | (((c >> 10) & 31) << 19);
+      EXPECT_EQ(at(150 + tx, 40 + ty), rgb) << "the sprite's texel " << tx << "," << ty;
+    }
+  }
   EXPECT_EQ(0x6dece8c5af8dd40bull, h) << std::hex << h;
 }
 

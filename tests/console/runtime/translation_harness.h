@@ -22,17 +22,44 @@ namespace sh2test {
 using nemrecomp::machine::Op;
 using nemrecomp::machine::SH2;
 
-// What a translation leaves in exitCode after `op` was the last instruction it executed.
+// What a translation leaves in exitCode after `op` was the last instruction it executed: the
+// register it loaded from memory or from MACH/MACL, 16 for PR loaded from memory, else 255. Found
+// without the translator's own table: the interpreter runs the instruction twice from the same
+// registers, over two fillings of memory (work RAM and ROM, every byte different) and of MACH and
+// MACL, and the register whose value differs between the two runs is the one loaded.
 inline u8 ExpectedExitCode(u16 op) {
-  const int k = nemrecomp::machine::g_opKinds[op];
-  const u8 n = u8((op >> 8) & 15);
-  if ((k >= 3 && k <= 8) || k == 11 || (k >= 18 && k <= 20) || k == 34 || k == 35 || k == 56 ||
-      k == 57) {
-    return n;
+  static std::map<u16, u8> found;
+  if (const auto it = found.find(op); it != found.end()) return it->second;
+  static Rig rig;
+  u32 after[2][17];
+  for (int run = 0; run < 2; ++run) {
+    const u8 flip = run ? 0xFF : 0x00;
+    auto fill = [&](std::vector<u8>& memory, size_t bytes) {
+      for (size_t i = 0; i < bytes && i < memory.size(); ++i) memory[i] = u8((i * 7 + 1) ^ flip);
+    };
+    fill(rig.machine->highRam, 0x40000);
+    fill(rig.machine->rom, rig.machine->rom.size());
+    SH2& c = rig.cpu;
+    c.PC = 0x06010000;
+    c.R[0] = 0x00000200;  // alone it reaches ROM; added to any other register, work RAM
+    for (u32 r = 1; r < 16; ++r) c.R[r] = 0x06020000 + r * 0x100;
+    c.GBR = 0x06030000;
+    c.VBR = 0x06000000;
+    c.PR = 0x06004000;
+    c.SR = 0xF0;
+    c.MAC = run ? 0xEDCBA98765432100ull : 0x123456789ABCDEF0ull;
+    c.inDelaySlot = 0;
+    c.Execute(op);
+    for (u32 r = 0; r < 16; ++r) after[run][r] = c.R[r];
+    after[run][16] = c.PR;
   }
-  if (k == 9 || k == 10 || (k >= 12 && k <= 14)) return 0;
-  if (k == 64) return 16;
-  return 255;
+  u8 loaded = 255;
+  for (u8 r = 0; r <= 16; ++r) {
+    if (after[0][r] == after[1][r]) continue;
+    loaded = loaded == 255 ? r : 254;  // 254: more than one, which no instruction does
+  }
+  found[op] = loaded;
+  return loaded;
 }
 
 // One place a translation can be entered: a block, or one entry of a function.

@@ -336,3 +336,27 @@ TEST(TranslatedCode, GuestCallsWithoutARuntimeLeaveAtTheCallee) {
 }
 
 }  // namespace
+
+// The harness's expectation of exitCode, found by running the interpreter, on instructions whose
+// loaded register is known from the instruction set.
+TEST(TranslationHarness, ExitCodeExpectationFromTheInterpreter) {
+  const struct {
+    sh2test::u16 op;
+    u8 loaded;
+  } cases[] = {{0x6532, 5},   // mov.l @r3, r5
+               {0x6A16, 10},  // mov.l @r1+, r10
+               {0x041A, 4},   // sts macl, r4
+               {0x070A, 7},   // sts mach, r7
+               {0x4226, 16},  // lds.l @r2+, pr
+               {0x8414, 0},   // mov.b @(4, r1), r0
+               {0xC502, 0},   // mov.w @(2, gbr), r0
+               {0xD303, 3},   // mov.l @(12, pc), r3
+               {0x0C9E, 12},  // mov.l @(r0, r9), r12
+               {0x312C, 255}, // add r2, r1
+               {0x2122, 255}, // mov.l r2, @r1
+               {0x4307, 255}, // ldc.l @r3+, sr
+               {0x401B, 255}, // tas.b @r0
+               {0xC701, 255}, // mova
+               {0x000F, 255}}; // mac.l @r0+, @r0+
+  for (const auto& c : cases) EXPECT_EQ(int(sh2test::ExpectedExitCode(c.op)), int(c.loaded)) << std::hex << c.op;
+}

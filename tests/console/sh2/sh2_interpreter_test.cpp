@@ -1,6 +1,8 @@
 // The interpreter held to small assembled programs: registers and memory after each run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -210,21 +212,34 @@ TEST(Sh2Interrupts, SleepWaitsForAnInterrupt) {
   EXPECT_TRUE(rig.AtStop());
 }
 
-TEST(Sh2Interpreter, IllegalInstructionsEnterTheirVectorsWithABudgetOfMessages) {
+// Runs the illegal-instruction program and reports on standard error what differs from the
+// expectation; the exit status says whether anything did.
+[[noreturn]] static void RunIllegalProgram() {
   Rig rig;
-  ASSERT_TRUE(rig.Load("sh2_illegal"));
+  if (!rig.Load("sh2_illegal")) std::_Exit(3);
   rig.cpu.R[10] = 10;
   testing::internal::CaptureStderr();
-  ASSERT_TRUE(rig.Run());
+  const bool ran = rig.Run();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.rfind("master CPU: illegal instruction 0000 at 06004008\n", 0), 0u) << err;
   size_t lines = 0;
   for (char ch : err) lines += ch == '\n';
-  EXPECT_EQ(lines, 8u) << "at most 8 messages per process";
-  EXPECT_EQ(rig.cpu.R[1], 10u);
-  EXPECT_EQ(rig.cpu.R[3], 0x06004008u) << "the illegal instruction's own PC is pushed";
-  EXPECT_EQ(rig.cpu.R[2], 1u) << "in a delay slot: vector 6";
-  EXPECT_EQ(rig.cpu.R[4], 0x06004010u);
+  std::string wrong;
+  if (!ran) wrong += "the program did not stop; ";
+  if (err.rfind("master CPU: illegal instruction 0000 at 06004008\n", 0) != 0) wrong += "first message: " + err;
+  if (lines != 8) wrong += std::to_string(lines) + " messages, not the 8 a process may print; ";
+  if (rig.cpu.R[1] != 10u) wrong += "R1 counts the illegal instructions; ";
+  if (rig.cpu.R[3] != 0x06004008u) wrong += "the illegal instruction's own PC is pushed; ";
+  if (rig.cpu.R[2] != 1u) wrong += "in a delay slot: vector 6; ";
+  if (rig.cpu.R[4] != 0x06004010u) wrong += "R4; ";
+  std::fputs(wrong.c_str(), stderr);
+  std::_Exit(wrong.empty() ? 0 : 1);
+}
+
+TEST(Sh2Interpreter, IllegalInstructionsEnterTheirVectorsWithABudgetOfMessages) {
+  // The message budget belongs to the process, so the program runs in a fresh process of its own:
+  // tests run before this one in the same process may have spent it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunIllegalProgram(), testing::ExitedWithCode(0), "");
 }
 
 TEST(Sh2Interpreter, TrapaPushesTheNextPcAndReturnsThroughRte) {

@@ -126,6 +126,11 @@ TEST(SoundChipMachineTest, ArpeggioWithEchoThroughTheMainBus) {
   for (s16 s : pcm) peak = std::max<s16>(peak, s16(s < 0 ? -s : s));
   EXPECT_GT(peak, 4000);
   EXPECT_LT(peak, 32767);
+  // The first note alone, before its echo comes back: 220 Hz crosses zero 44 times in a tenth of
+  // a second, whatever the pin says.
+  int crossings = 0;
+  for (size_t i = 1001; i < 1000 + 4410; ++i) crossings += (pcm[2 * (i - 1)] < 0) != (pcm[2 * i] < 0);
+  EXPECT_NEAR(crossings, 44, 2) << "the first note's pitch";
   EXPECT_EQ(Fnv1a(wav.data(), wav.size()), 0x9972b0a6568739c2ull) << "listen to " << path;
 }
 

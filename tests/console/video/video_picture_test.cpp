@@ -31,6 +31,40 @@ TEST(VideoPicture, SpritesOverFourLayersAndARotatedFloor) {
   std::sort(sorted.begin(), sorted.end());
   EXPECT_GT(std::unique(sorted.begin(), sorted.end()) - sorted.begin(), 50);
   EXPECT_EQ(0xf33294509972dfe3ull, Fnv(rig.shown)) << std::hex << Fnv(rig.shown);
+
+  // Whatever the pin says: the same layers without the sprites differ from this picture only
+  // where a sprite's corners (a few dots round them for the skew) reach.
+  Rig plain;
+  BuildLayers(plain, 20.0);
+  BuildSprites(plain, 0, 7);
+  DrawSprites(plain, 0);
+  plain.r.SwapFramebuffer();
+  RunFrame(plain);
+  ASSERT_EQ(plain.shown.size(), rig.shown.size());
+  std::vector<bool> covered(size_t(rig.shownWidth) * rig.shownHeight, false);
+  auto word = [&](u32 at) { return u16(rig.vdp1[at] << 8 | rig.vdp1[at + 1]); };
+  auto coordinate = [&](u32 at) { return s32(s16(u16(word(at) << 3)) >> 3); };
+  for (u32 i = 0; i < 60; ++i) {
+    const u32 at = 32 * i;
+    s32 x0 = coordinate(at + 12), y0 = coordinate(at + 14), x1 = x0, y1 = y0;
+    if ((word(at) & 15) == 2) {
+      for (u32 v = 1; v < 4; ++v) {
+        x0 = std::min(x0, coordinate(at + 12 + 4 * v)), x1 = std::max(x1, coordinate(at + 12 + 4 * v));
+        y0 = std::min(y0, coordinate(at + 14 + 4 * v)), y1 = std::max(y1, coordinate(at + 14 + 4 * v));
+      }
+    } else {
+      x1 = x0 + ((word(at + 10) >> 8) & 0x3F) * 8 - 1;
+      y1 = y0 + (word(at + 10) & 0xFF) - 1;
+    }
+    for (s32 y = std::max(0, y0 - 2); y <= std::min(s32(rig.shownHeight) - 1, y1 + 2); ++y)
+      for (s32 x = std::max(0, x0 - 2); x <= std::min(s32(rig.shownWidth) - 1, x1 + 2); ++x)
+        covered[size_t(y) * rig.shownWidth + size_t(x)] = true;
+  }
+  size_t outsideDiffers = 0, insideDiffers = 0;
+  for (size_t i = 0; i < covered.size(); ++i)
+    (covered[i] ? insideDiffers : outsideDiffers) += rig.shown[i] != plain.shown[i];
+  EXPECT_EQ(outsideDiffers, 0u) << "a sprite changed the picture away from every sprite";
+  EXPECT_GT(insideDiffers, 1000u) << "the sprites show";
 }
 
 }  // namespace

@@ -202,9 +202,9 @@ TEST(DiscFiles, RefusedDiscs) {
       EXPECT_EQ(disc.files.count("B.BIN"), 1u);
     }
   }
-  IsoBuilder iso(16);  // ends before the volume descriptor
+  IsoBuilder iso(17);
   DiscFiles disc;
-  iso.image.resize(16 * 2048);
+  iso.image.resize(16 * 2048);  // ends before the volume descriptor
   EXPECT_FALSE(OpenIso(disc, iso, "short"));
 }
 

@@ -36,8 +36,8 @@ void ExpectTracks(const DiscImage& image, const std::vector<Layout>& want, int l
   EXPECT_EQ(image.leadOut, leadOut);
 }
 
-// The test disc: 178 data sectors in track 1, then a 150-sector pregap and 750 sectors of tone.
-const std::vector<Layout> kTestDisc = {{1, false, 150, 327, 2352, 16}, {2, true, 478, 1227, 2352, 16}};
+// The test disc: 179 data sectors in track 1, then a 150-sector pregap and 750 sectors of tone.
+const std::vector<Layout> kTestDisc = {{1, false, 150, 328, 2352, 16}, {2, true, 479, 1228, 2352, 16}};
 
 class TestDiscImage : public ::testing::TestWithParam<const char*> {};
 
@@ -46,12 +46,12 @@ class TestDiscImage : public ::testing::TestWithParam<const char*> {};
 TEST_P(TestDiscImage, ReadsBackTheBinFiles) {
   const auto track1 = Load(Built("testdisc (Track 1).bin"));
   const auto track2 = Load(Built("testdisc (Track 2).bin"));
-  ASSERT_EQ(track1.size(), 178u * 2352);
+  ASSERT_EQ(track1.size(), 179u * 2352);
   DiscImage image;
   ASSERT_TRUE(image.Open(Built(GetParam()))) << image.error;
-  ExpectTracks(image, kTestDisc, 1228);
+  ExpectTracks(image, kTestDisc, 1229);
   uint8_t sector[2352];
-  for (uint32_t s = 0; s < 178; ++s) {
+  for (uint32_t s = 0; s < 179; ++s) {
     ASSERT_TRUE(image.ReadRaw(image.tracks[0], s, sector)) << s;
     ASSERT_EQ(0, std::memcmp(sector, &track1[s * 2352], 2352)) << "data sector " << s;
   }
@@ -59,7 +59,7 @@ TEST_P(TestDiscImage, ReadsBackTheBinFiles) {
     ASSERT_TRUE(image.ReadRaw(image.tracks[1], s, sector)) << s;
     ASSERT_EQ(0, std::memcmp(sector, &track2[(150 + s) * 2352], 2352)) << "audio sector " << s;
   }
-  EXPECT_FALSE(image.ReadRaw(image.tracks[0], 178, sector));
+  EXPECT_FALSE(image.ReadRaw(image.tracks[0], 179, sector));
   EXPECT_FALSE(image.ReadRaw(image.tracks[1], 750, sector));
   // An odd byte count leaves the unpaired last byte alone.
   uint8_t three[3] = {0xAA, 0xAA, 0xAA};
@@ -79,9 +79,9 @@ TEST(DiscImage, IsoImageIsOneTrackOfUserData) {
   const auto iso = Load(Built("testdisc.iso"));
   DiscImage image;
   ASSERT_TRUE(image.Open(Built("testdisc.iso")));
-  ExpectTracks(image, {{1, false, 150, 327, 2048, 0}}, 328);
+  ExpectTracks(image, {{1, false, 150, 328, 2048, 0}}, 329);
   uint8_t user[2048];
-  for (uint32_t a = 150; a < 328; ++a) {
+  for (uint32_t a = 150; a < 329; ++a) {
     ASSERT_TRUE(image.ReadUserData(a, user));
     ASSERT_EQ(0, std::memcmp(user, &iso[(a - 150) * 2048], 2048)) << a;
   }
@@ -105,10 +105,10 @@ TEST(DiscImage, UserDataOnlyFromDataTracks) {
     ASSERT_TRUE(image.ReadUserData(150, user));
     EXPECT_EQ(0, std::memcmp(user, &track1[16], 2048));
     EXPECT_EQ(0, std::memcmp(user, "KAVO KAVONEMBRA ", 16));
-    EXPECT_TRUE(image.ReadUserData(327, user));
-    EXPECT_FALSE(image.ReadUserData(328, user));   // the audio track's pregap belongs to no track
-    EXPECT_FALSE(image.ReadUserData(478, user));   // audio
-    EXPECT_FALSE(image.ReadUserData(1228, user));  // lead-out
+    EXPECT_TRUE(image.ReadUserData(328, user));
+    EXPECT_FALSE(image.ReadUserData(329, user));   // the audio track's pregap belongs to no track
+    EXPECT_FALSE(image.ReadUserData(479, user));   // audio
+    EXPECT_FALSE(image.ReadUserData(1229, user));  // lead-out
   }
 }
 
@@ -132,7 +132,7 @@ TEST(DiscImage, ExtensionChoosesTheKindWithoutRegardToCase) {
   EXPECT_EQ(iso.tracks[0].sectorSize, 2048u);
   ASSERT_TRUE(cue.Open((dir / "DISC.CUE").string()));
   EXPECT_EQ(cue.files.size(), 1u);
-  EXPECT_EQ(cue.tracks[0].last, 327u);
+  EXPECT_EQ(cue.tracks[0].last, 328u);
 }
 
 TEST(DiscImage, SingleFileSizes) {

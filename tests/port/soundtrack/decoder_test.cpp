@@ -28,6 +28,9 @@ class Decoders : public ::testing::Test {
           soundtest::Run({"sox", "-D", p("f32.wav"), "-b", "16", p("f32as16.wav")}) &&
           soundtest::Run({"flac", "-s", "-f", "-o", p("st.flac"), p("st.wav")}) &&
           soundtest::Run({"flac", "-s", "-f", "-o", p("st48.flac"), p("st48.wav")}) &&
+          soundtest::Run({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", p("short.wav"), "synth", "0.05", "sine", "440"}) &&
+          soundtest::Run({"flac", "-s", "-f", "-o", p("short.flac"), p("short.wav")}) &&
+          soundtest::Run({"oggenc", "-Q", "-o", p("short.ogg"), p("short.wav")}) &&
           soundtest::Run({"flac", "-s", "-f", "--tag=LOOPSTART=1000", "--tag=LOOPEND=20000", "-o", p("loop.flac"), p("st.wav")}) &&
           soundtest::Run({"oggenc", "-Q", "-o", p("st.ogg"), p("st.wav")}) &&
           soundtest::Run({"oggenc", "-Q", "-o", p("mono22.ogg"), p("mono22.wav")}) &&
@@ -181,6 +184,19 @@ TEST(LoopTag, KeysAndValues) {
   }
 }
 
+// Writes the check sum of the Ogg page at `at` again, after a test changed the page.
+void OggPageChecksum(std::vector<uint8_t>& file, size_t at) {
+  size_t length = 27 + file[at + 26];
+  for (size_t i = 0; i < file[at + 26]; ++i) length += file[at + 27 + i];
+  std::memset(&file[at + 22], 0, 4);
+  uint32_t crc = 0;
+  for (size_t i = at; i < at + length; ++i) {
+    crc ^= uint32_t(file[i]) << 24;
+    for (int b = 0; b < 8; ++b) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) file[at + 22 + size_t(i)] = uint8_t(crc >> (8 * i));
+}
+
 TEST_F(Decoders, RefusedFiles) {
   disctest::Save(P("three"), {'O', 'g', 'g'});
   disctest::Save(P("empty"), {});
@@ -193,6 +209,29 @@ TEST_F(Decoders, RefusedFiles) {
   flac[8 + 13] |= 0x0F;
   std::memset(&flac[8 + 14], 0xFF, 4);
   disctest::Save(P("long.flac"), flac);
+  // Headers within the 30 minutes that claim far more than their small files hold: a FLAC's
+  // STREAMINFO of 29 minutes, an Ogg Vorbis file whose last page says it ends at 29 minutes.
+  constexpr uint64_t kClaim = 29ull * 60 * 44100;
+  flac = disctest::Load(P("short.flac"));
+  ASSERT_LT(flac.size(), 12000u);
+  flac[8 + 13] = uint8_t((flac[8 + 13] & 0xF0) | (kClaim >> 32));
+  for (int i = 0; i < 4; ++i) flac[8 + 14 + i] = uint8_t(kClaim >> (24 - 8 * i));
+  disctest::Save(P("lying.flac"), flac);
+  auto vorbis = disctest::Load(P("short.ogg"));
+  ASSERT_LT(vorbis.size(), 12000u);
+  size_t last = 0;
+  for (size_t i = 0; i + 4 <= vorbis.size(); ++i)
+    if (std::memcmp(&vorbis[i], "OggS", 4) == 0) last = i;
+  for (int i = 0; i < 8; ++i) vorbis[last + 6 + size_t(i)] = uint8_t(kClaim >> (8 * i));
+  OggPageChecksum(vorbis, last);
+  disctest::Save(P("lying.ogg"), vorbis);
+  for (const char* name : {"lying.flac", "lying.ogg"}) {
+    std::string why;
+    EXPECT_FALSE(port::OpenDecoder(P(name), &why)) << name;
+    EXPECT_EQ(why, "claims more sound than its size can hold") << name;
+  }
+  EXPECT_TRUE(port::OpenDecoder(P("short.flac")));
+  EXPECT_TRUE(port::OpenDecoder(P("short.ogg")));
   auto wav = disctest::Load(P("st.wav"));
   wav[22] = 0;  // no channels
   wav[23] = 0;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 
 TEST(Movie, LoadRulesAndSortedSave) {
@@ -28,4 +31,29 @@ TEST(Movie, LoadRulesAndSortedSave) {
   ASSERT_TRUE(back.Load(saved));
   EXPECT_EQ(back.entries, small.entries);
   EXPECT_FALSE(back.Load(testing::TempDir() + "no-such-movie.txt"));
+}
+
+TEST(Movie, OtherFilesAreRefusedWithTheirReason) {
+  const std::string path = testing::TempDir() + "movie-other-" + std::to_string(getpid()) + ".txt";
+  const struct {
+    std::string text;
+    const char* why;  // null: loads
+  } cases[] = {
+      {"", nullptr},
+      {"# only the header\n\n", nullptr},
+      {"Notes for Tuesday\nbuy milk\n", "no line is \"frame pad1 pad2\": not an input movie"},
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "it holds NUL bytes: not an input movie"},
+      {std::string("3 0010 0000\n\0\n", 14), "it holds NUL bytes: not an input movie"},
+      {"nonsense\n4 0010 0000\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    port::Movie m;
+    std::string why;
+    EXPECT_EQ(m.Load(path, &why), c.why == nullptr) << c.text;
+    if (c.why) {
+      EXPECT_EQ(why, c.why);
+    }
+  }
+  std::remove(path.c_str());
 }

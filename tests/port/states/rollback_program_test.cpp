@@ -73,6 +73,16 @@ TEST_F(GameProgramRun, RollbacksReproduceTheRun) {
   EXPECT_NE(lines[150].substr(4), lines[299].substr(4)) << "the game moves: the hashes say something";
   EXPECT_EQ(a, Slurp(dir + "/b.txt"));
 
+  // With input: the rollback test plays a movie the same with rollbacks as without, and the movie
+  // changes the run.
+  Run("300", {"--auto", "3", "--record", dir + "/movie.txt"});
+  Run("300", {"--rollback-test", "10:3", "--movie", dir + "/movie.txt", "--hash-log", dir + "/d.txt"});
+  Run("300", {"--rollback-test", "0:0", "--movie", dir + "/movie.txt", "--hash-log", dir + "/e.txt"});
+  const std::string played = Slurp(dir + "/d.txt");
+  EXPECT_EQ(Lines(played).size(), 300u);
+  EXPECT_EQ(played, Slurp(dir + "/e.txt"));
+  EXPECT_NE(played, a);
+
   const ProgramResult madeUp = Run("100", {"--rollback-test", "10:3:1", "--shot-every", "40", "--hash-log", dir + "/c.txt"});
   EXPECT_NE(madeUp.err.find("rollback test: 100 frames, 10 rollbacks of 3 frames\n"), std::string::npos) << madeUp.err;
   for (const char* shot : {"shot_000001.png", "shot_000041.png", "shot_000081.png"})
