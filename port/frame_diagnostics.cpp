@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include <SDL.h>
+
 #include "console/machine/machine.h"
 #include "console/runtime/host_callbacks.h"
 #include "console/sh2/sh2.h"
@@ -44,15 +46,54 @@ std::vector<uint32_t> ParseAddresses(const char* text) {
   return addresses;
 }
 
+// One key of a `--menu` script: a pad word, a menu button, or one of the two hotkey probes.
+void MenuScriptKey(Port& port, char key) {
+  static const struct {
+    char key;
+    uint16_t pad;
+  } kPadKeys[] = {{'u', 0x1000}, {'d', 0x2000}, {'l', 0x4000}, {'r', 0x8000}, {'a', 0x0400}, {'s', 0x0800}};
+  static const struct {
+    char key;
+    uint32_t buttons;
+  } kMenuKeys[] = {{'b', recomp::kMenuBack},    {'q', recomp::kMenuPrevTab}, {'e', recomp::kMenuNextTab},
+                   {'x', recomp::kMenuDefault}, {'h', recomp::kMenuHotkey}};
+  Menu& menu = port.menu;
+  if (key == 'k' || key == 'c') {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = SDL_SCANCODE_F3;
+    event.key.keysym.sym = SDLK_F3;
+    if (key == 'k') {
+      menu.HotkeyListen(event, [](recomp::Hotkey) { return std::string(); });
+    } else {
+      menu.menu.open = false;
+      std::fprintf(stderr, "hotkey: %s\n", menu.HotkeyPress(event).c_str());
+    }
+    return;
+  }
+  for (const auto& k : kMenuKeys)
+    if (k.key == key) return port.MenuAct(menu.Press(k.buttons));
+  uint16_t pad = 0;
+  for (const auto& k : kPadKeys)
+    if (k.key == key) pad = k.pad;
+  port.MenuAct(menu.Buttons(pad));
+}
+
 void RunMenuScript(Port& port, uint64_t f) {
   const std::string& script = port.menuScript;
   if (script.empty() || LeadingNumber(script) != f) return;
-  port.menu.open = true;
-  // The in-game menu that would take the script's keys is not in this build: nothing is pressed
-  // and no picture of it is written.
-  std::fprintf(stderr, "menu: the in-game menu is not part of this build yet; the keys of frame %llu do nothing\n",
-               (unsigned long long)f);
-  port.menu.open = false;
+  const size_t first = script.find(':');
+  std::string keys = script, png;
+  if (first != std::string::npos) {
+    const size_t second = script.find(':', first + 1);
+    keys = script.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    if (second != std::string::npos) png = script.substr(second + 1);
+  }
+  port.menu.Open(true);
+  for (char key : keys) MenuScriptKey(port, key);
+  if (!png.empty() && port.menu.menu.open)
+    std::fprintf(stderr, "menu: no picture of the menu is written: this build does not draw the menu yet\n");
+  port.menu.menu.open = false;
 }
 
 void ExportAtFrame(Port& port, uint64_t f) {

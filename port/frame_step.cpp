@@ -82,7 +82,8 @@ void Port::RunFrame() {
 void Port::RunAhead() {
   const int n = nemrecomp::FeatureValue("run_ahead");
   if (n <= 0 || paused || !renderer) return;
-  // The menu's speed choice is not in this build yet: the game always runs at full speed here.
+  const Menu::Speed rate = menu.Rate();
+  if (rate.numerator != rate.denominator) return;
   const nemrecomp::Game* g = nemrecomp::TheGame();
   if (g->runAheadBlocked && g->runAheadBlocked()) return;
   aheadBuffer_.clear();

@@ -156,6 +156,8 @@ bool Port::Init() {
   machine = std::make_unique<nemrecomp::machine::Machine>();
   nemrecomp::RegisterGame();
   RegisterPortFeatures();
+  menu.settingsPath = options.settings;
+  menu.statePath = [this](int slot) { return StatePath(slot); };
   nemrecomp::LoadFeatures(options.settings,
                           options.features + (options.aspect > kWideThreshold ? ",widescreen" : ",-widescreen"));
   if (!OpenDiscFiles()) return false;

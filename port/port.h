@@ -17,10 +17,9 @@
 #include "console/fnv1a.h"
 #include "port/command_line.h"
 #include "port/disc/disc_files.h"
-#include "port/menu/menu_actions.h"
+#include "port/menu/port_menu.h"
 #include "port/soundtrack/soundtrack.h"
 #include "port/states/movie.h"
-#include "shared/menu.h"
 
 namespace nemrecomp::machine {
 class Machine;
@@ -69,7 +68,7 @@ class Port {
   bool TakeSaveMemory(const std::vector<uint8_t>& image);
 
   // Menu actions, the reset point and the reset to the start snapshot.
-  void MenuAct(MenuAction action);
+  void MenuAct(Menu::Action action);
   bool SetResetPoint(std::string& error);
   bool GoToResetPoint(std::string& error);
   bool ResetGame(std::string& error);
@@ -117,7 +116,7 @@ class Port {
   std::string resetTest;
   std::string exportPicturesAt;
   std::function<void(const std::string&)> openFolder;
-  recomp::Menu menu;  // the in-game menu: its open flag, save slot and message line serve the actions
+  Menu menu;  // the in-game menu: its frame's open flag, save slot and message line serve the actions
   bool touchEditRequested = false;
   bool crtSetupRequested = false;
   Online* online = nullptr;  // set only for an online match

@@ -17,71 +17,71 @@ bool CrtOutputActive() { return false; }
 
 }  // namespace
 
-void Port::MenuAct(MenuAction action) {
+void Port::MenuAct(Menu::Action action) {
   switch (action) {
-    case kActSaveState:
-    case kActLoadState:
-    case kActSetResetPoint:
-    case kActGoToResetPoint:
-    case kActResetGame: {
+    case Menu::kActSaveState:
+    case Menu::kActLoadState:
+    case Menu::kActSetResetPoint:
+    case Menu::kActGoToResetPoint:
+    case Menu::kActResetGame: {
       if (online) {
-        menu.message = "Not during an online match.";
+        menu.menu.message = "Not during an online match.";
         return;
       }
-      const std::string path = StatePath(menu.slot);
+      const std::string path = StatePath(menu.menu.slot);
       std::string error;
       bool ok = false;
-      if (action == kActSaveState)
+      if (action == Menu::kActSaveState)
         ok = SaveState(path, error);
-      else if (action == kActLoadState)
+      else if (action == Menu::kActLoadState)
         ok = LoadState(path, error);
-      else if (action == kActSetResetPoint)
+      else if (action == Menu::kActSetResetPoint)
         ok = SetResetPoint(error);
-      else if (action == kActGoToResetPoint)
+      else if (action == Menu::kActGoToResetPoint)
         ok = GoToResetPoint(error);
       else
         ok = ResetGame(error);
       if (ok)
-        menu.open = false;
+        menu.menu.open = false;
       else
-        menu.message = error;
+        menu.menu.message = error;
       return;
     }
-    case kActOptionsBack:
+    case Menu::kActOptionsBack:
       nemrecomp::ResetFeatures();
-      menu.message = "Every option is back as it first was.";
+      menu.menu.message = "Every option is back as it first was.";
       return;
-    case kActExportPictures: {
+    case Menu::kActExportPictures: {
       const std::string folder = PicturesFolder();
       std::string error;
       const int n = ExportPictures(folder, error);
-      menu.message = n < 0 ? error : "Wrote " + std::to_string(n) + " pictures to " + folder;
+      menu.menu.message = n < 0 ? error : "Wrote " + std::to_string(n) + " pictures to " + folder;
       return;
     }
-    case kActShowPicturesFolder: {
+    case Menu::kActShowPicturesFolder: {
       const std::string folder = PicturesFolder();
       std::error_code ec;
       std::filesystem::create_directories(folder, ec);
       if (openFolder) openFolder(folder);
-      menu.message = "Opened " + folder;
+      menu.menu.message = "Opened " + folder;
       return;
     }
-    case kActEditTouchControls:
+    case Menu::kActEditTouchControls:
       touchEditRequested = true;
-      menu.open = false;
+      menu.menu.open = false;
       return;
-    case kActCrtPicture:
+    case Menu::kActCrtPicture:
       if (CrtOutputActive())
         crtSetupRequested = true;
       else
-        menu.message = "Only with the CRT output on, in full screen on the CRT, on Windows.";
+        menu.menu.message = "Only with the CRT output on, in full screen on the CRT, on Windows.";
       return;
-    case kActQuit:
+    case Menu::kActQuit:
       KeepPicture();
       quitRequested = true;
-      menu.open = false;
+      menu.menu.open = false;
       return;
-    case kActNone:
+    case Menu::kActNone:
     default:
       return;
   }

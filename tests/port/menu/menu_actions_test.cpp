@@ -7,7 +7,7 @@
 #include "console/game_side/game_definition.h"
 #include "console/machine/machine.h"
 #include "console/video/renderer.h"
-#include "port/menu/menu_actions.h"
+#include "port/menu/port_menu.h"
 #include "port/pictures/picture_export.h"
 #include "tests/port/test_disc_port.h"
 
@@ -30,11 +30,11 @@ class MenuActionsTest : public TestDiscPort {
   }
 
   // Opens the menu, acts, and answers whether it is still open.
-  bool Act(port::MenuAction action) {
-    port->menu.open = true;
-    port->menu.message.clear();
+  bool Act(port::Menu::Action action) {
+    port->menu.menu.open = true;
+    port->menu.menu.message.clear();
     port->MenuAct(action);
-    return port->menu.open;
+    return port->menu.menu.open;
   }
 
   void (*keptHook)(nemrecomp::PictureExport&) = nullptr;
@@ -43,36 +43,36 @@ class MenuActionsTest : public TestDiscPort {
 }  // namespace
 
 TEST_F(MenuActionsTest, SlotsSaveAndLoad) {
-  port->menu.slot = 4;
-  EXPECT_TRUE(Act(port::kActLoadState));
-  EXPECT_EQ(port->menu.message, "There is no state in this slot.");
+  port->menu.menu.slot = 4;
+  EXPECT_TRUE(Act(port::Menu::kActLoadState));
+  EXPECT_EQ(port->menu.menu.message, "There is no state in this slot.");
 
-  EXPECT_FALSE(Act(port::kActSaveState)) << "a success closes the menu";
+  EXPECT_FALSE(Act(port::Menu::kActSaveState)) << "a success closes the menu";
   EXPECT_TRUE(std::filesystem::exists(dir + "/saves/state4.bin"));
   const uint32_t saved = port->GameHash();
   port->RunFrame();
-  EXPECT_FALSE(Act(port::kActLoadState));
+  EXPECT_FALSE(Act(port::Menu::kActLoadState));
   EXPECT_EQ(port->GameHash(), saved);
 
   port->options.backup = dir + "/gone/backup.bin";
-  EXPECT_TRUE(Act(port::kActSaveState));
-  EXPECT_EQ(port->menu.message, "The state could not be written.");
+  EXPECT_TRUE(Act(port::Menu::kActSaveState));
+  EXPECT_EQ(port->menu.menu.message, "The state could not be written.");
 }
 
 TEST_F(MenuActionsTest, ResetPointAndReset) {
-  EXPECT_TRUE(Act(port::kActGoToResetPoint));
-  EXPECT_EQ(port->menu.message, "No reset point has been set.");
+  EXPECT_TRUE(Act(port::Menu::kActGoToResetPoint));
+  EXPECT_EQ(port->menu.menu.message, "No reset point has been set.");
 
-  EXPECT_FALSE(Act(port::kActSetResetPoint));
+  EXPECT_FALSE(Act(port::Menu::kActSetResetPoint));
   port->RunFrame();
-  EXPECT_FALSE(Act(port::kActSetResetPoint)) << "a second reset point replaces the first";
+  EXPECT_FALSE(Act(port::Menu::kActSetResetPoint)) << "a second reset point replaces the first";
   std::vector<uint8_t> second;
   port->SaveStateData(second);
   EXPECT_EQ(port->resetPoint, second);
   const uint32_t atPoint = port->GameHash();
   for (int round = 0; round < 2; ++round) {
     port->RunFrame();
-    EXPECT_FALSE(Act(port::kActGoToResetPoint));
+    EXPECT_FALSE(Act(port::Menu::kActGoToResetPoint));
     EXPECT_EQ(port->GameHash(), atPoint) << "the kept point can be gone back to again and again";
   }
 
@@ -80,10 +80,10 @@ TEST_F(MenuActionsTest, ResetPointAndReset) {
   ASSERT_FALSE(start.empty()) << "the frame step keeps the start snapshot before frame 0";
   port->startSnapshot.clear();
   const uint64_t frame = port->frame;
-  EXPECT_TRUE(Act(port::kActResetGame));
-  EXPECT_EQ(port->menu.message, "The game cannot be reset yet.");
+  EXPECT_TRUE(Act(port::Menu::kActResetGame));
+  EXPECT_EQ(port->menu.menu.message, "The game cannot be reset yet.");
   port->startSnapshot = start;
-  EXPECT_FALSE(Act(port::kActResetGame));
+  EXPECT_FALSE(Act(port::Menu::kActResetGame));
   std::vector<uint8_t> now;
   port->SaveStateData(now);
   EXPECT_EQ(now, start);
@@ -93,16 +93,16 @@ TEST_F(MenuActionsTest, ResetPointAndReset) {
 TEST_F(MenuActionsTest, StatesAreRefusedDuringAMatch) {
   int match = 0;
   port->online = reinterpret_cast<port::Online*>(&match);  // only its presence counts
-  for (port::MenuAction a : {port::kActSaveState, port::kActLoadState, port::kActSetResetPoint,
-                             port::kActGoToResetPoint, port::kActResetGame}) {
+  for (port::Menu::Action a : {port::Menu::kActSaveState, port::Menu::kActLoadState, port::Menu::kActSetResetPoint,
+                             port::Menu::kActGoToResetPoint, port::Menu::kActResetGame}) {
     EXPECT_TRUE(Act(a)) << a;
-    EXPECT_EQ(port->menu.message, "Not during an online match.") << a;
+    EXPECT_EQ(port->menu.menu.message, "Not during an online match.") << a;
   }
   EXPECT_FALSE(std::filesystem::exists(port->StatePath(0)));
   EXPECT_TRUE(port->resetPoint.empty());
-  EXPECT_TRUE(Act(port::kActOptionsBack));
-  EXPECT_EQ(port->menu.message, "Every option is back as it first was.");
-  EXPECT_FALSE(Act(port::kActEditTouchControls)) << "the other actions still work";
+  EXPECT_TRUE(Act(port::Menu::kActOptionsBack));
+  EXPECT_EQ(port->menu.menu.message, "Every option is back as it first was.");
+  EXPECT_FALSE(Act(port::Menu::kActEditTouchControls)) << "the other actions still work";
   port->online = nullptr;
 }
 
@@ -111,30 +111,30 @@ TEST_F(MenuActionsTest, PicturesAndRequests) {
   EXPECT_EQ(port::PicturesFolder(), folder) << "beside the settings file";
 
   nemrecomp::TheGame()->exportPictures = nullptr;
-  EXPECT_TRUE(Act(port::kActExportPictures));
-  EXPECT_EQ(port->menu.message, "This game has no pictures to export.");
+  EXPECT_TRUE(Act(port::Menu::kActExportPictures));
+  EXPECT_EQ(port->menu.menu.message, "This game has no pictures to export.");
   nemrecomp::TheGame()->exportPictures = ThreePictures;
-  EXPECT_TRUE(Act(port::kActExportPictures));
-  EXPECT_EQ(port->menu.message, "Wrote 3 pictures to " + folder);
+  EXPECT_TRUE(Act(port::Menu::kActExportPictures));
+  EXPECT_EQ(port->menu.menu.message, "Wrote 3 pictures to " + folder);
   EXPECT_TRUE(std::filesystem::exists(folder + "/three.png"));
 
   std::filesystem::remove_all(folder);
-  EXPECT_TRUE(Act(port::kActShowPicturesFolder)) << "without a window there is no opener";
-  EXPECT_EQ(port->menu.message, "Opened " + folder);
+  EXPECT_TRUE(Act(port::Menu::kActShowPicturesFolder)) << "without a window there is no opener";
+  EXPECT_EQ(port->menu.menu.message, "Opened " + folder);
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   std::string opened;
   port->openFolder = [&](const std::string& f) { opened = f; };
-  EXPECT_TRUE(Act(port::kActShowPicturesFolder));
+  EXPECT_TRUE(Act(port::Menu::kActShowPicturesFolder));
   EXPECT_EQ(opened, folder);
 
-  EXPECT_FALSE(Act(port::kActEditTouchControls));
+  EXPECT_FALSE(Act(port::Menu::kActEditTouchControls));
   EXPECT_TRUE(port->touchEditRequested);
-  EXPECT_TRUE(Act(port::kActCrtPicture));
-  EXPECT_EQ(port->menu.message, "Only with the CRT output on, in full screen on the CRT, on Windows.");
+  EXPECT_TRUE(Act(port::Menu::kActCrtPicture));
+  EXPECT_EQ(port->menu.menu.message, "Only with the CRT output on, in full screen on the CRT, on Windows.");
   EXPECT_FALSE(port->crtSetupRequested);
-  EXPECT_TRUE(Act(port::kActNone));
-  EXPECT_EQ(port->menu.message, "");
-  EXPECT_FALSE(Act(port::kActQuit));
+  EXPECT_TRUE(Act(port::Menu::kActNone));
+  EXPECT_EQ(port->menu.menu.message, "");
+  EXPECT_FALSE(Act(port::Menu::kActQuit));
   EXPECT_TRUE(port->quitRequested);
   EXPECT_FALSE(std::filesystem::exists(dir + "/picture.png")) << "no kept picture without a window";
 }
