@@ -5,13 +5,13 @@
 #include <fstream>
 #include <vector>
 
-#include <SDL.h>
 
 #include "console/machine/machine.h"
 #include "console/runtime/host_callbacks.h"
 #include "console/sh2/sh2.h"
 #include "port/pictures/picture_export.h"
 #include "port/port.h"
+#include "shared/sdl/compat.h"
 
 namespace port {
 
@@ -59,10 +59,11 @@ void MenuScriptKey(Port& port, char key) {
                    {'x', recomp::kMenuDefault}, {'h', recomp::kMenuHotkey}};
   Menu& menu = port.menu;
   if (key == 'k' || key == 'c') {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.scancode = SDL_SCANCODE_F3;
-    event.key.keysym.sym = SDLK_F3;
+    recomp::sdl::Event event;
+    event.type = recomp::sdl::kEventKeyDown;
+    event.key.scancode = SDL_SCANCODE_F3;
+    event.key.keycode = SDLK_F3;
+    event.key.down = true;
     if (key == 'k') {
       menu.HotkeyListen(event, [](recomp::Hotkey) { return std::string(); });
     } else {

@@ -1,11 +1,12 @@
 // The menu's hotkeys: the "hotkeys" line of the settings file's "menu" section, read each time the
 // normal menu is configured. The window's own fixed keys do the work in this program, so no event
 // reaches the bindings yet.
-#include <SDL.h>
 
 #include "port/menu/port_menu.h"
 #include "shared/feature_settings.h"
 #include "shared/ini.h"
+#include "shared/input_names.h"
+#include "shared/sdl/compat.h"
 
 namespace port {
 
@@ -27,9 +28,9 @@ std::map<std::string, recomp::Hotkey> Menu::ParseHotkeys(const std::string& line
     const std::string name = item.substr(second + 1);
     recomp::Hotkey binding;
     if (kind == "key") {
-      binding.key = int32_t(SDL_GetScancodeFromName(name.c_str()));
+      binding.key = recomp::ScancodeFromName(name);
     } else if (kind == "button") {
-      binding.button = int32_t(SDL_GameControllerGetButtonFromString(name.c_str()));
+      binding.button = recomp::PadButtonFromName(name);
     }
     if (!action.empty() && (binding.key != 0 || binding.button != -1)) bindings[action] = binding;
   }
@@ -44,8 +45,8 @@ void Menu::LoadHotkeys() {
   hotkeys = ParseHotkeys(file.get(recomp::kMenuSection, recomp::kHotkeysKey));
 }
 
-bool Menu::HotkeyListen(const SDL_Event&, const std::function<std::string(recomp::Hotkey)>&) { return false; }
+bool Menu::HotkeyListen(const recomp::sdl::Event&, const std::function<std::string(recomp::Hotkey)>&) { return false; }
 
-std::string Menu::HotkeyPress(const SDL_Event&) { return {}; }
+std::string Menu::HotkeyPress(const recomp::sdl::Event&) { return {}; }
 
 }  // namespace port

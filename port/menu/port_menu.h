@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "shared/menu.h"
+#include "shared/sdl/compat.h"
 
-union SDL_Event;
 
 namespace recomp {
 
@@ -82,8 +82,8 @@ class Menu {
   // The "hotkeys" line of the settings file's "menu" section.
   void LoadHotkeys();
   static std::map<std::string, recomp::Hotkey> ParseHotkeys(const std::string& line);
-  bool HotkeyListen(const SDL_Event& event, const std::function<std::string(recomp::Hotkey)>& name);
-  std::string HotkeyPress(const SDL_Event& event);
+  bool HotkeyListen(const recomp::sdl::Event& event, const std::function<std::string(recomp::Hotkey)>& name);
+  std::string HotkeyPress(const recomp::sdl::Event& event);
 
   Speed Rate() const;
   void Faster(int steps);

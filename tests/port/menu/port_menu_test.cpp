@@ -1,6 +1,5 @@
 // The port's menu over a small game definition of its own: what it configures, how a chosen row
 // becomes an action, the pad words, the speeds, the hotkeys line and the match page.
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -359,9 +358,10 @@ TEST_F(PortMenuTest, MatchPageKeepsOnlyEachSidesOwnSettings) {
 }
 
 TEST_F(PortMenuTest, HotkeyHooksTakeNoEvent) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.keysym.scancode = SDL_SCANCODE_F3;
+  recomp::sdl::Event event;
+  event.type = recomp::sdl::kEventKeyDown;
+  event.key.scancode = SDL_SCANCODE_F3;
+  event.key.down = true;
   menu.hotkeys = {{"reset", {SDL_SCANCODE_F3, -1}}};
   bool named = false;
   EXPECT_FALSE(menu.HotkeyListen(event, [&](recomp::Hotkey) {
