@@ -184,6 +184,39 @@ TEST(updater_install, failures_leave_the_launcher_as_it_was) {
   }
 }
 
+// With nothing to change the archive is still fetched, checked and unpacked and the install ends
+// in relaunching; a download address refused at install time fails like a missing file.
+TEST(updater_install, nothing_to_change_and_a_refused_download) {
+  for (const bool refused : {false, true}) {
+    UpdateSetup setup;
+    setup.install_old({kOldLauncher});
+    ASSERT_TRUE(setup.publish({kOldLauncher}, "[" + Entry(kOldLauncher.path, kOldLauncher.bytes) + "]", {kOldLauncher}));
+    const auto before = Contents(setup.root);
+    std::optional<Variable> releases;
+    releases.emplace("RECOMP_UPDATE_RELEASES", (setup.base + "/releases.json").c_str());
+    Watcher watcher;
+    Updater updater(setup.root, "kestrune-launcher", "0.4.0", "owner/kestrune", watcher.callback());
+    watcher.watch(updater);
+    ASSERT_EQ(CheckOnce(updater, watcher).message, "You have 0.4.0. The download is 1 KB; 0 files change.");
+    // Without the variable the "file://" archive may no longer be fetched.
+    if (refused) releases.reset();
+    updater.install();
+    ASSERT_TRUE(watcher.wait_until_idle());
+    const Updater::Status status = updater.status();
+    if (refused) {
+      EXPECT_EQ(status.state, State::failed);
+      EXPECT_EQ(status.message, "Couldn't update: the file was not found on the server. Nothing was changed.");
+    } else {
+      EXPECT_EQ(status.state, State::relaunching) << status.message;
+      bool unpacked = false;
+      for (const Watcher::Seen& seen : watcher.seen()) unpacked = unpacked || seen.status.message == "Unpacking…";
+      EXPECT_TRUE(unpacked);
+    }
+    EXPECT_EQ(Contents(setup.root), before);
+    EXPECT_FALSE(fs::exists(setup.root / ".update"));
+  }
+}
+
 // When a step of the undo fails the player is told the files were not all put back.
 TEST(updater_install, roll_back_that_fails_says_so) {
   Scratch scratch;
