@@ -146,9 +146,9 @@ int ZipReader::read_entry(uint64_t& at, uint64_t directory_end, ZipEntry& entry)
   if (!SafeName(entry.name, entry.folder)) return zip_error::kUnsafeName;
   // Bit 0 is the traditional encryption, bit 6 the strong one.
   if (flags & 0x41) return zip_error::kEncrypted;
+  if (entry.size > kMaxEntrySize) return zip_error::kTooLarge;
   if (entry.folder) return zip_error::kNone;
   if (entry.method != 0 && entry.method != 8) return zip_error::kUnknownMethod;
-  if (entry.size > kMaxEntrySize) return zip_error::kTooLarge;
   if (entry.method == 0 && entry.packed_size != entry.size) return zip_error::kSizeLie;
   return zip_error::kNone;
 }
