@@ -1,16 +1,65 @@
-// The launcher's self-updater. For now it holds the operations the updater and the messages feed
-// share: the order of version texts, file digests, the update manifest's reader and the platform word.
+// The launcher's self-updater: it finds the newest release, says what an update would change, and
+// on request downloads, verifies and installs it and starts the new version. All slow work runs on
+// one worker thread; the interface reads a copy of the status.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace launcher {
 
 class Updater {
  public:
   struct Manifest;
+
+  enum class State : int {
+    idle = 0,
+    checking = 1,
+    up_to_date = 2,
+    available = 3,
+    cannot_update = 4,
+    installing = 5,
+    relaunching = 6,
+    failed = 7,
+    ready = 8,  // installable like `available`; the updater itself never enters it
+  };
+
+  struct Status {
+    State state = State::idle;
+    std::string version;   // the newest version found, kept once found
+    std::string message;   // what to tell the player; shown through the translation tables
+    std::string page;      // the newest release's web page
+    std::string download;  // an address to fetch the new version by hand; left empty
+    double progress = 0;   // 0 to 1 during an install
+  };
+
+  // `folder` is the running launcher's folder; `changed` (may be empty) is called after status
+  // changes, from the updater's own threads. `releases_base` is where the releases interface lives.
+  // A staging folder left behind by an interrupted install is removed here.
+  Updater(std::filesystem::path folder, std::string launcher_name, std::string version, std::string repository,
+          std::function<void()> changed, std::string releases_base = "https://api.github.com");
+  // Waits for a running check or install to end.
+  ~Updater();
+  Updater(const Updater&) = delete;
+  Updater& operator=(const Updater&) = delete;
+
+  Status status() const;
+  bool busy() const { return busy_.load(); }
+  // Both do nothing while a check or an install runs; `install` only acts on `available` or `ready`.
+  void check();
+  void install();
+  // Starts the launcher program in `folder` with the given arguments, without waiting for it.
+  bool relaunch(const std::vector<std::string>& arguments = {}) const;
+
+  const std::filesystem::path& root_folder() const { return root; }
 
   // -1, 0 or 1 as `a` orders before, equal to or after `b`; every pair of texts has an order, with a
   // leading "v", missing parts and pre-release suffixes read the way release tags use them.
@@ -26,6 +75,49 @@ class Updater {
 
   // The platform word of update assets and of the messages feed.
   static std::string platform() { return "macos"; }
+
+  // Whether an address may reach the HTTP client: "https://", or "file://" while
+  // RECOMP_UPDATE_RELEASES exists, with no blank or quote that could split it.
+  static bool address_allowed(const std::string& address);
+  // The HTTP client's words for a text fetch and for a download; the address comes last.
+  static std::vector<std::string> fetch_arguments(const std::string& address);
+  static std::vector<std::string> download_arguments(const std::string& address,
+                                                     const std::filesystem::path& destination);
+  // Fetches a text through the HTTP client; its exit status (22 for a refused address, -1 when it
+  // could not be run).
+  static int fetch_text(const std::string& address, std::string& body);
+  // The HTTP client's exit status in the player's words (English).
+  static std::string failure_reason(int code);
+  // "1.0 MB" above 999,999 bytes, else whole kilobytes rounded up ("1 KB").
+  static std::string size_text(uint64_t bytes);
+
+ private:
+  void set(State state, std::string message);
+  void run(void (Updater::*work)());
+
+  void check_work();
+  void do_check();
+  void install_work();
+  void do_install();
+  int download(const std::string& address, const std::filesystem::path& destination, uint64_t total);
+  void install_failed(const std::string& reason, bool restored = true);
+
+  std::filesystem::path folder;
+  std::filesystem::path root;
+  std::string launcher_name;
+  std::string version;
+  std::string repository;
+  std::string releases_base;
+  std::function<void()> changed;
+  mutable std::mutex mutex;  // guards status_ only
+  Status status_;
+  std::thread worker;
+  std::atomic<bool> busy_{false};
+  // Written and read by the worker thread only.
+  std::unique_ptr<Manifest> manifest;
+  std::unique_ptr<Manifest> installed_manifest;
+  std::string archive_url;
+  std::vector<size_t> changes;  // indices into manifest->files that differ on disc
 };
 
 }  // namespace launcher

@@ -89,7 +89,7 @@ void TextsOfSource(const std::string& s, std::set<std::string>& texts) {
 
 std::set<std::string> SourceTexts() {
   std::set<std::string> texts;
-  for (const char* folder : {"shared", "port", "console/game_side", "game"}) {
+  for (const char* folder : {"shared", "port", "console/game_side", "game", "launcher"}) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(KESTRUNE_SOURCE_DIR) / folder)) {
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
