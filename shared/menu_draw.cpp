@@ -2,21 +2,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace recomp {
 
 namespace {
 
-// Exact floor(v / 255) for every v a blend can produce.
-inline uint32_t Div255(uint32_t v) { return uint32_t((uint64_t(v) * 0x1010102u) >> 32); }
+// A colour at a strength, ready to blend over many pixels: two channels a 32-bit word, each lane
+// at most 255 * 255, so floor(v / 255) = (v + 1 + (v >> 8)) >> 8 holds in both lanes at once.
+struct Paint {
+  uint32_t redBlue, greenAlpha, keep;
+  Paint(uint32_t colour, uint32_t a)
+      : redBlue((colour & 0x00FF00FFu) * a), greenAlpha((colour >> 8 & 0x00FF00FFu) * a), keep(255 - a) {}
+  uint32_t Over(uint32_t pixel) const {
+    uint32_t rb = redBlue + (pixel & 0x00FF00FFu) * keep;
+    uint32_t ga = greenAlpha + (pixel >> 8 & 0x00FF00FFu) * keep;
+    rb = (rb + 0x00010001u + (rb >> 8 & 0x00FF00FFu)) >> 8 & 0x00FF00FFu;
+    ga = (ga + 0x00010001u + (ga >> 8 & 0x00FF00FFu)) >> 8 & 0x000000FFu;
+    return 0xFF000000u | rb | ga << 8;
+  }
+};
 
-inline uint32_t Blend(uint32_t pixel, uint32_t colour, uint32_t a) {
-  const uint32_t na = 255 - a;
-  const uint32_t r = Div255((colour & 0xFF) * a + (pixel & 0xFF) * na);
-  const uint32_t g = Div255((colour >> 8 & 0xFF) * a + (pixel >> 8 & 0xFF) * na);
-  const uint32_t b = Div255((colour >> 16 & 0xFF) * a + (pixel >> 16 & 0xFF) * na);
-  return 0xFF000000u | b << 16 | g << 8 | r;
-}
+inline uint32_t Blend(uint32_t pixel, uint32_t colour, uint32_t a) { return Paint(colour, a).Over(pixel); }
+
+// The same blend four pixels at a time, each channel a 16-bit lane (255 * 255 fits one).
+typedef uint16_t Lanes16 __attribute__((vector_size(16)));
+typedef uint32_t Lanes32 __attribute__((vector_size(16)));
+
+struct Paint4 {
+  Lanes16 redBlue, greenAlpha, keep;
+  explicit Paint4(const Paint& paint) {
+    for (int k = 0; k < 8; ++k) {
+      redBlue[k] = uint16_t(k % 2 ? paint.redBlue >> 16 : paint.redBlue & 0xFFFF);
+      greenAlpha[k] = uint16_t(k % 2 ? paint.greenAlpha >> 16 : paint.greenAlpha & 0xFFFF);
+      keep[k] = uint16_t(paint.keep);
+    }
+  }
+  static Lanes16 Divide(Lanes16 v) { return (v + 1 + (v >> 8)) >> 8; }
+  void Over(uint32_t* pixels) const {
+    Lanes32 p;
+    std::memcpy(&p, pixels, sizeof p);
+    const Lanes16 rb = Divide(Lanes16(p & 0x00FF00FFu) * keep + redBlue);
+    const Lanes16 ga = Divide(Lanes16((p >> 8) & 0x00FF00FFu) * keep + greenAlpha);
+    const Lanes32 out = (Lanes32(rb) & 0x00FF00FFu) | (Lanes32(ga) & 0x000000FFu) << 8 | 0xFF000000u;
+    std::memcpy(pixels, &out, sizeof out);
+  }
+};
 
 // Rows of the 3 x 5 font for the characters 32 to 96, then 123 to 126; bit 2 is the left column.
 constexpr uint8_t kSmallFont[69][5] = {
@@ -89,6 +120,8 @@ void BlendRect(port::PixelView& view, uint32_t colour, int x0, int y0, int x1, i
   if (x0 >= x1 || y0 >= y1) return;
   const uint32_t a = colour >> 24;
   if (a == 0) return;
+  const Paint paint(colour, a);
+  const Paint4 paint4(paint);
   for (int y = y0; y < y1; ++y) {
     uint32_t* row = view.pixels + size_t(y) * size_t(view.width);
     if (a == 255) {
@@ -96,13 +129,8 @@ void BlendRect(port::PixelView& view, uint32_t colour, int x0, int y0, int x1, i
       continue;
     }
     int x = x0;
-    for (; x + 4 <= x1; x += 4) {
-      row[x] = Blend(row[x], colour, a);
-      row[x + 1] = Blend(row[x + 1], colour, a);
-      row[x + 2] = Blend(row[x + 2], colour, a);
-      row[x + 3] = Blend(row[x + 3], colour, a);
-    }
-    for (; x < x1; ++x) row[x] = Blend(row[x], colour, a);
+    for (; x + 4 <= x1; x += 4) paint4.Over(row + x);
+    for (; x < x1; ++x) row[x] = paint.Over(row[x]);
   }
 }
 

@@ -20,16 +20,6 @@ constexpr uint32_t kGrey = 0xFFB0A4A0;
 constexpr uint32_t kOn = 0xFF78DC6E;
 constexpr uint32_t kPower = 0xFF808CFF;
 
-// v <- v * 105 / 255 per channel.
-void Darken(port::PixelView& view) {
-  const size_t n = size_t(view.width) * size_t(view.height);
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t p = view.pixels[i];
-    view.pixels[i] = 0xFF000000u | ((p >> 16 & 0xFF) * 105 / 255) << 16 | ((p >> 8 & 0xFF) * 105 / 255) << 8 |
-                     (p & 0xFF) * 105 / 255;
-  }
-}
-
 void FillArea(port::PixelView& view, uint32_t colour, float x, float y, float w, float h) {
   BlendRect(view, colour, int(x), int(y), int(x + w), int(y + h));
 }
@@ -106,7 +96,8 @@ void Menu::Draw(uint32_t* pixels, int w, int h) const {
     // Nothing to paint, but the pointer still learns where the rows would be.
     view = {};
   } else {
-    Darken(view);
+    // Black at alpha 150: v <- v * 105 / 255.
+    BlendRect(view, 0x96000000, 0, 0, view.width, view.height);
   }
   FillArea(view, kPanel, X0, Y0, PW, PH);
   rowsLeft = X0;
