@@ -290,3 +290,48 @@ TEST(MenuDrawTabbed, CrtTextsAreCapitalsIncludingLatinLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuDrawTabbed, TheBackButtonTellsWhereItLeadsTo) {
+  auto scene = MakeMenuScene(true);
+  scene->Background(640, 480);
+  Menu& m = scene->menu;
+  m.focus = 0;
+  m.barCursor = 0;
+  scene->Drawn();
+  const std::string root = m.animationKey;
+  EXPECT_EQ(root.substr(root.size() - std::string("|Back to the game.").size()), "|Back to the game.");
+  m.ShowTab(1);
+  m.Enter("Shader");
+  m.focus = 0;
+  m.barCursor = 0;
+  scene->Drawn();
+  // Display is one of the tab's own pages, so the way back names the tab.
+  const std::string sub = m.animationKey;
+  const std::string want = "|To the Picture page (Left does the same).";
+  EXPECT_EQ(sub.substr(sub.size() - want.size()), want);
+}
+
+TEST(MenuDrawTabbed, ShortCrtScreensGiveTheDescriptionTwoLines) {
+  struct Case {
+    int w, h;
+    float rowsTop, rowsHeight;  // the rows' area, between the strip and the description box
+  };
+  const Case cases[] = {
+      {288, 200, 40, 112},  // the panel is 186 units high: two lines of 10
+      {320, 240, 41, 140},  // 224 units: three
+  };
+  for (const Case& c : cases) {
+    auto scene = MakeMenuScene(true);
+    scene->menu.crt = true;
+    scene->Background(c.w, c.h);
+    scene->Drawn();
+    const std::vector<Menu::TabbedBox> area = BoxesOf(scene->menu, 8);
+    ASSERT_EQ(area.size(), 1u);
+    EXPECT_FLOAT_EQ(area[0].y, c.rowsTop) << c.h;
+    EXPECT_FLOAT_EQ(area[0].height, c.rowsHeight) << c.h;
+  }
+}
+
+}  // namespace
