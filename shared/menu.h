@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -226,6 +227,13 @@ class Menu {
   // with its prompt: the window calls it when a game button or Esc cancels the prompt.
   void CancelConfirmation();
 
+  // Draws the open menu over the picture (32-bit, red in the low byte), leaving the boxes the
+  // pointer uses; a menu with tabs is drawn by DrawTabbed.
+  void Draw(uint32_t* pixels, int width, int height) const;
+  void DrawTabbed(uint32_t* pixels, int width, int height) const;
+  // A bar button's label: the short form for a crowded bar, Back as "<" from density 3.
+  std::string BarItemLabel(const BarItem& item, bool shortForm, int density) const;
+
   MenuConfig config;
   bool open = false;
   std::vector<MenuItem> items;
@@ -258,6 +266,11 @@ class Menu {
   mutable float rowsLeft = 0, rowsRight = 0;
   mutable std::vector<TabbedBox> tabbedBoxes;
   mutable int rowScroll = 0;
+  // What the tabbed drawing describes, and since when: scrolling texts start over when it changes.
+  mutable std::string animationKey;
+  mutable std::chrono::steady_clock::time_point animationStart{};
+  // The clock the scrolling texts run on; unset, the steady clock.
+  std::function<std::chrono::steady_clock::time_point()> clock;
 
  private:
   int Slots() const { return config.slots < 1 ? 9 : config.slots; }
