@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,9 +61,27 @@ namespace {
 
 std::atomic<int> namespaceCount{0};
 
+// ip names a link's other namespace by going through every named namespace, and stumbles when
+// another test makes or deletes one meanwhile: test programs on this machine take turns.
+class NamespaceTurn {
+ public:
+  NamespaceTurn() : descriptor_(open("/run/lock/kestrune-router-namespaces.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (descriptor_ != -1) flock(descriptor_, LOCK_EX);
+  }
+  ~NamespaceTurn() {
+    if (descriptor_ != -1) close(descriptor_);
+  }
+  NamespaceTurn(const NamespaceTurn&) = delete;
+  NamespaceTurn& operator=(const NamespaceTurn&) = delete;
+
+ private:
+  int descriptor_;
+};
+
 }  // namespace
 
 RouterNamespaces::~RouterNamespaces() {
+  NamespaceTurn turn;
   for (const std::string& name : made_) RunCommand({"ip", "netns", "delete", name});
 }
 
@@ -71,6 +90,7 @@ bool RouterNamespaces::Make(bool lanRouteOut, std::string& error) {
     error = "not root";
     return false;
   }
+  NamespaceTurn turn;
   const std::string stem = "kr" + std::to_string(getpid()) + "-" + std::to_string(namespaceCount++);
   lan_ = stem + "-lan";
   router_ = stem + "-router";

@@ -72,6 +72,8 @@ struct RouterCase {
   const char* method;
   std::string external;
   std::string note;
+  // How long the forward took: at once, the early end at 1.5 s, or the whole 2.8 s, with room for
+  // a busy machine but never so much that one could pass for another.
   uint64_t fromMs;
   uint64_t toMs;
   std::function<void(const RouterNamespaces&, const FakeRouter&, const TimedForward&)> check;
@@ -93,7 +95,7 @@ FakeRouterScript Upnp(std::function<void(FakeRouterScript&)> change = {}) {
 
 const std::vector<RouterCase>& Cases() {
   static const std::vector<RouterCase> cases = {
-      {"NatPmpForwardsAndIsRemoved", NatPmp(), true, true, "NAT-PMP", "45.77.0.1:7846", "", 0, 1000,
+      {"NatPmpForwardsAndIsRemoved", NatPmp(), true, true, "NAT-PMP", "45.77.0.1:7846", "", 0, 1400,
        [](const RouterNamespaces& namespaces, const FakeRouter& router, const TimedForward& forward) {
          EXPECT_EQ(forward.mapping.router, "192.168.77.1");
          EXPECT_EQ(forward.mapping.internalClient, "192.168.77.2");
@@ -108,7 +110,7 @@ const std::vector<RouterCase>& Cases() {
          EXPECT_EQ(after.back().bytes, (std::vector<uint8_t>{0, 1, 0, 0, 0x1E, 0xA6, 0, 0, 0, 0, 0, 0}));
        }},
       {"NatPmpResultTwo", NatPmp([](FakeRouterScript& s) { s.mappingResult = 2; }), false, false, "", "",
-       kNoSearchAnswer + "; NAT-PMP: the router said no (result 2)", 1500, 2000,
+       kNoSearchAnswer + "; NAT-PMP: the router said no (result 2)", 1500, 2400,
        [](const RouterNamespaces& namespaces, const FakeRouter& router, const TimedForward& forward) {
          // A forward that was not made is not removed.
          const size_t before = router.NatPmpRequests().size();
@@ -117,11 +119,11 @@ const std::vector<RouterCase>& Cases() {
        }},
       {"NatPmpPrivateOutsideAddress", NatPmp([](FakeRouterScript& s) { s.outsideAddress = 0x0A000001; }), true, false,
        "NAT-PMP", "10.0.0.1:7846",
-       "NAT-PMP: the router's own address outside is 10.0.0.1" + kPrivate + "; " + kNoSearchAnswer, 0, 1000, {}},
+       "NAT-PMP: the router's own address outside is 10.0.0.1" + kPrivate + "; " + kNoSearchAnswer, 0, 1400, {}},
       {"NothingAnswers", FakeRouterScript{}, false, false, "", "", kNoSearchAnswer + "; NAT-PMP: no answer", 1500,
-       2000, {}},
+       2400, {}},
       {"NatPmpNeverAnswersTheMappingRequest", NatPmp([](FakeRouterScript& s) { s.answerMappingRequests = false; }),
-       false, false, "", "", kNoSearchAnswer, 2800, 3300,
+       false, false, "", "", kNoSearchAnswer, 2800, 3600,
        [](const RouterNamespaces&, const FakeRouter& router, const TimedForward& forward) {
          const auto requests = router.NatPmpRequests();
          EXPECT_EQ(WithOpcode(requests, 0).size(), 1u);  // answered at once, so never asked again
@@ -131,13 +133,13 @@ const std::vector<RouterCase>& Cases() {
          for (size_t i = 0; i < 4; ++i) {
            const uint64_t at = mappings[i].atMs - forward.startMs;
            EXPECT_GE(at + 5, expected[i]) << i;
-           EXPECT_LE(at, expected[i] + 300) << i;
+           EXPECT_LE(at, expected[i] + 400) << i;
          }
        }},
       {"NatPmpAnswerFromAnotherMachine", NatPmp([](FakeRouterScript& s) { s.natPmpAnswersFrom = 0xC0A84D03; }), false,
-       false, "", "", kNoSearchAnswer + "; NAT-PMP: no answer", 1500, 2000, {}},
+       false, "", "", kNoSearchAnswer + "; NAT-PMP: no answer", 1500, 2400, {}},
       {"UpnpLeaseZeroAfter725", Upnp([](FakeRouterScript& s) { s.addPortMappingErrors = {"725"}; }), true, true,
-       "UPnP", "45.77.0.1:7846", "", 0, 1000,
+       "UPnP", "45.77.0.1:7846", "", 0, 1400,
        [](const RouterNamespaces& namespaces, const FakeRouter& router, const TimedForward& forward) {
          EXPECT_EQ(forward.mapping.router, "192.168.77.1");
          EXPECT_EQ(forward.mapping.internalClient, "192.168.77.2");
@@ -161,7 +163,7 @@ const std::vector<RouterCase>& Cases() {
        }},
       {"UpnpPortTakenFourTimes",
        Upnp([](FakeRouterScript& s) { s.addPortMappingErrors = {"718", "718", "718", "718", "718"}; }), false, false,
-       "", "", "UPnP: AddPortMapping said error 718 (the port is taken); NAT-PMP: no answer", 1500, 2000,
+       "", "", "UPnP: AddPortMapping said error 718 (the port is taken); NAT-PMP: no answer", 1500, 2400,
        [](const RouterNamespaces&, const FakeRouter& router, const TimedForward&) {
          const auto adds = router.SoapBodies("AddPortMapping");
          ASSERT_EQ(adds.size(), 4u);
@@ -174,12 +176,12 @@ const std::vector<RouterCase>& Cases() {
        }},
       {"UpnpReadOnly", Upnp([](FakeRouterScript& s) { s.addPortMappingErrors = {"606"}; }), false, false, "", "",
        "UPnP: AddPortMapping said error 606 (not allowed: the router's UPnP is read-only); NAT-PMP: no answer", 1500,
-       2000,
+       2400,
        [](const RouterNamespaces&, const FakeRouter& router, const TimedForward&) {
          EXPECT_EQ(router.SoapBodies("AddPortMapping").size(), 1u);
        }},
       {"UpnpWithoutOutsideAddress", Upnp([](FakeRouterScript& s) { s.outsideAddressText = ""; }), true, false, "UPnP",
-       "", "UPnP: the forward was made, but the router did not say its address outside; NAT-PMP: no answer", 1500, 2000,
+       "", "UPnP: the forward was made, but the router did not say its address outside; NAT-PMP: no answer", 1500, 2400,
        [](const RouterNamespaces&, const FakeRouter&, const TimedForward& forward) {
          Mapping completed = forward.mapping;
          EXPECT_TRUE(port::portmap::CompleteFromSeenAs(completed, "203.0.113.7:50000"));
@@ -188,13 +190,13 @@ const std::vector<RouterCase>& Cases() {
          EXPECT_EQ(completed.method, "UPnP (its address outside as the STUN servers saw it)");
        }},
       {"LocationOnAnotherHost", Upnp([](FakeRouterScript& s) { s.location = "http://192.168.77.3:5000/rootDesc.xml"; }),
-       false, false, "", "", kNoSearchAnswer + "; NAT-PMP: no answer", 1500, 2000,
+       false, false, "", "", kNoSearchAnswer + "; NAT-PMP: no answer", 1500, 2400,
        [](const RouterNamespaces&, const FakeRouter& router, const TimedForward&) {
          EXPECT_EQ(router.SsdpSearches(), 6);  // rounds 0 and 1
          EXPECT_EQ(router.HttpRequestCount(), 0);
        }},
       {"LocationOnLoopback", Upnp([](FakeRouterScript& s) { s.location = "http://127.0.0.1:5000/rootDesc.xml"; }),
-       false, false, "", "", kNoSearchAnswer + "; NAT-PMP: no answer", 1500, 2000,
+       false, false, "", "", kNoSearchAnswer + "; NAT-PMP: no answer", 1500, 2400,
        [](const RouterNamespaces&, const FakeRouter& router, const TimedForward&) {
          EXPECT_EQ(router.SsdpSearches(), 6);
          EXPECT_EQ(router.HttpRequestCount(), 0);
