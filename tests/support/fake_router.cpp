@@ -168,7 +168,7 @@ std::string FakeRouter::AnswerHttp(const std::string& request) {
         "<controlURL>/ctl/CmnIfCfg</controlURL></service></serviceList><deviceList><device>"
         "<deviceType>urn:schemas-upnp-org:device:WANConnectionDevice:1</deviceType><serviceList><service>"
         "<serviceType>" + std::string(kServiceType) + "</serviceType><serviceId>urn:upnp-org:serviceId:WANIPConn1"
-        "</serviceId><controlURL>/ctl/IPConn</controlURL></service></serviceList></device></deviceList>"
+        "</serviceId><controlURL>" + script_.controlUrl + "</controlURL></service></serviceList></device></deviceList>"
         "</device></deviceList></device></root>\r\n";
     return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n" +
            [&] {

@@ -27,6 +27,8 @@ struct FakeRouterScript {
   bool upnp = false;
   // The SSDP answers' LOCATION; empty: the router's own description.
   std::string location;
+  // The description's control URL of its forwarding service.
+  std::string controlUrl = "/ctl/IPConn";
   // The errorCode each AddPortMapping gets in turn; past the end, or empty: the forward is made.
   std::vector<std::string> addPortMappingErrors;
   // What GetExternalIPAddress says; empty: the action fails.

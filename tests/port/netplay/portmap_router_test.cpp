@@ -189,6 +189,14 @@ const std::vector<RouterCase>& Cases() {
          EXPECT_EQ(completed.external, "203.0.113.7:7846");
          EXPECT_EQ(completed.method, "UPnP (its address outside as the STUN servers saw it)");
        }},
+      {"ControlUrlOnAnotherHost", Upnp([](FakeRouterScript& s) { s.controlUrl = "http://192.168.77.3:5000/ctl/IPConn"; }),
+       false, false, "", "", "UPnP: the router has no service that forwards ports; NAT-PMP: no answer", 1500, 2400,
+       [](const RouterNamespaces&, const FakeRouter& router, const TimedForward&) {
+         EXPECT_EQ(router.HttpRequestCount(), 1);  // the description only
+       }},
+      {"ControlUrlOnAnotherPort", Upnp([](FakeRouterScript& s) { s.controlUrl = "http://192.168.77.1:5001/ctl/IPConn"; }),
+       false, false, "", "", "UPnP: the router has no service that forwards ports; NAT-PMP: no answer", 1500, 2400,
+       {}},
       {"LocationOnAnotherHost", Upnp([](FakeRouterScript& s) { s.location = "http://192.168.77.3:5000/rootDesc.xml"; }),
        false, false, "", "", kNoSearchAnswer + "; NAT-PMP: no answer", 1500, 2400,
        [](const RouterNamespaces&, const FakeRouter& router, const TimedForward&) {
