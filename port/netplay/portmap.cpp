@@ -152,9 +152,11 @@ uint32_t ParseDottedQuad(const std::string& text) {
 }
 
 bool IsPrivate(uint32_t address) {
-  const auto in = [address](uint32_t network, int bits) { return (address >> (32 - bits)) == (network >> (32 - bits)); };
-  return in(0x0A000000, 8) || in(0xAC100000, 12) || in(0xC0A80000, 16) || in(0x64400000, 10) ||
-         in(0x7F000000, 8) || in(0xA9FE0000, 16);
+  const auto in = [address](uint32_t network, int bits) {
+    return (address >> (32 - bits)) == (network >> (32 - bits));
+  };
+  return in(0x0A000000, 8) || in(0xAC100000, 12) || in(0xC0A80000, 16) || in(0x64400000, 10) || in(0x7F000000, 8) ||
+         in(0xA9FE0000, 16);
 }
 
 std::string LocationOf(const std::string& answer) {
@@ -220,7 +222,7 @@ Mapping Forward(uint16_t port, int limitMs, const Options& options, const NetClo
   Socket ssdp;
   if (options.search && ssdp.IsOpen()) {
     const sockaddr_in own = Ipv4(local, 0);
-    const in_addr interface{htonl(local)};
+    const in_addr interface { htonl(local) };
     const unsigned char ttl = 2;
     if (bind(ssdp.Descriptor(), reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
         setsockopt(ssdp.Descriptor(), IPPROTO_IP, IP_MULTICAST_IF, &interface, sizeof interface) != 0 ||
@@ -302,8 +304,8 @@ Mapping Forward(uint16_t port, int limitMs, const Options& options, const NetClo
       result.externalPort = externalPort;
       result.external = AddressText(externalAddress, externalPort);
       if (IsPrivate(externalAddress)) {
-        result.note = "NAT-PMP: the router's own address outside is " + DottedQuad(externalAddress) +
-                      kPrivateOutsideSentence;
+        result.note =
+            "NAT-PMP: the router's own address outside is " + DottedQuad(externalAddress) + kPrivateOutsideSentence;
       } else {
         result.ok = true;
       }
@@ -375,9 +377,8 @@ Mapping Forward(uint16_t port, int limitMs, const Options& options, const NetClo
 void Remove(const Mapping& mapping, int limitMs, const NetClock& clock) {
   if (!mapping.made) return;
   if (mapping.method == "UPnP") {
-    const SoapArguments arguments = {{"NewRemoteHost", ""},
-                                     {"NewExternalPort", std::to_string(mapping.externalPort)},
-                                     {"NewProtocol", "UDP"}};
+    const SoapArguments arguments = {
+        {"NewRemoteHost", ""}, {"NewExternalPort", std::to_string(mapping.externalPort)}, {"NewProtocol", "UDP"}};
     std::string answer;
     SoapCall(mapping.controlUrl, mapping.serviceType, "DeletePortMapping", arguments, limitMs, answer, nullptr, clock);
     return;

@@ -13,10 +13,10 @@ namespace port::portmap {
 
 // The outcome of one forward.
 struct Mapping {
-  bool ok = false;    // a forward exists and the router's outside address is public
-  bool made = false;  // the router accepted a forward, which must be removed at the end
-  std::string method;  // "NAT-PMP" or "UPnP"
-  std::string router;  // the NAT-PMP answerer, or the host of the UPnP description URL
+  bool ok = false;       // a forward exists and the router's outside address is public
+  bool made = false;     // the router accepted a forward, which must be removed at the end
+  std::string method;    // "NAT-PMP" or "UPnP"
+  std::string router;    // the NAT-PMP answerer, or the host of the UPnP description URL
   std::string external;  // outside address and port; empty when the router did not say its address
   std::string note;      // what went wrong, notes joined by "; "
   std::string internalClient;
@@ -30,8 +30,8 @@ struct Options {
   std::string descriptionUrl;  // a known UPnP description; empty: search for one
   uint32_t router = 0;         // host order; 0: not known
   int32_t natPmpPort = 5351;
-  uint32_t localAddress = 0;   // host order; 0: find it
-  bool search = true;          // SSDP search, and the /24 network's .1 presumed for NAT-PMP
+  uint32_t localAddress = 0;  // host order; 0: find it
+  bool search = true;         // SSDP search, and the /24 network's .1 presumed for NAT-PMP
 };
 
 constexpr int kForwardLimitMs = 2800;

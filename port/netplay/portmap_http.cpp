@@ -73,7 +73,7 @@ std::string DecodeChunked(const std::string& body) {
     for (size_t i = at; i < lineEnd && std::isxdigit(static_cast<unsigned char>(body[i])); ++i, ++digits) {
       if (size > (body.size() >> 4)) return decoded;  // larger than anything received
       size = size * 16 + size_t(std::isdigit(static_cast<unsigned char>(body[i])) ? body[i] - '0'
-                                                                                 : std::tolower(body[i]) - 'a' + 10);
+                                                                                  : std::tolower(body[i]) - 'a' + 10);
     }
     if (digits == 0 || size == 0) break;
     const size_t data = lineEnd + 2;
@@ -104,9 +104,8 @@ int ReadHttpAnswer(const std::string& received, std::string& body) {
   return status;
 }
 
-int HttpRequest(const std::string& url, const std::string& method, const std::string& headers,
-                const std::string& body, int limitMs, std::string& answer, uint32_t* localAddress,
-                const NetClock& clock) {
+int HttpRequest(const std::string& url, const std::string& method, const std::string& headers, const std::string& body,
+                int limitMs, std::string& answer, uint32_t* localAddress, const NetClock& clock) {
   answer.clear();
   const UrlParts parts = SplitUrl(url);
   if (!parts.usable) return 0;

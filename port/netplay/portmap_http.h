@@ -25,8 +25,8 @@ UrlParts SplitUrl(const std::string& url);
 // The status of the answer to one request, 0 when no HTTP answer came; the answer's body (chunked
 // ones decoded) goes to answer, and the connection's own address to localAddress when asked.
 // headers are whole lines, each ended by "\r\n".
-int HttpRequest(const std::string& url, const std::string& method, const std::string& headers,
-                const std::string& body, int limitMs, std::string& answer, uint32_t* localAddress = nullptr,
+int HttpRequest(const std::string& url, const std::string& method, const std::string& headers, const std::string& body,
+                int limitMs, std::string& answer, uint32_t* localAddress = nullptr,
                 const NetClock& clock = SteadyNetClock());
 
 // The status and body of received bytes; 0 when they are not an HTTP answer.

@@ -11,13 +11,13 @@ void ForwardJob::Start(uint16_t port, const Options& options, int limitMs) {
 }
 
 bool ForwardJob::TakeIfReady(Mapping& mapping) {
-  if (!result_.valid() || result_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  if (!Pending() || result_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
   mapping = result_.get();
   return true;
 }
 
 void ForwardJob::Finish(Mapping& mapping, int limitMs) {
-  if (result_.valid()) mapping = result_.get();
+  if (Pending()) mapping = result_.get();
   Remove(mapping, limitMs);
 }
 

@@ -21,11 +21,15 @@ class ForwardJob {
   void Start(uint16_t port, const Options& options, int limitMs = kForwardLimitMs);
 
   bool Started() const { return started_; }
-  // Started and its result not taken yet.
-  bool Pending() const { return result_.valid(); }
+  // Started, its result not taken yet and not given up.
+  bool Pending() const { return result_.valid() && !givenUp_; }
 
   // With a zero wait: true and the result when the job has finished and its result was not taken.
   bool TakeIfReady(Mapping& mapping);
+
+  // For a job that came too late: its result will never be taken, so Finish neither waits for it
+  // nor removes its forward, which is left to its lease. The destructor still waits for it.
+  void GiveUp() { givenUp_ = true; }
 
   // The match's end: waits for a job still running and takes its result into mapping when it was
   // not taken, then removes the mapping's forward within limitMs.
@@ -34,6 +38,7 @@ class ForwardJob {
  private:
   std::future<Mapping> result_;
   bool started_ = false;
+  bool givenUp_ = false;
 };
 
 }  // namespace port::portmap

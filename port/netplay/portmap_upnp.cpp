@@ -106,14 +106,13 @@ std::string SoapEnvelope(const std::string& action, const std::string& serviceTy
 int SoapCall(const std::string& controlUrl, const std::string& serviceType, const std::string& action,
              const SoapArguments& arguments, int limitMs, std::string& answer, uint32_t* localAddress,
              const NetClock& clock) {
-  const std::string headers = "Content-Type: text/xml; charset=\"utf-8\"\r\nSOAPAction: \"" + serviceType + "#" +
-                              action + "\"\r\n";
+  const std::string headers =
+      "Content-Type: text/xml; charset=\"utf-8\"\r\nSOAPAction: \"" + serviceType + "#" + action + "\"\r\n";
   return HttpRequest(controlUrl, "POST", headers, SoapEnvelope(action, serviceType, arguments), limitMs, answer,
                      localAddress, clock);
 }
 
-Mapping ForwardUpnp(const std::string& url, uint16_t port, int limitMs, uint32_t localAddress,
-                    const NetClock& clock) {
+Mapping ForwardUpnp(const std::string& url, uint16_t port, int limitMs, uint32_t localAddress, const NetClock& clock) {
   const uint64_t deadline = clock.Milliseconds() + uint64_t(std::max(limitMs, 0));
   Mapping mapping;
   mapping.method = "UPnP";

@@ -14,9 +14,9 @@ namespace testsupport {
 namespace {
 
 uint64_t SteadyMs() {
-  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
+  return uint64_t(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 int BoundUdp(uint32_t address, uint16_t port) {
@@ -45,10 +45,12 @@ std::string SoapAnswer(int status, const std::string& inner) {
 }
 
 std::string SoapFault(const std::string& code) {
-  return SoapAnswer(500, "<s:Fault><faultcode>s:Client</faultcode><faultstring>UPnPError</faultstring><detail>"
-                         "<UPnPError xmlns=\"urn:schemas-upnp-org:control-1-0\"><errorCode>" +
-                             code + "</errorCode><errorDescription>scripted</errorDescription></UPnPError>"
-                                    "</detail></s:Fault>");
+  return SoapAnswer(500,
+                    "<s:Fault><faultcode>s:Client</faultcode><faultstring>UPnPError</faultstring><detail>"
+                    "<UPnPError xmlns=\"urn:schemas-upnp-org:control-1-0\"><errorCode>" +
+                        code +
+                        "</errorCode><errorDescription>scripted</errorDescription></UPnPError>"
+                        "</detail></s:Fault>");
 }
 
 }  // namespace
@@ -90,8 +92,7 @@ bool FakeRouter::Start(const RouterNamespaces& namespaces, const FakeRouterScrip
       ip_mreq group{};
       group.imr_multiaddr.s_addr = htonl(0xEFFFFFFA);
       group.imr_interface.s_addr = htonl(RouterNamespaces::kRouterLanAddress);
-      started = started && ssdp_ != -1 &&
-                setsockopt(ssdp_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) == 0 &&
+      started = started && ssdp_ != -1 && setsockopt(ssdp_, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) == 0 &&
                 http_.Start(RouterNamespaces::kRouterLanAddress, kHttpPort,
                             [this](const std::string& request) { return AnswerHttp(request); });
     }
@@ -112,8 +113,7 @@ void FakeRouter::Serve() {
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
     if (waiting[0].revents & POLLIN) {
-      const long count =
-          recvfrom(natPmp_, data, sizeof data, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+      const long count = recvfrom(natPmp_, data, sizeof data, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
       if (count >= 0) AnswerNatPmp(data, count, &from, fromLength);
     }
     if (waiting[1].revents & POLLIN) {
@@ -126,10 +126,11 @@ void FakeRouter::Serve() {
         std::lock_guard<std::mutex> lock(mutex_);
         ++ssdpSearches_;
       }
-      const std::string answer = "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\nST: " +
-                                 std::string("urn:schemas-upnp-org:device:InternetGatewayDevice:1") +
-                                 "\r\nUSN: uuid:fake-router\r\nLOCATION: " +
-                                 (script_.location.empty() ? DescriptionUrl() : script_.location) + "\r\n\r\n";
+      const std::string answer =
+          "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=120\r\nST: " +
+          std::string("urn:schemas-upnp-org:device:InternetGatewayDevice:1") +
+          "\r\nUSN: uuid:fake-router\r\nLOCATION: " + (script_.location.empty() ? DescriptionUrl() : script_.location) +
+          "\r\n\r\n";
       sendto(ssdp_, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
     }
   }
@@ -167,8 +168,12 @@ std::string FakeRouter::AnswerHttp(const std::string& request) {
         "<serviceType>urn:schemas-upnp-org:service:WANCommonInterfaceConfig:1</serviceType>"
         "<controlURL>/ctl/CmnIfCfg</controlURL></service></serviceList><deviceList><device>"
         "<deviceType>urn:schemas-upnp-org:device:WANConnectionDevice:1</deviceType><serviceList><service>"
-        "<serviceType>" + std::string(kServiceType) + "</serviceType><serviceId>urn:upnp-org:serviceId:WANIPConn1"
-        "</serviceId><controlURL>" + script_.controlUrl + "</controlURL></service></serviceList></device></deviceList>"
+        "<serviceType>" +
+        std::string(kServiceType) +
+        "</serviceType><serviceId>urn:upnp-org:serviceId:WANIPConn1"
+        "</serviceId><controlURL>" +
+        script_.controlUrl +
+        "</controlURL></service></serviceList></device></deviceList>"
         "</device></deviceList></device></root>\r\n";
     return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n" +
            [&] {

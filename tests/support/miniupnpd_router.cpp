@@ -132,8 +132,11 @@ bool MiniupnpdRouter::Start(const RouterNamespaces& namespaces, std::string& err
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<std::string> arguments = {"ip", "netns", "exec", namespaces.Router(), kDaemon, "-d",
-                                        "-f", folder_ + "/miniupnpd.conf", "-P", folder_ + "/miniupnpd.pid"};
+  std::vector<std::string> arguments = {"ip",    "netns",
+                                        "exec",  namespaces.Router(),
+                                        kDaemon, "-d",
+                                        "-f",    folder_ + "/miniupnpd.conf",
+                                        "-P",    folder_ + "/miniupnpd.pid"};
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -153,8 +156,7 @@ bool MiniupnpdRouter::Start(const RouterNamespaces& namespaces, std::string& err
       error = "miniupnpd ended: " + Log();
       return false;
     }
-    RunInNetworkNamespace(namespaces.Lan(),
-                          [&] { ready = Connects(RouterNamespaces::kRouterLanAddress, kHttpPort); });
+    RunInNetworkNamespace(namespaces.Lan(), [&] { ready = Connects(RouterNamespaces::kRouterLanAddress, kHttpPort); });
     if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!ready) error = "miniupnpd did not come up: " + Log();

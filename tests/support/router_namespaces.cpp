@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,9 +115,14 @@ bool RouterNamespaces::Make(bool lanRouteOut, std::string& error) {
       {"ip", "-n", outside_, "addr", "add", "45.77.0.2/24", "dev", "out0"},
       {"ip", "netns", "exec", router_, "sysctl", "-q", "-w", "net.ipv4.ip_forward=1"},
   };
-  for (const auto& [name, interface] : std::vector<std::pair<std::string, std::string>>{
-           {lan_, "lo"}, {lan_, "lan0"}, {router_, "lo"}, {router_, kRouterLanInterface},
-           {router_, kRouterOutsideInterface}, {outside_, "lo"}, {outside_, "out0"}}) {
+  for (const auto& [name, interface] :
+       std::vector<std::pair<std::string, std::string>>{{lan_, "lo"},
+                                                        {lan_, "lan0"},
+                                                        {router_, "lo"},
+                                                        {router_, kRouterLanInterface},
+                                                        {router_, kRouterOutsideInterface},
+                                                        {outside_, "lo"},
+                                                        {outside_, "out0"}}) {
     steps.push_back({"ip", "-n", name, "link", "set", interface, "up"});
   }
   if (lanRouteOut) steps.push_back({"ip", "-n", lan_, "route", "add", "default", "via", "192.168.77.1"});
@@ -133,7 +138,9 @@ bool RouterNamespaces::Make(bool lanRouteOut, std::string& error) {
   // other end lies in one of these namespaces.
   const std::set<std::string> ours = {lan_, router_, outside_};
   const std::vector<std::pair<std::string, std::set<std::string>>> expected = {
-      {lan_, {"lo", "lan0"}}, {router_, {"lo", kRouterLanInterface, kRouterOutsideInterface}}, {outside_, {"lo", "out0"}}};
+      {lan_, {"lo", "lan0"}},
+      {router_, {"lo", kRouterLanInterface, kRouterOutsideInterface}},
+      {outside_, {"lo", "out0"}}};
   for (const auto& [name, interfaces] : expected) {
     std::string listing;
     if (RunCommand({"ip", "-n", name, "-o", "link", "show"}, &listing) != 0) {

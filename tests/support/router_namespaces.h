@@ -19,8 +19,8 @@ extern const char kNoNamespacesLine[];
 
 class RouterNamespaces {
  public:
-  static constexpr uint32_t kLanAddress = 0xC0A84D02;         // 192.168.77.2
-  static constexpr uint32_t kRouterLanAddress = 0xC0A84D01;   // 192.168.77.1
+  static constexpr uint32_t kLanAddress = 0xC0A84D02;            // 192.168.77.2
+  static constexpr uint32_t kRouterLanAddress = 0xC0A84D01;      // 192.168.77.1
   static constexpr uint32_t kRouterOutsideAddress = 0x2D4D0001;  // 45.77.0.1
   static constexpr uint32_t kOutsideAddress = 0x2D4D0002;        // 45.77.0.2
   static constexpr const char* kRouterLanInterface = "rl0";
@@ -54,13 +54,13 @@ int RunCommand(const std::vector<std::string>& arguments, std::string* output = 
 }  // namespace testsupport
 
 // Makes the namespaces or ends the test: skipped with the line above, failed under CI.
-#define MAKE_ROUTER_NAMESPACES_OR_SKIP(namespaces, lanRouteOut)                                   \
-  do {                                                                                            \
-    std::string namespaceError_;                                                                  \
-    if (!(namespaces).Make((lanRouteOut), namespaceError_)) {                                     \
-      const char* ci_ = std::getenv("CI");                                                        \
+#define MAKE_ROUTER_NAMESPACES_OR_SKIP(namespaces, lanRouteOut)                                                   \
+  do {                                                                                                            \
+    std::string namespaceError_;                                                                                  \
+    if (!(namespaces).Make((lanRouteOut), namespaceError_)) {                                                     \
+      const char* ci_ = std::getenv("CI");                                                                        \
       if (ci_ && std::string(ci_) == "true") FAIL() << testsupport::kNoNamespacesLine << ": " << namespaceError_; \
-      std::printf("%s\n", testsupport::kNoNamespacesLine);                                        \
-      GTEST_SKIP() << testsupport::kNoNamespacesLine << " (" << namespaceError_ << ")";          \
-    }                                                                                             \
+      std::printf("%s\n", testsupport::kNoNamespacesLine);                                                        \
+      GTEST_SKIP() << testsupport::kNoNamespacesLine << " (" << namespaceError_ << ")";                           \
+    }                                                                                                             \
   } while (0)

@@ -80,7 +80,8 @@ void ScriptedHttpServer::Answer(int connection) {
   // Bounded so a client that never finishes cannot hold the server past its test.
   for (int waits = 0; waits < 100 && !stop_;) {
     const size_t headerEnd = request.find("\r\n\r\n");
-    if (headerEnd != std::string::npos && request.size() >= headerEnd + 4 + ContentLength(request.substr(0, headerEnd))) {
+    if (headerEnd != std::string::npos &&
+        request.size() >= headerEnd + 4 + ContentLength(request.substr(0, headerEnd))) {
       break;
     }
     pollfd waiting{connection, POLLIN, 0};

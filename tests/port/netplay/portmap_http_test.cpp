@@ -51,8 +51,9 @@ TEST(PortmapHttpRequest, SoapCallPostsTheEnvelopeWithItsHeaders) {
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0], "POST /ctl/IPConn HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
                                       "\r\nConnection: close\r\nContent-Type: text/xml; charset=\"utf-8\"\r\n"
-                                      "SOAPAction: \"" + type + "#AddPortMapping\"\r\nContent-Length: " +
-                                      std::to_string(envelope.size()) + "\r\n\r\n" + envelope);
+                                      "SOAPAction: \"" +
+                                      type + "#AddPortMapping\"\r\nContent-Length: " + std::to_string(envelope.size()) +
+                                      "\r\n\r\n" + envelope);
 }
 
 TEST(PortmapHttpRequest, AnAnswerPastOneMebibyteIsCut) {
@@ -73,9 +74,9 @@ TEST(PortmapHttpRequest, RefusesWhatIsNotAnHttpAnswerOrAnAddress) {
   const size_t served = server.Requests().size();
   // Names are never looked up, and only a whole dotted address that is not 0.0.0.0 is dialled.
   const std::string port = std::to_string(server.Port());
-  for (const std::string& url : {"http://localhost:" + port + "/", "http://0.0.0.0:" + port + "/",
-                                 "http://127.0.0.1.5:" + port + "/", "https://127.0.0.1:" + port + "/",
-                                 std::string("http://127.0.0.1:0/")}) {
+  for (const std::string& url :
+       {"http://localhost:" + port + "/", "http://0.0.0.0:" + port + "/", "http://127.0.0.1.5:" + port + "/",
+        "https://127.0.0.1:" + port + "/", std::string("http://127.0.0.1:0/")}) {
     EXPECT_EQ(HttpRequest(url, "GET", "", "", 2000, answer), 0) << url;
   }
   EXPECT_EQ(server.Requests().size(), served);

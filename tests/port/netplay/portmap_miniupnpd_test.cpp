@@ -93,7 +93,8 @@ TEST_P(PortmapMiniupnpd, ForwardReachesTheLanUntilRemoved) {
   EXPECT_EQ(mapping.internalClient, "192.168.77.2");
   EXPECT_EQ(mapping.internalPort, kGamePort);
   ASSERT_GT(mapping.externalPort, 0);
-  EXPECT_EQ(mapping.external, port::AddressText(RouterNamespaces::kRouterOutsideAddress, uint16_t(mapping.externalPort)));
+  EXPECT_EQ(mapping.external,
+            port::AddressText(RouterNamespaces::kRouterOutsideAddress, uint16_t(mapping.externalPort)));
 
   EXPECT_TRUE(ReachesTheLan(namespaces, lanSocket, uint16_t(mapping.externalPort), 2000)) << router.Log();
   ASSERT_TRUE(RunInNetworkNamespace(namespaces.Lan(), [&] { port::portmap::Remove(mapping, 800); }));

@@ -2,6 +2,7 @@
 // and refusals, UPnP errors, the notes, the timing of the rounds, and the answers it must not trust.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -26,9 +27,9 @@ const std::string kPrivate = port::portmap::kPrivateOutsideSentence;
 const std::string kNoSearchAnswer = "UPnP: no router answered the search";
 
 uint64_t SteadyMs() {
-  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
+  return uint64_t(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 struct TimedForward {
@@ -52,12 +53,25 @@ void RemoveFromLan(const RouterNamespaces& namespaces, const Mapping& mapping) {
   EXPECT_TRUE(testsupport::RunInNetworkNamespace(namespaces.Lan(), [&] { port::portmap::Remove(mapping, 800); }));
 }
 
-std::vector<testsupport::SeenDatagram> WithOpcode(const std::vector<testsupport::SeenDatagram>& requests, uint8_t opcode) {
+std::vector<testsupport::SeenDatagram> WithOpcode(const std::vector<testsupport::SeenDatagram>& requests,
+                                                  uint8_t opcode) {
   std::vector<testsupport::SeenDatagram> chosen;
   for (const auto& request : requests) {
     if (request.bytes.size() >= 2 && request.bytes[1] == opcode) chosen.push_back(request);
   }
   return chosen;
+}
+
+// NAT-PMP mapping requests with external port and lifetime 0: the removal of a forward.
+size_t Removals(const std::vector<testsupport::SeenDatagram>& requests) {
+  size_t count = 0;
+  for (const auto& request : WithOpcode(requests, 1)) {
+    if (request.bytes.size() == 12 &&
+        std::all_of(request.bytes.begin() + 6, request.bytes.end(), [](uint8_t b) { return b == 0; })) {
+      ++count;
+    }
+  }
+  return count;
 }
 
 std::string Element(const std::string& body, const std::string& name) {
@@ -104,24 +118,41 @@ const std::vector<RouterCase>& Cases() {
          const auto mappings = WithOpcode(router.NatPmpRequests(), 1);
          ASSERT_FALSE(mappings.empty());
          EXPECT_EQ(mappings[0].bytes, (std::vector<uint8_t>{0, 1, 0, 0, 0x1E, 0xA6, 0x1E, 0xA6, 0, 0, 0x1C, 0x20}));
+         EXPECT_EQ(Removals(router.NatPmpRequests()), 0u);
          RemoveFromLan(namespaces, forward.mapping);
+         // Remove waits for the answer, which the router sends after it noted the request.
          const auto after = WithOpcode(router.NatPmpRequests(), 1);
-         ASSERT_EQ(after.size(), mappings.size() + 1);
+         EXPECT_EQ(Removals(after), 1u);
          EXPECT_EQ(after.back().bytes, (std::vector<uint8_t>{0, 1, 0, 0, 0x1E, 0xA6, 0, 0, 0, 0, 0, 0}));
        }},
       {"NatPmpResultTwo", NatPmp([](FakeRouterScript& s) { s.mappingResult = 2; }), false, false, "", "",
        kNoSearchAnswer + "; NAT-PMP: the router said no (result 2)", 1500, 2400,
        [](const RouterNamespaces& namespaces, const FakeRouter& router, const TimedForward& forward) {
-         // A forward that was not made is not removed.
-         const size_t before = router.NatPmpRequests().size();
+         // A forward that was not made is not removed; a removal would have been noted by the
+         // time Remove returned, since Remove waits for its answer.
          RemoveFromLan(namespaces, forward.mapping);
-         EXPECT_EQ(router.NatPmpRequests().size(), before);
+         EXPECT_EQ(Removals(router.NatPmpRequests()), 0u);
        }},
-      {"NatPmpPrivateOutsideAddress", NatPmp([](FakeRouterScript& s) { s.outsideAddress = 0x0A000001; }), true, false,
-       "NAT-PMP", "10.0.0.1:7846",
-       "NAT-PMP: the router's own address outside is 10.0.0.1" + kPrivate + "; " + kNoSearchAnswer, 0, 1400, {}},
-      {"NothingAnswers", FakeRouterScript{}, false, false, "", "", kNoSearchAnswer + "; NAT-PMP: no answer", 1500,
-       2400, {}},
+      {"NatPmpPrivateOutsideAddress",
+       NatPmp([](FakeRouterScript& s) { s.outsideAddress = 0x0A000001; }),
+       true,
+       false,
+       "NAT-PMP",
+       "10.0.0.1:7846",
+       "NAT-PMP: the router's own address outside is 10.0.0.1" + kPrivate + "; " + kNoSearchAnswer,
+       0,
+       1400,
+       {}},
+      {"NothingAnswers",
+       FakeRouterScript{},
+       false,
+       false,
+       "",
+       "",
+       kNoSearchAnswer + "; NAT-PMP: no answer",
+       1500,
+       2400,
+       {}},
       {"NatPmpNeverAnswersTheMappingRequest", NatPmp([](FakeRouterScript& s) { s.answerMappingRequests = false; }),
        false, false, "", "", kNoSearchAnswer, 2800, 3600,
        [](const RouterNamespaces&, const FakeRouter& router, const TimedForward& forward) {
@@ -136,10 +167,18 @@ const std::vector<RouterCase>& Cases() {
            EXPECT_LE(at, expected[i] + 400) << i;
          }
        }},
-      {"NatPmpAnswerFromAnotherMachine", NatPmp([](FakeRouterScript& s) { s.natPmpAnswersFrom = 0xC0A84D03; }), false,
-       false, "", "", kNoSearchAnswer + "; NAT-PMP: no answer", 1500, 2400, {}},
-      {"UpnpLeaseZeroAfter725", Upnp([](FakeRouterScript& s) { s.addPortMappingErrors = {"725"}; }), true, true,
-       "UPnP", "45.77.0.1:7846", "", 0, 1400,
+      {"NatPmpAnswerFromAnotherMachine",
+       NatPmp([](FakeRouterScript& s) { s.natPmpAnswersFrom = 0xC0A84D03; }),
+       false,
+       false,
+       "",
+       "",
+       kNoSearchAnswer + "; NAT-PMP: no answer",
+       1500,
+       2400,
+       {}},
+      {"UpnpLeaseZeroAfter725", Upnp([](FakeRouterScript& s) { s.addPortMappingErrors = {"725"}; }), true, true, "UPnP",
+       "45.77.0.1:7846", "", 0, 1400,
        [](const RouterNamespaces& namespaces, const FakeRouter& router, const TimedForward& forward) {
          EXPECT_EQ(forward.mapping.router, "192.168.77.1");
          EXPECT_EQ(forward.mapping.internalClient, "192.168.77.2");
@@ -161,9 +200,10 @@ const std::vector<RouterCase>& Cases() {
          EXPECT_EQ(Element(deletes[0], "NewExternalPort"), "7846");
          EXPECT_EQ(Element(deletes[0], "NewProtocol"), "UDP");
        }},
-      {"UpnpPortTakenFourTimes",
-       Upnp([](FakeRouterScript& s) { s.addPortMappingErrors = {"718", "718", "718", "718", "718"}; }), false, false,
-       "", "", "UPnP: AddPortMapping said error 718 (the port is taken); NAT-PMP: no answer", 1500, 2400,
+      {"UpnpPortTakenFourTimes", Upnp([](FakeRouterScript& s) {
+         s.addPortMappingErrors = {"718", "718", "718", "718", "718"};
+       }),
+       false, false, "", "", "UPnP: AddPortMapping said error 718 (the port is taken); NAT-PMP: no answer", 1500, 2400,
        [](const RouterNamespaces&, const FakeRouter& router, const TimedForward&) {
          const auto adds = router.SoapBodies("AddPortMapping");
          ASSERT_EQ(adds.size(), 4u);
@@ -189,13 +229,21 @@ const std::vector<RouterCase>& Cases() {
          EXPECT_EQ(completed.external, "203.0.113.7:7846");
          EXPECT_EQ(completed.method, "UPnP (its address outside as the STUN servers saw it)");
        }},
-      {"ControlUrlOnAnotherHost", Upnp([](FakeRouterScript& s) { s.controlUrl = "http://192.168.77.3:5000/ctl/IPConn"; }),
-       false, false, "", "", "UPnP: the router has no service that forwards ports; NAT-PMP: no answer", 1500, 2400,
+      {"ControlUrlOnAnotherHost",
+       Upnp([](FakeRouterScript& s) { s.controlUrl = "http://192.168.77.3:5000/ctl/IPConn"; }), false, false, "", "",
+       "UPnP: the router has no service that forwards ports; NAT-PMP: no answer", 1500, 2400,
        [](const RouterNamespaces&, const FakeRouter& router, const TimedForward&) {
          EXPECT_EQ(router.HttpRequestCount(), 1);  // the description only
        }},
-      {"ControlUrlOnAnotherPort", Upnp([](FakeRouterScript& s) { s.controlUrl = "http://192.168.77.1:5001/ctl/IPConn"; }),
-       false, false, "", "", "UPnP: the router has no service that forwards ports; NAT-PMP: no answer", 1500, 2400,
+      {"ControlUrlOnAnotherPort",
+       Upnp([](FakeRouterScript& s) { s.controlUrl = "http://192.168.77.1:5001/ctl/IPConn"; }),
+       false,
+       false,
+       "",
+       "",
+       "UPnP: the router has no service that forwards ports; NAT-PMP: no answer",
+       1500,
+       2400,
        {}},
       {"LocationOnAnotherHost", Upnp([](FakeRouterScript& s) { s.location = "http://192.168.77.3:5000/rootDesc.xml"; }),
        false, false, "", "", kNoSearchAnswer + "; NAT-PMP: no answer", 1500, 2400,
@@ -252,7 +300,6 @@ TEST(PortmapNamespaces, TheJobIsPolledThenWaitedForAndRemoved) {
   std::string error;
   ASSERT_TRUE(router.Start(namespaces, NatPmp([](FakeRouterScript& s) { s.answerMappingRequests = false; }), error))
       << error;
-  size_t requestsAtEnd = 0;
   ASSERT_TRUE(testsupport::RunInNetworkNamespace(namespaces.Lan(), [&] {
     port::portmap::ForwardJob job;
     job.Start(kGamePort, Options{});
@@ -267,10 +314,25 @@ TEST(PortmapNamespaces, TheJobIsPolledThenWaitedForAndRemoved) {
     EXPECT_FALSE(job.Pending());
     EXPECT_FALSE(mapping.made);
     EXPECT_EQ(mapping.note, kNoSearchAnswer);
-    requestsAtEnd = router.NatPmpRequests().size();
   }));
   EXPECT_EQ(WithOpcode(router.NatPmpRequests(), 1).size(), 4u);
-  EXPECT_EQ(router.NatPmpRequests().size(), requestsAtEnd);
+  EXPECT_EQ(Removals(router.NatPmpRequests()), 0u);
+}
+
+TEST(PortmapNamespaces, AJobGivenUpIsNotTakenAtTheEnd) {
+  RouterNamespaces namespaces;
+  MAKE_ROUTER_NAMESPACES_OR_SKIP(namespaces, false);
+  ASSERT_TRUE(testsupport::RunInNetworkNamespace(namespaces.Lan(), [&] {
+    port::portmap::ForwardJob job;
+    job.Start(kGamePort, Options{});
+    job.GiveUp();
+    EXPECT_FALSE(job.Pending());
+    Mapping mapping;
+    mapping.note = "as it was";
+    EXPECT_FALSE(job.TakeIfReady(mapping));
+    job.Finish(mapping);
+    EXPECT_EQ(mapping.note, "as it was");
+  }));
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ TEST(PortmapXml, ElementTextFindsNamesWithoutPrefixes) {
   const Case cases[] = {
       {"NewExternalIPAddress", "203.0.113.9"},
       {"GetExternalIPAddressResponse", "<NewExternalIPAddress>\r\n\t 203.0.113.9 \n</NewExternalIPAddress>"},
-      {"Body", "<u:GetExternalIPAddressResponse xmlns:u=\"x\"><NewExternalIPAddress>\r\n\t 203.0.113.9 \n"
-               "</NewExternalIPAddress></u:GetExternalIPAddressResponse>"},
+      {"Body",
+       "<u:GetExternalIPAddressResponse xmlns:u=\"x\"><NewExternalIPAddress>\r\n\t 203.0.113.9 \n"
+       "</NewExternalIPAddress></u:GetExternalIPAddressResponse>"},
       {"Missing", ""},
       {"New", ""},
   };
@@ -84,11 +85,11 @@ TEST(PortmapXml, ElementTextFindsNamesWithoutPrefixes) {
 }
 
 std::string Description(const std::string& base, const std::vector<std::pair<std::string, std::string>>& services) {
-  std::string xml = "<?xml version=\"1.0\"?><root xmlns=\"urn:schemas-upnp-org:device-1-0\">" + base +
-                    "<device><serviceList>";
+  std::string xml =
+      "<?xml version=\"1.0\"?><root xmlns=\"urn:schemas-upnp-org:device-1-0\">" + base + "<device><serviceList>";
   for (const auto& [type, control] : services) {
-    xml += "<service>\n  <serviceType>" + type + "</serviceType>\n  <controlURL>" + control +
-           "</controlURL>\n</service>";
+    xml +=
+        "<service>\n  <serviceType>" + type + "</serviceType>\n  <controlURL>" + control + "</controlURL>\n</service>";
   }
   return xml + "</serviceList></device></root>";
 }
@@ -104,13 +105,12 @@ TEST(PortmapDescription, ServicesJoinTheBaseAndPutWanIpFirst) {
     std::vector<std::pair<std::string, std::string>> expected;  // control URL, type
   };
   const std::vector<Case> cases = {
-      {"<URLBase>http://192.168.1.1:80//</URLBase>", {{ip, "ctl/IPConn"}},
-       {{"http://192.168.1.1:80/ctl/IPConn", ip}}},
-      {"<URLBase>http://192.168.1.1:80/</URLBase>", {{ip, "/ctl/IPConn"}},
-       {{"http://192.168.1.1:80/ctl/IPConn", ip}}},
+      {"<URLBase>http://192.168.1.1:80//</URLBase>", {{ip, "ctl/IPConn"}}, {{"http://192.168.1.1:80/ctl/IPConn", ip}}},
+      {"<URLBase>http://192.168.1.1:80/</URLBase>", {{ip, "/ctl/IPConn"}}, {{"http://192.168.1.1:80/ctl/IPConn", ip}}},
       {"<URLBase/>", {{ip, "/ctl/IPConn"}}, {{"http://192.168.1.1:5000/ctl/IPConn", ip}}},
       {"", {{ip, "ctl"}}, {{"http://192.168.1.1:5000/ctl", ip}}},
-      {"", {{ppp, "/ppp"}, {other, "/l3f"}, {ip, "/ip"}, {ip, ""}},
+      {"",
+       {{ppp, "/ppp"}, {other, "/l3f"}, {ip, "/ip"}, {ip, ""}},
        {{"http://192.168.1.1:5000/ip", ip}, {"http://192.168.1.1:5000/ppp", ppp}}},
       {"", {{ip, "http://192.168.1.1:6000/abs"}}, {{"http://192.168.1.1:6000/abs", ip}}},
   };
@@ -240,12 +240,24 @@ TEST(PortmapAddresses, DottedQuadsAndPrivateNetworks) {
     bool isPrivate;
   };
   const Case cases[] = {
-      {"203.0.113.9", 0xCB007109, false}, {"10.0.0.1", 0x0A000001, true},    {"172.16.0.1", 0xAC100001, true},
-      {"172.32.0.1", 0xAC200001, false},  {"192.168.77.1", 0xC0A84D01, true}, {"100.64.0.1", 0x64400001, true},
-      {"100.128.0.1", 0x64800001, false}, {"127.0.0.1", 0x7F000001, true},   {"169.254.3.4", 0xA9FE0304, true},
-      {"0.0.0.0", 0, false},              {"1.2.3", 0, false},               {"1.2.3.4.", 0, false},
-      {"1.2.3.256", 0, false},            {"1.2.3.4 ", 0, false},            {"01.2.3.4", 0x01020304, false},
-      {"1234.2.3.4", 0, false},           {"a.b.c.d", 0, false},             {"", 0, false},
+      {"203.0.113.9", 0xCB007109, false},
+      {"10.0.0.1", 0x0A000001, true},
+      {"172.16.0.1", 0xAC100001, true},
+      {"172.32.0.1", 0xAC200001, false},
+      {"192.168.77.1", 0xC0A84D01, true},
+      {"100.64.0.1", 0x64400001, true},
+      {"100.128.0.1", 0x64800001, false},
+      {"127.0.0.1", 0x7F000001, true},
+      {"169.254.3.4", 0xA9FE0304, true},
+      {"0.0.0.0", 0, false},
+      {"1.2.3", 0, false},
+      {"1.2.3.4.", 0, false},
+      {"1.2.3.256", 0, false},
+      {"1.2.3.4 ", 0, false},
+      {"01.2.3.4", 0x01020304, false},
+      {"1234.2.3.4", 0, false},
+      {"a.b.c.d", 0, false},
+      {"", 0, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseDottedQuad(c.text), c.address) << c.text;
