@@ -1,0 +1,38 @@
+// The system's own UPnP and NAT-PMP daemon as the router of a RouterNamespaces set: its netfilter
+// chains, its own configuration and lease file in the test's scratch folder, and its end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "tests/support/router_namespaces.h"
+
+namespace testsupport {
+
+class MiniupnpdRouter {
+ public:
+  static constexpr uint16_t kHttpPort = 5000;
+
+  MiniupnpdRouter() = default;
+  ~MiniupnpdRouter();
+  MiniupnpdRouter(const MiniupnpdRouter&) = delete;
+  MiniupnpdRouter& operator=(const MiniupnpdRouter&) = delete;
+
+  // False with the reason when the daemon is not installed.
+  static bool Installed(std::string& reason);
+
+  // Loads the chains, starts the daemon in the router namespace and waits until its HTTP port
+  // takes connections from the lan.
+  bool Start(const RouterNamespaces& namespaces, std::string& error);
+
+  static std::string DescriptionUrl();
+  // What the daemon wrote, for a failure's message.
+  std::string Log() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string folder_;
+};
+
+}  // namespace testsupport
