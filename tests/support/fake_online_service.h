@@ -2,10 +2,6 @@
 // service client is tested with the real HTTP client program on loopback.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +12,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/port_printing_child.h"
 
 struct FakeAnswer {
   std::string method;
@@ -47,39 +43,20 @@ class FakeOnlineService {
     for (const FakeAnswer& a : answers) {
       args.insert(args.end(), {"--answer", a.method, a.path, std::to_string(a.status), a.body});
     }
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    if (::posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string line;
-    char c = 0;
-    while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-    ::close(out[0]);
-    port_ = std::atoi(line.c_str());
+    child_.Start(std::move(args));
   }
   ~FakeOnlineService() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
+    child_.Stop();
     std::error_code ignored;
     std::filesystem::remove_all(record_, ignored);
   }
   FakeOnlineService(const FakeOnlineService&) = delete;
   FakeOnlineService& operator=(const FakeOnlineService&) = delete;
 
-  bool running() const { return port_ > 0; }
+  bool running() const { return child_.port() > 0; }
   // "http://127.0.0.1:PORT" followed by `path`.
   std::string address(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return "http://127.0.0.1:" + std::to_string(child_.port()) + path;
   }
 
   // The requests received so far, in the order they came.
@@ -107,7 +84,6 @@ class FakeOnlineService {
   }
 
  private:
-  pid_t pid_ = -1;
-  int port_ = 0;
+  PortPrintingChild child_;
   std::filesystem::path record_;
 };

@@ -3,10 +3,6 @@
 // told to trust through CURL_CA_BUNDLE.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/spawn_and_wait.h"
+#include "tests/support/port_printing_child.h"
 
 class HttpsFileServer {
  public:
@@ -36,43 +33,20 @@ class HttpsFileServer {
                                      "--folder", folder.string(), "--cert", cert_, "--key", key,
                                      "--rate", std::to_string(options.rate)};
     for (const auto& [path, location] : options.redirects) args.insert(args.end(), {"--redirect", path, location});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    if (::posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string line;
-    char c = 0;
-    while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-    ::close(out[0]);
-    port_ = std::atoi(line.c_str());
-  }
-  ~HttpsFileServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
+    child_.Start(std::move(args));
   }
   HttpsFileServer(const HttpsFileServer&) = delete;
   HttpsFileServer& operator=(const HttpsFileServer&) = delete;
 
-  bool running() const { return port_ > 0; }
+  bool running() const { return child_.port() > 0; }
   // The certificate to hand the client as CURL_CA_BUNDLE.
   const std::string& certificate() const { return cert_; }
   // "https://127.0.0.1:PORT" followed by `path`.
   std::string address(const std::string& path) const {
-    return "https://127.0.0.1:" + std::to_string(port_) + path;
+    return "https://127.0.0.1:" + std::to_string(child_.port()) + path;
   }
 
  private:
-  pid_t pid_ = -1;
-  int port_ = 0;
+  PortPrintingChild child_;
   std::string cert_;
 };
