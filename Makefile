@@ -31,9 +31,11 @@ fuzz: deps
 
 # The unit test programs built with AddressSanitizer and UndefinedBehaviorSanitizer, each run whole in
 # one process, so a memory fault or a test that leans on another's leftovers fails.
+# GCC's flow warnings (stringop-overflow and the like) misfire on the sanitizers' instrumentation, so
+# this build does not turn warnings into errors; the normal build holds every warning.
 sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DKESTRUNE_SANITIZE=ON -DKESTRUNE_WHOLE_TESTS=ON \
-	    -DKESTRUNE_WERROR=$(WERROR) >/dev/null
+	    -DKESTRUNE_WERROR=OFF >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target unit_tests
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L whole
 
