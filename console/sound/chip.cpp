@@ -567,7 +567,7 @@ bool Chip::Quiet(const Slot& s) {
   s.amOutput = AmplitudeLfo(s);
 }
 
-template <bool kSkipQuiet, bool kAllQuiet>
+template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
 [[gnu::always_inline]] inline void Chip::StepAt(u32 i) {
   auto quiet = [&](u32 n) { return kAllQuiet || (kSkipQuiet && ((quiet_ >> (n & 31)) & 1) != 0); };
   Slot& out = slots[(i - 6) & 31];
@@ -575,7 +575,7 @@ template <bool kSkipQuiet, bool kAllQuiet>
   const bool dspIdle = dsp.stepCounter >= dsp.programLength && dsp.stepCounter < 124 && !dsp.writePending;
   // Four steps of a run of empty steps after an empty step that ran leave everything as it was,
   // once no memory access is left in flight (a read and a write pending together take two steps).
-  const bool dspFolded = kSkipQuiet && !dspIdle && zeroRan_ && !dsp.readPending && !dsp.writePending &&
+  const bool dspFolded = kFold && !dspIdle && zeroRan_ && !dsp.readPending && !dsp.writePending &&
                          dsp.stepCounter < 124 && foldEnd_[dsp.stepCounter] >= dsp.stepCounter + 4u;
   const bool dspSkip = dspIdle || dspFolded;
 
@@ -633,14 +633,17 @@ void Chip::Step(u32 step) {
   // Stepped one slot-time at a time, the chip keeps no knowledge between samples.
   quiet_ = 0;
   zeroRan_ = false;
-  StepAt<false, false>(step & 31);
+  StepAt<false, false, false>(step & 31);
 }
 
 void Chip::Sample() {
   if (quiet_ == 0xFFFFFFFF) {
-    for (u32 i = 0; i < 32; ++i) StepAt<true, true>(i);
+    for (u32 i = 0; i < 32; ++i) StepAt<true, true, true>(i);
+  } else if (quiet_ != 0) {
+    for (u32 i = 0; i < 32; ++i) StepAt<true, false, true>(i);
   } else {
-    for (u32 i = 0; i < 32; ++i) StepAt<true, false>(i);
+    // Every slot busy: no slot to leave out, only runs of empty effects steps.
+    for (u32 i = 0; i < 32; ++i) StepAt<false, false, true>(i);
   }
   // One slot a sample is looked at, so a slot that fell quiet is skipped within 32 samples.
   const u32 n = u32(sampleCounter) & 31;

@@ -163,7 +163,7 @@ class Chip {
   static bool Quiet(const Slot& s);
   void QuietPitch(Slot& s);
   void QuietEnvelope(Slot& s);
-  template <bool kSkipQuiet, bool kAllQuiet>
+  template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   void StepAt(u32 i);
   void Refold();
 
