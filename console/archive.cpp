@@ -8,11 +8,11 @@ void Archive::Raw(void* bytes, size_t n) {
     data.insert(data.end(), p, p + n);
     return;
   }
-  if (n > data.size() - pos) {
+  if (n > SourceSize() - pos) {
     ok = false;
     return;
   }
-  std::memcpy(bytes, data.data() + pos, n);
+  std::memcpy(bytes, Source() + pos, n);
   pos += n;
 }
 
@@ -31,13 +31,13 @@ void Archive::Bytes(std::vector<uint8_t>& bytes) {
   }
   const size_t start = pos;
   Value(length);
-  if (!ok || length > data.size() - pos) {
+  if (!ok || length > SourceSize() - pos) {
     pos = start;
     ok = false;
     return;
   }
   bytes.resize(length);
-  if (length) std::memcpy(bytes.data(), data.data() + pos, length);
+  if (length) std::memcpy(bytes.data(), Source() + pos, length);
   pos += length;
 }
 
@@ -49,12 +49,12 @@ void Archive::FixedBytes(std::vector<uint8_t>& bytes) {
   const size_t start = pos;
   uint64_t length = 0;
   Value(length);
-  if (!ok || length != bytes.size() || length > data.size() - pos) {
+  if (!ok || length != bytes.size() || length > SourceSize() - pos) {
     pos = start;
     ok = false;
     return;
   }
-  if (length) std::memcpy(bytes.data(), data.data() + pos, length);
+  if (length) std::memcpy(bytes.data(), Source() + pos, length);
   pos += length;
 }
 

@@ -14,6 +14,14 @@ class Archive {
   // A writer starts empty; a reader takes the bytes it reads from.
   static Archive Writer() { return Archive(true, {}); }
   static Archive Reader(std::vector<uint8_t> bytes) { return Archive(false, std::move(bytes)); }
+  // A reader of bytes the caller keeps unchanged until reading ends, read where they lie: a
+  // snapshot put back every frame is not copied first.
+  static Archive ReaderOf(const uint8_t* bytes, size_t n) {
+    Archive a(false, {});
+    a.borrowed_ = bytes;
+    a.borrowedSize_ = n;
+    return a;
+  }
 
   // Raw little-endian bytes of a trivially copyable value (the host is little-endian).
   template <typename T>
@@ -41,7 +49,7 @@ class Archive {
   bool Reading() const { return !writing; }
   bool Ok() const { return ok; }
   void Fail() { ok = false; }
-  size_t Remaining() const { return writing ? 0 : data.size() - pos; }
+  size_t Remaining() const { return writing ? 0 : SourceSize() - pos; }
 
   std::vector<uint8_t> data;
   size_t pos = 0;
@@ -50,6 +58,11 @@ class Archive {
 
  private:
   Archive(bool writing_, std::vector<uint8_t> bytes) : data(std::move(bytes)), writing(writing_) {}
+  const uint8_t* Source() const { return borrowed_ ? borrowed_ : data.data(); }
+  size_t SourceSize() const { return borrowed_ ? borrowedSize_ : data.size(); }
+
+  const uint8_t* borrowed_ = nullptr;  // a reader's bytes when it reads the caller's, else data
+  size_t borrowedSize_ = 0;
 };
 
 // The four-character constant of a tag: the name's first character is the word's top byte.

@@ -97,7 +97,7 @@ void Machine::SoundSample() {
     while (run < 256) run += m68k.Step();
     soundCpuCarry = run - 256;
   }
-  for (u32 i = 0; i < 32; ++i) chip->Step(i);
+  chip->Sample();
   // The period is clockHz / 44,100 cycles; carrying the remainder keeps the rate exact forever.
   sampleFraction += clockHz;
   nextSample += sampleFraction / kSampleRate;

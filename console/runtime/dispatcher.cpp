@@ -150,6 +150,8 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
     return ran;
   };
   if ((cpu.PC & 0xC0000001) || cpu.interruptPending) return leave();
+  const bool cacheable = rt.tracking && !rt.verifyAll;
+  DispatchCacheLine* const cache = rt.dispatchCache[cpu.isMaster ? 0 : 1];
 
   for (;;) {
     if (ps.hostCalls && cpu.PC == kHostReturn) return ran;
@@ -218,20 +220,32 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
       }
 
       if (!resumed) {
-        // Step 3: the candidates of this halfword.
-        for (EntryRecord* e = region->candidates[offset / 2]; e && !taken; e = e->next) {
-          if (e->lift) {
-            if (!native) continue;
-            if (TryLift(rt, *region, offset, *e, cpu)) {
-              Touch(cpu);
-              ++e->runs;
-              taken = e;
-              liftRan = true;
+        // Step 3: the candidates of this halfword, through the cache while verifying goes by the
+        // code epoch (a lift compares its bytes on every entry, so a walk that met one is not kept).
+        DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
+        if (cacheable && line.pc == pc && line.epoch == machine::g_codeEpoch &&
+            line.chainChanges == region->chainChanges) {
+          taken = line.taken;
+          entryIndex = line.entryIndex;
+        } else {
+          bool metLift = false;
+          for (EntryRecord* e = region->candidates[offset / 2]; e && !taken; e = e->next) {
+            if (e->lift) {
+              metLift = true;
+              if (!native) continue;
+              if (TryLift(rt, *region, offset, *e, cpu)) {
+                Touch(cpu);
+                ++e->runs;
+                taken = e;
+                liftRan = true;
+              }
+              continue;
             }
-            continue;
+            if (native ? e->instruction != 0 : e->functionRecord != nullptr) continue;
+            taken = Candidate(rt, *region, offset, e, entryIndex);
           }
-          if (native ? e->instruction != 0 : e->functionRecord != nullptr) continue;
-          taken = Candidate(rt, *region, offset, e, entryIndex);
+          if (cacheable && taken && !metLift)
+            line = {pc, entryIndex, taken, machine::g_codeEpoch, region->chainChanges};
         }
 
         // Step 4: the loop cache.

@@ -299,6 +299,7 @@ void MarkLines(Runtime& rt, const CodeRegion& region, u32 offset, u32 bytes) {
 }
 
 void InsertAfterLifts(CodeRegion& region, u32 offset, EntryRecord* e) {
+  ++region.chainChanges;
   EntryRecord** link = &region.candidates[offset / 2];
   while (*link && (*link)->lift) link = &(*link)->next;
   e->next = *link;

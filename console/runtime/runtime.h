@@ -59,7 +59,20 @@ struct CodeRegion {
   u32 size = 0;
   u8* host = nullptr;
   std::vector<EntryRecord*> candidates;  // one chain head per halfword
+  u64 chainChanges = 0;                  // counts records put into chains while running
 };
+
+// What the chain walk last found at a program counter of one processor, kept while neither the code
+// epoch nor the region's chains have moved on: the same walk would verify the same records the same
+// way and take the same one.
+struct DispatchCacheLine {
+  u32 pc = 1;  // odd: no program counter
+  u32 entryIndex = 0;
+  EntryRecord* taken = nullptr;
+  u64 epoch = 0;
+  u64 chainChanges = 0;
+};
+inline constexpr u32 kDispatchCacheLines = 256;
 
 struct IdleSnapshot {
   u64 activity = ~0ull;
@@ -140,6 +153,7 @@ struct Runtime {
   // Blocks found for the block database: "%08X " (address) followed by the raw code bytes.
   std::set<std::string> discovered;
   ProcessorState cpu[2];     // index: is-master flag XOR 1
+  DispatchCacheLine dispatchCache[2][kDispatchCacheLines];  // same index, then by program counter
   bool callsAsCalls = false;
   machine::Machine* machine = nullptr;
   bool liftCheckRunning = false;

@@ -224,7 +224,30 @@ Chip::Chip(u8* soundRam) : ram(soundRam) {
   for (Slot& s : slots) s.envOutput = 0;
   dsp.ram = soundRam;
   Reset();
+  ProgramChanged();
+}
+
+void Chip::ProgramChanged() {
   for (u32 n = 0; n < 128; ++n) decoded_[n] = DspDecoded::Decode(dsp.program[n]);
+  Refold();
+  zeroRan_ = false;
+  quiet_ = 0;
+}
+
+// For each step, where the run of empty steps from it ends: the first step with an instruction, or
+// the program's end. A step inside such a run whose predecessor was an empty step that ran does
+// nothing the predecessor did not: they all read the same inputs and write the same values.
+void Chip::Refold() {
+  const u32 length = dsp.programLength;
+  u32 end = length;
+  for (u32 n = 128; n-- > 0;) {
+    if (n >= length) {
+      foldEnd_[n] = u8(n);
+      continue;
+    }
+    if (dsp.program[n] != 0) end = n;
+    foldEnd_[n] = u8(end);
+  }
 }
 
 // The stages and the DSP step run from Step alone, inlined there so that a step's work is not
@@ -366,6 +389,19 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
   s.sample1 = s16(s.sample1 ^ s.signMask);
 }
 
+[[gnu::always_inline]] inline u8 Chip::AmplitudeLfo(const Slot& s) const {
+  if (s.amDepth == 0) return 0;
+  const u32 q = s.lfoPosition;
+  u32 v;
+  switch (s.amWave) {
+    case 0: v = q & 0xFE; break;
+    case 1: v = q < 128 ? 0 : 254; break;
+    case 2: v = q < 128 ? 2 * q : (2 * q) ^ 0x1FE; break;
+    default: v = noise & 0xFE; break;
+  }
+  return u8(v >> (7 - s.amDepth));
+}
+
 [[gnu::always_inline]] inline void Chip::Envelope(Slot& s) {
   if (s.source == 0) {
     const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
@@ -375,19 +411,7 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
     s.output = s.sample0;
   }
 
-  if (s.amDepth == 0) {
-    s.amOutput = 0;
-  } else {
-    const u32 q = s.lfoPosition;
-    u32 v;
-    switch (s.amWave) {
-      case 0: v = q & 0xFE; break;
-      case 1: v = q < 128 ? 0 : 254; break;
-      case 2: v = q < 128 ? 2 * q : (2 * q) ^ 0x1FE; break;
-      default: v = noise & 0xFE; break;
-    }
-    s.amOutput = u8(v >> (7 - s.amDepth));
-  }
+  s.amOutput = AmplitudeLfo(s);
 
   const u32 L = s.envLevel;
   const u32 O = s.envOutput;
@@ -494,6 +518,7 @@ void Chip::Finish() {
     DspDecoded& s = decoded_[n];
     if (s.op != d.program[n]) [[unlikely]] s = DspDecoded::Decode(d.program[n]);
     s.run(d, s);
+    zeroRan_ = s.op == 0;
   } else if (d.writePending) {
     d.FinishWrite();  // a pending read waits for a running step
   }
@@ -503,19 +528,59 @@ void Chip::Finish() {
     d.bank ^= 16;
     d.clearMask = 0xFFFF;
     --d.ringOffset;
+    zeroRan_ = false;
   }
 }
 
 // ---- One step ---------------------------------------------------------------------------------------
 
-void Chip::Step(u32 step) {
-  const u32 i = step & 31;
+// A quiet slot (keyed off, released, silent, not playing and with no envelope movement left)
+// changes nothing from one sample to the next but its LFO, its amplitude LFO output and the two
+// values its envelope and attenuation stages leave in its output. Every stage maps such a slot to
+// another, so a slot found quiet stays quiet until a write to its registers or a state load.
+bool Chip::Quiet(const Slot& s) {
+  return s.source == 0 && !s.active && !s.keyOn && s.phase == 3 && s.previousPhase == 0 && !s.reverse &&
+         !s.loopReached && (s.currentRate == 0 || s.envLevel == 1023) &&
+         s.envOutput == (s.envelopeBypass ? 0 : s.envLevel);
+}
+
+// What the pitch stage still does to a quiet slot: the noise generator and the key-on latch move on
+// and the LFO counts; the slot takes no key event and has no phase.
+[[gnu::always_inline]] inline void Chip::QuietPitch(Slot& s) {
+  noise = ((((noise ^ (noise >> 5)) & 1) << 16)) | (noise >> 1);
+  if (&s == &slots[0]) {
+    keyOnLatch = keyOnRequest;
+    keyOnRequest = 0;
+  }
+  if (++s.lfoCounter == s.lfoPeriod) {
+    s.lfoCounter = 0;
+    ++s.lfoPosition;
+  }
+  if (s.lfoReset) s.lfoPosition = 0;
+}
+
+// What the envelope stage still does to a quiet slot: the interpolated output of its held samples
+// and the amplitude LFO.
+[[gnu::always_inline]] inline void Chip::QuietEnvelope(Slot& s) {
+  const s32 w = s32((u32(s.modOffset) * 2) & 0x3F);
+  s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
+  s.amOutput = AmplitudeLfo(s);
+}
+
+template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
+[[gnu::always_inline]] inline void Chip::StepAt(u32 i) {
+  auto quiet = [&](u32 n) { return kAllQuiet || (kSkipQuiet && ((quiet_ >> (n & 31)) & 1) != 0); };
   Slot& out = slots[(i - 6) & 31];
   // Past the end of the program with no write in flight and no pass ending, a DSP step only counts.
   const bool dspIdle = dsp.stepCounter >= dsp.programLength && dsp.stepCounter < 124 && !dsp.writePending;
+  // Four steps of a run of empty steps after an empty step that ran leave everything as it was,
+  // once no memory access is left in flight (a read and a write pending together take two steps).
+  const bool dspFolded = kFold && !dspIdle && zeroRan_ && !dsp.readPending && !dsp.writePending &&
+                         dsp.stepCounter < 124 && foldEnd_[dsp.stepCounter] >= dsp.stepCounter + 4u;
+  const bool dspSkip = dspIdle || dspFolded;
 
   if (!out.stackWriteInhibit) stack[(stackPointer + 58) & 63] = out.output;
-  if (!dspIdle) Effects();
+  if (!dspSkip) Effects();
 
   {
     const u32 k = out.inputSelect;
@@ -535,19 +600,21 @@ void Chip::Step(u32 step) {
   if (mod.modLevel >= 5) mod.modX = stack[(stackPointer + mod.modXSelect - 1) & 63];
 
   Slot& first = slots[(i - 2) & 31];
-  if (first.source == 0 && first.active) FirstFetch(first);
-  if (!dspIdle) Effects();
+  if (!quiet(i - 2) && first.source == 0 && first.active) FirstFetch(first);
+  if (!dspSkip) Effects();
 
   if (mod.modLevel >= 5) mod.modY = stack[(stackPointer + mod.modYSelect - 1) & 63];
-  if (!dspIdle) Effects();
+  if (!dspSkip) Effects();
 
-  Pitch(slots[i]);
-  Advance(mod);
-  Fetch(first);
-  Envelope(slots[(i - 3) & 31]);
-  Level(slots[(i - 4) & 31]);
+  if (kAllQuiet) QuietPitch(slots[i & 31]);
+  else Pitch(slots[i & 31]);
+  if (!quiet(i - 1)) Advance(mod);
+  if (!quiet(i - 2)) Fetch(first);
+  if (quiet(i - 3)) QuietEnvelope(slots[(i - 3) & 31]);
+  else Envelope(slots[(i - 3) & 31]);
+  if (!quiet(i - 4)) Level(slots[(i - 4) & 31]);
   Attenuate(slots[(i - 5) & 31]);
-  if (dspIdle) dsp.stepCounter = u8(dsp.stepCounter + 4);
+  if (dspSkip) dsp.stepCounter = u8(dsp.stepCounter + 4);
   else Effects();
 
   const u32 o = (i - 6) & 31;
@@ -559,7 +626,28 @@ void Chip::Step(u32 step) {
   if (o == 31) Finish();
 
   stackPointer = (stackPointer + 1) & 63;
-  if (i == 31) SampleEnd();
+  if ((i & 31) == 31) SampleEnd();
+}
+
+void Chip::Step(u32 step) {
+  // Stepped one slot-time at a time, the chip keeps no knowledge between samples.
+  quiet_ = 0;
+  zeroRan_ = false;
+  StepAt<false, false, false>(step & 31);
+}
+
+void Chip::Sample() {
+  if (quiet_ == 0xFFFFFFFF) {
+    for (u32 i = 0; i < 32; ++i) StepAt<true, true, true>(i);
+  } else if (quiet_ != 0) {
+    for (u32 i = 0; i < 32; ++i) StepAt<true, false, true>(i);
+  } else {
+    // Every slot busy: no slot to leave out, only runs of empty effects steps.
+    for (u32 i = 0; i < 32; ++i) StepAt<false, false, true>(i);
+  }
+  // One slot a sample is looked at, so a slot that fell quiet is skipped within 32 samples.
+  const u32 n = u32(sampleCounter) & 31;
+  if (Quiet(slots[n])) quiet_ |= 1u << n;
 }
 
 }  // namespace nemrecomp::sound

@@ -109,7 +109,10 @@ class Chip {
 
   u16 Read(u32 offset, bool word);
   void Write(u32 offset, u16 value, bool word);
-  void Step(u32 step);  // one of the 32 slot steps of a sample
+  void Step(u32 step);  // one of the 32 slot steps of a sample, everything worked out afresh
+  void Sample();        // all 32 steps of a sample, skipping what quiet slots and empty steps leave alone
+  // Takes the effects program apart again; for code that writes dsp.program directly.
+  void ProgramChanged();
   void Reset();
   void Serialize(Archive& ar);
 
@@ -156,6 +159,13 @@ class Chip {
   void SampleEnd();
   void Effects();
   void FirstFetch(Slot& s);
+  u8 AmplitudeLfo(const Slot& s) const;
+  static bool Quiet(const Slot& s);
+  void QuietPitch(Slot& s);
+  void QuietEnvelope(Slot& s);
+  template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
+  void StepAt(u32 i);
+  void Refold();
 
   void Raise(u32 bit);
   void ExecuteDMA();
@@ -165,6 +175,9 @@ class Chip {
 
   bool dmaRunning_ = false;  // a DMA that writes its own start register starts no second one
   DspDecoded decoded_[128];  // dsp.program taken apart; an entry is redone when its word changes
+  u8 foldEnd_[128];          // per step, where its run of empty steps ends
+  u32 quiet_ = 0;            // bit n: slot n is quiet; cleared by writes to it and state loads
+  bool zeroRan_ = false;     // the last effects step run was empty, and nothing it reads changed since
 };
 
 }  // namespace nemrecomp::sound

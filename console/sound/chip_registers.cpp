@@ -19,6 +19,7 @@ constexpr s32 kMixLimit = 1 << 24;
 void Chip::Reset() {
   for (u32 n = 0; n < 32; ++n) slots[n].Reset(n);
   dsp.Reset();
+  ProgramChanged();
   std::memset(stack, 0, sizeof(stack));
   stackPointer = 0;
   keyOnRequest = keyOnLatch = 0;
@@ -208,6 +209,7 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
     const u32 k = (a >> 1) & 15;
     if (k >= 12) return;
     Slot& s = slots[a >> 5];
+    quiet_ &= ~(1u << (a >> 5));
     s.regs[k] = merge(s.regs[k]);
     s.Written(k, low, high);
     if (k == 0 && high && (data & 0x1000)) keyOnRequest = 1;
@@ -223,6 +225,7 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
         }
         break;
       case 0x402:
+        zeroRan_ = false;
         if (low) dsp.ringBaseReg = data & 0x7F, dsp.ringLengthReg = u8((dsp.ringLengthReg & 2) | ((data >> 7) & 1));
         if (high) dsp.ringLengthReg = u8((dsp.ringLengthReg & 1) | ((data >> 7) & 2));
         dsp.ringBase = u32(dsp.ringBaseReg) * 4096;
@@ -302,6 +305,7 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
     }
     return;
   }
+  if (a >= 0x700) zeroRan_ = false;
   if (a < 0x680) {
     s16& w = stack[(a & 0x7E) >> 1];
     w = s16(merge(u16(w)));
@@ -320,6 +324,8 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
     const u16 part = merge(u16(op >> shift));
     op = (op & ~(u64(0xFFFF) << shift)) | (u64(part) << shift);
     dsp.UpdateProgramLength(u8(s));
+    decoded_[s] = DspDecoded::Decode(op);
+    Refold();
   } else if (a < 0xE80) {
     s32& r = a < 0xE00 ? dsp.temp[(a >> 2) & 127] : dsp.memory[(a >> 2) & 31];
     u32 v = u32(r);
@@ -425,6 +431,7 @@ void Chip::Serialize(Archive& ar) {
       dmaMemAddress &= 0xFFFFF;
       dmaRegAddress &= 0xFFF;
     }
+    ProgramChanged();
   }
 }
 

@@ -25,10 +25,9 @@ namespace {
 
 
 // Program-long, so that snapshots of every frame reuse their storage: the backup image on its way
-// into a snapshot, on its way out of one, and the snapshot bytes the reader works on.
+// into a snapshot and on its way out of one.
 std::vector<uint8_t> g_keptBackup;
 std::vector<uint8_t> g_takenBackup;
-std::vector<uint8_t> g_readSnapshot;
 
 }  // namespace
 
@@ -44,14 +43,11 @@ void Port::KeepGame(std::vector<uint8_t>& out) {
 }
 
 void Port::PutGameBack(const std::vector<uint8_t>& snapshot) {
-  g_readSnapshot.assign(snapshot.begin(), snapshot.end());
-  auto r = nemrecomp::Archive::Reader({});
-  r.data.swap(g_readSnapshot);
+  auto r = nemrecomp::Archive::ReaderOf(snapshot.data(), snapshot.size());
   // Snapshots are made by KeepGame in this run and always read back whole: ok is not examined.
   SerializeState(*this, r);
   r.Bytes(g_takenBackup);
   if (r.Remaining() >= 8) r.Value(frame);
-  g_readSnapshot.swap(r.data);
   nemrecomp::hle::SetBackupImage(g_takenBackup, true);
   nemrecomp::StateLoaded();
 }

@@ -60,7 +60,7 @@ void BM_SoundChipSecond(benchmark::State& state) {
   chip.onSample = [&](nemrecomp::s16 l, nemrecomp::s16 r) { sum += u16(l) + u16(r); };
   for (auto _ : state) {
     for (u32 n = 0; n < 44100; ++n)
-      for (u32 i = 0; i < 32; ++i) chip.Step(i);
+      chip.Sample();
     benchmark::DoNotOptimize(sum);
   }
   u32 active = 0;
@@ -116,10 +116,10 @@ void BM_SoundChipGameSecond(benchmark::State& state) {
   u64 sum = 0;
   chip.onSample = [&](nemrecomp::s16 l, nemrecomp::s16 r) { sum += u16(l) + u16(r); };
   for (u32 n = 0; n < 44100; ++n)  // let the idle slots' envelopes settle
-    for (u32 i = 0; i < 32; ++i) chip.Step(i);
+    chip.Sample();
   for (auto _ : state) {
     for (u32 n = 0; n < 44100; ++n)
-      for (u32 i = 0; i < 32; ++i) chip.Step(i);
+      chip.Sample();
     benchmark::DoNotOptimize(sum);
   }
   u32 active = 0;
@@ -139,7 +139,7 @@ void BM_SoundChipSilentSecond(benchmark::State& state) {
   chip.onSample = [&](nemrecomp::s16 l, nemrecomp::s16 r) { sum += u16(l) + u16(r); };
   for (auto _ : state) {
     for (u32 n = 0; n < 44100; ++n)
-      for (u32 i = 0; i < 32; ++i) chip.Step(i);
+      chip.Sample();
     benchmark::DoNotOptimize(sum);
   }
 }

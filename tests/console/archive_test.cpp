@@ -142,5 +142,31 @@ TEST(Archive, TruncationsNeverReadOutOfBounds) {
     t.Serialize(r);
     EXPECT_FALSE(r.Ok()) << cut;
     EXPECT_LE(r.pos, bytes.size());
+    // Reading the bytes where they lie stops at the same place with the same values.
+    auto view = Archive::ReaderOf(bytes.data(), bytes.size());
+    Sample u;
+    u.Serialize(view);
+    EXPECT_FALSE(view.Ok()) << cut;
+    EXPECT_EQ(view.pos, r.pos) << cut;
+    EXPECT_EQ(view.Remaining(), r.Remaining()) << cut;
+    EXPECT_TRUE(u.a == t.a && u.b == t.b && u.c == t.c && u.d == t.d && u.blob == t.blob && u.after == t.after)
+        << cut;
   }
+}
+
+TEST(Archive, ReaderOfTheCallersBytesRoundTrips) {
+  auto w = Archive::Writer();
+  Sample s;
+  s.blob.assign(70, 0x3C);
+  s.Serialize(w);
+  auto r = Archive::ReaderOf(w.data.data(), w.data.size());
+  Sample t;
+  t.blob.clear();
+  t.after = 0;
+  t.Serialize(r);
+  EXPECT_TRUE(r.Ok());
+  EXPECT_EQ(r.Remaining(), 0u);
+  EXPECT_EQ(t.blob, s.blob);
+  EXPECT_EQ(t.after, s.after);
+  EXPECT_TRUE(r.data.empty());  // nothing was copied
 }

@@ -316,3 +316,25 @@ TEST(Runtime, EveryTestProgramAgreesInEveryMode) {
   EXPECT_GE(compared, 5);
   std::printf("runtime: %d test programs compared in four modes\n", compared);
 }
+
+// A block cut later that covers an address adds a record to that address's chain ahead of the one
+// found there before: the dispatcher takes the new head from then on, as a fresh walk would.
+TEST(Runtime, ARecordAddedToAChainIsTakenAfterTheOldOne) {
+  auto m = std::make_unique<Machine>();
+  // 0x06003FFE: nop; 0x06004000: add #1,r0; bra 0x06004000; nop
+  const u8 code[] = {0x00, 0x09, 0x70, 0x01, 0xAF, 0xFD, 0x00, 0x09};
+  std::copy(std::begin(code), std::end(code), m->highRam.begin() + 0x3FFE);
+  Options interpreted;
+  interpreted.mode = 1;
+  Attach(*m, interpreted);
+  m->master.PC = 0x06004000;
+  m->master.Advance(400, 0);
+  m->master.PC = 0x06003FFE;
+  m->master.Advance(m->master.cycles + 400, m->master.cycles);
+  // The chain at 0x06004000 now starts with the second instruction of the block from 0x06003FFE.
+  const EntryRecord* head = TheRuntime()->regions[0].candidates[0x4000 / 2];
+  ASSERT_NE(head, nullptr);
+  ASSERT_EQ(head->instruction, 1);
+  EXPECT_GT(head->runs, 50u);
+  ReleaseRuntime();
+}

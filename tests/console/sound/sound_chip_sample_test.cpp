@@ -1,0 +1,153 @@
+// A whole sample at once (quiet slots and runs of empty effects steps left out) against the 32
+// slot steps worked out one by one: the same output, the same sound RAM and the same saved state,
+// over random registers, programs and memory, with writes and state loads along the way.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "console/archive.h"
+#include "console/sound/chip.h"
+
+namespace {
+
+using namespace nemrecomp;
+using sound::Chip;
+
+struct Side {
+  std::vector<u8> ram = std::vector<u8>(512 * 1024);
+  Chip chip{ram.data()};
+  std::vector<std::pair<s16, s16>> out;
+  Side() {
+    chip.onSample = [this](s16 l, s16 r) { out.emplace_back(l, r); };
+  }
+  std::vector<u8> State() {
+    Archive w = Archive::Writer();
+    chip.Serialize(w);
+    return w.data;
+  }
+};
+
+// A random program whose steps are mostly empty, in runs of every length.
+u64 RandomStep(std::mt19937_64& rng) {
+  const u32 kind = u32(rng() % 8);
+  if (kind < 5) return 0;
+  return rng() & ~(u64(1) << 63);
+}
+
+void RandomSetUp(std::mt19937_64& rng, Side& a, Side& b) {
+  for (size_t i = 0; i < a.ram.size(); ++i) a.ram[i] = b.ram[i] = u8(rng());
+  auto both = [&](u32 offset, u16 value) {
+    a.chip.Write(offset, value, true);
+    b.chip.Write(offset, value, true);
+  };
+  both(0x400, u16(rng() % 16));
+  both(0x402, u16(rng() & 0x01FF));
+  for (u32 n = 0; n < 32; ++n) {
+    for (u32 w = 1; w < 12; ++w) {
+      u16 v = u16(rng());
+      // Mostly fast envelopes, so keyed-off slots fall silent soon; some slow ones, whose release
+      // goes on after they stopped playing.
+      if (w == 4 || w == 5) v = rng() % 3 ? u16(v | 0x001F) : u16((v & ~0x1Fu) | (1 + rng() % 12));
+      if (w == 7 && rng() % 2) v &= 0x0FFF;  // half the slots without frequency modulation
+      both(n * 32 + w * 2, v);
+    }
+    const bool play = rng() % 3 == 0;
+    both(n * 32, u16((rng() & 0x07FF & ~0x0180u) | (rng() % 4 == 0 ? 0x0080 : 0) | (play ? 0x0800 : 0)));
+  }
+  both(0, u16(0x1000 | a.chip.slots[0].regs[0]));  // key on
+  for (u32 s = 0; s < 128; ++s) {
+    const u64 op = RandomStep(rng);
+    for (u32 j = 0; j < 4; ++j) both(0x800 + s * 8 + j * 2, u16(op >> (48 - 16 * j)));
+  }
+  for (u32 c = 0; c < 64; ++c) both(0x700 + c * 2, u16(rng()));
+  for (u32 r = 0; r < 32; ++r) both(0x780 + r * 2, u16(rng()));
+}
+
+// What the processors might write between samples: keys on and off, envelope and level words,
+// effects registers, program steps.
+void RandomWrite(std::mt19937_64& rng, Side& a, Side& b) {
+  u32 offset;
+  u16 value = u16(rng());
+  switch (rng() % 6) {
+    case 0: {
+      const u32 n = u32(rng() % 32);
+      offset = n * 32;
+      // Key on or off, executed now or left for a later execute.
+      constexpr u16 kKeys[4] = {0x1800, 0x1000, 0x0800, 0x0000};
+      value = u16((a.chip.slots[n].regs[0] & 0x07FF) | kKeys[rng() % 4]);
+      break;
+    }
+    case 1: offset = u32(rng() % 32) * 32 + u32(1 + rng() % 11) * 2; break;
+    case 2: offset = 0xC00 + u32(rng() % 0x140) * 2; break;  // temporaries and memory registers
+    case 3: offset = 0x780 + u32(rng() % 32) * 2; break;
+    case 4: offset = 0x800 + u32(rng() % 512) * 2; value = rng() % 2 ? 0 : value; break;
+    default: offset = 0x402; value = u16(rng() & 0x01FF); break;
+  }
+  a.chip.Write(offset, value, true);
+  b.chip.Write(offset, value, true);
+}
+
+TEST(SoundChipSample, MatchesStepByStepOverRandomChips) {
+  for (u64 seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 rng(seed);
+    Side stepped, whole;
+    RandomSetUp(rng, stepped, whole);
+    for (u32 n = 0; n < 3000; ++n) {
+      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+      whole.chip.Sample();
+      if (n % 23 == 5) RandomWrite(rng, stepped, whole);
+      if (n % 400 == 399) {
+        // A state put back into the sample-at-once chip, as rollback does.
+        const std::vector<u8> state = stepped.State();
+        Archive r = Archive::Reader(state);
+        whole.chip.Serialize(r);
+        ASSERT_TRUE(r.Ok());
+      }
+      if (n % 250 == 0 || n == 2999) {
+        ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
+        ASSERT_EQ(stepped.ram, whole.ram) << "sample " << n;
+      }
+    }
+    ASSERT_EQ(stepped.out, whole.out);
+  }
+}
+
+// Every slot keyed off and fallen silent, an empty program long enough to fold: the chip that
+// skips them still matches after keys go on again and the program is rewritten.
+TEST(SoundChipSample, QuietSlotsAndEmptyRunsWakeOnWrites) {
+  Side stepped, whole;
+  auto both = [&](u32 offset, u16 value) {
+    stepped.chip.Write(offset, value, true);
+    whole.chip.Write(offset, value, true);
+  };
+  for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(i * 7 + (i >> 9));
+  both(0x400, 0x000F);
+  for (u32 n = 0; n < 32; ++n) {
+    both(n * 32 + 8, 0x001F);
+    both(n * 32 + 10, 0x001F);
+    both(n * 32 + 22, 0xE000 | u16((n & 31) << 8) | 0x00A0);
+    both(n * 32 + 20, u16((n & 15) << 3 | 5));
+  }
+  both(0x800 + 127 * 8 + 6, 0);  // an all-empty program of the full length
+  auto run = [&](u32 samples) {
+    for (u32 n = 0; n < samples; ++n) {
+      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+      whole.chip.Sample();
+    }
+    ASSERT_EQ(stepped.State(), whole.State());
+  };
+  run(200);
+  both(0x000, 0x1820);  // slot 0 plays a loop again
+  run(100);
+  both(0x800 + 40 * 8 + 2, 0x0123);  // an instruction in the middle of the empty run
+  both(0xC00 + 8, 0x4567);
+  run(100);
+  both(0x000, 0x1020);  // and keyed off
+  run(300);
+  EXPECT_EQ(stepped.out, whole.out);
+}
+
+}  // namespace
