@@ -231,6 +231,28 @@ GlTexture Gpu::Texture(TexelFormat format, u32 width, u32 height, bool target) {
   return t;
 }
 
+PictureSettings Gpu::Settings() const {
+  PictureSettings s;
+  s.layerWidth = layerWidth, s.layerLines = layerLines, s.aspect = aspect;
+  s.scaling = scaling, s.shape = shape;
+  s.overlayShown = overlayShown && overlay.tex != 0;
+  s.overlayHeight = overlayHeight;
+  s.presentedElsewhere = presentedElsewhere, s.internalScale = internalScale;
+  return s;
+}
+
+Placement Gpu::Fit(s32 windowWidth, s32 windowHeight) const { return video::Fit(Settings(), windowWidth, windowHeight); }
+
+void Gpu::SizeFor(s32 windowWidth, s32 windowHeight) {
+  const OutputSize size = video::SizeFor(Settings(), windowWidth, windowHeight);
+  requestedWidth = size.width, requestedHeight = size.height;
+}
+
+void Gpu::SetOutputSize(u32 width, u32 height) {
+  const OutputSize size = RequestedSize(width, height);
+  requestedWidth = size.width, requestedHeight = size.height;
+}
+
 void Gpu::Release(GlTexture& t) {
   if (device) {
     if (t.fbo) device->gl.DeleteFramebuffers(1, &t.fbo);

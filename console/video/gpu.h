@@ -60,6 +60,14 @@ class Gpu {
   GlTexture Texture(TexelFormat format, u32 width, u32 height, bool target);
   void Release(GlTexture& texture);
 
+  // Where the picture goes in a window of this size, by the Gpu's own picture size and settings.
+  Placement Fit(s32 windowWidth, s32 windowHeight) const;
+  // Sets the requested output size for a window of this size; the next frame is made at it.
+  void SizeFor(s32 windowWidth, s32 windowHeight);
+  // The output size asked for from outside (16 for anything below 17).
+  void SetOutputSize(u32 width, u32 height);
+  PictureSettings Settings() const;
+
   // Fills the whole texture from width x height tightly packed texels, row 0 at the top.
   bool Fill(const GlTexture& texture, const void* texels);
   // Copies the texture's region (0, 0)-(w, h) into destination, row 0 first; false when the

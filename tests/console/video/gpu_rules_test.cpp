@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "console/video/gpu.h"
 #include "console/video/gpu_rules.h"
 
 namespace nemrecomp::video {
@@ -73,6 +74,28 @@ TEST(GpuRules, FitAndSizeForUseTheGpuSettings) {
   EXPECT_EQ(SizeFor(plain, 0, 0).height, 16u);
   EXPECT_EQ(RequestedSize(0, 0).width, 16u);
   EXPECT_EQ(RequestedSize(17, 17).height, 17u);
+}
+
+TEST(GpuRules, TheGpuPlacesAndSizesByItsOwnFields) {
+  Gpu gpu;  // no device: these rules need none
+  EXPECT_EQ(gpu.requestedWidth, 640u);
+  EXPECT_EQ(gpu.requestedHeight, 480u);
+  gpu.SetOutputSize(0, 0);
+  EXPECT_EQ(gpu.requestedWidth, 16u);
+  EXPECT_EQ(gpu.requestedHeight, 16u);
+  gpu.SetOutputSize(17, 17);
+  EXPECT_EQ(gpu.requestedWidth, 17u);
+  gpu.shape = 3;
+  gpu.layerLines = 240;
+  gpu.overlayShown = true;  // but no overlay picture: the layer's lines count
+  gpu.overlayHeight = 100;
+  EXPECT_EQ(gpu.Fit(640, 400).y, 80);
+  gpu.shape = 0;
+  gpu.presentedElsewhere = true;
+  gpu.layerLines = 224;
+  gpu.SizeFor(1920, 1080);
+  EXPECT_EQ(gpu.requestedWidth, 299u);
+  EXPECT_EQ(gpu.requestedHeight, 224u);
 }
 
 TEST(GpuRules, SpriteScaleAndSupersampling) {
