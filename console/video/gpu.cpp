@@ -161,7 +161,8 @@ bool Gpu::Init(GpuDevice* dev) {
     }
   }
   spritePipeline = Pipeline(spriteVertex, spriteFragment, {"vram"});
-  if (spritePipeline.program) composePipeline = Pipeline(fullscreen, compose, {std::begin(kComposeInputs), std::end(kComposeInputs)});
+  if (spritePipeline.program)
+    composePipeline = Pipeline(fullscreen, compose, {std::begin(kComposeInputs), std::end(kComposeInputs)});
   releaseShaders();
   if (!spritePipeline.program || !composePipeline.program) {
     std::fprintf(stderr, "video: pipeline: %s\n", SDL_GetError());
@@ -191,8 +192,8 @@ GlTexture Gpu::Texture(TexelFormat format, u32 width, u32 height, bool target) {
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   GlTexture t;
   if (width == 0 || height == 0 || width > u32(maxSize) || height > u32(maxSize)) {
-    SDL_SetError("texture too large (max %d)", maxSize);
     if (width == 0 || height == 0) SDL_SetError("texture without texels");
+    else SDL_SetError("texture too large (max %d)", maxSize);
     std::fprintf(stderr, "video: texture %ux%u: %s\n", width, height, SDL_GetError());
     return t;
   }
@@ -241,7 +242,9 @@ PictureSettings Gpu::Settings() const {
   return s;
 }
 
-Placement Gpu::Fit(s32 windowWidth, s32 windowHeight) const { return video::Fit(Settings(), windowWidth, windowHeight); }
+Placement Gpu::Fit(s32 windowWidth, s32 windowHeight) const {
+  return video::Fit(Settings(), windowWidth, windowHeight);
+}
 
 void Gpu::SizeFor(s32 windowWidth, s32 windowHeight) {
   const OutputSize size = video::SizeFor(Settings(), windowWidth, windowHeight);
@@ -276,7 +279,7 @@ bool Gpu::Fill(const GlTexture& t, const void* texels) {
 }
 
 bool Gpu::Download(const GlTexture& t, u32 w, u32 h, u32 bytesPerTexel, void* destination) {
-  if (!device || !t.tex) return false;
+  if (!device || !t.tex || w > t.w || h > t.h) return false;
   const GlApi& gl = device->gl;
   const u64 size = u64(w) * h * bytesPerTexel;
   if (size == 0 || size > 0xFFFFFFFFu) return false;

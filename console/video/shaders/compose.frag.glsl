@@ -43,7 +43,9 @@ uint Byte(uint a) { return texelFetch(vram, ivec2(int(a & 1023u), int((a >> 10) 
 uint Word(uint a) { return (Byte(a) << 8) | Byte(a + 1u); }
 
 // Bit k of the access mask opens pattern-name reads of 128 KB bank k, bit 4 + k character reads.
-bool Opens(uint address, uint firstBit) { return ((uint(floorMore.w) >> (firstBit + ((address >> 17) & 3u))) & 1u) != 0u; }
+bool Opens(uint address, uint firstBit) {
+  return ((uint(floorMore.w) >> (firstBit + ((address >> 17) & 3u))) & 1u) != 0u;
+}
 
 int SpritePriority(int number) { return number < 4 ? priLow[number] : priHigh[number - 4]; }
 

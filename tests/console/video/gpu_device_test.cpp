@@ -173,6 +173,7 @@ TEST_F(GpuTest, EveryTextureKindRoundTripsItsBytesTopRowFirst) {
     std::vector<u8> top(w * k.bytesPerTexel);
     ASSERT_TRUE(gpu.Download(t, w, 1, k.bytesPerTexel, top.data()));
     EXPECT_TRUE(std::equal(top.begin(), top.end(), bytes.begin()));
+    EXPECT_FALSE(gpu.Download(t, w + 1, h, k.bytesPerTexel, back.data())) << "more than the texture holds";
     gpu.Release(t);
     EXPECT_EQ(t.tex, 0u);
   }
