@@ -126,4 +126,37 @@ void QuadVertices(const Quad& q, SpriteVertex out[6]) {
   }
 }
 
+ComposeUniforms ComposeUniformsFor(const Frame& f, u32 spriteTextureWidth, u32 spriteTextureHeight,
+                                   u32 samples) {
+  ComposeUniforms u{};
+  u.size[0] = float(f.rowWidth), u.size[1] = float(f.lines);
+  u.size[2] = float(spriteTextureWidth), u.size[3] = float(spriteTextureHeight);
+  u.sprite[0] = s32(f.spriteType);
+  u.sprite[1] = f.spriteMixed ? 1 : 0;
+  u.sprite[2] = (f.spriteWindowOn ? 1 : 0) | (f.spriteWindowCtl[0] ? 2 : 0) | (f.spriteWindowCtl[1] ? 4 : 0) |
+                (f.spriteShown ? 8 : 0);
+  u.sprite[3] = s32(f.spriteColorBase);
+  for (int i = 0; i < 4; ++i) u.priLow[i] = f.spritePriorities[i], u.priHigh[i] = f.spritePriorities[4 + i];
+  for (int t = 0; t < 7; ++t) {
+    if (f.shadowOn[t]) u.misc[0] |= 1 << t;
+    for (int c = 0; c < 3; ++c) u.colorOffset[t][c] = float(f.colorOffsets[t][c]) / 255.f;
+  }
+  u.misc[1] = s32(samples);
+  u.misc[2] = s32(f.extraDots);
+  const FloorFlags& ff = f.floorFlags;
+  u.floorSize[0] = s32(f.floorCount);
+  u.floorSize[1] = s32(f.floorWidth);
+  u.floorSize[2] = (ff.cells2x2 ? 1 : 0) | (ff.twoWordNames ? 2 : 0) | (ff.characterMode ? 4 : 0) |
+                   (ff.colors256 ? 8 : 0) | (ff.transparent ? 16 : 0) | (ff.specialPriorityMode1 ? 32 : 0) |
+                   (ff.specialPriority ? 64 : 0) | (ff.overMode & 3) << 8 | (ff.planeWidth ? 1 << 12 : 0) |
+                   (ff.planeHeight ? 1 << 13 : 0);
+  u.floorSize[3] = ff.priority;
+  u.floorMore[0] = s32(ff.colorOffset);
+  u.floorMore[1] = s32(ff.supplementCharacter);
+  u.floorMore[2] = s32(ff.supplementPalette);
+  u.floorMore[3] = ff.banks;
+  for (int i = 0; i < 16; ++i) u.floorPlanes[i >> 2][i & 3] = f.floorPlanes[i];
+  return u;
+}
+
 }  // namespace nemrecomp::video

@@ -114,4 +114,9 @@ static_assert(offsetof(ComposeUniforms, priHigh) == 48 && offsetof(ComposeUnifor
 static_assert(offsetof(ComposeUniforms, colorOffset) == 80 && offsetof(ComposeUniforms, floorSize) == 192);
 static_assert(offsetof(ComposeUniforms, floorMore) == 208 && offsetof(ComposeUniforms, floorPlanes) == 224);
 
+// The composition block for a frame: the layer grid and sprite texture sizes, the sprite, shadow,
+// colour-offset and floor settings, and n samples per axis.
+ComposeUniforms ComposeUniformsFor(const Frame& frame, u32 spriteTextureWidth, u32 spriteTextureHeight,
+                                   u32 samples);
+
 }  // namespace nemrecomp::video

@@ -177,5 +177,45 @@ TEST(GpuRules, QuadVerticesCoverTheClippedRectangleAndPackTheTexture) {
   EXPECT_EQ(v[0].position[0], 50);
 }
 
+TEST(GpuRules, ComposeUniformsPackTheFrame) {
+  Frame f;
+  f.rowWidth = 704, f.lines = 448, f.extraDots = 40;
+  f.spriteType = 3, f.spriteMixed = 1, f.spriteWindowOn = 1, f.spriteWindowCtl[1] = 1, f.spriteShown = 1;
+  f.spriteColorBase = 0x500;
+  for (u8 i = 0; i < 8; ++i) f.spritePriorities[i] = u8(i + 1);
+  f.shadowOn[1] = f.shadowOn[6] = 1;
+  f.colorOffsets[2][0] = -255, f.colorOffsets[6][2] = 51;
+  f.floorCount = 224, f.floorWidth = 352;
+  f.floorFlags.cells2x2 = 1, f.floorFlags.colors256 = 1, f.floorFlags.overMode = 2, f.floorFlags.planeHeight = 1;
+  f.floorFlags.priority = 6, f.floorFlags.banks = 0x31;
+  f.floorFlags.colorOffset = 0x200, f.floorFlags.supplementCharacter = 0x1F, f.floorFlags.supplementPalette = 0x70;
+  f.floorPlanes[5] = 0x12345;
+  const ComposeUniforms u = ComposeUniformsFor(f, 2816, 1792, 2);
+  EXPECT_EQ(u.size[0], 704);
+  EXPECT_EQ(u.size[3], 1792);
+  EXPECT_EQ(u.sprite[0], 3);
+  EXPECT_EQ(u.sprite[1], 1);
+  EXPECT_EQ(u.sprite[2], 1 | 4 | 8);
+  EXPECT_EQ(u.sprite[3], 0x500);
+  EXPECT_EQ(u.priLow[0], 1);
+  EXPECT_EQ(u.priHigh[3], 8);
+  EXPECT_EQ(u.misc[0], 1 << 1 | 1 << 6);
+  EXPECT_EQ(u.misc[1], 2);
+  EXPECT_EQ(u.misc[2], 40);
+  EXPECT_EQ(u.misc[3], 0);
+  EXPECT_EQ(u.colorOffset[2][0], -1.f);
+  EXPECT_EQ(u.colorOffset[6][2], 0.2f);
+  EXPECT_EQ(u.colorOffset[6][3], 0.f);
+  EXPECT_EQ(u.floorSize[0], 224);
+  EXPECT_EQ(u.floorSize[1], 352);
+  EXPECT_EQ(u.floorSize[2], 1 | 8 | 2 << 8 | 1 << 13);
+  EXPECT_EQ(u.floorSize[3], 6);
+  EXPECT_EQ(u.floorMore[0], 0x200);
+  EXPECT_EQ(u.floorMore[1], 0x1F);
+  EXPECT_EQ(u.floorMore[2], 0x70);
+  EXPECT_EQ(u.floorMore[3], 0x31);
+  EXPECT_EQ(u.floorPlanes[1][1], 0x12345u);
+}
+
 }  // namespace
 }  // namespace nemrecomp::video
