@@ -1,0 +1,16 @@
+# Run as a script: writes OUTPUT, a header holding every GLSL file of SHADER_DIR as a raw string
+# named after the file ("sprite.frag.glsl" becomes shader_text::sprite_frag).
+file(GLOB shaders "${SHADER_DIR}/*.glsl")
+list(SORT shaders)
+set(text "// Generated from console/video/shaders/ at build time.\n#pragma once\n\nnamespace nemrecomp::video::shader_text {\n")
+foreach(shader IN LISTS shaders)
+  get_filename_component(name "${shader}" NAME)
+  string(REGEX REPLACE "\\.glsl$" "" name "${name}")
+  string(REPLACE "." "_" name "${name}")
+  file(READ "${shader}" source)
+  string(APPEND text "inline constexpr char ${name}[] = R\"glsl(${source})glsl\";\n")
+endforeach()
+string(APPEND text "}  // namespace nemrecomp::video::shader_text\n")
+file(WRITE "${OUTPUT}.new" "${text}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")

@@ -1,0 +1,464 @@
+// The Gpu object's GL resources: shaders, pipelines, samplers, textures and the passes' state.
+#include "console/video/gpu.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/video/shader_text.h"
+
+namespace nemrecomp::video {
+namespace {
+
+struct FormatInfo {
+  GLenum internal, format, type;
+};
+
+FormatInfo Info(TexelFormat f) {
+  switch (f) {
+    case TexelFormat::R8Uint: return {GL_R8UI, GL_RED_INTEGER, GL_UNSIGNED_BYTE};
+    case TexelFormat::R8Unorm: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+    case TexelFormat::Rgba8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    case TexelFormat::R16Uint: return {GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT};
+    case TexelFormat::Rgba32Float: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+  }
+  return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+}
+
+FormatInfo InfoOf(GLenum internal) {
+  for (TexelFormat f : {TexelFormat::R8Uint, TexelFormat::R8Unorm, TexelFormat::Rgba8, TexelFormat::R16Uint,
+                        TexelFormat::Rgba32Float})
+    if (Info(f).internal == internal) return Info(f);
+  return Info(TexelFormat::Rgba8);
+}
+
+void ClearErrors(const GlApi& gl) {
+  for (int i = 0; i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
+// The vertex record's attributes: location, lanes, offset, integer.
+struct Attribute {
+  GLuint location;
+  GLint lanes;
+  size_t offset;
+  bool integer;
+};
+constexpr Attribute kSpriteAttributes[] = {
+    {0, 2, offsetof(SpriteVertex, position), false}, {1, 4, offsetof(SpriteVertex, ab), false},
+    {2, 4, offsetof(SpriteVertex, cd), false},       {3, 4, offsetof(SpriteVertex, clip), false},
+    {4, 4, offsetof(SpriteVertex, clipOut), false},  {5, 4, offsetof(SpriteVertex, tex), true},
+    {6, 4, offsetof(SpriteVertex, gouraud), true},
+};
+
+constexpr const char* kComposeInputs[] = {"sprites", "colors", "rbg0", "nbg0", "nbg1", "nbg2",
+                                          "nbg3",    "window", "back", "vram", "floorLines"};
+
+}  // namespace
+
+ShaderSources BuiltInShaders() {
+  return {shader_text::sprite_vert, shader_text::sprite_frag, shader_text::fullscreen_vert,
+          shader_text::compose_frag, shader_text::hud_frag};
+}
+
+GLuint Gpu::Shader(GLenum stage, const char* source) {
+  const GlApi& gl = device->gl;
+  const GLuint shader = gl.CreateShader(stage);
+  if (!shader) {
+    SDL_SetError("glCreateShader failed (GL error 0x%x)", gl.GetError());
+    std::fprintf(stderr, "video: shader: %s\n", SDL_GetError());
+    return 0;
+  }
+  gl.ShaderSource(shader, 1, &source, nullptr);
+  gl.CompileShader(shader);
+  GLint ok = 0;
+  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return shader;
+  GLint length = 0;
+  gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::string log(size_t(std::max(length, 1)), '\0');
+  gl.GetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
+  log.resize(std::strlen(log.c_str()));
+  while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) log.pop_back();
+  gl.DeleteShader(shader);
+  SDL_SetError("%s", log.empty() ? "the shader does not compile" : log.c_str());
+  std::fprintf(stderr, "video: shader: %s\n", SDL_GetError());
+  return 0;
+}
+
+GlPipeline Gpu::Pipeline(GLuint vertexShader, GLuint fragmentShader, const std::vector<const char*>& samplers) {
+  const GlApi& gl = device->gl;
+  GlPipeline p;
+  p.program = gl.CreateProgram();
+  gl.AttachShader(p.program, vertexShader);
+  gl.AttachShader(p.program, fragmentShader);
+  gl.LinkProgram(p.program);
+  gl.DetachShader(p.program, vertexShader);
+  gl.DetachShader(p.program, fragmentShader);
+  GLint ok = 0;
+  gl.GetProgramiv(p.program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    std::string log(1024, '\0');
+    gl.GetProgramInfoLog(p.program, GLsizei(log.size()), nullptr, log.data());
+    log.resize(std::strlen(log.c_str()));
+    SDL_SetError("%s", log.empty() ? "the program does not link" : log.c_str());
+    gl.DeleteProgram(p.program);
+    return {};
+  }
+  // Samplers take units in the order given; uniform blocks take binding 0 (vertex) and 1 (fragment).
+  gl.UseProgram(p.program);
+  GLint unit = 0;
+  for (const char* name : samplers) gl.Uniform1i(gl.GetUniformLocation(p.program, name), unit++);
+  gl.UseProgram(0);
+  const GLuint vertexBlock = gl.GetUniformBlockIndex(p.program, "VertexUniforms");
+  if (vertexBlock != GL_INVALID_INDEX) gl.UniformBlockBinding(p.program, vertexBlock, 0);
+  const GLuint fragmentBlock = gl.GetUniformBlockIndex(p.program, "FragmentUniforms");
+  if (fragmentBlock != GL_INVALID_INDEX) gl.UniformBlockBinding(p.program, fragmentBlock, 1);
+  p.flipY = gl.GetUniformLocation(p.program, "flipY");
+  gl.GenVertexArrays(1, &p.vao);
+  return p;
+}
+
+GLuint Gpu::Sampler(GLint filter) {
+  const GlApi& gl = device->gl;
+  GLuint s = 0;
+  gl.GenSamplers(1, &s);
+  gl.SamplerParameteri(s, GL_TEXTURE_MIN_FILTER, filter);
+  gl.SamplerParameteri(s, GL_TEXTURE_MAG_FILTER, filter);
+  for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+    gl.SamplerParameteri(s, wrap, GL_CLAMP_TO_EDGE);
+  return s;
+}
+
+bool Gpu::Init(GpuDevice* dev) {
+  device = dev;
+  if (!device) return false;
+  const GLuint spriteVertex = Shader(GL_VERTEX_SHADER, sources.spriteVertex);
+  const GLuint spriteFragment = Shader(GL_FRAGMENT_SHADER, sources.spriteFragment);
+  const GLuint fullscreen = Shader(GL_VERTEX_SHADER, sources.fullscreenVertex);
+  const GLuint compose = Shader(GL_FRAGMENT_SHADER, sources.compose);
+  const GLuint hud = Shader(GL_FRAGMENT_SHADER, sources.hud);
+  const GlApi& gl = device->gl;
+  auto releaseShaders = [&] {
+    for (GLuint s : {spriteVertex, spriteFragment, fullscreen, compose, hud})
+      if (s) gl.DeleteShader(s);
+  };
+  if (!spriteVertex || !spriteFragment || !fullscreen || !compose) {
+    releaseShaders();
+    return false;
+  }
+  if (hud) {
+    hudPipeline = Pipeline(fullscreen, hud, {"hud"});
+    if (hudPipeline.program) {
+      hudPipeline.blend = true;
+      hudPipeline.srcColor = GL_SRC_ALPHA, hudPipeline.dstColor = GL_ONE_MINUS_SRC_ALPHA;
+      hudPipeline.srcAlpha = GL_ONE, hudPipeline.dstAlpha = GL_ONE;
+      hudSampler = Sampler(GL_LINEAR);
+    }
+  }
+  spritePipeline = Pipeline(spriteVertex, spriteFragment, {"vram"});
+  if (spritePipeline.program)
+    composePipeline = Pipeline(fullscreen, compose, {std::begin(kComposeInputs), std::end(kComposeInputs)});
+  releaseShaders();
+  if (!spritePipeline.program || !composePipeline.program) {
+    std::fprintf(stderr, "video: pipeline: %s\n", SDL_GetError());
+    return false;
+  }
+  pointSampler = Sampler(GL_NEAREST);
+  gl.GenBuffers(1, &vertexUniformBuffer);
+  gl.BindBuffer(GL_UNIFORM_BUFFER, vertexUniformBuffer);
+  gl.BufferData(GL_UNIFORM_BUFFER, sizeof(SpriteVertexUniforms), nullptr, GL_DYNAMIC_DRAW);
+  gl.GenBuffers(1, &fragmentUniformBuffer);
+  gl.BindBuffer(GL_UNIFORM_BUFFER, fragmentUniformBuffer);
+  gl.BufferData(GL_UNIFORM_BUFFER, sizeof(ComposeUniforms), nullptr, GL_DYNAMIC_DRAW);
+  gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
+  vdp1Texture = Texture(TexelFormat::R8Uint, 1024, 512, false);
+  colorTexture = Texture(TexelFormat::Rgba8, 2048, 1, false);
+  backTexture = Texture(TexelFormat::Rgba8, 1, 512, false);
+  vdp2Texture = Texture(TexelFormat::R8Uint, 1024, 512, false);
+  floorLineTexture = Texture(TexelFormat::Rgba32Float, 2, 512, false);
+  return pointSampler && vdp1Texture.tex && colorTexture.tex && backTexture.tex && vdp2Texture.tex &&
+         floorLineTexture.tex;
+}
+
+GlTexture Gpu::Texture(TexelFormat format, u32 width, u32 height, bool target) {
+  const GlApi& gl = device->gl;
+  const FormatInfo info = Info(format);
+  GLint maxSize = 0;
+  gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  GlTexture t;
+  if (width == 0 || height == 0 || width > u32(maxSize) || height > u32(maxSize)) {
+    if (width == 0 || height == 0) SDL_SetError("texture without texels");
+    else SDL_SetError("texture too large (max %d)", maxSize);
+    std::fprintf(stderr, "video: texture %ux%u: %s\n", width, height, SDL_GetError());
+    return t;
+  }
+  ClearErrors(gl);
+  gl.GenTextures(1, &t.tex);
+  gl.BindTexture(GL_TEXTURE_2D, t.tex);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(info.internal), GLsizei(width), GLsizei(height), 0, info.format, info.type,
+                nullptr);
+  gl.BindTexture(GL_TEXTURE_2D, 0);
+  const GLenum error = gl.GetError();
+  t.format = info.internal, t.w = width, t.h = height;
+  if (error != GL_NO_ERROR) {
+    Release(t);
+    SDL_SetError("GL error 0x%x", error);
+    std::fprintf(stderr, "video: texture %ux%u: %s\n", width, height, SDL_GetError());
+    return t;
+  }
+  if (target) {
+    gl.GenFramebuffers(1, &t.fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+    const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      Release(t);
+      SDL_SetError("framebuffer status 0x%x", status);
+      std::fprintf(stderr, "video: texture %ux%u: %s\n", width, height, SDL_GetError());
+    }
+  }
+  return t;
+}
+
+PictureSettings Gpu::Settings() const {
+  PictureSettings s;
+  s.layerWidth = layerWidth, s.layerLines = layerLines, s.aspect = aspect;
+  s.scaling = scaling, s.shape = shape;
+  s.overlayShown = overlayShown && overlay.tex != 0;
+  s.overlayHeight = overlayHeight;
+  s.presentedElsewhere = presentedElsewhere, s.internalScale = internalScale;
+  return s;
+}
+
+Placement Gpu::Fit(s32 windowWidth, s32 windowHeight) const {
+  return video::Fit(Settings(), windowWidth, windowHeight);
+}
+
+void Gpu::SizeFor(s32 windowWidth, s32 windowHeight) {
+  const OutputSize size = video::SizeFor(Settings(), windowWidth, windowHeight);
+  requestedWidth = size.width, requestedHeight = size.height;
+}
+
+void Gpu::SetOutputSize(u32 width, u32 height) {
+  const OutputSize size = RequestedSize(width, height);
+  requestedWidth = size.width, requestedHeight = size.height;
+}
+
+void Gpu::Release(GlTexture& t) {
+  if (device) {
+    if (t.fbo) device->gl.DeleteFramebuffers(1, &t.fbo);
+    if (t.tex) device->gl.DeleteTextures(1, &t.tex);
+  }
+  t = GlTexture{};
+}
+
+bool Gpu::Fill(const GlTexture& t, const void* texels) {
+  if (!device || !t.tex) return false;
+  const GlApi& gl = device->gl;
+  const FormatInfo info = InfoOf(t.format);
+  ClearErrors(gl);
+  gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  gl.BindTexture(GL_TEXTURE_2D, t.tex);
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(t.w), GLsizei(t.h), info.format, info.type, texels);
+  gl.BindTexture(GL_TEXTURE_2D, 0);
+  return gl.GetError() == GL_NO_ERROR;
+}
+
+bool Gpu::Download(const GlTexture& t, u32 w, u32 h, u32 bytesPerTexel, void* destination) {
+  if (!device || !t.tex || w > t.w || h > t.h) return false;
+  const GlApi& gl = device->gl;
+  const u64 size = u64(w) * h * bytesPerTexel;
+  if (size == 0 || size > 0xFFFFFFFFu) return false;
+  if (size > downloadBytes) {
+    ReleaseBuffer(downloadBuffer, downloadBytes);
+    gl.GenBuffers(1, &downloadBuffer);
+    ClearErrors(gl);
+    gl.BindBuffer(GL_PIXEL_PACK_BUFFER, downloadBuffer);
+    gl.BufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(size), nullptr, GL_STREAM_READ);
+    gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    // The size is kept only once the buffer exists, so a failure never passes for a big buffer.
+    if (gl.GetError() != GL_NO_ERROR) {
+      ReleaseBuffer(downloadBuffer, downloadBytes);
+      return false;
+    }
+    downloadBytes = u32(size);
+  }
+  GLuint fbo = t.fbo;
+  if (!fbo) {
+    gl.GenFramebuffers(1, &fbo);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+  }
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+  gl.BindBuffer(GL_PIXEL_PACK_BUFFER, downloadBuffer);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+  const FormatInfo info = InfoOf(t.format);
+  gl.ReadPixels(0, 0, GLsizei(w), GLsizei(h), info.format, info.type, nullptr);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  if (fbo != t.fbo) gl.DeleteFramebuffers(1, &fbo);
+  GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  bool ok = fence != nullptr;
+  if (fence) {
+    GLenum waited;
+    do waited = gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000u);
+    while (waited == GL_TIMEOUT_EXPIRED);
+    gl.DeleteSync(fence);
+    ok = waited != GL_WAIT_FAILED;
+  }
+  if (ok) {
+    const void* mapped = gl.MapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(size), GL_MAP_READ_BIT);
+    ok = mapped != nullptr;
+    if (mapped) std::memcpy(destination, mapped, size);
+    if (mapped) gl.UnmapBuffer(GL_PIXEL_PACK_BUFFER);
+  }
+  gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  return ok;
+}
+
+void Gpu::BeginPass(const GlTexture& target, const GlPipeline& p) {
+  const GlApi& gl = device->gl;
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
+  gl.Viewport(0, 0, GLsizei(target.w), GLsizei(target.h));
+  for (GLenum cap : {GL_BLEND, GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_DITHER,
+                     GL_FRAMEBUFFER_SRGB})
+    gl.Disable(cap);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (p.blend) {
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(p.srcColor, p.dstColor, p.srcAlpha, p.dstAlpha);
+    gl.BlendEquation(GL_FUNC_ADD);
+  }
+  gl.UseProgram(p.program);
+  gl.BindVertexArray(p.vao);
+}
+
+void Gpu::BindInput(u32 unit, const GlTexture& t, GLuint sampler) {
+  const GlApi& gl = device->gl;
+  gl.ActiveTexture(GL_TEXTURE0 + unit);
+  gl.BindTexture(GL_TEXTURE_2D, t.tex);
+  gl.BindSampler(unit, sampler);
+}
+
+bool Gpu::LoadVertices(const SpriteVertex* vertices, u32 quads) {
+  if (!device) return false;
+  const GlApi& gl = device->gl;
+  const u64 need = u64(kBytesPerQuad) * quads;
+  if (need > vertexBytes) {
+    ReleaseBuffer(vertexBuffer, vertexBytes);
+    const u64 bytes = std::max<u64>(2 * need, 638976);
+    gl.GenBuffers(1, &vertexBuffer);
+    ClearErrors(gl);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_DYNAMIC_DRAW);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    if (gl.GetError() != GL_NO_ERROR) {
+      ReleaseBuffer(vertexBuffer, vertexBytes);
+      return false;
+    }
+    vertexBytes = u32(bytes);
+  }
+  if (need == 0) return true;
+  gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  gl.BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(need), vertices);
+  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+  return true;
+}
+
+void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount) {
+  if (!device || !target.fbo || !vertexBuffer || quadCount == 0) return;
+  const GlApi& gl = device->gl;
+  BeginPass(target, spritePipeline);
+  // The buffer may have been remade since the last pass, so the attributes are pointed at it again.
+  gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  for (const Attribute& a : kSpriteAttributes) {
+    gl.EnableVertexAttribArray(a.location);
+    const void* offset = reinterpret_cast<const void*>(a.offset);
+    if (a.integer) gl.VertexAttribIPointer(a.location, a.lanes, GL_UNSIGNED_INT, sizeof(SpriteVertex), offset);
+    else gl.VertexAttribPointer(a.location, a.lanes, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), offset);
+  }
+  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+  BindInput(0, vdp1Texture, pointSampler);
+  const SpriteVertexUniforms vu = {{float(spriteWidth), float(spriteLines), 0, 0}};
+  const SpriteFragmentUniforms fu = {{float(scale), 0, 0, 0}};
+  gl.BindBuffer(GL_UNIFORM_BUFFER, vertexUniformBuffer);
+  gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof vu, &vu);
+  gl.BindBuffer(GL_UNIFORM_BUFFER, fragmentUniformBuffer);
+  gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof fu, &fu);
+  gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
+  gl.BindBufferBase(GL_UNIFORM_BUFFER, 0, vertexUniformBuffer);
+  gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
+  gl.DrawArrays(GL_TRIANGLES, GLint(firstQuad * 6), GLsizei(quadCount * 6));
+  gl.BindVertexArray(0);
+}
+
+void Gpu::ComposePass(const ComposeUniforms& uniforms) {
+  if (!device || !outputTexture.fbo) return;
+  const GlApi& gl = device->gl;
+  BeginPass(outputTexture, composePipeline);
+  const GlTexture* inputs[11] = {&spriteTextures[0], &colorTexture,     &layerTextures[0], &layerTextures[1],
+                                 &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
+                                 &backTexture,       &vdp2Texture,      &floorLineTexture};
+  for (u32 unit = 0; unit < 11; ++unit) BindInput(unit, *inputs[unit], pointSampler);
+  gl.BindBuffer(GL_UNIFORM_BUFFER, fragmentUniformBuffer);
+  gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof uniforms, &uniforms);
+  gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
+  gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl.BindVertexArray(0);
+}
+
+void Gpu::ReleasePipeline(GlPipeline& p) {
+  if (device) {
+    if (p.program) device->gl.DeleteProgram(p.program);
+    if (p.vao) device->gl.DeleteVertexArrays(1, &p.vao);
+  }
+  p = GlPipeline{};
+}
+
+void Gpu::ReleaseBuffer(GLuint& buffer, u32& bytes) {
+  if (device && buffer) device->gl.DeleteBuffers(1, &buffer);
+  buffer = 0;
+  bytes = 0;
+}
+
+void Gpu::Shutdown() {
+  if (!device) return;
+  device->gl.Finish();
+  for (GlTexture* t : {&spriteTextures[0], &spriteTextures[1], &keptSprites[0], &keptSprites[1], &layerTextures[0],
+                       &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture,
+                       &colorTexture, &backTexture, &windowTexture, &vdp2Texture, &floorLineTexture, &outputTexture,
+                       &hudLayer, &cleanOutput, &windowLayer, &overlay})
+    Release(*t);
+  for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline}) ReleasePipeline(*p);
+  for (GLuint* s : {&hudSampler, &pointSampler}) {
+    if (*s) device->gl.DeleteSamplers(1, s);
+    *s = 0;
+  }
+  ReleaseBuffer(vertexBuffer, vertexBytes);
+  ReleaseBuffer(uploadBuffer, uploadBytes);
+  ReleaseBuffer(downloadBuffer, downloadBytes);
+  ReleaseBuffer(readBuffers[0], readBytes[0]);
+  ReleaseBuffer(readBuffers[1], readBytes[1]);
+  u32 none = 0;
+  ReleaseBuffer(vertexUniformBuffer, none);
+  ReleaseBuffer(fragmentUniformBuffer, none);
+  device = nullptr;
+}
+
+}  // namespace nemrecomp::video

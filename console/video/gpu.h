@@ -1,0 +1,148 @@
+// The GPU path on OpenGL 3.3 core: the textures, samplers, pipelines and buffers that draw VDP1
+// polygons into sprite textures at a higher scale and compose VDP2 per output pixel in a shader.
+// Everything runs on the thread that runs frames, with the device's context current.
+#pragma once
+
+#include <SDL_opengl.h>
+
+#include <vector>
+
+#include "console/types.h"
+#include "console/video/gpu_device.h"
+#include "console/video/gpu_rules.h"
+
+namespace nemrecomp::video {
+
+// A texture and, for render targets and copy sources, the framebuffer that draws into or reads it.
+// tex 0 means none.
+struct GlTexture {
+  GLuint tex = 0, fbo = 0;
+  GLenum format = 0;  // internal format
+  u32 w = 0, h = 0;
+};
+
+// A linked program with the fixed state its draws need.
+struct GlPipeline {
+  GLuint program = 0, vao = 0;
+  bool blend = false;
+  GLenum srcColor = GL_ONE, dstColor = GL_ZERO, srcAlpha = GL_ONE, dstAlpha = GL_ZERO;
+  GLint flipY = -1;  // location of the window draw's flip, -1 when the program has none
+};
+
+enum class TexelFormat { R8Uint, R8Unorm, Rgba8, R16Uint, Rgba32Float };
+
+// The GLSL text of each shader; tests put a broken one in to see the failure paths.
+struct ShaderSources {
+  const char* spriteVertex;
+  const char* spriteFragment;
+  const char* fullscreenVertex;
+  const char* compose;
+  const char* hud;
+};
+ShaderSources BuiltInShaders();
+
+class Gpu {
+ public:
+  Gpu() = default;
+  Gpu(const Gpu&) = delete;
+  Gpu& operator=(const Gpu&) = delete;
+
+  // Makes the shaders, pipelines, samplers and fixed textures; false (with a "video: " line) when
+  // the GPU path cannot draw. A HUD shader that fails only leaves the HUD out.
+  bool Init(GpuDevice* device);
+  // Releases everything; harmless when Init failed part-way or Shutdown already ran.
+  void Shutdown();
+
+  // One compiled shader, or 0 after printing "video: shader: " and the compiler's log.
+  GLuint Shader(GLenum stage, const char* source);
+  // One texture of the kind, with a framebuffer when target; tex 0 after printing
+  // "video: texture WxH: " and why.
+  GlTexture Texture(TexelFormat format, u32 width, u32 height, bool target);
+  void Release(GlTexture& texture);
+
+  // Where the picture goes in a window of this size, by the Gpu's own picture size and settings.
+  Placement Fit(s32 windowWidth, s32 windowHeight) const;
+  // Sets the requested output size for a window of this size; the next frame is made at it.
+  void SizeFor(s32 windowWidth, s32 windowHeight);
+  // The output size asked for from outside (16 for anything below 17).
+  void SetOutputSize(u32 width, u32 height);
+  PictureSettings Settings() const;
+
+  // Fills the whole texture from width x height tightly packed texels, row 0 at the top.
+  bool Fill(const GlTexture& texture, const void* texels);
+  // Copies the texture's region (0, 0)-(w, h) into destination, row 0 first; false when the
+  // read-back buffer cannot be made or mapped.
+  bool Download(const GlTexture& texture, u32 w, u32 h, u32 bytesPerTexel, void* destination);
+
+  // Binds the target and the pipeline and sets every piece of state a pass relies on, since the
+  // context is shared with other drawing code.
+  void BeginPass(const GlTexture& target, const GlPipeline& pipeline);
+  void BindInput(u32 unit, const GlTexture& texture, GLuint sampler);
+
+  // Puts quad vertices into vertexBuffer at offset 0, growing it as Draw does.
+  bool LoadVertices(const SpriteVertex* vertices, u32 quads);
+  // Draws quads [first, first + count) of vertexBuffer into target with vdp1Texture as VDP1
+  // memory, at the Gpu's spriteWidth, spriteLines and scale.
+  void PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount);
+  // Composes outputTexture from the sprite, layer, memory and floor textures.
+  void ComposePass(const ComposeUniforms& uniforms);
+
+  GlTexture windowLayer;
+  u32 windowLayerWidth = 0, windowLayerHeight = 0;
+  bool windowLayerShown = false;
+  GlPipeline windowPipeline;
+  u32 windowPipelineFormat = 0;
+  GlPipeline hudPipeline;
+  GLuint hudSampler = 0;
+  GlTexture hudLayer;
+  u32 hudWidth = 0, hudHeight = 0;
+  bool hudShown = false, hudApplied = false;
+  GlTexture cleanOutput;
+  u32 cleanWidth = 0, cleanHeight = 0;
+  bool hudChanged = false;
+  GpuDevice* device = nullptr;  // not owned
+  GlPipeline spritePipeline;
+  GlPipeline composePipeline;
+  GLuint pointSampler = 0;
+  GlTexture spriteTextures[2];
+  GlTexture keptSprites[2];
+  u32 keptWidth = 0, keptLines = 0, keptScale = 0;
+  GlTexture vdp1Texture;
+  GlTexture colorTexture;
+  GlTexture backTexture;
+  GlTexture windowTexture;
+  GlTexture vdp2Texture;
+  GlTexture floorLineTexture;
+  GlTexture layerTextures[5];
+  GlTexture outputTexture;
+  GLuint vertexBuffer = 0, uploadBuffer = 0, downloadBuffer = 0;
+  u32 vertexBytes = 0, uploadBytes = 0, downloadBytes = 0;
+  GLuint readBuffers[2] = {};
+  u32 readBytes[2] = {};
+  u32 nextRead = 0;
+  u32 spriteWidth = 0, spriteLines = 0;
+  u32 scale = 1;
+  u32 internalScale = 0;
+  u32 layerWidth = 0, layerLines = 0;
+  u32 outputWidth = 0, outputHeight = 0;
+  u32 requestedWidth = 640, requestedHeight = 480;
+  float aspect = 1.3333334f;
+  s32 scaling = 0;
+  s32 shape = 0;
+  bool presentedElsewhere = false;
+  GlTexture overlay;
+  u32 overlayWidth = 0, overlayHeight = 0;
+  bool overlayShown = false;
+
+  ShaderSources sources = BuiltInShaders();
+  // The two uniform blocks' buffers: binding 0 (vertex stage) and binding 1 (fragment stage).
+  GLuint vertexUniformBuffer = 0, fragmentUniformBuffer = 0;
+
+ private:
+  GlPipeline Pipeline(GLuint vertexShader, GLuint fragmentShader, const std::vector<const char*>& samplers);
+  GLuint Sampler(GLint filter);
+  void ReleasePipeline(GlPipeline& pipeline);
+  void ReleaseBuffer(GLuint& buffer, u32& bytes);
+};
+
+}  // namespace nemrecomp::video

@@ -1,0 +1,162 @@
+// The GPU path's placement, size, layout and vertex rules.
+#include "console/video/gpu_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nemrecomp::video {
+namespace {
+
+// Nearest integer, halves away from zero; the constant just below a half keeps 0.49999997 itself
+// from rounding up.
+float Round(float v) { return std::trunc(v + std::copysign(0.49999997f, v)); }
+
+// A picture of more than 300 lines is interlaced: it is placed like one of its fields.
+float FieldLines(float lines) { return lines > 300 ? lines / 2 : lines; }
+
+u64 Up16(u64 v) { return (v + 15) & ~u64(15); }
+
+}  // namespace
+
+Placement FitPicture(s32 windowWidth, s32 windowHeight, float pictureWidth, float pictureHeight, float aspect,
+                     s32 scaling, s32 shape) {
+  const float W = float(windowWidth), H = float(windowHeight);
+  if (shape == 3) {
+    const float h0 = FieldLines(pictureHeight);
+    if (H > h0 && H < 2 * h0) return {0, std::floor((H - h0) / 2), W, h0};
+    return {0, 0, W, H};
+  }
+  float a = aspect;
+  if (shape == 2 && windowHeight > 0) a = W / H;
+  if (shape == 1 && pictureHeight > 0) a = pictureWidth / pictureHeight;
+  float w = 0, h = 0;
+  bool fitted = false;
+  if (scaling == 1) {
+    const s32 base = s32(FieldLines(pictureHeight));
+    const s32 k = windowHeight / std::max(base, 1);
+    if (k > 0) {
+      if (shape == 2) {
+        w = W, h = float(base * k), fitted = true;
+      } else {
+        for (s32 m = k; m >= 1 && !fitted; --m) {
+          const float hm = float(base * m), wm = Round(a * hm);
+          if (wm <= W) w = wm, h = hm, fitted = true;
+        }
+      }
+    }
+  }
+  if (!fitted) {
+    w = std::min(Round(a * H), W);
+    h = shape == 2 ? H : Round(w / a);
+  }
+  return {std::floor((W - w) / 2), std::floor((H - h) / 2), w, h};
+}
+
+Placement Fit(const PictureSettings& s, s32 windowWidth, s32 windowHeight) {
+  const float pw = s.layerWidth ? float(s.layerWidth) : 352.f;
+  float ph = s.layerLines ? float(s.layerLines) : 224.f;
+  if (s.shape == 3 && s.overlayShown) ph = float(s.overlayHeight);
+  return FitPicture(windowWidth, windowHeight, pw, ph, s.aspect, s.scaling, s.shape);
+}
+
+OutputSize RequestedSize(u32 width, u32 height) { return {width < 17 ? 16 : width, height < 17 ? 16 : height}; }
+
+OutputSize SizeFor(const PictureSettings& s, s32 windowWidth, s32 windowHeight) {
+  u32 c = 0;
+  if (s.presentedElsewhere) c = 1;
+  else if (s.scaling == 2 && s.internalScale != 0) c = s.internalScale;
+  if (c) {
+    const u32 lines = s.layerLines ? s.layerLines : 224;
+    return RequestedSize(u32(float(lines) * s.aspect + 0.5f) * c, lines * c);
+  }
+  const Placement p = Fit(s, windowWidth, windowHeight);
+  return RequestedSize(p.width > 0 ? u32(p.width) : 0, p.height > 0 ? u32(p.height) : 0);
+}
+
+u32 SpriteScale(u32 internalScale, u32 spriteLines, u32 requestedHeight) {
+  u32 s = internalScale;
+  if (s == 0 && spriteLines) s = u32((u64(spriteLines) + 2 * u64(requestedHeight) - 1) / spriteLines);
+  return s == 0 ? 1 : std::min(s, 8u);
+}
+
+u32 Supersampling(u32 outputHeight, u32 spriteTextureHeight) {
+  if (outputHeight == 0) return 1;
+  return std::clamp((spriteTextureHeight + outputHeight / 2) / outputHeight, 1u, 4u);
+}
+
+UploadLayout LayoutFor(u64 quads, u64 vdp1Copies, u32 rowWidth, u32 lines) {
+  UploadLayout l;
+  l.vertices = kBytesPerQuad * quads;
+  l.copies = l.vertices;
+  l.planes = l.vertices + vdp1Copies * kVdp1CopyBytes;
+  l.planeStride = Up16(u64(rowWidth) * lines * 4);
+  l.windowStride = Up16(u64(rowWidth) * lines);
+  l.window = l.planes + 5 * l.planeStride;
+  l.back = l.window + l.windowStride;
+  l.colors = l.back + 2048;
+  l.vdp2 = l.colors + 8192;
+  l.floorRecords = l.vdp2 + 524288;
+  l.total = l.floorRecords + 16384;
+  return l;
+}
+
+void QuadVertices(const Quad& q, SpriteVertex out[6]) {
+  float minX = q.corners[0][0], maxX = minX, minY = q.corners[0][1], maxY = minY;
+  for (const auto& c : q.corners) {
+    minX = std::min(minX, c[0]), maxX = std::max(maxX, c[0]);
+    minY = std::min(minY, c[1]), maxY = std::max(maxY, c[1]);
+  }
+  const float loX = std::max(q.clip[0], minX), loY = std::max(q.clip[1], minY);
+  const float hiX = std::max(std::min(q.clip[2], maxX), loX), hiY = std::max(std::min(q.clip[3], maxY), loY);
+  SpriteVertex v{};
+  for (int i = 0; i < 2; ++i) {
+    v.ab[i] = q.corners[0][i], v.ab[2 + i] = q.corners[1][i];
+    v.cd[i] = q.corners[2][i], v.cd[2 + i] = q.corners[3][i];
+  }
+  for (int i = 0; i < 4; ++i) v.clip[i] = q.clip[i], v.clipOut[i] = q.clipOut[i];
+  v.tex[0] = q.texAddress;
+  v.tex[1] = u32(q.texWidth) | u32(q.texHeight) << 10 | u32(q.steps) << 18;
+  v.tex[2] = u32(q.mode) | u32(q.flags) << 16;
+  v.tex[3] = q.color;
+  for (int i = 0; i < 4; ++i) v.gouraud[i] = q.gouraud[i];
+  const float corners[6][2] = {{loX, loY}, {hiX, loY}, {hiX, hiY}, {loX, loY}, {hiX, hiY}, {loX, hiY}};
+  for (int i = 0; i < 6; ++i) {
+    out[i] = v;
+    out[i].position[0] = corners[i][0], out[i].position[1] = corners[i][1];
+  }
+}
+
+ComposeUniforms ComposeUniformsFor(const Frame& f, u32 spriteTextureWidth, u32 spriteTextureHeight,
+                                   u32 samples) {
+  ComposeUniforms u{};
+  u.size[0] = float(f.rowWidth), u.size[1] = float(f.lines);
+  u.size[2] = float(spriteTextureWidth), u.size[3] = float(spriteTextureHeight);
+  u.sprite[0] = s32(f.spriteType);
+  u.sprite[1] = f.spriteMixed ? 1 : 0;
+  u.sprite[2] = (f.spriteWindowOn ? 1 : 0) | (f.spriteWindowCtl[0] ? 2 : 0) | (f.spriteWindowCtl[1] ? 4 : 0) |
+                (f.spriteShown ? 8 : 0);
+  u.sprite[3] = s32(f.spriteColorBase);
+  for (int i = 0; i < 4; ++i) u.priLow[i] = f.spritePriorities[i], u.priHigh[i] = f.spritePriorities[4 + i];
+  for (int t = 0; t < 7; ++t) {
+    if (f.shadowOn[t]) u.misc[0] |= 1 << t;
+    for (int c = 0; c < 3; ++c) u.colorOffset[t][c] = float(f.colorOffsets[t][c]) / 255.f;
+  }
+  u.misc[1] = s32(samples);
+  u.misc[2] = s32(f.extraDots);
+  const FloorFlags& ff = f.floorFlags;
+  u.floorSize[0] = s32(f.floorCount);
+  u.floorSize[1] = s32(f.floorWidth);
+  u.floorSize[2] = (ff.cells2x2 ? 1 : 0) | (ff.twoWordNames ? 2 : 0) | (ff.characterMode ? 4 : 0) |
+                   (ff.colors256 ? 8 : 0) | (ff.transparent ? 16 : 0) | (ff.specialPriorityMode1 ? 32 : 0) |
+                   (ff.specialPriority ? 64 : 0) | (ff.overMode & 3) << 8 | (ff.planeWidth ? 1 << 12 : 0) |
+                   (ff.planeHeight ? 1 << 13 : 0);
+  u.floorSize[3] = ff.priority;
+  u.floorMore[0] = s32(ff.colorOffset);
+  u.floorMore[1] = s32(ff.supplementCharacter);
+  u.floorMore[2] = s32(ff.supplementPalette);
+  u.floorMore[3] = ff.banks;
+  for (int i = 0; i < 16; ++i) u.floorPlanes[i >> 2][i & 3] = f.floorPlanes[i];
+  return u;
+}
+
+}  // namespace nemrecomp::video

@@ -1,0 +1,241 @@
+#version 330 core
+// VDP2 composition: per output pixel, the sprite layer, RBG0 (or its floor drawn here), NBG0-NBG3
+// and the back screen by priority, with shadow and colour offset, averaged over n x n samples.
+
+layout(std140) uniform FragmentUniforms {
+  vec4 size;       // layer grid width, lines; sprite texture width, height
+  ivec4 sprite;    // type; mixed; window bits (on, control 1, control 2, shown); colour base
+  ivec4 priLow;    // sprite priorities 0-3
+  ivec4 priHigh;   // sprite priorities 4-7
+  ivec4 misc;      // shadow mask by target; samples per axis; border dots; 0
+  vec4 colorOffset[7];
+  ivec4 floorSize;  // floor lines; dots across a line; flag bits; priority
+  ivec4 floorMore;  // colour base; character number bits; palette bits; access mask
+  uvec4 floorPlanes[4];
+};
+
+uniform usampler2D sprites;
+uniform sampler2D colors;
+uniform sampler2D rbg0;
+uniform sampler2D nbg0;
+uniform sampler2D nbg1;
+uniform sampler2D nbg2;
+uniform sampler2D nbg3;
+uniform sampler2D window;
+uniform sampler2D back;
+uniform usampler2D vram;
+uniform sampler2D floorLines;
+
+in vec2 uv;
+layout(location = 0) out vec4 color;
+
+// Per sprite type: colour bits, priority shift, priority bits, and whether bit 15 is a shadow bit.
+const int kColorBits[16] = int[16](11, 11, 11, 11, 10, 11, 10, 9, 7, 6, 6, 6, 8, 8, 8, 8);
+const int kPriorityShift[16] = int[16](14, 13, 14, 13, 13, 12, 12, 12, 7, 7, 6, 0, 7, 7, 6, 0);
+const int kPriorityBits[16] = int[16](2, 3, 1, 2, 2, 3, 3, 3, 1, 1, 2, 0, 1, 1, 2, 0);
+const bool kShadowBit[16] = bool[16](false, false, true, true, true, true, true, true, false, false, false,
+                                     false, false, false, false, false);
+
+vec3 Color(uint index) { return texelFetch(colors, ivec2(int(index & 2047u), 0), 0).rgb; }
+
+uint Byte(uint a) { return texelFetch(vram, ivec2(int(a & 1023u), int((a >> 10) & 511u)), 0).r & 255u; }
+
+uint Word(uint a) { return (Byte(a) << 8) | Byte(a + 1u); }
+
+// Bit k of the access mask opens pattern-name reads of 128 KB bank k, bit 4 + k character reads.
+bool Opens(uint address, uint firstBit) {
+  return ((uint(floorMore.w) >> (firstBit + ((address >> 17) & 3u))) & 1u) != 0u;
+}
+
+int SpritePriority(int number) { return number < 4 ? priLow[number] : priHigh[number - 4]; }
+
+vec4 FloorRecord(int texel, int line) { return texelFetch(floorLines, ivec2(texel, line), 0); }
+
+bool Drawn(float kind) { return kind > 0.5 && kind < 1.5; }
+
+// The floor at one point: colour and priority / 255, or cpuRow when the CPU made this line.
+vec4 FloorLayer(vec2 at, out bool cpuRow) {
+  cpuRow = false;
+  int N = floorSize.x;
+  if (N <= 0) return vec4(0.0);
+  float line = at.y * float(N) - 0.5;
+  int l0 = clamp(int(floor(line)), 0, N - 1);
+  int l1 = min(l0 + 1, N - 1);
+  int near = clamp(int(floor(at.y * float(N))), 0, N - 1);
+  float kind = FloorRecord(1, near).x;
+  if (kind > 1.5) {
+    cpuRow = true;
+    return vec4(0.0);
+  }
+  if (kind < 0.5) return vec4(0.0);
+  vec4 ends = FloorRecord(0, near);
+  if (Drawn(FloorRecord(1, l0).x) && Drawn(FloorRecord(1, l1).x))
+    ends = mix(FloorRecord(0, l0), FloorRecord(0, l1), clamp(line - float(l0), 0.0, 1.0));
+  float D = float(floorSize.y);
+  vec2 where = mix(ends.xy, ends.zw, (at.x * D - 0.5) / max(D - 1.0, 1.0));
+  vec2 m = floor(where);
+
+  uint flags = uint(floorSize.z);
+  uint fourCell = flags & 1u, twoWord = (flags >> 1) & 1u, extended = (flags >> 2) & 1u, wide = (flags >> 3) & 1u;
+  uint over = (flags >> 8) & 3u, shiftH = (flags >> 12) & 1u, shiftV = (flags >> 13) & 1u;
+  if (over != 0u) {
+    vec2 limit = over == 2u ? vec2(512.0) : vec2(float(2048u << shiftH), float(2048u << shiftV));
+    if (any(lessThan(m, vec2(0.0))) || any(greaterThanEqual(m, limit))) return vec4(0.0);
+  }
+  // Far dots wrap like the hardware's counters; the clamp only keeps the conversion defined.
+  ivec2 mi = ivec2(clamp(m, vec2(-2147483520.0), vec2(2147483520.0)));
+  uint x = uint(mi.x), y = uint(mi.y);
+
+  uint plane = ((x >> (9u + shiftH)) & 3u) + (((y >> (9u + shiftV)) & 3u) << 2);
+  uint planeAddress = floorPlanes[plane >> 2][plane & 3u];
+  uint page = ((x >> 9) & 1u & shiftH) + (((y >> 9) & 1u & shiftV) << 1);
+  uint charIndex = (((x >> 3) & 63u) >> fourCell) + ((((y >> 3) & 63u) >> fourCell) << (6u - fourCell));
+  uint pageAddress = planeAddress + (page << ((fourCell != 0u ? 11u : 13u) + twoWord));
+
+  uint number = 0u, palette = 0u, special = 0u;
+  bool flipH = false, flipV = false;
+  if (twoWord != 0u) {
+    uint a = pageAddress + charIndex * 4u;
+    if (Opens(a, 0u)) {
+      uint hi = Word(a), lo = Word(a + 2u);
+      number = lo & 0x7FFFu;
+      palette = hi & 0x7Fu;
+      special = (hi >> 13) & 1u;
+      flipH = ((hi >> 14) & 1u) != 0u;
+      flipV = ((hi >> 15) & 1u) != 0u;
+    }
+  } else {
+    uint a = pageAddress + charIndex * 2u;
+    if (Opens(a, 0u)) {
+      uint w = Word(a);
+      uint nb = extended != 0u ? 12u : 10u;
+      uint ms = 2u * fourCell + 2u * extended;
+      number = (w & ((1u << nb) - 1u)) << (2u * fourCell);
+      number |= ((uint(floorMore.y) & 31u) >> ms) << (10u + ms);
+      if (fourCell != 0u) number |= uint(floorMore.y) & 3u;
+      number &= 0x7FFFu;
+      palette = wide != 0u ? ((w >> 12) & 7u) << 4 : ((w >> 12) & 15u) | uint(floorMore.z);
+      palette &= 0x7Fu;
+      special = (flags >> 6) & 1u;
+      flipH = extended == 0u && ((w >> 10) & 1u) != 0u;
+      flipV = extended == 0u && ((w >> 11) & 1u) != 0u;
+    }
+  }
+
+  uint cell = ((x >> 3) & fourCell) + (((y >> 3) & fourCell) << 1);
+  uint dotX = x & 7u, dotY = y & 7u;
+  if (flipH) {
+    dotX ^= 7u;
+    cell ^= fourCell;
+  }
+  if (flipV) {
+    dotY ^= 7u;
+    cell ^= fourCell << 1;
+  }
+  uint row = ((number + (wide != 0u ? cell << 1 : cell)) << 5) + dotY * (wide != 0u ? 8u : 4u);
+  uint dot = 0u;
+  if (Opens(row, 4u)) {
+    if (wide != 0u) {
+      dot = Byte(row + dotX);
+    } else {
+      uint b = Byte(row + (dotX >> 1));
+      dot = (dotX & 1u) == 0u ? b >> 4 : b & 15u;
+    }
+  }
+  if (dot == 0u && ((flags >> 4) & 1u) != 0u) return vec4(0.0);
+  uint index = uint(floorMore.x) + (wide != 0u ? (((palette << 4) & 0x700u) | dot) : ((palette << 4) | dot));
+  int priority = floorSize.w;
+  if (((flags >> 5) & 1u) != 0u) priority = (priority & ~1) | int(special);
+  return vec4(Color(index), float(priority) / 255.0);
+}
+
+vec3 PointColor(vec2 at) {
+  ivec2 grid = ivec2(size.xy);
+  ivec2 cell = clamp(ivec2(floor(at * size.xy)), ivec2(0), grid - 1);
+  if (cell.x < misc.z || cell.x >= grid.x - misc.z) return vec3(0.0);
+  vec4 E = texelFetch(back, ivec2(0, cell.y), 0);
+  if (E.a < 0.5) return E.rgb;
+
+  ivec2 spriteSize = ivec2(size.zw);
+  uint word = texelFetch(sprites, clamp(ivec2(floor(at * size.zw)), ivec2(0), spriteSize - 1), 0).r;
+  int type = sprite.x;
+  bool mixed = sprite.y != 0;
+  bool windowUsed = (sprite.z & 1) != 0;
+  bool cut = texelFetch(window, cell, 0).r > 0.5;
+  bool rgb = mixed && (word & 0x8000u) != 0u;
+  bool nothing = rgb && (type >= 8 ? (word & 0xFFu) == 0u : (type >= 2 && windowUsed && (word & 0x7FFFu) == 0u));
+
+  vec3 spriteColor = vec3(0.0);
+  int priority = 0, special = 0;
+  bool shadowBit = false;
+  if (!cut && !nothing) {
+    if (rgb) {
+      spriteColor = vec3(float(word & 31u), float((word >> 5) & 31u), float((word >> 10) & 31u)) * 8.0 / 255.0;
+      priority = priLow.x;
+      special = 1;
+    } else {
+      int t = type & 15;
+      uint b = uint(kColorBits[t]);
+      uint data = word & ((1u << b) - 1u);
+      int number = int((word >> uint(kPriorityShift[t])) & ((1u << uint(kPriorityBits[t])) - 1u));
+      shadowBit = kShadowBit[t] && (word & 0x8000u) != 0u;
+      special = (word & 0x7FFFu) == 0u ? 0 : (data == (1u << b) - 2u ? 2 : 1);
+      if (windowUsed && (sprite.z & 2) != 0 && shadowBit != ((sprite.z & 4) != 0)) {
+        shadowBit = true;
+        special = 0;
+      } else {
+        spriteColor = Color(uint(sprite.w) + data);
+        priority = special == 0 && !shadowBit ? 0 : SpritePriority(number);
+      }
+    }
+  }
+
+  int top = 6, topPriority = 0;
+  vec3 result = E.rgb;
+  if ((sprite.z & 8) != 0 && special == 1) {
+    if (priority > 0) {
+      top = 0;
+      result = spriteColor;
+    }
+    topPriority = priority;
+  }
+  bool cpuRow;
+  vec4 L = FloorLayer(at, cpuRow);
+  if (cpuRow) L = texelFetch(rbg0, cell, 0);
+  int p = int(round(L.a * 255.0));
+  if (p > topPriority) {
+    top = 1;
+    topPriority = p;
+    result = L.rgb;
+  }
+  for (int k = 0; k < 4; ++k) {
+    if (k == 0) L = texelFetch(nbg0, cell, 0);
+    else if (k == 1) L = texelFetch(nbg1, cell, 0);
+    else if (k == 2) L = texelFetch(nbg2, cell, 0);
+    else L = texelFetch(nbg3, cell, 0);
+    p = int(round(L.a * 255.0));
+    if (p > topPriority) {
+      top = 2 + k;
+      topPriority = p;
+      result = L.rgb;
+    }
+  }
+
+  if (special == 2 || (!windowUsed && shadowBit)) {
+    bool takes = top == 0 ? shadowBit : ((misc.x >> top) & 1) != 0;
+    if (takes) result = floor(round(result * 255.0) / 2.0) / 255.0;
+  }
+  return clamp(result + colorOffset[top].rgb, 0.0, 1.0);
+}
+
+void main() {
+  int n = clamp(misc.y, 1, 4);
+  vec2 dx = dFdx(uv), dy = dFdy(uv);
+  vec3 sum = vec3(0.0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      vec2 o = (vec2(float(i), float(j)) + 0.5) / float(n) - 0.5;
+      sum += PointColor(uv + dx * o.x + dy * o.y);
+    }
+  color = vec4(sum / float(n * n), 1.0);
+}
