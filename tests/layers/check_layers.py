@@ -2,8 +2,9 @@
 """Fails, naming the file and the include, when a source includes a layer above its own.
 
 Layers, from the floor up: shared/ (both programs), console/, game/, port/ (the game program);
-the disc reader port/disc/ and the online service client launcher/service/ stand on shared/ alone
-so the launcher can link them; tools/ is never reached by the programs.
+the disc reader port/disc/, the PNG writer port/pictures/png.* and the online service client
+launcher/service/ stand on shared/ alone so the launcher can link them; tools/ is never reached by
+the programs.
 """
 import os
 import re
@@ -13,12 +14,13 @@ import tempfile
 # Most specific folder first: the first prefix a file's path starts with decides its rule.
 RULES = [
     ("port/disc/", ["port/disc/", "shared/"]),
+    ("port/pictures/png.", ["port/pictures/png.", "shared/"]),
     ("launcher/service/", ["launcher/service/", "shared/"]),
     ("shared/", ["shared/"]),
     ("console/", ["console/", "shared/"]),
     ("game/", ["game/", "console/", "shared/"]),
     ("port/", ["port/", "game/", "console/", "shared/", "launcher/service/"]),
-    ("launcher/", ["launcher/", "shared/", "port/disc/"]),
+    ("launcher/", ["launcher/", "shared/", "port/disc/", "port/pictures/png.h"]),
     ("tools/", ["tools/", "console/", "shared/", "port/disc/"]),
 ]
 LAYER_FOLDERS = ("shared/", "console/", "game/", "port/", "launcher/", "tools/", "tests/")
@@ -38,7 +40,8 @@ def rule_for(path):
 def wrong_includes(root):
     found = []
     for prefix, _ in RULES:
-        top = os.path.join(root, prefix)
+        # A rule may name files rather than a folder: walk the folder that holds them.
+        top = os.path.join(root, prefix if prefix.endswith("/") else os.path.dirname(prefix))
         if not os.path.isdir(top):
             continue
         for folder, _, names in os.walk(top):
@@ -72,7 +75,8 @@ def self_test():
         put("console/machine/machine.h", '#include "console/archive.h"\n#include "port/port.h"\n')
         put("port/disc/disc_image.h", '#include "console/types.h"\n')
         put("port/entry.cpp", '#include "launcher/service/client.h"\n#include "launcher/app.h"\n')
-        put("launcher/app.cpp", '#include "port/disc/disc_image.h"\n')
+        put("launcher/app.cpp", '#include "port/disc/disc_image.h"\n#include "port/pictures/png.h"\n')
+        put("port/pictures/png.cpp", '#include "port/pictures/png.h"\n#include "port/port.h"\n')
         put("game/CMakeLists.txt", "add_custom_command(OUTPUT x COMMAND nemrecomp_translate)\n")
         put("port/CMakeLists.txt", "target_link_libraries(kestrune PRIVATE nemrecomp_translate)\n")
         found = wrong_includes(root)
@@ -80,6 +84,7 @@ def self_test():
             'console/machine/machine.h includes "port/port.h"',
             'port/disc/disc_image.h includes "console/types.h"',
             'port/entry.cpp includes "launcher/app.h"',
+            'port/pictures/png.cpp includes "port/port.h"',
             "port/CMakeLists.txt compiles or links tools/",
         ]
         for e in expected:

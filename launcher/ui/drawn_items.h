@@ -1,0 +1,22 @@
+// A record of the texts and buttons drawn in a frame, for checks that read what the player would
+// see without looking at pixels. Off unless a recorder is set.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ui {
+
+struct DrawnItem {
+  enum class Type { text, button };
+  Type type = Type::text;
+  std::string label;  // the visible text, translated
+  bool enabled = true;
+  float x = 0, y = 0, w = 0, h = 0;  // screen rectangle
+};
+
+// Items are appended to *items while it is set; null stops recording.
+void record_drawn_items(std::vector<DrawnItem>* items);
+void note_drawn_item(const DrawnItem& item);
+
+}  // namespace ui
