@@ -18,12 +18,23 @@ uint32_t BigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-// A PNG signature followed by its header chunk with sides of a sensible size.
+// A PNG signature, its header chunk with sides of a sensible size, and chunks that end with IEND
+// inside the bytes given.
 bool LooksLikeIcon(const uint8_t* bytes, size_t size) {
   if (size < 33 || std::memcmp(bytes, kSignature, sizeof(kSignature)) != 0) return false;
   if (std::memcmp(bytes + 12, "IHDR", 4) != 0) return false;
   const uint32_t w = BigEndian32(bytes + 16), h = BigEndian32(bytes + 20);
-  return w > 0 && h > 0 && w <= kLargestSide && h <= kLargestSide;
+  if (w == 0 || h == 0 || w > kLargestSide || h > kLargestSide) return false;
+  // Every chunk must fit in the bytes there are: the decoder sizes its buffers from chunk lengths
+  // before it reads them, so one lying length would cost gigabytes.
+  size_t at = 8;
+  while (at + 12 <= size) {
+    const uint32_t length = BigEndian32(bytes + at);
+    if (length > size - at - 12) return false;
+    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + size_t(length);
+  }
+  return false;
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST(IconPicture, BadBytesGiveNoIcon) {
       {"colour type", with(25, 5)},
       {"zero width", side(0, 2)},
       {"huge", side(100000, 100000)},
+      {"chunk longer than the file", with(33, 0x7F)},
   };
   for (const auto& [name, bytes] : cases) {
     EXPECT_EQ(recomp::sdl::LoadPng(bytes.data(), bytes.size()), nullptr) << name;
