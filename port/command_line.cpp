@@ -9,7 +9,6 @@ namespace port {
 namespace {
 
 constexpr uint64_t kMaxScale = 16;
-constexpr uint64_t kMaxNetDelay = 15;
 
 const char* const kUsage[] = {
     "Usage: %s --disc GAME.chd|GAME.cue|GAME.iso [options]",
@@ -92,70 +91,6 @@ void PrintUsage(const char* program) {
   std::fprintf(stderr, kUsage[0], program);
   std::fputc('\n', stderr);
   for (size_t i = 1; i < sizeof kUsage / sizeof kUsage[0]; ++i) std::fprintf(stderr, "%s\n", kUsage[i]);
-}
-
-bool NetplayOption(int argc, char** argv, int& i, NetplaySettings& s, bool& match, std::string& error) {
-  const std::string word = argv[i];
-  auto next = [&](std::string& out) {
-    if (i + 1 >= argc) return false;
-    out = argv[++i];
-    return true;
-  };
-  std::string v;
-  if (word == "--host") {
-    s.host = true;
-    match = true;
-    // The port number is optional: taken only when the next word is a number.
-    if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
-      uint64_t n = 0;
-      if (!WholeNumber(argv[++i], 1, 65535, n)) {
-        error = std::string("--host takes a port from 1 to 65535, not '") + argv[i] + "'";
-        return false;
-      }
-      s.port = uint16_t(n);
-    }
-    return true;
-  }
-  if (word == "--join") {
-    if (!next(s.join)) return false;
-    match = true;
-    return true;
-  }
-  if (word == "--net-list") {
-    s.list = true;
-    return true;
-  }
-  struct Valued {
-    const char* name;
-    std::string* target;
-  } valued[] = {{"--net-name", &s.name},           {"--net-service", &s.service},
-                {"--net-fake", &s.fake},           {"--net-arcade", &s.arcade},
-                {"--net-invite", &s.inviteCode},   {"--net-invite-name", &s.inviteName}};
-  for (const Valued& o : valued)
-    if (word == o.name) return next(*o.target);
-  if (word == "--net-port" || word == "--net-delay") {
-    if (!next(v)) return false;
-    const bool port = word == "--net-port";
-    uint64_t n = 0;
-    if (!WholeNumber(v, port ? 1 : 0, port ? 65535 : kMaxNetDelay, n)) {
-      error = word + (port ? " takes a port from 1 to 65535" : " takes a number of frames from 0 to 15") + ", not '" + v + "'";
-      return false;
-    }
-    if (port) s.port = uint16_t(n);
-    else s.delay = int(n);
-    return true;
-  }
-  if (word == "--net-relay") {
-    if (!next(v)) return false;
-    s.relay = v == "only" ? 2 : v == "on" ? 1 : 0;
-    return true;
-  }
-  if (word == "--net-forward") {
-    if (!next(v)) return false;
-    s.forward = v != "off";
-    return true;
-  }
-  return false;
 }
 
 void ParseCommandLine(int argc, char** argv, CommandLine& o, ParsedCommandLine& p) {
@@ -267,7 +202,7 @@ void ParseCommandLine(int argc, char** argv, CommandLine& o, ParsedCommandLine& 
       }
       continue;
     }
-    if (!NetplayOption(argc, argv, i, p.net, p.match, p.error)) {
+    if (!Netplay::Option(argc, argv, i, p.net, p.match, &p.error)) {
       p.action = ParsedCommandLine::Action::Usage;
       return;
     }

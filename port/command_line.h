@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "port/netplay/netplay.h"
+
 namespace port {
 
 struct CommandLine {
@@ -25,20 +27,6 @@ struct CommandLine {
   std::string shader;
 };
 
-// The online choices the command line carries for a match.
-struct NetplaySettings {
-  bool host = false;
-  std::string join;
-  uint16_t port = 7846;
-  int delay = 2;
-  std::string service;
-  int relay = 0;
-  bool forward = true;
-  std::string arcade, fake;
-  bool list = false;
-  std::string name, inviteCode, inviteSecret, inviteName;
-};
-
 // Everything the command line asks for beyond the port's own choices.
 struct ParsedCommandLine {
   enum class Action { Run, Usage, ListSongs, ListFeatures, DumpDecode };
@@ -46,7 +34,7 @@ struct ParsedCommandLine {
   std::string dumpDecodePath;
   std::string rollbackTest;
   std::string menuScript, resetTest, exportPicturesAt;
-  NetplaySettings net;
+  Netplay::Settings net;
   bool match = false;
   // With Action::Usage: what was wrong, naming the option ("--frames takes ..."); empty when the
   // command line was merely short of a word or held an unknown one.
@@ -55,12 +43,10 @@ struct ParsedCommandLine {
 
 void PrintUsage(const char* program);
 
-// Reads the options from argv[1] on into `options` and `parsed`. A missing value or an unknown word
-// gives Action::Usage at once; the list options end the reading where they stand.
+// Reads the options from argv[1] on into `options` and `parsed`; a word that is none of the port's
+// own goes to online play's options. A missing value of the port's own options, a refused online
+// option or an unknown word gives Action::Usage at once; the list options end the reading where they
+// stand.
 void ParseCommandLine(int argc, char** argv, CommandLine& options, ParsedCommandLine& parsed);
-
-// Online play's part of the command line; false when the word is none of its options.
-// A number that is not wholly a number or is out of its range sets `error`.
-bool NetplayOption(int argc, char** argv, int& i, NetplaySettings& settings, bool& match, std::string& error);
 
 }  // namespace port
