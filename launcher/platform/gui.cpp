@@ -70,7 +70,7 @@ void back_key_as_escape(Event& event) {
 
 std::unique_ptr<Gui> Gui::create(SDL_Window* window, SDL_Renderer* renderer, float scale) {
   IMGUI_CHECKVERSION();
-  std::unique_ptr<Gui> gui(new Gui(window, renderer));
+  std::unique_ptr<Gui> gui(new Gui(renderer));
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;

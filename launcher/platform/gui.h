@@ -45,11 +45,10 @@ class Gui {
   void render(uint32_t clear_color);
 
  private:
-  Gui(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+  explicit Gui(SDL_Renderer* renderer) : renderer_(renderer) {}
   void update_pads();
   void apply_escape_rule();
 
-  SDL_Window* window_;
   SDL_Renderer* renderer_;
   bool platform_started_ = false;
   bool renderer_started_ = false;

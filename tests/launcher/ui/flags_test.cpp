@@ -22,7 +22,9 @@ TEST(flags, CodesAreFoundInAnyCaseAndOnlyWithTwoBytes) {
   for (const Case& c : cases) {
     int index = launcher::flags::find(c.code);
     EXPECT_EQ(index >= 0, c.found) << c.code;
-    if (c.found && std::string(c.code) != "ZW") EXPECT_EQ(index, us) << c.code;
+    if (c.found && std::string(c.code) != "ZW") {
+      EXPECT_EQ(index, us) << c.code;
+    }
   }
   // Folding clears bit 0x20 of any byte: these two are "AD" only after folding.
   EXPECT_EQ(launcher::flags::find(std::string("\x61\x64")), 0);
