@@ -40,6 +40,7 @@ TEST(host_services, AgentFile) {
 TEST(host_services, StartWithComputer) {
   Scratch s("host-services-agent");
   const char* old = std::getenv("HOME");
+  const bool had_home = old != nullptr;
   const std::string saved = old ? old : "";
   ::setenv("HOME", (s / "home & co").c_str(), 1);
   std::string error;
@@ -66,7 +67,7 @@ TEST(host_services, StartWithComputer) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(launcher::starts_with_computer());
   }
-  ::setenv("HOME", saved.c_str(), 1);
+  if (had_home) ::setenv("HOME", saved.c_str(), 1);
 }
 
 TEST(host_services, PowerRequests) {
@@ -105,6 +106,7 @@ TEST(host_services, PowerToolResult) {
   }
   EXPECT_EQ(launchertest::read_text(s / "tool.args"),
             "-e\ntell application \"loginwindow\" to \xC2\xAB" "event aevtrrst\xC2\xBB\n");
+  launcher::set_power_tool("/usr/bin/osascript");
   std::string steam;
   EXPECT_FALSE(launcher::can_add_to_steam());
   EXPECT_FALSE(launcher::add_to_steam(steam));

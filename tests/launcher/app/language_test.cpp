@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "shared/i18n.h"
 #include "tests/launcher/launcher_scratch.h"
@@ -39,15 +40,21 @@ TEST(language, UseLanguageExports) {
   EXPECT_EQ(recomp::i18n::Language(), "es");
   EXPECT_STREQ(std::getenv("RECOMP_LANGUAGE"), "es");
   ini.set("launcher", "language", "xx");
-  ::setenv("LANGUAGE", "xx", 1);
-  ::setenv("LC_ALL", "xx", 1);
-  ::setenv("LC_MESSAGES", "xx", 1);
-  ::setenv("LANG", "xx", 1);
-  const std::vector<std::string> candidates = launcher::language_candidates();
-  if (launcher::choose_language("", candidates) == "en") {
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* old = std::getenv(name);
+    saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name, "xx", 1);
+  }
+  // Nothing supported anywhere gives English (when the system's own locales say nothing either).
+  if (launcher::choose_language("", launcher::language_candidates()) == "en") {
     launcher::use_language(ini);
     EXPECT_EQ(recomp::i18n::Language(), "en");
     EXPECT_STREQ(std::getenv("RECOMP_LANGUAGE"), "en");
+  }
+  for (const auto& [name, value] : saved) {
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
   }
   recomp::i18n::SetLanguage("en");
 }
