@@ -323,5 +323,13 @@ std::string PrefPath(const char* org, const char* app);
 bool OpenUrl(const char* url);
 // Flags: 0x10 error, 0x20 warning, 0x40 information.
 bool ShowSimpleMessageBox(uint32_t flags, const char* title, const char* message, SDL_Window* window);
+// A message box with two buttons, the first the default for Return, the second for Escape, and no
+// parent window. 1: the first was chosen, 0: the second or the box was closed, -1: no box shown.
+int AskTwoWays(uint32_t flags, const char* title, const char* message, const char* first, const char* second);
+// The system's preferred locales in its order, each as its language and, when it has one, "-" and
+// its country ("pt-BR", "de").
+std::vector<std::string> PreferredLocales();
+// Wakes a loop waiting for events with an empty user event; safe from any thread.
+void PushUserEvent();
 
 }  // namespace recomp::sdl

@@ -23,4 +23,31 @@ bool ShowSimpleMessageBox(uint32_t flags, const char* title, const char* message
   return SDL_ShowSimpleMessageBox(flags, title, message, window) == 0;
 }
 
+int AskTwoWays(uint32_t flags, const char* title, const char* message, const char* first, const char* second) {
+  const SDL_MessageBoxButtonData buttons[2] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, first},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, second},
+  };
+  const SDL_MessageBoxData box = {flags, nullptr, title, message, 2, buttons, nullptr};
+  int chosen = 0;
+  if (SDL_ShowMessageBox(&box, &chosen) != 0) return -1;
+  return chosen == 1 ? 1 : 0;
+}
+
+std::vector<std::string> PreferredLocales() {
+  std::vector<std::string> out;
+  SDL_Locale* locales = SDL_GetPreferredLocales();
+  for (SDL_Locale* l = locales; l && l->language; ++l) {
+    out.push_back(l->country ? std::string(l->language) + "-" + l->country : std::string(l->language));
+  }
+  SDL_free(locales);
+  return out;
+}
+
+void PushUserEvent() {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
 }  // namespace recomp::sdl
