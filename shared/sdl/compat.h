@@ -135,6 +135,9 @@ struct Event {
 // in the numbering above are passed over.
 bool PollEvent(Event& event);
 
+// What kind of device a touch id names: 0 a touch screen, 1 or 2 a trackpad, -1 unknown.
+int TouchDeviceType(uint64_t touchId);
+
 // Shows or hides the mouse pointer; false when the system refused.
 bool ShowCursor(bool shown);
 bool CursorShown();
@@ -194,6 +197,9 @@ bool RestoreWindow(SDL_Window* window);
 // Waits up to 100 ms, reading events, until the window shows every state asked for since the last
 // call. False on time-out, for example without a window manager; the caller goes on either way.
 bool SyncWindow(SDL_Window* window);
+
+// The window's size in window units; false when the system cannot tell.
+bool WindowUnitSize(SDL_Window* window, int& w, int& h);
 
 // Pixels per window unit; 1 when unknown.
 float WindowPixelDensity(SDL_Window* window);

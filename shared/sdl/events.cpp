@@ -177,6 +177,12 @@ bool PollEvent(Event& event) {
   return false;
 }
 
+int TouchDeviceType(uint64_t touchId) {
+  // Without video SDL's touch lookup reaches for a video device that is not there.
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return -1;
+  return int(SDL_GetTouchDeviceType(SDL_TouchID(touchId)));
+}
+
 bool ShowCursor(bool shown) { return SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE) >= 0; }
 
 bool CursorShown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }

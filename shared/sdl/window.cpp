@@ -233,6 +233,13 @@ bool SyncWindow(SDL_Window* window) {
   }
 }
 
+bool WindowUnitSize(SDL_Window* window, int& w, int& h) {
+  w = h = 0;
+  if (!window) return false;
+  SDL_GetWindowSize(window, &w, &h);
+  return true;
+}
+
 float WindowPixelDensity(SDL_Window* window) {
   int w = 0, h = 0, pixelW = 0, pixelH = 0;
   SDL_GetWindowSize(window, &w, &h);

@@ -182,6 +182,9 @@ TEST_F(Events, PushedEventsComeOutInTheNewNumberingWithTheirFields) {
   }
 }
 
+// The fixture starts events only: asking after a touch device must not reach for a video device.
+TEST_F(Events, TouchDevicesAreUnknownWithoutVideo) { EXPECT_EQ(rs::TouchDeviceType(12345), -1); }
+
 TEST_F(Events, EventsWithoutACounterpartArePassedOver) {
   SDL_Event dollar = Raw(SDL_DOLLARGESTURE);
   SDL_Event take = Raw(SDL_WINDOWEVENT);
