@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fed_display_links.h"
+
 namespace rs = recomp::sdl;
 
 namespace {
@@ -67,20 +69,6 @@ class ManualTime final : public rs::PaceTime {
   }
 };
 
-class FedLinks final : public rs::DisplayLinks {
- public:
-  mutable std::shared_ptr<rs::RefreshRecord> record;
-  bool Present() const override { return true; }
-  std::unique_ptr<rs::DisplayLink> Follow(SDL_Window*, std::shared_ptr<rs::RefreshRecord> r) const override {
-    record = std::move(r);
-    return std::make_unique<rs::DisplayLink>();
-  }
-};
-
-SDL_Window* SomeWindow() {
-  static int stand_in;
-  return reinterpret_cast<SDL_Window*>(&stand_in);
-}
 
 }  // namespace
 

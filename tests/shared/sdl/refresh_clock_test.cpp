@@ -7,31 +7,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/support/fed_display_links.h"
+
 namespace rs = recomp::sdl;
 
 namespace {
 
 constexpr uint64_t kMs = 1000000;
 
-// A display link that only remembers the record it feeds; the test calls it back by hand.
-class FedLinks final : public rs::DisplayLinks {
- public:
-  bool present = true;
-  bool makes = true;
-  mutable std::shared_ptr<rs::RefreshRecord> record;
-  bool Present() const override { return present; }
-  std::unique_ptr<rs::DisplayLink> Follow(SDL_Window*, std::shared_ptr<rs::RefreshRecord> r) const override {
-    if (!makes) return nullptr;
-    record = std::move(r);
-    return std::make_unique<rs::DisplayLink>();
-  }
-};
-
-// Never looked into by the fed links.
-SDL_Window* SomeWindow() {
-  static int stand_in;
-  return reinterpret_cast<SDL_Window*>(&stand_in);
-}
 
 }  // namespace
 
