@@ -29,15 +29,20 @@ HiddenEscape::HiddenEscape() : key_(escape_key()) {
   ImGuiIO& io = ImGui::GetIO();
   duration_ = io.KeysDownDuration[key_];
   // A key counts as pressed while its held time is exactly 0; a negative time is a key up.
-  if (duration_ == 0.0f) {
-    io.KeysDownDuration[key_] = -1.0f;
-  } else {
+  if (duration_ != 0.0f) {
     key_ = -1;
+    return;
   }
+  io.KeysDownDuration[key_] = -1.0f;
+  cancel_duration_ = io.NavInputsDownDuration[ImGuiNavInput_Cancel];
+  io.NavInputsDownDuration[ImGuiNavInput_Cancel] = -1.0f;
 }
 
 HiddenEscape::~HiddenEscape() {
-  if (key_ >= 0) ImGui::GetIO().KeysDownDuration[key_] = duration_;
+  if (key_ < 0) return;
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDownDuration[key_] = duration_;
+  io.NavInputsDownDuration[ImGuiNavInput_Cancel] = cancel_duration_;
 }
 
 }  // namespace ui

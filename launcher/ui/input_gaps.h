@@ -9,8 +9,9 @@ bool escape_pressed();
 // The navigation cancel input came from a pad this frame, not from the Escape key.
 bool gamepad_cancel_pressed();
 
-// While one lives, this frame's Escape press is hidden from Dear ImGui, so a text input keeps the
-// focus (it would otherwise restore its text and leave).
+// While one lives, this frame's Escape press (and the navigation cancel that Escape also makes) is
+// hidden from Dear ImGui, so a text input keeps the focus: it would otherwise restore its text and
+// leave.
 class HiddenEscape {
  public:
   HiddenEscape();
@@ -21,6 +22,7 @@ class HiddenEscape {
  private:
   int key_ = -1;
   float duration_ = 0.0f;
+  float cancel_duration_ = 0.0f;
 };
 
 }  // namespace ui

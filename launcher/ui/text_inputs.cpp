@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "launcher/ui/animation.h"
 #include "launcher/ui/drawn_items.h"
@@ -68,14 +69,17 @@ bool text_input(const char* label, char* buffer, size_t size, const char* hint, 
   ImGui::PushStyleColor(ImGuiCol_TextDisabled, p.text_faint);
   ImGui::PushStyleColor(ImGuiCol_Text, p.text);
   ImGui::PushStyleColor(ImGuiCol_NavHighlight, IM_COL32(0, 0, 0, 0));
-  if (editing && gamepad_cancel_pressed()) ImGui::ClearActiveID();
+  // Leaving this way keeps what was typed; Dear ImGui's own cancel would restore the text the
+  // field held when editing began.
+  const bool size_fits = buffer && size > 0 && size <= static_cast<size_t>(INT32_MAX);
+  const bool leave = search && size_fits && buffer[0] == '\0' && escape_pressed();
+  if (editing && (gamepad_cancel_pressed() || leave)) ImGui::ClearActiveID();
   if (take_focus_request()) {
     ImGui::SetKeyboardFocusHere(0);
     show_focus();
   }
   bool changed = false;
   const char* shown_hint = hint && *hint ? recomp::i18n::Tr(hint) : "";
-  const bool size_fits = size > 0 && size <= static_cast<size_t>(INT32_MAX);
   if (search && size_fits) {
     // The first Escape empties a search that holds text and keeps editing; the next one leaves.
     Emptying emptying;
