@@ -2,17 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "launcher/ui/animation.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
 
 namespace launcher {
+namespace {
+
+// Strips drawn before: the animation store starts a new value at its target, but a new strip slides
+// in from nothing.
+std::unordered_set<ImGuiID> g_seen;
+
+}  // namespace
 
 float notice_strip(const char* id, float width, const char* title, const char* text, bool side_by_side,
                    ImVec2 buttons_size, const std::function<void(ImVec2)>& draw_buttons) {
   using ui::px;
-  const float shown = ui::animate(ImGui::GetID(id), 1.0f, 10.0f);
+  const ImGuiID key = ImGui::GetID(id);
+  if (g_seen.insert(key).second) ui::set_value(key, 0.0f);
+  const float shown = ui::animate(key, 1.0f, 10.0f);
   const bool has_text = text && *text;
   const float margin = px(side_by_side ? 24 : 16);
   const float column = side_by_side ? width - 2 * margin - buttons_size.x - px(24) : width - 2 * margin;
