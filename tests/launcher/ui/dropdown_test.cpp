@@ -90,6 +90,31 @@ TEST(ui_dropdown, ThirteenChoicesGetASearchFieldAndAWiderList) {
   }
 }
 
+TEST(ui_dropdown, RowsFitThePopupAtScaleTwo) {
+  testsupport::LauncherHarness harness(1280, 800, 2.0f);
+  ASSERT_TRUE(harness.ok());
+  widgettest::Input input(harness);
+  std::vector<std::string> options = choices(13);
+  int index = 0;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    ui::dropdown("##stage", options, &index, 200);
+  };
+  harness.frame(body);
+  open_by_keyboard(harness, input, body);
+  ImGuiWindow* popup = open_popup_window();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->Size.x, 760.0f) << "380 design pixels";
+  int rows = 0;
+  for (const ui::DrawnItem& item : harness.items()) {
+    if (item.type != ui::DrawnItem::Type::row) continue;
+    ++rows;
+    EXPECT_LE(item.x + item.w, popup->Pos.x + popup->Size.x - 12) << item.label;
+    EXPECT_GT(item.w, popup->Size.x / 2) << item.label;
+  }
+  EXPECT_GT(rows, 0);
+}
+
 TEST(ui_dropdown, NoMatchShowsAndEnterPicksNothingUntilSomethingMatches) {
   testsupport::LauncherHarness harness(640, 400);
   ASSERT_TRUE(harness.ok());

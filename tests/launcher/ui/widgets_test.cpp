@@ -234,6 +234,14 @@ TEST(ui_widgets, FitEndAndFitStartCutWholeCharactersAndTrimTheSpace) {
       EXPECT_EQ(ui::fit_end(text, ui::Font::regular, 14, ellipsis_w * 0.5f), ellipsis);
       EXPECT_EQ(ui::fit_start(text, ui::Font::regular, 14, ellipsis_w * 0.5f), ellipsis);
     }
+    // Both typefaces carry the ellipsis and the accented Latin the translations use.
+    for (ui::Font font : {ui::Font::regular, ui::Font::semibold}) {
+      ui::push_font(font, 14);
+      for (ImWchar c : {ImWchar(0x2026), ImWchar(0x00E7), ImWchar(0x0153)}) {
+        EXPECT_NE(ImGui::GetFont()->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+      }
+      ui::pop_font();
+    }
     // The cut falls right after "Save", so the space before "states" goes.
     float save_w = ui::text_size(("Save " + ellipsis).c_str(), ui::Font::regular, 14).x;
     EXPECT_EQ(ui::fit_end("Save states and more", ui::Font::regular, 14, save_w), "Save" + ellipsis);
