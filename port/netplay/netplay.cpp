@@ -217,6 +217,11 @@ void Netplay::TakeSetScore(const uint8_t* data, size_t size, uint64_t now) {
 }
 
 void Netplay::Leave() {
+  // A Stop this side sent is said once and may still be held by the simulated network, or be lost:
+  // the other side must hear it before the Leave, or it would take a desync for a player leaving.
+  for (const QueuedDatagram& d : queue) socket.Send(d.to, d.bytes.data(), d.bytes.size());
+  queue.clear();
+  for (int i = 0; i < 3 && !sentStop.empty(); ++i) socket.Send(peer, sentStop.data(), sentStop.size());
   const std::vector<uint8_t> leave = NewDatagram(NetKind::kLeave);
   for (int i = 0; i < 3; ++i) socket.Send(peer, leave.data(), leave.size());
 }

@@ -108,7 +108,8 @@ class Netplay {
   void SayReached();
   bool Relayed() const;
 
-  // Three Leave datagrams straight through the socket.
+  // What the simulated network holds, the Stop this side sent (if any, three times) and three Leave
+  // datagrams, straight through the socket.
   void Leave();
 
   // The start of a match: false with the reason when it cannot begin; then, once per tick, 0 still
@@ -180,6 +181,7 @@ class Netplay {
   // The end.
   std::string stopText;
   bool fault = false;
+  std::vector<uint8_t> sentStop;  // the Stop this side sent the peer, said again when leaving
 
   // Sets.
   SetTally tally;

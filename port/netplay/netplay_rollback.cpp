@@ -230,6 +230,7 @@ void Netplay::Compare() {
         PushString(stop, stopText);
         Send(stop);
         Pump();
+        sentStop = stop;
       }
       own = ownHashes.erase(own);
     } else if (own->first + kHashKeptFrames < confirmed) {

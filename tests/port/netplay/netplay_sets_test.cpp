@@ -318,6 +318,16 @@ TEST(NetplayTeardown, HeldDatagramsGoOutAndLeaveBypassesTheNetwork) {
     match.Leave();
     EXPECT_EQ(count(), 3);
     EXPECT_EQ(buffer[4], 5);
+
+    // A desync's Stop that the network lost is said again before the Leave, so the other side
+    // does not take the end for a player leaving.
+    match.ownHashes[60] = 1;
+    match.peerHashes[60] = 2;
+    match.Compare();
+    match.Leave();
+    std::vector<int> kinds;
+    while (listener.Receive(buffer, sizeof buffer, from) >= 0) kinds.push_back(buffer[4]);
+    EXPECT_EQ(kinds, (std::vector<int>{3, 3, 3, 5, 5, 5}));
   }
 }
 
