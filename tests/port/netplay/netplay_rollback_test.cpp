@@ -3,8 +3,12 @@
 // objects playing over loopback through a simulated bad network.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -282,6 +286,56 @@ const EdgeCase kEdgeCases[] = {
        s.match.Take(stop.data(), stop.size());
        EXPECT_EQ(s.match.stopText, "[2J  Bye" + std::string(192, 'x'));
        EXPECT_TRUE(s.match.fault);
+     }},
+    {"a held input is stored but not counted until it is sent; Amend with no delay steps the frame again",
+     [](Solo& s) {
+       s.match.StartAt(0);
+       s.match.Frame(s.game, 0x0100, true);
+       EXPECT_EQ(s.match.ownInputCount, 0u);
+       s.match.Amend(s.game, 0x0400);
+       EXPECT_EQ(s.match.ownInputs[0], 0x0400);
+       EXPECT_EQ(s.game.calls.putBack, 1);
+       EXPECT_EQ(s.game.steps.back().first, 0x0400);
+       EXPECT_EQ(s.game.frame, 1u);
+       s.match.SendHeld();
+       EXPECT_EQ(s.match.ownInputCount, 1u);
+       EXPECT_EQ(s.LastSent()[17], 1) << "the amended input went out";
+     }},
+    {"hash log lines, with both pad words under NEMRECOMP_INPUT_LOG",
+     [](Solo& s) {
+       char* text = nullptr;
+       size_t size = 0;
+       s.game.hashLog = open_memstream(&text, &size);
+       s.match.inputLog = true;
+       s.Inputs(2, {0x0100, 0x0100});
+       s.Play(4, 0x0800);
+       std::fclose(s.game.hashLog);
+       s.game.hashLog = nullptr;
+       const std::string log(text, size);
+       std::free(text);
+       EXPECT_TRUE(std::regex_search(log, std::regex("^1 [0-9a-f]{8} 0000 0000\n2 "))) << log;
+       EXPECT_NE(log.find(" 0800 0100\n"), std::string::npos) << log;
+       EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << "frames 0 to 2 settled";
+     }},
+    {"the statistics line",
+     [](Solo& s) {
+       s.Play(1);
+       s.match.rollbacks = 3;
+       s.match.framesRunAgain = 7;
+       s.match.mostAtOnce = 4;
+       s.match.roundTrip = 52.4;
+       testing::internal::CaptureStderr();
+       s.clock.Advance(9999);
+       s.match.Report(false);
+       s.clock.Advance(1);
+       s.match.Report(false);
+       s.match.Report(true);
+       const std::string err = testing::internal::GetCapturedStderr();
+       const std::string line =
+           "online: frame 0, ping 52 ms, 3 rollbacks (3 since the last report), 7 frames run again, at most 4 at once; 0 "
+           "ticks waited; a frame at most 0.0 ms, 0 over a frame's time\n";
+       EXPECT_EQ(err, line + "online: frame 0, ping 52 ms, 3 rollbacks (0 since the last report), 7 frames run again, "
+                             "at most 4 at once; 0 ticks waited; a frame at most 0.0 ms, 0 over a frame's time\n");
      }},
     {"the first frame only notes the report time",
      [](Solo& s) {

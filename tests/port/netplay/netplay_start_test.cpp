@@ -287,7 +287,11 @@ TEST(NetplayStart, TheJoinersChecksOfAWelcome) {
     // A Welcome from anybody but the host is not looked at.
     Wire stranger;
     stranger.SendTo(match.socket.LocalPort(), c.welcome);
+    std::vector<uint8_t> stop = port::NewDatagram(NetKind::kStop);
+    port::PushString(stop, "Go away");
+    stranger.SendTo(match.socket.LocalPort(), stop);
     EXPECT_EQ(match.Waiting(game, error), 0);
+    EXPECT_FALSE(match.welcomeTaken);
     host.SendTo(match.socket.LocalPort(), c.welcome);
     const int result = match.Waiting(game, error);
     testing::internal::GetCapturedStderr();
