@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -410,7 +411,11 @@ bool Netplay::TakeWelcome(NetGame& game, const uint8_t* data, size_t size, const
     const size_t comma = std::min(text.find(',', at), text.size());
     const std::string piece = text.substr(at, comma - at);
     const size_t equals = piece.find('=');
-    if (equals != std::string::npos) features[piece.substr(0, equals)] = std::atoi(piece.c_str() + equals + 1);
+    if (equals != std::string::npos) {
+      // As atoi reads it, but a number past an int saturates instead of being undefined.
+      const long long v = std::strtoll(piece.c_str() + equals + 1, nullptr, 10);
+      features[piece.substr(0, equals)] = int(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    }
     at = comma + 1;
   }
   ApplySharedFeatures(game, false, features);
