@@ -303,6 +303,12 @@ TEST(NetplayStart, TheJoinersChecksOfAWelcome) {
       EXPECT_EQ(match.peerName, "Hostess");
       EXPECT_EQ(game.followedFeatures["online_first_to"], 1);
       EXPECT_EQ(game.followedFeatures.count("widescreen"), 1u);
+      clock.Advance(10000);
+      EXPECT_EQ(match.Waiting(game, error), 0);
+      EXPECT_EQ(host.Received().size(), 1u) << "a ChunkAck";
+      clock.Advance(1);
+      EXPECT_EQ(match.Waiting(game, error), -1);
+      EXPECT_EQ(error, "Lost the connection to the host.");
     }
   }
 }
@@ -400,6 +406,34 @@ TEST(NetplayStart, TwoMatchObjectsStartAMatch) {
     EXPECT_EQ(host.peerName, "Joiner");
     EXPECT_EQ(joiner.peer, NetAddress::FromIpv4(kLoopback, host.socket.LocalPort()));
   }
+}
+
+TEST(NetplayStart, AJoinerThatCannotFollowTellsTheHost) {
+  HostSide host;
+  testsupport::ManualNetClock& clock = host.clock;
+  Netplay::Settings js;
+  js.join = "127.0.0.1:" + std::to_string(host.Port());
+  js.service = "off";
+  Netplay joiner(js, clock);
+  FakeNetGame game;
+  game.cannotFollow = "No widescreen here.";
+  std::string error;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(joiner.Begin(game, error));
+  int j = 0;
+  for (int i = 0; i < 100 && j == 0; ++i) {
+    j = joiner.Waiting(game, error);
+    host.Pass();
+    clock.Advance(1);
+  }
+  host.Pass();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(j, -1);
+  EXPECT_EQ(error, "No widescreen here.");
+  EXPECT_FALSE(host.match->peerHeard);
+  EXPECT_EQ(host.match->statusText,
+            "A player could not join. The other player's game can't play the match as yours is set: No widescreen here.");
+  EXPECT_NE(err.find("online: a player could not join: The other player's game"), std::string::npos) << err;
 }
 
 TEST(NetplayOnline, WaitingLinesAndReadout) {
