@@ -669,22 +669,20 @@ void Chip::QuietIdleSample() {
   bits |= (((bits >> 24) ^ (bits >> 29)) & 0xFF) << 41;
   auto noiseAt = [bits](u32 step) { return u32(bits >> (step + 1)) & 0x1FFFF; };  // after `step`
 
-  // The envelope stage of slots 29-31 runs before their LFO ticks this sample, the others' after.
-  for (u32 n = 29; n < 32; ++n) slots[n].amOutput = AmplitudeLfoAt(slots[n], noiseAt(n - 29));
   keyOnLatch = keyOnRequest;
   keyOnRequest = 0;
-  for (Slot& s : slots) {
+  for (u32 n = 0; n < 32; ++n) {
+    Slot& s = slots[n];
+    // The envelope stage of slots 29-31 runs before their LFO ticks this sample, the others'
+    // after.
+    if (n >= 29) s.amOutput = AmplitudeLfoAt(s, noiseAt(n - 29));
     if (++s.lfoCounter == s.lfoPeriod) {
       s.lfoCounter = 0;
       ++s.lfoPosition;
     }
     if (s.lfoReset) s.lfoPosition = 0;
-  }
-  for (u32 n = 0; n < 29; ++n) slots[n].amOutput = AmplitudeLfoAt(slots[n], noiseAt(n + 3));
-  noise = noiseAt(31);
-  // Slots 27 and 28 end the sample between their envelope and attenuation stages.
-  for (u32 n = 0; n < 32; ++n) {
-    Slot& s = slots[n];
+    if (n < 29) s.amOutput = AmplitudeLfoAt(s, noiseAt(n + 3));
+    // Slots 27 and 28 end the sample between their envelope and attenuation stages.
     if (n == 27 || n == 28) {
       const s32 w = s32((u32(s.modOffset) * 2) & 0x3F);
       s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
@@ -692,25 +690,12 @@ void Chip::QuietIdleSample() {
       s.output = out[n];
     }
   }
+  noise = noiseAt(31);
 
-  // The stack takes slot i - 6's output at slot-time i; a frequency-modulated slot reads it at
-  // its own slot-time plus one.
-  for (u32 i = 0; i < 32; ++i) {
-    const u32 o = (i - 6) & 31;
-    if (!slots[o].stackWriteInhibit) stack[(sp0 + i + 58) & 63] = out[o];
-    Slot& mod = slots[(i - 1) & 31];
-    if (mod.modLevel >= 5) {
-      mod.modX = stack[(sp0 + i + mod.modXSelect - 1) & 63];
-      mod.modY = stack[(sp0 + i + mod.modYSelect - 1) & 63];
-    }
-  }
-
-  // The input mix, with the pass ending (bank switch, clear mask) at the slot-time whose four
-  // effects steps cross step 127: before that slot-time's input mix when it is the first of them.
+  // The pass ends (bank switch, clear mask) at the slot-time whose four effects steps cross step
+  // 127: before that slot-time's input mix when it is the first of them, else after it.
   const u32 sc0 = d.stepCounter;
-  u32 passEnd = 0;
-  for (u32 i = 0; i < 32; ++i)
-    if (((sc0 + 4 * i) & 127) >= 124) passEnd = i;
+  const u32 passEnd = ((127 - sc0) & 127) / 4;
   const bool endFirst = ((sc0 + 4 * passEnd) & 127) == 127;
   auto endPass = [&] {
     d.bank ^= 16;
@@ -718,14 +703,23 @@ void Chip::QuietIdleSample() {
     --d.ringOffset;
     zeroRan_ = false;
   };
+  // Slot-time i: the stack takes slot i - 6's output, a frequency-modulated slot i - 1 reads it,
+  // slot i - 6 goes into the input mix and the mix; the output is finished at slot-time 5.
   for (u32 i = 0; i < 32; ++i) {
+    const u32 o = (i - 6) & 31;
+    const Slot& s = slots[o];
+    if (!s.stackWriteInhibit) stack[(sp0 + i + 58) & 63] = out[o];
+    Slot& mod = slots[(i - 1) & 31];
+    if (mod.modLevel >= 5) {
+      mod.modX = stack[(sp0 + i + mod.modXSelect - 1) & 63];
+      mod.modY = stack[(sp0 + i + mod.modYSelect - 1) & 63];
+    }
     if (i == passEnd && endFirst) endPass();
-    const Slot& s = slots[(i - 6) & 31];
     const u32 k = s.inputSelect;
     s32& r = d.inputMix[k | d.bank];
     const u16 bit = u16(1u << k);
     if (s.inputMixLevel) {
-      const s32 v = Shl(out[(i - 6) & 31], 4) >> (s.inputMixLevel ^ 7);
+      const s32 v = Shl(out[o], 4) >> (s.inputMixLevel ^ 7);
       r = (d.clearMask & bit) ? v : s32(u32(r) + u32(v));
       d.clearMask &= u16(~bit);
     } else if (d.clearMask & bit) {
@@ -733,20 +727,13 @@ void Chip::QuietIdleSample() {
       d.clearMask &= u16(~bit);
     }
     if (i == passEnd && !endFirst) endPass();
-  }
-
-  // The mix: slots 26-31 finish this sample's output (at slot-time 5), the rest start the next.
-  auto mix = [&](u32 o) {
-    const Slot& s = slots[o];
     if (s.directLevel) Mix(out[o], s.directLevel, s.directPan);
     if (s.effectLevel) {
       if (o < 16) Mix(d.effectOut[o], s.effectLevel, s.effectPan);
       else if (o < 18) Mix(d.externalIn[o - 16], s.effectLevel, s.effectPan);
     }
-  };
-  for (u32 o = 26; o < 32; ++o) mix(o);
-  Finish();
-  for (u32 o = 0; o < 26; ++o) mix(o);
+    if (o == 31) Finish();
+  }
 
   stackPointer = (sp0 + 32) & 63;
   SampleEnd();
