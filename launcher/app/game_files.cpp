@@ -235,6 +235,21 @@ void App::take_results() {
     looking_beside.exchange(false);
     for (const FoundFile& f : beside) adopt_file(f.slot, f.path, f.check);
   }
+  // A description may know where its file usually lies; that is asked once a launch.
+  for (size_t i = 0; i < slots.size(); ++i) {
+    Slot& slot = *slots[i];
+    const Description& d = *slot.description;
+    if (slot.default_file_tried || !d.needs_file || !d.default_file || slot.checking.load()) continue;
+    bool usable;
+    {
+      std::lock_guard<std::mutex> lock(result_mutex);
+      usable = !slot.file.empty() && slot.check.state != 2;
+    }
+    if (usable) continue;
+    slot.default_file_tried = true;
+    const std::string found_path = d.default_file(launcher_folder);
+    if (!found_path.empty()) use_game_file(i, found_path, false, nullptr);
+  }
 }
 
 }  // namespace launcher

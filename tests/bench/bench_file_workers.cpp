@@ -35,21 +35,27 @@ void BM_SearchWhileFramesComeIn(benchmark::State& state) {
     return std::vector<std::string>{(folder / "kestrune.cue").string()};
   };
   auto app = tree.make();
-  double longest = 0;
+  double longest = 0, longest_hand_over = 0;
   for (auto _ : state) {
     app->find_in((tree.scratch / "library").string());
     bool searching = true;
     while (searching) {
       const auto start = std::chrono::steady_clock::now();
       searching = app->finding.load();
+      bool handed_over;
+      {
+        std::lock_guard<std::mutex> lock(app->result_mutex);
+        handed_over = app->found_ready;
+      }
       app->take_results();
       benchmark::DoNotOptimize(app->titled());
       benchmark::DoNotOptimize(app->busy());
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      longest = std::max(longest, ms);
+      (handed_over ? longest_hand_over : longest) = std::max(handed_over ? longest_hand_over : longest, ms);
     }
   }
   state.counters["longest_frame_ms"] = longest;
+  state.counters["hand_over_ms"] = longest_hand_over;
 }
 BENCHMARK(BM_SearchWhileFramesComeIn)->Unit(benchmark::kMillisecond);
 

@@ -170,3 +170,19 @@ TEST(game_files, SearchNotesWhatWasFound) {
   app->take_results();
   EXPECT_EQ(app->find_note, "None of the games was found there.");
 }
+
+TEST(game_files, TheDefaultFileIsAskedOnceForAGameWithoutAUsableFile) {
+  AppTree tree("files-default");
+  int asked = 0;
+  tree.description.needs_file = true;
+  tree.description.default_file = [&](const fs::path& folder) {
+    ++asked;
+    return (folder / "kestrune.cue").string();
+  };
+  auto app = tree.make();
+  app->take_results();
+  app->take_results();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(app->slots[0]->file, (tree.bin() / "kestrune.cue").string());
+  EXPECT_EQ(launcher_ini(tree).get("game", "disc"), (tree.bin() / "kestrune.cue").string());
+}
