@@ -205,7 +205,7 @@ class App {
   void move_unit(size_t unit, int position);
   void move_game(size_t game, int position);
 
-  // Set by the caller's own tests of a check: true once the destructor has begun.
+  // True once the destructor has begun: a long check may look at it to end early.
   bool stopping() const { return stop.load(); }
 
   // What the caller gave.
