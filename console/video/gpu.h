@@ -190,8 +190,6 @@ class Gpu {
   // Copies the whole of from into to (same size and kind, both with framebuffers).
   void CopyTexture(const GlTexture& from, const GlTexture& to);
   void ClearTarget(const GlTexture& target);
-  // Writes one frame's uploads into the mapped upload buffer at the layout's offsets.
-  static void WriteUploads(const Frame& frame, const UploadLayout& layout, u8* to);
   // Makes buffer at least bytes large for the target; the size is recorded only once it exists.
   bool Grow(GLenum target, GLuint& buffer, u32& bytes, u64 need, u64 size, GLenum usage);
 };
