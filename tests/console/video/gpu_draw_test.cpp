@@ -178,6 +178,42 @@ TEST_F(GpuDraw, AnUploadThatCannotBeMappedSkipsTheFrame) {
   EXPECT_EQ(Sprites(0), std::vector<u16>(kSize * kSize, 0)) << "nothing of the frame was drawn";
 }
 
+// A buffer the driver cannot make: BufferData stores nothing and the next GetError says so.
+PFNGLBUFFERDATAPROC realBufferData = nullptr;
+GLenum(APIENTRY* realGetError)(void) = nullptr;
+bool refusedOnce = false;
+void APIENTRY RefuseBuffer(GLenum, GLsizeiptr, const void*, GLenum) { refusedOnce = true; }
+GLenum APIENTRY ReportRefusal() {
+  if (!refusedOnce) return realGetError();
+  refusedOnce = false;
+  return GL_OUT_OF_MEMORY;
+}
+
+TEST_F(GpuDraw, ABufferThatCannotBeMadeCountsNoBytes) {
+  GPUTEST_OPEN();
+  Open();
+  FrameData a(Rgba(1, 2, 3));
+  a.frame.vdp1Copies.emplace_back(kVdp1CopyBytes);  // an upload buffer large enough for the next frame
+  gpu.Draw(a.frame);
+  ASSERT_EQ(gpu.vertexBuffer, 0u);
+  GlApi& api = env.device->gl;
+  realBufferData = api.BufferData, realGetError = api.GetError;
+  api.BufferData = RefuseBuffer, api.GetError = ReportRefusal;
+  FrameData b(Rgba(9, 9, 9));
+  b.Fill(0, 0x0123);
+  gpu.Draw(b.frame);  // the vertex buffer cannot be made: the frame is skipped
+  EXPECT_EQ(gpu.vertexBuffer, 0u);
+  EXPECT_EQ(gpu.vertexBytes, 0u);
+  std::vector<u32> p;
+  EXPECT_FALSE(gpu.Read(p)) << "no read-back buffer";
+  EXPECT_EQ(gpu.downloadBytes, 0u);
+  api.BufferData = realBufferData, api.GetError = realGetError;
+  EXPECT_EQ(Picture(), std::vector<u32>(kSize * kSize, Rgba(1, 2, 3))) << "the skipped frame left the picture";
+  gpu.Draw(b.frame);
+  EXPECT_EQ(gpu.vertexBytes, 638976u) << "made at the next frame";
+  EXPECT_EQ(Sprites(0), std::vector<u16>(kSize * kSize, 0x0123));
+}
+
 TEST_F(GpuDraw, KeptSpritesComeBackUnlessTheScaleChanged) {
   GPUTEST_OPEN();
   Open();
