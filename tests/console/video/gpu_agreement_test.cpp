@@ -282,9 +282,10 @@ TEST_F(GpuAgreement, ExactScenesMatchPixelForPixel) {
 // Shares: 2% of the dots either side draws where both follow the texture the same way (scaled
 // sprites step texels by the same rule along rows; Gouraud, mesh and shrink change colours and
 // dots, not shapes). Lines are one dot thick and the GPU draws each as a quad, which covers
-// dots the software walker's steps leave out; being few, those dots make 9.8% here. Distorted sprites differ in whole texel columns on
-// skewed quads (10.4% here), more than their edges explain: noted to be looked at, held at 12% so
-// that it cannot grow unseen.
+// dots the software walker's steps leave out; being few, those dots make 9.8% here. Distorted
+// sprites agree exactly while their sides stay parallel to the axes; on skewed quads the software
+// walks texture rows along the edges and the GPU inverts the bilinear map, so texel columns part
+// by one, and this scene's one-dot texture borders make that 10.4%. Both held at 12%.
 std::vector<Scene> LooseScenes() {
   auto sprites = [](std::function<std::vector<std::vector<u16>>()> commands) {
     return [commands](TwinRenderer& t) {
@@ -309,6 +310,16 @@ std::vector<Scene> LooseScenes() {
          });
        },
        0.12},
+      {"distorted sprites with sides along the axes", sprites([] {
+         std::vector<std::vector<u16>> c;
+         for (u32 k = 0; k < 6; ++k) {
+           const s32 x = s32(10 + 50 * k), y = 20, w = s32(16 + 8 * k), h = s32(8 + 4 * k);
+           c.push_back({2, 0, u16(4 << 3), 0, u16((0x40000 + 0x400 * 4) / 8), u16(2 << 8 | 8), u16(x), u16(y),
+                        u16(x + w - 1), u16(y), u16(x + w - 1), u16(y + h - 1), u16(x), u16(y + h - 1)});
+         }
+         return c;
+       }),
+       0.0},
       {"scaled sprites", sprites([] {
          std::vector<std::vector<u16>> c;
          for (u32 m = 0; m < 6; ++m)
@@ -363,7 +374,7 @@ TEST_F(GpuAgreement, LooseVdp1ScenesStayCloseOnSpriteDots) {
                 (unsigned long long)r.spriteClose, (unsigned long long)r.spriteDifferent,
                 (unsigned long long)r.spriteOnlyHere, (unsigned long long)r.spriteOnlyReference, 100 * share,
                 100 * scene.share);
-    EXPECT_GT(r.spriteEither, 1000u) << scene.name;
+    EXPECT_GT(r.spriteEither, 2000u) << scene.name;
     EXPECT_LE(share, scene.share) << scene.name;
     if (share > scene.share) twin.Differ(scene.name);
   }
