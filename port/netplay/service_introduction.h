@@ -72,6 +72,8 @@ class ServiceIntroduction {
   void SetLocalAddresses(LocalAddressList list) { localAddresses_ = std::move(list); }
 
   int32_t CurrentStep() const { return step_; }
+  // A request to the service is out and its answer not taken yet.
+  bool Asking() const { return serviceJob_.Pending() || unstartedAnswer_.has_value(); }
   // The host's code in its shown form; empty until the service gave one.
   const std::string& MatchCode() const { return matchCode_; }
   // The waiting line this step set last; empty while it set none.

@@ -36,7 +36,7 @@ struct FakeMatchService {
   std::string secret;  // every code's secret; random when empty
   std::string relayGrant;  // the relay answer's body; none: 404
   // Each answers the next request of its method and path (without query) once; status 0 closes the
-  // connection without an answer.
+  // connection without an answer, and -1 lets it be answered as usual.
   std::vector<FakeAnswer> script;
   bool stun = false;
   int secondStunOffset = 0;  // added to the port the second STUN server reports
@@ -68,7 +68,7 @@ class FakeOnlineService {
       if (!matches->secret.empty()) args.insert(args.end(), {"--secret", matches->secret});
       if (!matches->relayGrant.empty()) args.insert(args.end(), {"--relay-grant", matches->relayGrant});
       for (const FakeAnswer& a : matches->script) {
-        const std::string status = a.status == 0 ? "drop" : std::to_string(a.status);
+        const std::string status = a.status == 0 ? "drop" : a.status < 0 ? "pass" : std::to_string(a.status);
         args.insert(args.end(), {"--script", a.method, a.path, status, a.body});
       }
       if (matches->stun) {

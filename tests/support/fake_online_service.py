@@ -14,9 +14,10 @@ which addresses, POST /v1/join/CODE hands the joiner the host's addresses, and G
 answers --relay-grant's body (404 without one). Only loopback addresses are passed on, so a test's
 two players never try anything beyond this machine. Each --script METHOD PATH STATUS BODY answers
 the next request whose path (without its query) is PATH once, before anything else; the STATUS
-"drop" closes the connection without an answer. --stun answers STUN Binding requests on two UDP
-ports of 127.0.0.1 with the sender's address, the second server's port moved by
---stun-second-offset; their ports are written to FOLDER/stun.txt before the HTTP port is printed.
+"drop" closes the connection without an answer and "pass" lets the request be answered as usual.
+--stun answers STUN Binding requests on two UDP ports of 127.0.0.1 with the sender's address, the
+second server's port moved by --stun-second-offset; their ports are written to FOLDER/stun.ports
+before the HTTP port is printed.
 """
 import argparse
 import http.server
@@ -165,6 +166,8 @@ def main():
                 scripted = next((item for item in script if item[0] == self.command and item[1] == path), None)
                 if scripted:
                     script.remove(scripted)
+            if scripted and scripted[2] == "pass":
+                scripted = None
             if scripted and scripted[2] == "drop":
                 self.close_connection = True
                 self.connection.shutdown(socket.SHUT_RDWR)
@@ -203,7 +206,7 @@ def main():
                 return 200, options.relay_grant.encode("utf-8")
             else:
                 status, reply = 404, {"error": "not found"}
-            return status, json.dumps(reply, separators=(",", ":")).encode("utf-8")
+            return status, json.dumps(reply, separators=(",", ":"), ensure_ascii=False).encode("utf-8")
 
         do_GET = answer
         do_POST = answer
