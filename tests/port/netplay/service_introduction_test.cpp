@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/coturn_server.h"
 #include "tests/support/fake_online_service.h"
 #include "tests/support/loopback_ports.h"
 #include "tests/support/manual_net_clock.h"
@@ -73,7 +74,8 @@ struct Side {
     socket.Tick();
     uint8_t buffer[2048];
     NetAddress from;
-    while (socket.Receive(buffer, sizeof buffer, from) >= 0) intro->TakeStun(buffer, sizeof buffer, from, Now());
+    long got = 0;
+    while ((got = socket.Receive(buffer, sizeof buffer, from)) >= 0) intro->TakeStun(buffer, size_t(got), from, Now());
     if (!intro->Introduce(Now(), error)) failed = true;
     return !failed;
   }
@@ -410,6 +412,37 @@ TEST(ServiceIntroduction, TheRelayIsAskedForOnceUnlessItIsOff) {
   size_t relayRequests = 0;
   for (const FakeRequest& request : service.requests()) relayRequests += request.path == "/v1/relay?game=KST-1";
   EXPECT_EQ(relayRequests, 1u);
+}
+
+TEST(ServiceIntroduction, AGrantedRelayIsAwaitedAndOffered) {
+  testsupport::CoturnServer coturn;
+  ASSERT_TRUE(coturn.Ready()) << coturn.Error();
+  const std::string words =
+      "127.0.0.1:" + std::to_string(coturn.Port()) + " " + coturn.Username() + " " + coturn.Password();
+  ScopedVariable relay("NEMRECOMP_NET_RELAY", words.c_str());
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    FakeMatchService matches;
+    matches.code = "ABCDEF";
+    FakeOnlineService service(matches);
+    ASSERT_TRUE(service.running());
+    port::Netplay::Settings settings = SettingsFor(service.address(""), true);
+    settings.relayMode = mode;
+    testing::internal::CaptureStderr();
+    Side host(settings, "");
+    ASSERT_TRUE(host.Introduced());
+    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string relayed = host.socket.RelayAddress();
+    ASSERT_FALSE(relayed.empty()) << lines;
+    EXPECT_NE(lines.find("online: relay address " + relayed +
+                         (mode == 1 ? " (every packet through it)\n" : " (the last resort, if no direct way works)\n")),
+              std::string::npos)
+        << lines;
+    const std::vector<FakeRequest> requests = service.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string offered = mode == 1 ? "\"addresses\":[\"" + relayed + "\"]}" : "\"addresses\":[\"" + relayed + "\",";
+    EXPECT_NE(requests[0].body.find(offered), std::string::npos) << requests[0].body;
+  }
 }
 
 TEST(ServiceIntroduction, TheDebugLinesShowStepsAndMaskTheSecret) {
