@@ -45,7 +45,8 @@ struct FakeMatchService {
 class FakeOnlineService {
  public:
   explicit FakeOnlineService(const std::vector<FakeAnswer>& answers) { Start(answers, nullptr); }
-  explicit FakeOnlineService(const FakeMatchService& matches, const std::vector<FakeAnswer>& answers = {}) {
+  // The canned answers come first; the matches' service answers what they do not.
+  FakeOnlineService(const std::vector<FakeAnswer>& answers, const FakeMatchService& matches) {
     Start(answers, &matches);
   }
 

@@ -94,14 +94,14 @@ TEST(RelayGrant, FetchedFromTheFakeService) {
   ScopedRelayWords none(nullptr);
   FakeMatchService matches;
   matches.relayGrant = R"({"servers":["127.0.0.1:3479"],"username":"kestrune","credential":"pw"})";
-  FakeOnlineService service(matches);
+  FakeOnlineService service({}, matches);
   ASSERT_TRUE(service.running());
   const RelayGrant grant = port::FetchRelayGrant(service.address("/v1/relay?game=T-1"));
   EXPECT_TRUE(grant.good) << grant.reason;
   EXPECT_EQ(grant.serverList, "127.0.0.1:3479");
   EXPECT_EQ(grant.username, "kestrune");
   EXPECT_EQ(grant.credential, "pw");
-  FakeOnlineService without(FakeMatchService{});
+  FakeOnlineService without({}, FakeMatchService{});
   EXPECT_EQ(port::FetchRelayGrant(without.address("/v1/relay?game=T-1")).reason,
             "the online service has no relay (404)");
 }

@@ -108,7 +108,7 @@ TEST(ServiceIntroduction, TheHostsCodeBodyAndPollsByTheCodesAge) {
   FakeMatchService matches;
   matches.code = "ABCDEF";
   matches.secret = "s+/\"\xC3\xA9";
-  FakeOnlineService service(matches);
+  FakeOnlineService service({}, matches);
   ASSERT_TRUE(service.running());
   port::Netplay::Settings settings = SettingsFor(service.address(""), true);
   settings.listed = true;
@@ -168,7 +168,7 @@ TEST(ServiceIntroduction, ARunOutCodeIsRenewedAndAFailedRenewalKeepsTheCode) {
                     {"POST", "/v1/host", -1, ""},
                     {"POST", "/v1/host", -1, ""},
                     {"POST", "/v1/host", 503, "{}"}};
-  FakeOnlineService service(matches);
+  FakeOnlineService service({}, matches);
   ASSERT_TRUE(service.running());
   Side host(SettingsFor(service.address(""), true), "");
   ASSERT_TRUE(host.Introduced());
@@ -205,7 +205,7 @@ TEST(ServiceIntroduction, ARunOutCodeIsRenewedAndAFailedRenewalKeepsTheCode) {
 TEST(ServiceIntroduction, AJoinerMeetsTheHostAndAnAbsentJoinerOpensTheCodeAgain) {
   FakeMatchService matches;
   matches.code = "ABCDEF";
-  FakeOnlineService service(matches);
+  FakeOnlineService service({}, matches);
   ASSERT_TRUE(service.running());
   Side host(SettingsFor(service.address(""), true), "");
   ASSERT_TRUE(host.Introduced());
@@ -253,7 +253,7 @@ TEST(ServiceIntroduction, AHeardJoinerKeepsTheCodeTaken) {
   FakeMatchService matches;
   matches.code = "ABCDEF";
   matches.script = {{"GET", "/v1/host/ABCDEF", 200, "{\"joined\":true,\"addresses\":[]}"}};
-  FakeOnlineService service(matches);
+  FakeOnlineService service({}, matches);
   ASSERT_TRUE(service.running());
   Side host(SettingsFor(service.address(""), true), "");
   ASSERT_TRUE(host.Introduced());
@@ -300,7 +300,7 @@ TEST(ServiceIntroduction, TheJoinersFailures) {
     SCOPED_TRACE(c.name);
     FakeMatchService matches;
     matches.script = {c.answer};
-    FakeOnlineService service(matches);
+    FakeOnlineService service({}, matches);
     ASSERT_TRUE(service.running());
     testsupport::HeldUdpPort closed;
     const std::string base = c.unreachable ? "http://127.0.0.1:" + std::to_string(closed.Port()) : service.address("");
@@ -316,7 +316,7 @@ TEST(ServiceIntroduction, CandidateIntakeTakesAtMostEightNumericAddresses) {
   for (int i = 1; i <= 10; ++i) list += std::string(list.empty() ? "" : ",") + "\"127.0.0.1:" + std::to_string(i) + "\"";
   FakeMatchService matches;
   matches.script = {{"POST", "/v1/join/ABCDEF", 200, "{\"addresses\":[\"localhost:5\",\"::1\"," + list + "]}"}};
-  FakeOnlineService service(matches);
+  FakeOnlineService service({}, matches);
   ASSERT_TRUE(service.running());
   Side joiner(SettingsFor(service.address(""), false), "ABCDEF");
   ASSERT_TRUE(joiner.Introduced());
@@ -330,7 +330,7 @@ TEST(ServiceIntroduction, CandidateIntakeTakesAtMostEightNumericAddresses) {
 TEST(ServiceIntroduction, AHostWithoutACodeWaitsWithoutTheService) {
   FakeMatchService matches;
   matches.script = {{"POST", "/v1/host", 0, ""}};
-  FakeOnlineService service(matches);
+  FakeOnlineService service({}, matches);
   ASSERT_TRUE(service.running());
   testing::internal::CaptureStderr();
   Side host(SettingsFor(service.address(""), true), "");
@@ -348,7 +348,7 @@ TEST(ServiceIntroduction, AServiceCodeMustBeSixCharactersOfTheAlphabet) {
     SCOPED_TRACE(code);
     FakeMatchService matches;
     matches.script = {{"POST", "/v1/host", 200, std::string("{\"code\":\"") + code + "\",\"secret\":\"s\"}"}};
-    FakeOnlineService service(matches);
+    FakeOnlineService service({}, matches);
     ASSERT_TRUE(service.running());
     Side host(SettingsFor(service.address(""), true), "");
     testing::internal::CaptureStderr();
@@ -366,7 +366,7 @@ TEST(ServiceIntroduction, StunAnswersComeBeforeTheRequest) {
     matches.code = "ABCDEF";
     matches.stun = true;
     matches.secondStunOffset = offset;
-    FakeOnlineService service(matches);
+    FakeOnlineService service({}, matches);
     ASSERT_TRUE(service.running());
     const std::vector<int> ports = service.stunPorts();
     const std::vector<NetAddress> servers = {NetAddress::FromIpv4(0x7F000001, uint16_t(ports[0])),
@@ -395,7 +395,7 @@ TEST(ServiceIntroduction, StunAnswersComeBeforeTheRequest) {
 TEST(ServiceIntroduction, TheRelayIsAskedForOnceUnlessItIsOff) {
   FakeMatchService matches;
   matches.code = "ABCDEF";
-  FakeOnlineService service(matches);
+  FakeOnlineService service({}, matches);
   ASSERT_TRUE(service.running());
   ScopedVariable words("NEMRECOMP_NET_RELAY", nullptr);
   port::Netplay::Settings settings = SettingsFor(service.address(""), true);
@@ -424,7 +424,7 @@ TEST(ServiceIntroduction, AGrantedRelayIsAwaitedAndOffered) {
     SCOPED_TRACE(mode);
     FakeMatchService matches;
     matches.code = "ABCDEF";
-    FakeOnlineService service(matches);
+    FakeOnlineService service({}, matches);
     ASSERT_TRUE(service.running());
     port::Netplay::Settings settings = SettingsFor(service.address(""), true);
     settings.relayMode = mode;
@@ -449,7 +449,7 @@ TEST(ServiceIntroduction, TheDebugLinesShowStepsAndMaskTheSecret) {
   FakeMatchService matches;
   matches.code = "ABCDEF";
   matches.secret = "hunter2";
-  FakeOnlineService service(matches);
+  FakeOnlineService service({}, matches);
   ASSERT_TRUE(service.running());
   ScopedVariable debug("NEMRECOMP_NET_DEBUG", "1");
   testing::internal::CaptureStderr();
@@ -468,7 +468,7 @@ TEST(ServiceIntroduction, TheDebugLinesShowStepsAndMaskTheSecret) {
 
 TEST(ServiceIntroduction, PunchedAddressesOnlyForAJoinerByCode) {
   FakeMatchService matches;
-  FakeOnlineService service(matches);
+  FakeOnlineService service({}, matches);
   Side joiner(SettingsFor(service.address(""), false), "ABCDEF");
   testing::internal::CaptureStderr();
   for (uint16_t i = 1; i <= 9; ++i) {
