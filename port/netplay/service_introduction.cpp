@@ -159,7 +159,7 @@ void ServiceIntroduction::Renew() {
 }
 
 bool ServiceIntroduction::TakeStun(const uint8_t* data, size_t length, const NetAddress& sender, uint64_t now) {
-  return stun_.Take(data, length, sender, now);
+  return stun_.TakeStun(data, length, sender, now);
 }
 
 bool ServiceIntroduction::Punched(const NetAddress& sender, bool welcomeTaken) {
@@ -321,7 +321,7 @@ bool ServiceIntroduction::Ready(uint64_t now) {
   const bool stunDone = now - stunStartedAt_ >= kStunWaitMs ||
                         (seen && (stun_.NatVerdict() != StunClient::kUnknown || now - stun_.SeenAt() >= kStunSecondAnswerMs));
   if (!stunDone) {
-    if (!stun_.Servers().empty() && now - stun_.LastBatch() >= kStunRepeatMs) stun_.Ask(now, socket_);
+    if (!stun_.Servers().empty() && now - stun_.LastBatch() >= kStunRepeatMs) stun_.AskStun(now, socket_);
     return false;
   }
   NetworkCheck();

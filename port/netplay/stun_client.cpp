@@ -99,7 +99,7 @@ stun::TransactionId StunClient::NewTransaction() {
   return fallbackIds_.Next();
 }
 
-void StunClient::Ask(uint64_t now, RelaySocket& socket) {
+void StunClient::AskStun(uint64_t now, RelaySocket& socket) {
   transaction_ = NewTransaction();
   asked_ = true;
   const std::vector<uint8_t> request = BindingRequest(transaction_);
@@ -110,10 +110,10 @@ void StunClient::Ask(uint64_t now, RelaySocket& socket) {
 void StunClient::KeepOpen(uint64_t now, RelaySocket& socket) {
   if (servers_.empty() || now - lastBatch_ <= kKeepOpenMs) return;
   recheck_ = true;
-  Ask(now, socket);
+  AskStun(now, socket);
 }
 
-bool StunClient::Take(const uint8_t* data, size_t length, const NetAddress& sender, uint64_t now) {
+bool StunClient::TakeStun(const uint8_t* data, size_t length, const NetAddress& sender, uint64_t now) {
   if (!asked_ || !IsBindingAnswer(data, length, transaction_)) return false;
   bool fromServer = false;
   for (const NetAddress& server : servers_) fromServer = fromServer || SameServer(server, sender);

@@ -44,7 +44,7 @@ class StunClient {
 
   // A batch: a fresh unpredictable transaction id, a Binding request to every server. Answers to
   // earlier batches are no longer taken.
-  void Ask(uint64_t now, RelaySocket& socket);
+  void AskStun(uint64_t now, RelaySocket& socket);
 
   // The keep-alive: a batch, marked so that a changed outside address is noticed, once more than
   // 15000 ms have passed since the last one.
@@ -52,7 +52,7 @@ class StunClient {
 
   // True when the datagram is an answer to the current batch from one of the servers; it is then
   // consumed, and what it says is kept.
-  bool Take(const uint8_t* data, size_t length, const NetAddress& sender, uint64_t now);
+  bool TakeStun(const uint8_t* data, size_t length, const NetAddress& sender, uint64_t now);
 
   const std::string& SeenAs() const { return seenAs_; }
   uint64_t SeenAt() const { return seenAt_; }

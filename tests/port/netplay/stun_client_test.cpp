@@ -47,7 +47,7 @@ struct Fixture {
   }
   bool Take(const NetAddress& from, uint32_t address, uint16_t port, uint64_t now = 5000) {
     const auto bytes = Answer(client.Transaction(), Mapped(address, port));
-    return client.Take(bytes.data(), bytes.size(), from, now);
+    return client.TakeStun(bytes.data(), bytes.size(), from, now);
   }
 };
 
@@ -83,7 +83,7 @@ TEST(StunBatch, RequestIsTwentyBytesWithTheBatchIdToEveryServer) {
   ASSERT_TRUE(server.Open(0, error));
   const NetAddress serverAddress = NetAddress::FromIpv4(0x7F000001, server.LocalPort());
   Fixture fixture({serverAddress});
-  fixture.client.Ask(1234, fixture.socket);
+  fixture.client.AskStun(1234, fixture.socket);
   EXPECT_EQ(fixture.client.LastBatch(), 1234u);
   pollfd waiting{server.Descriptor(), POLLIN, 0};
   ASSERT_EQ(poll(&waiting, 1, 2000), 1);
@@ -99,18 +99,18 @@ TEST(StunBatch, RequestIsTwentyBytesWithTheBatchIdToEveryServer) {
 
 TEST(StunBatch, IdsAreFreshEachBatchAndOldAnswersAreNotTaken) {
   Fixture fixture({kFirst, kSecond});
-  fixture.client.Ask(1000, fixture.socket);
+  fixture.client.AskStun(1000, fixture.socket);
   const stun::TransactionId old = fixture.client.Transaction();
-  fixture.client.Ask(2000, fixture.socket);
+  fixture.client.AskStun(2000, fixture.socket);
   EXPECT_NE(old, fixture.client.Transaction());
   const auto stale = Answer(old, Mapped(0xC0000201, 58657));
-  EXPECT_FALSE(fixture.client.Take(stale.data(), stale.size(), kFirst, 2100));
+  EXPECT_FALSE(fixture.client.TakeStun(stale.data(), stale.size(), kFirst, 2100));
   EXPECT_TRUE(fixture.client.SeenAs().empty());
 }
 
 TEST(StunBatch, AnswersFromAnyoneButTheServersAreNotTaken) {
   Fixture fixture({kFirst, kSecond});
-  fixture.client.Ask(1000, fixture.socket);
+  fixture.client.AskStun(1000, fixture.socket);
   EXPECT_FALSE(fixture.Take(NetAddress::FromIpv4(0x7F000001, 4000), 0xC0000201, 58657));
   EXPECT_TRUE(fixture.client.SeenAs().empty());
   EXPECT_TRUE(fixture.Take(kFirst, 0xC0000201, 58657));
@@ -119,15 +119,15 @@ TEST(StunBatch, AnswersFromAnyoneButTheServersAreNotTaken) {
 
 TEST(StunBatch, AnswersWithoutAnIpv4MappingAreConsumedAndChangeNothing) {
   Fixture fixture({kFirst, kSecond});
-  fixture.client.Ask(1000, fixture.socket);
+  fixture.client.AskStun(1000, fixture.socket);
   std::vector<uint8_t> six = {0x00, 0x20, 0x00, 0x14, 0x00, 0x02, 0x12, 0x34};
   six.resize(six.size() + 16, 0xAB);
   for (const auto& attributes : {six, std::vector<uint8_t>{}}) {
     const auto bytes = Answer(fixture.client.Transaction(), attributes);
-    EXPECT_TRUE(fixture.client.Take(bytes.data(), bytes.size(), kFirst, 1100));
+    EXPECT_TRUE(fixture.client.TakeStun(bytes.data(), bytes.size(), kFirst, 1100));
   }
   const auto tooShort = Answer(fixture.client.Transaction(), {});
-  EXPECT_FALSE(fixture.client.Take(tooShort.data(), 19, kFirst, 1100));
+  EXPECT_FALSE(fixture.client.TakeStun(tooShort.data(), 19, kFirst, 1100));
   EXPECT_TRUE(fixture.client.SeenAs().empty());
   EXPECT_EQ(fixture.client.NatVerdict(), StunClient::kUnknown);
 }
@@ -151,7 +151,7 @@ TEST(StunVerdict, TwoAnswersDecideOnceAndOneServerNever) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture fixture(c.servers);
-    fixture.client.Ask(1000, fixture.socket);
+    fixture.client.AskStun(1000, fixture.socket);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(fixture.Take(kFirst, 0xCB007107, 50000, 1040));
     if (c.servers.size() > 1) {
@@ -167,7 +167,7 @@ TEST(StunVerdict, TwoAnswersDecideOnceAndOneServerNever) {
 
 TEST(StunKeepOpen, BatchesOnlyAfterFifteenSecondsAndThenNoticesANewAddress) {
   Fixture fixture({kFirst, kSecond});
-  fixture.client.Ask(1000, fixture.socket);
+  fixture.client.AskStun(1000, fixture.socket);
   fixture.Take(kFirst, 0xCB007107, 50000);
   fixture.Take(kSecond, 0xCB007107, 50000);
   const stun::TransactionId first = fixture.client.Transaction();
@@ -199,7 +199,7 @@ TEST(StunKeepOpen, BatchesOnlyAfterFifteenSecondsAndThenNoticesANewAddress) {
 
 TEST(StunKeepOpen, AStrictNetworkTakesTheNewAddressWithoutARenewal) {
   Fixture fixture({kFirst, kSecond});
-  fixture.client.Ask(1000, fixture.socket);
+  fixture.client.AskStun(1000, fixture.socket);
   testing::internal::CaptureStderr();
   fixture.Take(kFirst, 0xCB007107, 50000);
   fixture.Take(kSecond, 0xCB007107, 50001);
