@@ -4,7 +4,9 @@
 #include "port/netplay/service_introduction.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -59,13 +61,13 @@ struct Side {
   bool failed = false;
 
   Side(const port::Netplay::Settings& settings, const std::string& joinCode,
-       std::vector<NetAddress> stunServers = {}) {
+       std::vector<NetAddress> stunServers = {}, const port::portmap::Options& forward = {}) {
     std::string openError;
     EXPECT_TRUE(socket.Open(0, openError)) << openError;
     intro = std::make_unique<ServiceIntroduction>(socket, settings, port::ServiceIdentity{"KST-1", "Kestrune", 4023233417u},
                                                   joinCode);
     intro->SetLocalAddresses([] { return std::vector<std::string>{"127.0.0.1", "192.168.1.5"}; });
-    intro->StartJobs(clock.Milliseconds(), {}, [stunServers] { return stunServers; });
+    intro->StartJobs(clock.Milliseconds(), forward, [stunServers] { return stunServers; });
   }
   uint64_t Now() const { return clock.Milliseconds(); }
 
@@ -103,6 +105,50 @@ struct Side {
 };
 
 std::string PortOf(const port::RelaySocket& socket) { return std::to_string(socket.LocalPort()); }
+
+// A router that answers NAT-PMP on a loopback port: its outside address, and every mapping asked
+// for on the given outside port.
+class NatPmpRouter {
+ public:
+  NatPmpRouter(uint32_t outside, uint16_t mappedPort) : outside_(outside), mappedPort_(mappedPort) {
+    std::string error;
+    socket_.RefuseDualStack();
+    EXPECT_TRUE(socket_.Open(0, error)) << error;
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~NatPmpRouter() {
+    stop_ = true;
+    thread_.join();
+  }
+  uint16_t Port() const { return socket_.LocalPort(); }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd waiting{socket_.Descriptor(), POLLIN, 0};
+      if (poll(&waiting, 1, 20) != 1) continue;
+      uint8_t request[64];
+      NetAddress from;
+      const long got = socket_.Receive(request, sizeof request, from);
+      if (got < 2 || request[0] != 0) continue;
+      if (request[1] == 0) {
+        const uint8_t answer[12] = {0, 128, 0, 0, 0, 0, 0, 1, uint8_t(outside_ >> 24), uint8_t(outside_ >> 16),
+                                    uint8_t(outside_ >> 8), uint8_t(outside_)};
+        socket_.Send(from, answer, sizeof answer);
+      } else if (request[1] == 1 && got >= 12) {
+        const uint8_t answer[16] = {0, 129, 0, 0, 0, 0, 0, 1, request[4], request[5], uint8_t(mappedPort_ >> 8),
+                                    uint8_t(mappedPort_), 0, 0, 0x1C, 0x20};
+        socket_.Send(from, answer, sizeof answer);
+      }
+    }
+  }
+
+  port::UdpSocket socket_;
+  uint32_t outside_;
+  uint16_t mappedPort_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 TEST(ServiceIntroduction, TheHostsCodeBodyAndPollsByTheCodesAge) {
   FakeMatchService matches;
@@ -390,6 +436,39 @@ TEST(ServiceIntroduction, StunAnswersComeBeforeTheRequest) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].body.find("\"addresses\":[\"" + seen + "\","), std::string::npos) << requests[0].body;
   }
+}
+
+TEST(ServiceIntroduction, TheRoutersForwardIsAwaitedAndOffered) {
+  NatPmpRouter router(0xCB007109, 7000);
+  FakeMatchService matches;
+  matches.code = "ABCDEF";
+  matches.stun = true;
+  FakeOnlineService service({}, matches);
+  ASSERT_TRUE(service.running());
+  const std::vector<int> ports = service.stunPorts();
+  const std::vector<NetAddress> servers = {NetAddress::FromIpv4(0x7F000001, uint16_t(ports[0])),
+                                           NetAddress::FromIpv4(0x7F000001, uint16_t(ports[1]))};
+  port::Netplay::Settings settings = SettingsFor(service.address(""), true);
+  settings.forward = true;
+  port::portmap::Options forward;
+  forward.router = 0x7F000001;
+  forward.natPmpPort = router.Port();
+  forward.localAddress = 0x7F000001;
+  forward.search = false;
+  testing::internal::CaptureStderr();
+  Side host(settings, "", servers, forward);
+  // No time passes on the match's clock: the forward's own answer lets the request go.
+  ASSERT_TRUE(host.PassUntil([&] { return host.intro->CurrentStep() == ServiceIntroduction::kHolding; }));
+  const std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_NE(lines.find("online: the router forwards a port: NAT-PMP at 127.0.0.1, 203.0.113.9:7000 to this "
+                       "machine's UDP port " + PortOf(host.socket) + "\n"),
+            std::string::npos)
+      << lines;
+  const std::vector<FakeRequest> requests = service.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].body.find("\"addresses\":[\"" + host.intro->Stun().SeenAs() + "\",\"203.0.113.9:7000\","),
+            std::string::npos)
+      << requests[0].body;
 }
 
 TEST(ServiceIntroduction, TheRelayIsAskedForOnceUnlessItIsOff) {
