@@ -382,5 +382,114 @@ TEST_F(GoodLibrary, HandOffReleasesTheContextAfterEachOperation) {
   EXPECT_EQ(SDL_GL_GetCurrentContext(), shading.context);
 }
 
+// The GPU path's own drawing on the device's context: a composition of a small synthetic frame (a
+// layer over half the picture, the back screen beside it), read back. The output is cleared first,
+// so a pass that drew nothing or only part shows.
+std::vector<uint32_t> ComposeOnTheGpu(nemrecomp::video::Gpu& gpu) {
+  using nemrecomp::video::TexelFormat;
+  constexpr uint32_t w = 8, h = 2;
+  if (!gpu.outputTexture.tex || gpu.outputTexture.w != w) {
+    for (auto& layer : gpu.layerTextures) {
+      gpu.Release(layer);
+      layer = gpu.Texture(TexelFormat::Rgba8, w, h, false);
+    }
+    gpu.Release(gpu.windowTexture);
+    gpu.windowTexture = gpu.Texture(TexelFormat::R8Unorm, w, h, false);
+    gpu.Release(gpu.spriteTextures[0]);
+    gpu.spriteTextures[0] = gpu.Texture(TexelFormat::R16Uint, w, h, true);
+    gpu.Release(gpu.outputTexture);
+    gpu.outputTexture = gpu.Texture(TexelFormat::Rgba8, w, h, true);
+  }
+  std::vector<uint32_t> layer(w * h, 0), none(w * h, 0);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w / 2; ++x) layer[y * w + x] = (Rgb(200, 101, 51) & 0x00FFFFFFu) | 3u << 24;  // priority 3
+  EXPECT_TRUE(gpu.Fill(gpu.layerTextures[1], layer.data()));
+  for (int i : {0, 2, 3, 4}) EXPECT_TRUE(gpu.Fill(gpu.layerTextures[i], none.data()));
+  const std::vector<uint8_t> window(w * h, 0);
+  const std::vector<uint16_t> sprites(w * h, 0);
+  EXPECT_TRUE(gpu.Fill(gpu.windowTexture, window.data()));
+  EXPECT_TRUE(gpu.Fill(gpu.spriteTextures[0], sprites.data()));
+  EXPECT_TRUE(gpu.Fill(gpu.backTexture, std::vector<uint32_t>(512, Rgb(0x30, 0x20, 0x10)).data()));
+  EXPECT_TRUE(gpu.Fill(gpu.colorTexture, std::vector<uint32_t>(2048, 0).data()));
+  EXPECT_TRUE(gpu.Fill(gpu.vdp2Texture, std::vector<uint8_t>(524288, 0).data()));
+  std::vector<float> floor(512 * 8, 0.0f);
+  for (uint32_t line = 0; line < h; ++line) floor[line * 8 + 4] = 2.0f;  // every line's floor made elsewhere
+  EXPECT_TRUE(gpu.Fill(gpu.floorLineTexture, floor.data()));
+  EXPECT_TRUE(gpu.Fill(gpu.outputTexture, std::vector<uint32_t>(w * h, 0).data()));
+  nemrecomp::video::ComposeUniforms u{};
+  u.size[0] = u.size[2] = float(w);
+  u.size[1] = u.size[3] = float(h);
+  u.sprite[2] = 8;
+  u.misc[1] = 1;
+  u.floorSize[0] = int32_t(h);
+  gpu.ComposePass(u);
+  std::vector<uint32_t> out(w * h);
+  EXPECT_TRUE(gpu.Download(gpu.outputTexture, w, h, 4, out.data()));
+  return out;
+}
+
+TEST(GoodLibraryOnTheGpuDevice, AdoptsTheDeviceContextAndTheTwoDrawingsLeaveEachOtherAlone) {
+  testsupport::FakePresetsLog log("gpu-device");
+  testsupport::ChooseTestVideo();
+  SHADING_REQUIRE(recomp::sdl::Init(recomp::sdl::kInitVideo) ? "" : std::string("no video: ") + SDL_GetError());
+  nemrecomp::video::GpuDevice* device = nemrecomp::video::CreateDevice(false);
+  SHADING_REQUIRE(device ? "" : std::string("no GPU device: ") + SDL_GetError());
+  nemrecomp::video::Gpu gpu;
+  ASSERT_TRUE(gpu.Init(device));
+  SDL_Window* window = nullptr;
+  SHADING_REQUIRE(OpenWindow(window));
+  int swaps = 0;
+  device->beforeSwap = [&] { ++swaps; };
+
+  const std::vector<uint32_t> composed = ComposeOnTheGpu(gpu);
+  for (uint32_t x = 0; x < 8; ++x)
+    EXPECT_EQ(composed[x], x < 4 ? Rgb(200, 101, 51) : Rgb(0x30, 0x20, 0x10)) << x;
+
+  {
+    Shading shading;
+    std::string error;
+    ASSERT_TRUE(shading.Open(window, error, device)) << error;
+    EXPECT_EQ(shading.context, device->context) << "no second context";
+    EXPECT_EQ(device->claimed, window);
+    EXPECT_FALSE(shading.handOff);
+    const char* tmp = std::getenv("TEST_TMPDIR");
+    const auto preset = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / ("gpu-device-" + std::to_string(::getpid()) + ".slangp");
+    std::ofstream(preset) << "copy\n";
+    ASSERT_TRUE(shading.Load(preset.string(), error)) << error;
+    std::filesystem::remove(preset);
+
+    // Left white, right clear: sampled linearly, the overlay fades across the window's middle, even
+    // right after a GPU pass that left its point sampler on unit 0.
+    const uint32_t overlay[2] = {0xFFFFFFFFu, 0};
+    shading.SetOverlay(overlay, 2, 1);
+    shading.keep = true;
+    const std::vector<uint32_t> picture = Pattern(8, 6);
+    for (int round = 0; round < 2; ++round) {
+      shading.Show(picture.data(), 8, 6, SDL_FRect{0, 0, 32, 24}, true);
+      // After the chain's frame, the GPU path still composes the same picture.
+      EXPECT_EQ(ComposeOnTheGpu(gpu), composed) << "round " << round;
+    }
+    EXPECT_EQ(Log::Starting(log.Take(), "frame").size(), 2u);
+    EXPECT_EQ(swaps, 2) << "the presenter swaps through the device";
+    std::vector<uint32_t> kept;
+    int w = 0, h = 0;
+    ASSERT_TRUE(shading.ReadBack(kept, w, h));
+    const uint32_t middle = Channel(kept[size_t(60 * w + 80)], 8);
+    EXPECT_GT(middle, 80u);
+    EXPECT_LT(middle, 176u);
+    EXPECT_EQ(kept[size_t(100 * w + 2)], Rgb(255, 255, 255));
+    EXPECT_EQ(Channel(kept[size_t(20 * w + 157)], 8), 0u) << "the picture is under the overlay's clear right edge";
+  }
+  // The presenter is gone; the device's context lives on, back on its hidden window.
+  EXPECT_EQ(device->claimed, nullptr);
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), device->context);
+  EXPECT_EQ(ComposeOnTheGpu(gpu), composed);
+
+  gpu.Shutdown();
+  recomp::sdl::DestroyWindow(window);
+  nemrecomp::video::DestroyDevice(device);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 }  // namespace
 }  // namespace port
