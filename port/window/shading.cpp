@@ -16,15 +16,13 @@ namespace {
 // What the presenter calls: OpenGL 3.3 core, or OpenGL ES 3, has every one.
 const std::vector<std::string>& PresenterFunctions() {
   static const std::vector<std::string> names = {
-      "glGenTextures",      "glDeleteTextures",   "glBindTexture",        "glTexImage2D",
-      "glTexSubImage2D",    "glTexParameteri",    "glPixelStorei",        "glGenFramebuffers",
-      "glDeleteFramebuffers", "glBindFramebuffer", "glFramebufferTexture2D", "glBlitFramebuffer",
-      "glClearColor",       "glClear",            "glDisable",            "glReadPixels",
-      "glCreateShader",     "glShaderSource",     "glCompileShader",      "glDeleteShader",
-      "glCreateProgram",    "glAttachShader",     "glLinkProgram",        "glDeleteProgram",
-      "glUseProgram",       "glGetUniformLocation", "glUniform1i",        "glUniform4f",
-      "glGenVertexArrays",  "glDeleteVertexArrays", "glBindVertexArray",  "glDrawArrays",
-      "glEnable",           "glBlendFunc",        "glActiveTexture",      "glViewport",
+      "glGenTextures", "glDeleteTextures", "glBindTexture", "glTexImage2D", "glTexSubImage2D",
+      "glTexParameteri", "glPixelStorei", "glGenFramebuffers", "glDeleteFramebuffers", "glBindFramebuffer",
+      "glFramebufferTexture2D", "glBlitFramebuffer", "glClearColor", "glClear", "glDisable", "glReadPixels",
+      "glCreateShader", "glShaderSource", "glCompileShader", "glDeleteShader", "glCreateProgram",
+      "glAttachShader", "glLinkProgram", "glDeleteProgram", "glUseProgram", "glGetUniformLocation",
+      "glUniform1i", "glUniform4f", "glGenVertexArrays", "glDeleteVertexArrays", "glBindVertexArray",
+      "glDrawArrays", "glEnable", "glBlendFunc", "glActiveTexture", "glViewport",
   };
   return names;
 }
@@ -275,9 +273,10 @@ void Shading::Show(const uint32_t* pixels, int width, int height, const SDL_FRec
       const float ratio = float(outW) / float(outH);
       if (std::fabs(ratio - lastAspect) > 0.001f) {
         // A preset without these parameters refuses the first; it is not asked again until a load.
-        bool refused = !presets::ErrorText(*library, library->gl_filter_chain_set_param(&chain, "ASPECTx", 3.0f * ratio)).empty();
-        if (!refused)
-          refused = !presets::ErrorText(*library, library->gl_filter_chain_set_param(&chain, "ASPECTy", 3.0f)).empty();
+        auto set = [&](const char* name, float value) {
+          return presets::ErrorText(*library, library->gl_filter_chain_set_param(&chain, name, value)).empty();
+        };
+        const bool refused = !set("ASPECTx", 3.0f * ratio) || !set("ASPECTy", 3.0f);
         lastAspect = refused ? -1.0f : ratio;
       }
     }

@@ -33,8 +33,15 @@ uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
 std::vector<uint32_t> Pattern(int w, int h) {
   std::vector<uint32_t> p(size_t(w * h));
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) p[size_t(y * w + x)] = Rgb(uint32_t(x * 29 + 7) & 0xFF, uint32_t(y * 41 + 3) & 0xFF, 0x80);
+    for (int x = 0; x < w; ++x)
+      p[size_t(y * w + x)] = Rgb(uint32_t(x * 29 + 7) & 0xFF, uint32_t(y * 41 + 3) & 0xFF, 0x80);
   return p;
+}
+
+// A file of this process in the scratch folder.
+std::filesystem::path Scratch(const std::string& name) {
+  const char* tmp = std::getenv("TEST_TMPDIR");
+  return std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / (std::to_string(::getpid()) + "-" + name);
 }
 
 std::vector<uint32_t> Solid(int w, int h, uint32_t rgba) { return std::vector<uint32_t>(size_t(w * h), rgba); }
@@ -80,9 +87,7 @@ class GoodLibrary : public ::testing::Test {
 
   // A preset file for the stand-in, holding text.
   std::string Preset(const std::string& text) {
-    const char* tmp = std::getenv("TEST_TMPDIR");
-    const auto path = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") /
-                      ("shading-" + std::to_string(::getpid()) + "-" + std::to_string(presets_.size()) + ".slangp");
+    const auto path = Scratch("shading-" + std::to_string(presets_.size()) + ".slangp");
     std::ofstream(path) << text << "\n";
     presets_.push_back(path);
     return path.string();
@@ -174,9 +179,7 @@ TEST_F(GoodLibrary, AFailedLoadKeepsTheChainThatDraws) {
   const std::vector<uint32_t> picture = Pattern(8, 6);
   ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 64, 48}, true);
 
-  const std::string missing = (std::filesystem::path(std::getenv("TEST_TMPDIR") ? std::getenv("TEST_TMPDIR") : "/tmp") /
-                               "no such preset.slangp")
-                                  .string();
+  const std::string missing = Scratch("no such preset.slangp").string();
   const std::string failCreate = Preset("fail-create");
   const std::string noPreset = Preset("lanczos");
   const struct {
@@ -452,8 +455,7 @@ TEST(GoodLibraryOnTheGpuDevice, AdoptsTheDeviceContextAndTheTwoDrawingsLeaveEach
     EXPECT_EQ(shading.context, device->context) << "no second context";
     EXPECT_EQ(device->claimed, window);
     EXPECT_FALSE(shading.handOff);
-    const char* tmp = std::getenv("TEST_TMPDIR");
-    const auto preset = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / ("gpu-device-" + std::to_string(::getpid()) + ".slangp");
+    const auto preset = Scratch("gpu-device.slangp");
     std::ofstream(preset) << "copy\n";
     ASSERT_TRUE(shading.Load(preset.string(), error)) << error;
     std::filesystem::remove(preset);
