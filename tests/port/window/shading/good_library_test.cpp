@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -385,49 +386,60 @@ TEST_F(GoodLibrary, HandOffReleasesTheContextAfterEachOperation) {
   EXPECT_EQ(SDL_GL_GetCurrentContext(), shading.context);
 }
 
-// The GPU path's own drawing on the device's context: a composition of a small synthetic frame (a
-// layer over half the picture, the back screen beside it), read back. The output is cleared first,
-// so a pass that drew nothing or only part shows.
-std::vector<uint32_t> ComposeOnTheGpu(nemrecomp::video::Gpu& gpu) {
-  using nemrecomp::video::TexelFormat;
-  constexpr uint32_t w = 8, h = 2;
-  if (!gpu.outputTexture.tex || gpu.outputTexture.w != w) {
-    for (auto& layer : gpu.layerTextures) {
-      gpu.Release(layer);
-      layer = gpu.Texture(TexelFormat::Rgba8, w, h, false);
-    }
-    gpu.Release(gpu.windowTexture);
-    gpu.windowTexture = gpu.Texture(TexelFormat::R8Unorm, w, h, false);
-    gpu.Release(gpu.spriteTextures[0]);
-    gpu.spriteTextures[0] = gpu.Texture(TexelFormat::R16Uint, w, h, true);
-    gpu.Release(gpu.outputTexture);
-    gpu.outputTexture = gpu.Texture(TexelFormat::Rgba8, w, h, true);
+// One frame for the GPU path: 16 x 16 dots, the back screen dark above and light below, an NBG0
+// dot at (3, 0), and a VDP1 fill of the whole sprite framebuffer being drawn.
+struct GpuFrame {
+  static constexpr uint32_t kSize = 16;
+  nemrecomp::video::Frame frame;
+  std::vector<uint32_t> planes[5];
+  std::vector<uint8_t> window = std::vector<uint8_t>(kSize * kSize, 0);
+  std::vector<uint32_t> back = std::vector<uint32_t>(512, 0);
+  std::vector<uint32_t> colors = std::vector<uint32_t>(2048, 0);
+  std::vector<uint8_t> vdp2 = std::vector<uint8_t>(524288, 0);
+  std::vector<float> floor = std::vector<float>(4096, 0.f);
+
+  GpuFrame() {
+    for (auto& p : planes) p.assign(kSize * kSize, 0);
+    for (uint32_t y = 0; y < kSize; ++y) back[y] = y < kSize / 2 ? Rgb(10, 20, 30) : Rgb(40, 50, 60);
+    planes[1][3] = (Rgb(200, 100, 50) & 0x00FFFFFFu) | 3u << 24;  // priority 3
+    nemrecomp::video::Frame& f = frame;
+    f.spriteWidth = f.spriteLines = f.rowWidth = f.lines = kSize;
+    f.rbg0Rows = planes[0].data(), f.nbg0Rows = planes[1].data(), f.nbg1Rows = planes[2].data();
+    f.nbg2Rows = planes[3].data(), f.nbg3Rows = planes[4].data();
+    f.windowRows = window.data(), f.backRows = back.data(), f.colors = colors.data();
+    f.vdp2 = vdp2.data(), f.floorLines = floor.data();
+    f.spriteShown = 1;
+    nemrecomp::video::Quad q{};
+    const float corners[4][2] = {{0, 0}, {kSize, 0}, {kSize, kSize}, {0, kSize}};
+    std::memcpy(q.corners, corners, sizeof corners);
+    q.clip[2] = q.clip[3] = kSize;
+    q.flags = 8, q.color = 0x1234;
+    f.quads.push_back(q);
+    f.events.push_back({2, 0, 1, 0});
+    f.vdp1Copies.emplace_back(nemrecomp::video::kVdp1CopyBytes, 0);
   }
-  std::vector<uint32_t> layer(w * h, 0), none(w * h, 0);
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w / 2; ++x) layer[y * w + x] = (Rgb(200, 101, 51) & 0x00FFFFFFu) | 3u << 24;  // priority 3
-  EXPECT_TRUE(gpu.Fill(gpu.layerTextures[1], layer.data()));
-  for (int i : {0, 2, 3, 4}) EXPECT_TRUE(gpu.Fill(gpu.layerTextures[i], none.data()));
-  const std::vector<uint8_t> window(w * h, 0);
-  const std::vector<uint16_t> sprites(w * h, 0);
-  EXPECT_TRUE(gpu.Fill(gpu.windowTexture, window.data()));
-  EXPECT_TRUE(gpu.Fill(gpu.spriteTextures[0], sprites.data()));
-  EXPECT_TRUE(gpu.Fill(gpu.backTexture, std::vector<uint32_t>(512, Rgb(0x30, 0x20, 0x10)).data()));
-  EXPECT_TRUE(gpu.Fill(gpu.colorTexture, std::vector<uint32_t>(2048, 0).data()));
-  EXPECT_TRUE(gpu.Fill(gpu.vdp2Texture, std::vector<uint8_t>(524288, 0).data()));
-  std::vector<float> floor(512 * 8, 0.0f);
-  for (uint32_t line = 0; line < h; ++line) floor[line * 8 + 4] = 2.0f;  // every line's floor made elsewhere
-  EXPECT_TRUE(gpu.Fill(gpu.floorLineTexture, floor.data()));
-  EXPECT_TRUE(gpu.Fill(gpu.outputTexture, std::vector<uint32_t>(w * h, 0).data()));
-  nemrecomp::video::ComposeUniforms u{};
-  u.size[0] = u.size[2] = float(w);
-  u.size[1] = u.size[3] = float(h);
-  u.sprite[2] = 8;
-  u.misc[1] = 1;
-  u.floorSize[0] = int32_t(h);
-  gpu.ComposePass(u);
-  std::vector<uint32_t> out(w * h);
-  EXPECT_TRUE(gpu.Download(gpu.outputTexture, w, h, 4, out.data()));
+};
+
+// The GPU path's picture of the frame and the VDP1 framebuffer it drew into. Both are cleared first,
+// so a pass that drew nothing, or only part, shows.
+struct GpuPicture {
+  std::vector<uint32_t> picture;
+  std::vector<uint16_t> drawn;
+  bool operator==(const GpuPicture&) const = default;
+};
+GpuPicture DrawOnTheGpu(nemrecomp::video::Gpu& gpu, const GpuFrame& f) {
+  constexpr uint32_t n = GpuFrame::kSize * GpuFrame::kSize;
+  if (gpu.outputTexture.tex) {
+    EXPECT_TRUE(gpu.Fill(gpu.outputTexture, std::vector<uint32_t>(n, 0).data()));
+  }
+  if (gpu.spriteTextures[1].tex) {
+    EXPECT_TRUE(gpu.Fill(gpu.spriteTextures[1], std::vector<uint16_t>(n, 0).data()));
+  }
+  gpu.Draw(f.frame);
+  GpuPicture out;
+  EXPECT_TRUE(gpu.Read(out.picture));
+  out.drawn.assign(n, 0xBEEF);
+  EXPECT_TRUE(gpu.Download(gpu.spriteTextures[1], GpuFrame::kSize, GpuFrame::kSize, 2, out.drawn.data()));
   return out;
 }
 
@@ -444,9 +456,15 @@ TEST(GoodLibraryOnTheGpuDevice, AdoptsTheDeviceContextAndTheTwoDrawingsLeaveEach
   int swaps = 0;
   device->beforeSwap = [&] { ++swaps; };
 
-  const std::vector<uint32_t> composed = ComposeOnTheGpu(gpu);
-  for (uint32_t x = 0; x < 8; ++x)
-    EXPECT_EQ(composed[x], x < 4 ? Rgb(200, 101, 51) : Rgb(0x30, 0x20, 0x10)) << x;
+  gpu.internalScale = 1;
+  gpu.SetOutputSize(GpuFrame::kSize, GpuFrame::kSize);
+  const GpuFrame frame;
+  const GpuPicture drawn = DrawOnTheGpu(gpu, frame);
+  ASSERT_EQ(drawn.picture.size(), size_t(GpuFrame::kSize * GpuFrame::kSize));
+  EXPECT_EQ(drawn.picture[0], Rgb(10, 20, 30));
+  EXPECT_EQ(drawn.picture[3], Rgb(200, 100, 50));
+  EXPECT_EQ(drawn.picture[15 * GpuFrame::kSize + 5], Rgb(40, 50, 60));
+  EXPECT_EQ(drawn.drawn, std::vector<uint16_t>(GpuFrame::kSize * GpuFrame::kSize, 0x1234));
 
   {
     Shading shading;
@@ -461,15 +479,15 @@ TEST(GoodLibraryOnTheGpuDevice, AdoptsTheDeviceContextAndTheTwoDrawingsLeaveEach
     std::filesystem::remove(preset);
 
     // Left white, right clear: sampled linearly, the overlay fades across the window's middle, even
-    // right after a GPU pass that left its point sampler on unit 0.
+    // right after GPU passes that left their point sampler on unit 0.
     const uint32_t overlay[2] = {0xFFFFFFFFu, 0};
     shading.SetOverlay(overlay, 2, 1);
     shading.keep = true;
     const std::vector<uint32_t> picture = Pattern(8, 6);
     for (int round = 0; round < 2; ++round) {
       shading.Show(picture.data(), 8, 6, SDL_FRect{0, 0, 32, 24}, true);
-      // After the chain's frame, the GPU path still composes the same picture.
-      EXPECT_EQ(ComposeOnTheGpu(gpu), composed) << "round " << round;
+      // After the chain's frame, the GPU path still draws the same frame.
+      EXPECT_TRUE(DrawOnTheGpu(gpu, frame) == drawn) << "round " << round;
     }
     EXPECT_EQ(Log::Starting(log.Take(), "frame").size(), 2u);
     EXPECT_EQ(swaps, 2) << "the presenter swaps through the device";
@@ -485,7 +503,7 @@ TEST(GoodLibraryOnTheGpuDevice, AdoptsTheDeviceContextAndTheTwoDrawingsLeaveEach
   // The presenter is gone; the device's context lives on, back on its hidden window.
   EXPECT_EQ(device->claimed, nullptr);
   EXPECT_EQ(SDL_GL_GetCurrentContext(), device->context);
-  EXPECT_EQ(ComposeOnTheGpu(gpu), composed);
+  EXPECT_TRUE(DrawOnTheGpu(gpu, frame) == drawn);
 
   gpu.Shutdown();
   recomp::sdl::DestroyWindow(window);
