@@ -71,6 +71,7 @@ namespace nemrecomp::video {
   X(void, UseProgram, (GLuint))                                                                        \
   X(GLint, GetUniformLocation, (GLuint, const GLchar*))                                                \
   X(void, Uniform1i, (GLint, GLint))                                                                   \
+  X(void, Uniform4f, (GLint, GLfloat, GLfloat, GLfloat, GLfloat))                                      \
   X(GLuint, GetUniformBlockIndex, (GLuint, const GLchar*))                                             \
   X(void, UniformBlockBinding, (GLuint, GLuint, GLuint))                                               \
   X(void, GetActiveUniformBlockiv, (GLuint, GLuint, GLenum, GLint*))                                   \
@@ -81,6 +82,7 @@ namespace nemrecomp::video {
   X(void, DeleteSamplers, (GLsizei, const GLuint*))                                                    \
   X(void, BindSampler, (GLuint, GLuint))                                                               \
   X(void, SamplerParameteri, (GLuint, GLenum, GLint))                                                  \
+  X(void, BlendFunc, (GLenum, GLenum))                                                                 \
   X(void, BlendFuncSeparate, (GLenum, GLenum, GLenum, GLenum))                                         \
   X(void, BlendEquation, (GLenum))                                                                     \
   X(void, DrawArrays, (GLenum, GLint, GLsizei))                                                        \

@@ -79,3 +79,32 @@ TEST(PortFeatures, ShaderPresetChoice) {
   EXPECT_EQ(p.ShaderPreset(), "");
   std::filesystem::remove_all(dir);
 }
+
+TEST(PortFeatures, EveryBuiltInShaderChoiceNamesItsPresetInTheShadersFolder) {
+  RegisterOnce();
+  port::Port p;
+  const char* const presets[] = {
+      "crt/crt-geom-mini.slangp",
+      "crt/crt-lottes.slangp",
+      "crt/crt-royale.slangp",
+      "crt/crt-guest-advanced-fast.slangp",
+      "crt/zfast-crt.slangp",
+      "scanlines/scanline-fract.slangp",
+      "pixel-art-scaling/sharp-bilinear-scanlines.slangp",
+      "scanlines/ossc.slangp",
+      "scanlines/integer-scaling-scanlines.slangp",
+      "edge-smoothing/xbrz/xbrz-freescale-multipass.slangp",
+      "edge-smoothing/scalefx/scalefx.slangp",
+  };
+  const std::string folder = "/shader collection";
+  ::setenv("NEMRECOMP_SHADERS", folder.c_str(), 1);
+  for (int choice = 1; choice <= 11; ++choice) {
+    nemrecomp::SetFeatureValue("display_shader", choice);
+    EXPECT_EQ(p.ShaderPreset(), folder + "/" + presets[choice - 1]) << "choice " << choice;
+  }
+  // "Your own" reads the player's folder, never the collection.
+  nemrecomp::SetFeatureValue("display_shader", 12);
+  EXPECT_EQ(p.ShaderPreset(), "");
+  ::unsetenv("NEMRECOMP_SHADERS");
+  nemrecomp::SetFeatureValue("display_shader", 0);
+}
