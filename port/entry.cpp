@@ -9,6 +9,7 @@
 #include "port/command_line.h"
 #include "port/port.h"
 #include "port/states/rollback.h"
+#include "port/window/game_window.h"
 #include "shared/feature_list.h"
 
 namespace port {
@@ -61,13 +62,11 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "online: online play is not part of this build yet\n");
     return 1;
   }
-  if (!port.options.headless) {
-    std::fprintf(stderr, "window: this build runs only without a window yet; add --headless\n");
-    return 1;
-  }
   if (!port.Init()) return 1;
   int status = 0;
-  if (!parsed.rollbackTest.empty())
+  if (!port.options.headless)
+    status = RunWindowed(port);
+  else if (!parsed.rollbackTest.empty())
     status = RollbackTest(port, parsed.rollbackTest);
   else
     status = PlainRun(port);

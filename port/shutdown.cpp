@@ -1,5 +1,7 @@
 // The end of a run that started: statistics, the runtime's reports and block database, the
 // temporary backup image, the RAM dumps, the recorded movie and the hash log.
+#include <SDL.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -23,6 +25,8 @@ void Port::Shutdown() {
     std::fprintf(stderr, "\n");
   }
   if (renderer) renderer->Report();
+  // The window has closed by now; nothing of SDL is used after this.
+  SDL_Quit();
   nemrecomp::Finish();
   if (temporaryBackup) {
     std::error_code ec;
