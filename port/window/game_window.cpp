@@ -49,6 +49,7 @@ GameWindow::GameWindow(WindowPort& port, WindowSetup setup)
       clock_(setup.clock ? *setup.clock : SystemWindowClock()),
       presenters_(setup.presenters ? *setup.presenters : SystemPresenters()),
       openSound_(setup.openSound ? std::move(setup.openSound) : OpenDefaultSound),
+      displayPaces_(std::move(setup.displayPaces)),
       diag_(setup.diagnostics ? *setup.diagnostics : WindowDiagnostics::FromEnvironment()),
       options_(port.Options()),
       bindings_(BindingTable()),
@@ -142,6 +143,7 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
   }
   // The X11 visual is chosen when the window is made; a GL context moves only between windows of one.
   if (made & sdl::kWindowOpenGl) sdl::SetGlAttributes(false);
+  flagsAsked_ = made;
   window_ = sdl::CreateWindow("nemrecomp", width, height, made);
   if (!window_) {
     std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());

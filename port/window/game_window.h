@@ -39,6 +39,8 @@ struct WindowSetup {
   // default playback device.
   std::function<std::unique_ptr<SoundOut>()> openSound;
   std::optional<WindowDiagnostics> diagnostics;  // unset: from the environment
+  // Whether the display paces the frames this pass; unset: the arcade screen decides.
+  std::function<bool()> displayPaces;
 };
 
 class GameWindow {
@@ -60,6 +62,8 @@ class GameWindow {
   SDL_Window* Window() const { return window_; }
   Presenter* CurrentPresenter() const { return presenter_.get(); }
   const std::string& PresetPath() const { return presetPath_; }
+  // The flags the window was last made with.
+  uint64_t FlagsAsked() const { return flagsAsked_; }
   bool Paced() const { return paced_; }
   uint64_t PassCount() const { return pass_; }
   // The loop ended because the window could not be made again.
@@ -116,6 +120,7 @@ class GameWindow {
   WindowClock& clock_;
   PresenterMaker& presenters_;
   std::function<std::unique_ptr<SoundOut>()> openSound_;
+  std::function<bool()> displayPaces_;
   WindowDiagnostics diag_;
   WindowOptions options_;
   bool sdlStarted_ = false;
@@ -124,6 +129,7 @@ class GameWindow {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   std::string presetPath_;
+  uint64_t flagsAsked_ = 0;
   int shaderSeen_ = 0;
   bool paced_ = false;
   int scale_ = 3;

@@ -65,7 +65,8 @@ bool GameWindow::Pass() {
   if (nemrecomp::FeatureValue("crt_output") > 0 && window_) FollowCrtBoard();
 
   crtLook_ = diag_.crtLook || arcade_.OnArcade(window_);
-  const bool paced = arcade_.Paced(window_, CrtChoices(), false, false);
+  bool paced = arcade_.Paced(window_, CrtChoices(), false, false);
+  if (displayPaces_) paced = window_ && displayPaces_();
   if (paced != paced_ && window_) {
     paced_ = paced;
     if (presenter_) presenter_->SetPaced(paced);
