@@ -15,7 +15,7 @@
 #include "console/game_side/features.h"
 #include "port/window/fullscreen.h"
 #include "port/window/game_window.h"
-#include "tests/port/window/fake_window_port.h"
+#include "tests/support/fake_window_port.h"
 #include "tests/support/png_decode.h"
 
 namespace {
