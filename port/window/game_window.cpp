@@ -9,6 +9,7 @@
 #include "port/window/fullscreen.h"
 #include "port/window/open_folder.h"
 #include "port/window/port_window_side.h"
+#include "port/window/window_icon.h"
 #include "port/window/window_size.h"
 #include "shared/sdl/audio.h"
 #include "shared/sdl/crt_geometry.h"
@@ -164,6 +165,8 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
     sdl::SetFullscreen(window_, true);
     sdl::SyncWindow(window_);
   }
+
+  SetWindowIcon(window_);
 
   if (wantGl) {
     presenter_ = presenters_.Make(PresenterKind::kOpenGl);

@@ -26,6 +26,7 @@ using windowtest::FakePort;
 // What a stand-in presenter was asked to do.
 struct PresenterLog {
   int opens = 0, closes = 0, shows = 0, overlays = 0;
+  bool overlayShown = false;
   std::vector<std::string> loads;
   std::vector<bool> paced;
   SDL_Window* window = nullptr;
@@ -55,7 +56,10 @@ class FakePresenter : public port::Presenter {
     return true;
   }
   void Show(const uint32_t*, int, int, bool, const SDL_FRect&, bool) override { ++log_.shows; }
-  void SetOverlay(const uint32_t*, int, int) override { ++log_.overlays; }
+  void SetOverlay(const uint32_t* pixels, int, int) override {
+    ++log_.overlays;
+    log_.overlayShown = pixels != nullptr;
+  }
 
  private:
   PresenterKind kind_;
@@ -278,6 +282,27 @@ TEST_F(GameWindowTest, VsyncGoesToThePresenterThatServes) {
   paces = false;
   Passes(1);
   EXPECT_EQ(maker.Log(PresenterKind::kRenderer).paced, (std::vector<bool>{true, false}));
+}
+
+TEST_F(GameWindowTest, TouchOverlayReachesThePresenterOnceForEachNewPicture) {
+  fake.preset = "a.slangp";
+  port::GameWindow& w = Open();
+  const PresenterLog& gl = maker.Log(PresenterKind::kOpenGl);
+  Passes(5);
+  EXPECT_EQ(gl.overlays, 1);
+  EXPECT_FALSE(gl.overlayShown) << "hidden controls: no overlay";
+  nemrecomp::SetFeatureForNow("touch_controls", 1);
+  Passes(5);
+  EXPECT_EQ(gl.overlays, 2);
+  EXPECT_TRUE(gl.overlayShown);
+  EXPECT_TRUE(w.Touch().Shown());
+  SDL_Event resized{};
+  resized.type = SDL_WINDOWEVENT;
+  resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  resized.window.windowID = SDL_GetWindowID(w.Window());
+  SDL_PushEvent(&resized);
+  Passes(1);
+  EXPECT_EQ(gl.overlays, 3) << "a new pixel size hands the overlay over again";
 }
 
 TEST_F(GameWindowTest, FramesSoundAndPacingBySpeed) {
