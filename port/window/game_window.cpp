@@ -6,6 +6,7 @@
 
 #include "console/fnv1a.h"
 #include "console/game_side/features.h"
+#include "console/video/gpu.h"
 #include "port/window/fullscreen.h"
 #include "port/window/open_folder.h"
 #include "port/window/port_window_side.h"
@@ -71,8 +72,8 @@ int GameWindow::Start() {
 
   scale_ = WindowScale(options_.scale, nemrecomp::FeatureValue("window_size"));
   int width = 0, height = 0;
-  // The GPU path's picture aspect sets the width once that path draws in the window.
-  WindowSize(scale_, port_.GpuPath() != nullptr, 1.3333334f, width, height);
+  nemrecomp::video::Gpu* gpu = port_.GpuPath();
+  WindowSize(scale_, gpu != nullptr, gpu ? gpu->aspect : 1.3333334f, width, height);
 
   sdl::ArcadeBoard board;
   board.width = 352;
@@ -98,6 +99,7 @@ int GameWindow::Start() {
   shaderSeen_ = nemrecomp::FeatureValue("display_shader");
   presetPath_ = port_.ShaderPreset();
   if (!MakeWindow(width, height, options_.fullscreen ? sdl::kWindowFullscreen : 0)) return 1;
+  HandGpuPictureSettings();
 
   port_.GameMenu().muted = options_.mute;
   port_.SetOpenFolder(OpenFolder);
@@ -184,6 +186,8 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
       return MakeWindow(width, height, flags);
     }
     if (!diag_.keys.empty()) presenter_->SetKeep(true);
+    // The OpenGL presenter scales the GPU path's picture itself: it is drawn at its own size.
+    if (nemrecomp::video::Gpu* g = port_.GpuPath()) g->presentedElsewhere = true;
     return true;
   }
   presenter_ = presenters_.Make(gpu ? PresenterKind::kGpu : PresenterKind::kRenderer);
@@ -198,7 +202,20 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
     return false;
   }
   if (!diag_.keys.empty()) presenter_->SetKeep(true);
+  if (nemrecomp::video::Gpu* g = port_.GpuPath()) {
+    g->presentedElsewhere = false;
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    g->SizeFor(pw, ph);
+  }
   return true;
+}
+
+void GameWindow::HandGpuPictureSettings() {
+  nemrecomp::video::Gpu* g = port_.GpuPath();
+  if (!g) return;
+  g->scaling = nemrecomp::FeatureValue("display_scaling");
+  g->shape = crtLook_ ? 3 : nemrecomp::FeatureValue("display_shape");
 }
 
 void GameWindow::CloseWindow() {

@@ -106,6 +106,10 @@ class GameWindow {
   void FollowBorderless();
   void QueueSamples();
   bool OutputSize(int& width, int& height) const;
+  // Where a picture goes in the output: the GPU path's own rule for its frames (and on a CRT for
+  // every picture), else the player's display features.
+  SDL_FRect PictureRect(int outputWidth, int outputHeight, float width, float height, bool shaded) const;
+  void HandGpuPictureSettings();
   SDL_FRect MenuRect() const;
   bool KeyBoundToGame(int scancode) const;
   bool IsFrameStepKey(int scancode) const;

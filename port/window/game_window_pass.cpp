@@ -71,6 +71,7 @@ bool GameWindow::Pass() {
     paced_ = paced;
     if (presenter_) presenter_->SetPaced(paced);
   }
+  HandGpuPictureSettings();
   recomp::Menu& menu = port_.GameMenu().menu;
   if (menu.crt != crtLook_) {
     menu.crt = crtLook_;

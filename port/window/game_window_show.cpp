@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/game_side/features.h"
+#include "console/video/gpu.h"
 #include "port/pictures/menu_shot.h"
 #include "port/window/fullscreen.h"
 #include "port/window/game_window.h"
@@ -27,6 +28,15 @@ bool GameWindow::OutputSize(int& width, int& height) const {
   return width > 0 && height > 0;
 }
 
+SDL_FRect GameWindow::PictureRect(int outputWidth, int outputHeight, float width, float height, bool shaded) const {
+  const nemrecomp::video::Gpu* gpu = port_.GpuPath();
+  if (gpu && (shaded || !crtLook_)) {
+    const nemrecomp::video::Placement p = gpu->Fit(outputWidth, outputHeight);
+    return {p.x, p.y, p.width, p.height};
+  }
+  return FitRule(outputWidth, outputHeight, width, height, crtLook_);
+}
+
 void GameWindow::PresentGame() {
   RefreshTouchOverlay();
   const bool changed = port_.ShownPicture(shownSerial_, hudSerial_, picture_, pictureWidth_, pictureHeight_);
@@ -34,7 +44,7 @@ void GameWindow::PresentGame() {
   int w = 0, h = 0;
   OutputSize(w, h);
   const bool have = !picture_.empty();
-  const SDL_FRect rect = FitRule(w, h, float(pictureWidth_), float(pictureHeight_), crtLook_);
+  const SDL_FRect rect = PictureRect(w, h, float(pictureWidth_), float(pictureHeight_), true);
   presenter_->Show(have ? picture_.data() : nullptr, int(pictureWidth_), int(pictureHeight_), changed, rect, true);
 }
 
@@ -42,7 +52,7 @@ void GameWindow::ShowScreenPicture(const uint32_t* pixels, int width, int height
   if (!presenter_) return;
   int w = 0, h = 0;
   OutputSize(w, h);
-  const SDL_FRect rect = FitRule(w, h, float(width), float(height), crtLook_);
+  const SDL_FRect rect = PictureRect(w, h, float(width), float(height), false);
   presenter_->Show(pixels, width, height, true, rect, false);
 }
 
@@ -51,7 +61,7 @@ void GameWindow::RefreshTouchOverlay() {
   OutputSize(w, h);
   const float pw = pictureWidth_ ? float(pictureWidth_) : 320.0f;
   const float ph = pictureHeight_ ? float(pictureHeight_) : 224.0f;
-  touch_.Layout(w, h, FitRule(w, h, pw, ph, crtLook_));
+  touch_.Layout(w, h, PictureRect(w, h, pw, ph, true));
   if (touch_.TakePicture(overlay_, overlayWidth_, overlayHeight_)) overlayUploaded_ = false;
   if (overlayUploaded_ || !presenter_) return;
   overlayUploaded_ = true;
@@ -80,7 +90,7 @@ void GameWindow::ToggleMenu() {
     // Presenters that scale on the GPU show the menu's text sharp when it is drawn at screen size.
     int ow = 0, oh = 0;
     OutputSize(ow, oh);
-    const SDL_FRect rect = FitRule(ow, oh, float(w), float(h), false);
+    const SDL_FRect rect = PictureRect(ow, oh, float(w), float(h), true);
     EnlargeToScreen(pixels, w, h, uint32_t(std::lround(rect.w)), uint32_t(std::lround(rect.h)));
   }
   menuBackground_ = std::move(pixels);
@@ -95,7 +105,8 @@ void GameWindow::ToggleMenu() {
 SDL_FRect GameWindow::MenuRect() const {
   int ow = 0, oh = 0;
   if (!OutputSize(ow, oh)) return {0, 0, 0, 0};
-  SDL_FRect r = FitRule(ow, oh, float(menuWidth_), float(menuHeight_), crtLook_);
+  SDL_FRect r = port_.GpuPath() ? PictureRect(ow, oh, float(menuWidth_), float(menuHeight_), true)
+                                : FitRule(ow, oh, float(menuWidth_), float(menuHeight_), crtLook_);
   if (presenter_ && presenter_->Kind() == PresenterKind::kRenderer && window_) {
     int ww = 0, wh = 0;
     SDL_GetWindowSizeInPixels(window_, &ww, &wh);

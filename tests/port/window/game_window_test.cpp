@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -115,9 +117,11 @@ const char* const kWindowFeatures[] = {"display_shader", "display_shape", "displ
 class GameWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_RENDER_DRIVER", "software", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const auto& [name, value] : kDrivers) {
+      const char* was = std::getenv(name);
+      saved.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+      ::setenv(name, value, 1);
+    }
     for (const char* key : kWindowFeatures) nemrecomp::SetFeatureForNow(key, 0);
     port::ProcessBorderless() = {};
     diagnostics.hidden = true;
@@ -131,8 +135,19 @@ class GameWindowTest : public testing::Test {
     for (const char* key : kWindowFeatures) nemrecomp::SetFeatureForNow(key, 0);
     port::ProcessBorderless() = {};
     SDL_Quit();
+    for (const auto& [name, value] : saved) {
+      if (value)
+        ::setenv(name, value->c_str(), 1);
+      else
+        ::unsetenv(name);
+    }
     std::filesystem::remove_all(dir);
   }
+
+  // Windows without a display, drawn by SDL's software renderer, and no sound device.
+  static constexpr std::pair<const char*, const char*> kDrivers[] = {
+      {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_RENDER_DRIVER", "software"}, {"SDL_AUDIODRIVER", "dummy"}};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
 
   port::WindowSetup MakeSetup() {
     port::WindowSetup s;
@@ -201,6 +216,27 @@ TEST_F(GameWindowTest, PresenterChoiceAndFallbacks) {
     }
     window.reset();
   }
+}
+
+TEST_F(GameWindowTest, GpuPathGetsItsWindowSizeAndPictureSettings) {
+  fake.gpuPath = true;
+  fake.gpu.aspect = 1.7777778f;
+  fake.gpu.presentedElsewhere = true;
+  nemrecomp::SetFeatureForNow("display_scaling", 2);
+  nemrecomp::SetFeatureForNow("display_shape", 1);
+  port::GameWindow& w = Open();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w.Window(), &width, &height);
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 720);
+  EXPECT_FALSE(fake.gpu.presentedElsewhere) << "the GPU presenter shows the GPU path's pictures itself";
+  EXPECT_EQ(fake.gpu.scaling, 2);
+  EXPECT_EQ(fake.gpu.shape, 1);
+  EXPECT_EQ(fake.gpu.requestedHeight, 720u) << "the next frame is drawn for the window";
+  window.reset();
+  fake.preset = "a.slangp";
+  Open();
+  EXPECT_TRUE(fake.gpu.presentedElsewhere) << "under a preset the GPU path draws at the picture's own size";
 }
 
 TEST_F(GameWindowTest, WindowSizeFromTheScaleAndTheFeature) {
