@@ -129,12 +129,15 @@ void GameWindow::FollowCrtBoard() {
   sdl::ArcadeBoard candidate;
   candidate.width = int(fixedWidth);
   candidate.rate = fixedRate;
-  if (!crtCandidateSeen_ || candidate.rate != crtCandidate_.rate) {
+  if (!crtCandidateSeen_) {
     crtCandidateSeen_ = true;
     crtCandidate_ = candidate;
-    crtStableCount_ = 0;
-  } else {
+  }
+  if (candidate.rate == crtCandidate_.rate) {
     crtStableCount_ = std::min(crtStableCount_ + 1, kCrtStablePasses);
+  } else {
+    crtCandidate_ = candidate;
+    crtStableCount_ = 0;
   }
   if (candidate.rate == arcade_.Board().rate) {
     arcade_.SetBoard(window_, candidate);

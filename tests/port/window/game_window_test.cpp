@@ -456,6 +456,37 @@ TEST_F(GameWindowTest, MenuOpensOverThePictureAndTakesItsKeys) {
   EXPECT_TRUE(fake.shots.empty());
 }
 
+TEST_F(GameWindowTest, PointerInTheMenuMapsToItsPicture) {
+  diagnostics.keys = port::ParseScriptedKeys("3:ESC,6:RIGHT=10x10");
+  port::GameWindow& w = Open();
+  Passes(4);
+  recomp::Menu& menu = fake.GameMenu().menu;
+  ASSERT_TRUE(menu.open);
+  // The 320 x 224 menu fills the 960 x 720 window: a window point is three menu pixels.
+  const recomp::Menu::TabbedBox* tab = nullptr;
+  for (const recomp::Menu::TabbedBox& box : menu.tabbedBoxes)
+    if (box.kind == 1 && box.value != menu.tab) tab = &box;
+  ASSERT_NE(tab, nullptr) << "the drawing left its tabs' boxes";
+  const int wanted = tab->value;
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.windowID = SDL_GetWindowID(w.Window());
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.state = SDL_PRESSED;
+  click.button.x = int((tab->x + tab->width / 2) * 3);
+  click.button.y = int((tab->y + tab->height / 2) * 3);
+  SDL_PushEvent(&click);
+  SDL_Event middle = click;
+  middle.button.button = SDL_BUTTON_MIDDLE;
+  middle.button.x = 3;
+  SDL_PushEvent(&middle);
+  Passes(1);
+  EXPECT_EQ(menu.tab, wanted);
+  ASSERT_TRUE(menu.open);
+  Passes(1);
+  EXPECT_FALSE(menu.open) << "a right click at the top page closes the menu";
+}
+
 TEST_F(GameWindowTest, MuteAndQuitEvent) {
   port::GameWindow& w = Open();
   (void)w;
