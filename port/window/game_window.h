@@ -110,6 +110,8 @@ class GameWindow {
   // every picture), else the player's display features.
   SDL_FRect PictureRect(int outputWidth, int outputHeight, float width, float height, bool shaded) const;
   void HandGpuPictureSettings();
+  // The window keeps the GPU path's picture aspect while it is a plain window.
+  void FollowGpuAspect();
   SDL_FRect MenuRect() const;
   bool KeyBoundToGame(int scancode) const;
   bool IsFrameStepKey(int scancode) const;
@@ -182,6 +184,7 @@ class GameWindow {
   SpeedLog speedLog_;
   uint64_t loopStartNs_ = 0;
   std::optional<bool> borderlessSeen_;
+  std::optional<float> aspectSeen_;
 
   // Pictures.
   std::vector<uint32_t> picture_;

@@ -8,6 +8,7 @@
 #include "console/game_side/features.h"
 #include "console/game_side/game_definition.h"
 #include "console/game_side/hud.h"
+#include "console/video/gpu.h"
 #include "port/pictures/png.h"
 #include "port/window/fullscreen.h"
 #include "port/window/game_window.h"
@@ -559,8 +560,9 @@ void GameWindow::GamePass() {
   }
   QueueSamples();
   arcade_.WorkDone();
-  // The GPU path presents its own pictures once it draws in the window; until then every port
-  // draws in software.
+  // The GPU path's own presenting joins here once it draws in the window; until then its pictures
+  // come through the software picture too.
+  FollowGpuAspect();
   PresentGame();
   if (diag_.speedLog) {
     const std::string line = speedLog_.Pass(clock_.NowNs(), port_.Frame(), pacer_.Period());
@@ -575,6 +577,18 @@ void GameWindow::GamePass() {
   }
   arcade_.BoardPace(crtLook_);
   pacer_.Wait(clock_);
+}
+
+void GameWindow::FollowGpuAspect() {
+  const nemrecomp::video::Gpu* gpu = port_.GpuPath();
+  if (!gpu || !window_) return;
+  if (!aspectSeen_) aspectSeen_ = gpu->aspect;
+  if (gpu->aspect == *aspectSeen_) return;
+  aspectSeen_ = gpu->aspect;
+  if (InFullscreen(window_) || (sdl::WindowFlags(window_) & sdl::kWindowMaximized)) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  sdl::SetWindowSize(window_, int(float(h) * gpu->aspect + 0.5f), h);
 }
 
 void GameWindow::QueueSamples() {

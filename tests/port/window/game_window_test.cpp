@@ -233,6 +233,14 @@ TEST_F(GameWindowTest, GpuPathGetsItsWindowSizeAndPictureSettings) {
   EXPECT_EQ(fake.gpu.scaling, 2);
   EXPECT_EQ(fake.gpu.shape, 1);
   EXPECT_EQ(fake.gpu.requestedHeight, 720u) << "the next frame is drawn for the window";
+
+  // A wider picture widens the window, keeping its height.
+  Passes(1);
+  fake.gpu.aspect = 1.3333334f;
+  Passes(1);
+  SDL_GetWindowSize(w.Window(), &width, &height);
+  EXPECT_EQ(width, 960);
+  EXPECT_EQ(height, 720);
   window.reset();
   fake.preset = "a.slangp";
   Open();
