@@ -2,10 +2,11 @@
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build test fuzz sanitize demo clean
+.PHONY: deps configure build test fuzz sanitize tsan demo clean
 
 deps:
 	@bash scripts/install-deps
@@ -21,6 +22,7 @@ build: configure
 test: build
 	@$(MAKE) --no-print-directory fuzz
 	@$(MAKE) --no-print-directory sanitize
+	@$(MAKE) --no-print-directory tsan
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE fuzz
 
 fuzz: deps
@@ -39,8 +41,15 @@ sanitize: deps
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target unit_tests
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L whole
 
+# The launcher's threaded tests (its workers and the application object) under ThreadSanitizer: only
+# their own program is built, so the step stays short.
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DKESTRUNE_TSAN=ON -DKESTRUNE_WERROR=OFF >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target launcher_thread_tests
+	@ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L tsan
+
 demo: build
 	@bash scripts/demo $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)

@@ -46,7 +46,7 @@ const char* const kUsage[] = {
     "  --dump-ram PREFIX      write work RAM (PREFIXhigh.bin, PREFIXlow.bin), sound RAM (PREFIXsound.bin) and CPU registers at exit",
     "  --video-stats          print what the game asked of the video hardware, at exit",
     "  --stats                print recompiled/interpreted statistics at exit",
-    "  --host [PORT]          online play (not in this build yet): host a match (the code is shown), as player 1",
+    "  --host [PORT]          online play (port/netplay): host a match (the code is shown), as player 1",
     "  --join CODE|ADDRESS    ... join one, as player 2. --net-name NAME, --net-list (in the lobby), --net-delay N,",
     "                         --net-service URL|off, --net-relay on|only|off, --net-forward on|off, --net-fake LAG:JITTER:LOSS",
     "  --rollback-test E:B[:1] headless: every E frames put the game back B frames and run on (online play's rollback); :1 first runs them with made-up controls",

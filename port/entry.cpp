@@ -1,12 +1,16 @@
 #include "port/entry.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <thread>
 
 #include "console/game_side/features.h"
 #include "console/runtime/host_callbacks.h"
 #include "console/runtime/runtime.h"
 #include "port/command_line.h"
+#include "port/netplay/online.h"
 #include "port/port.h"
 #include "port/states/rollback.h"
 #include "port/window/game_window.h"
@@ -27,6 +31,55 @@ int PlainRun(Port& port) {
   for (uint64_t i = 0; !port.quitRequested && (port.options.frames == 0 || i < port.options.frames); ++i)
     port.RunFrame();
   return 0;
+}
+
+void Nap() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+// The played movie's word for this side at a frame: the latest entry not after it.
+uint16_t MovieInput(const Port& port, bool secondPlayer) {
+  const auto& entries = port.movie.entries;
+  const auto it = entries.upper_bound(port.frame);
+  if (it == entries.begin()) return 0;
+  const Movie::Pads pads = std::prev(it)->second;
+  return secondPlayer ? pads.second : pads.first;
+}
+
+// A match without a window: the wait, the frames on the movie's inputs, a last stretch of ticks
+// that lets the other side finish, the statistics and the leave. The match's fault is the status.
+int OnlineRun(Port& port, Online& online) {
+  online.game.port = &port;
+  if (!online.Start()) {
+    std::fprintf(stderr, "online: %s\n", online.error.c_str());
+    return 1;
+  }
+  while (online.waitState == 0) {
+    online.Wait();
+    Nap();
+  }
+  Netplay& match = *online.match;
+  if (online.waitState < 0) {
+    std::fprintf(stderr, "online: %s\n", online.error.c_str());
+    match.Leave();
+    return 1;
+  }
+  online.game.hashLog = port.hashLog;
+  const bool second = match.ownSlot == 1;
+  while ((port.options.frames == 0 || port.frame < port.options.frames) && !match.Stopped()) {
+    if (match.Ready(port.frame)) {
+      match.Frame(online.game, MovieInput(port, second), false);
+    } else {
+      Nap();
+    }
+  }
+  for (int i = 0; i < 300 && !match.Stopped(); ++i) {
+    match.Ready(port.frame);
+    Nap();
+  }
+  if (match.Stopped()) std::fprintf(stderr, "online: %s\n", match.stopText.c_str());
+  match.Report(true);
+  match.Leave();
+  online.game.hashLog = nullptr;
+  return match.fault ? 1 : 0;
 }
 
 }  // namespace
@@ -58,18 +111,27 @@ int Main(int argc, char** argv) {
     PrintUsage(argv[0]);
     return 2;
   }
+  Online online;
   if (parsed.match) {
-    std::fprintf(stderr, "online: online play is not part of this build yet\n");
+    online.settings = parsed.net;
+    online.title = "Kestrune";
+    port.online = &online;
+  }
+  if (parsed.match && !port.options.headless) {
+    std::fprintf(stderr, "online: this build plays online matches only without a window yet; add --headless\n");
     return 1;
   }
   if (!port.Init()) return 1;
   int status = 0;
   if (!port.options.headless)
     status = RunWindowed(port);
+  else if (parsed.match)
+    status = OnlineRun(port, online);
   else if (!parsed.rollbackTest.empty())
     status = RollbackTest(port, parsed.rollbackTest);
   else
     status = PlainRun(port);
+  port.online = nullptr;
   port.Shutdown();
   return status;
 }

@@ -1,5 +1,6 @@
 // One frame of the port: input from the pads, a movie or the random generator, recording, the
 // machine's frame, the after-frame hook, screenshots, the hash log and run-ahead.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,10 @@
 #include "console/machine/machine.h"
 #include "console/runtime/host_callbacks.h"
 #include "console/sh2/sh2.h"
+#include "console/video/gpu.h"
 #include "console/video/renderer.h"
 #include "port/frame_diagnostics.h"
+#include "port/pictures/hud.h"
 #include "port/port.h"
 
 namespace port {
@@ -64,6 +67,7 @@ void Port::RunFrame() {
     }
   }
   RunFrameDiagnostics(*this);
+  if (gpu && nemrecomp::FeatureOn("widescreen") != widescreenApplied) ApplyWidescreen(nemrecomp::FeatureOn("widescreen"));
   if (f == 0 && startSnapshot.empty()) SaveStateData(startSnapshot);
   RunMachineFrame();
   ++frame;
@@ -102,6 +106,7 @@ void Port::RunAhead() {
   else
     kept.emplace(*renderer);
   nemrecomp::KeepDispatcher();
+  if (gpu) gpu->KeepSprites();
   nemrecomp::SetRunningAhead(true);
   for (int i = 0; i < n; ++i) {
     // Only the last frame is shown; with one field a frame the one before it gives the other.
@@ -123,6 +128,7 @@ void Port::RunAhead() {
   else
     *renderer = std::move(*kept);
   nemrecomp::PutDispatcherBack();
+  if (gpu) gpu->PutSpritesBack();
   nemrecomp::SetRunningAhead(false);
 }
 
@@ -148,6 +154,23 @@ uint64_t Port::StateHash() {
 
 void Port::UpdateHud() {
   // Only the GPU path keeps a HUD layer; software pictures get the HUD drawn into their copies.
+  if (!gpu) return;
+  const uint64_t serial = HudShownSerial();
+  const uint32_t w = gpu->outputWidth, h = gpu->outputHeight;
+  if (hudKnown_ && serial == hudSerial_ && w == hudWidth_ && h == hudHeight_) return;
+  hudKnown_ = true;
+  hudSerial_ = serial, hudWidth_ = w, hudHeight_ = h;
+  if (HudShows() && w != 0 && h != 0) {
+    // At most 720 lines: the HUD's text stays readable and its layer small on large outputs.
+    const uint32_t lh = std::min<uint32_t>(h, 720);
+    const uint32_t lw = uint64_t(w) * lh < h ? 1 : uint32_t(uint64_t(w) * lh / h);
+    hudLayer_.assign(size_t(lw) * lh, 0);
+    DrawHud(hudLayer_.data(), int(lw), int(lh));
+    gpu->SetHudLayer(hudLayer_.data(), lw, lh);
+    return;
+  }
+  if (gpu->hudShown) gpu->hudChanged = true;
+  gpu->hudShown = false;
 }
 
 }  // namespace port

@@ -18,8 +18,10 @@
 #include "console/runtime/runtime.h"
 #include "console/sound/chip.h"
 #include "console/sound/music.h"
+#include "console/video/gpu.h"
 #include "console/video/renderer.h"
 #include "shared/file_replace.h"
+#include "shared/sdl/compat.h"
 
 namespace port {
 
@@ -142,6 +144,35 @@ void Port::OpenSoundtrack() {
 void Port::ApplyWidescreen(bool on) {
   widescreenApplied = on;
   // Only the GPU path draws the wider picture; in software the shape stays 4:3.
+  if (!gpu || !renderer) return;
+  const uint32_t extra = on ? WidescreenExtra(options.aspect) : 0;
+  const float aspect = PictureAspectOf(extra);
+  nemrecomp::SetPictureAspect(aspect);
+  gpu->aspect = extra ? aspect : 1.3333334f;
+  gpu->SetOutputSize(options.outputWidth ? options.outputWidth : 4 * extra + 704, options.outputHeight);
+  renderer->extraWidth = extra;
+}
+
+bool Port::StartGpu() {
+  if (!recomp::sdl::Init(recomp::sdl::kInitVideo)) {
+    std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+    return false;
+  }
+  videoStarted_ = true;
+  gpuDevice = nemrecomp::video::CreateDevice(std::getenv("NEMRECOMP_GPU_DEBUG") != nullptr);
+  gpu = std::make_unique<nemrecomp::video::Gpu>();
+  if (!gpuDevice || !gpu->Init(gpuDevice)) {
+    std::fprintf(stderr, "No GPU renderer (%s): drawing in software\n", SDL_GetError());
+    gpu->Shutdown();
+    gpu.reset();
+    return true;
+  }
+  gpu->internalScale = options.internalScale > 0 ? uint32_t(options.internalScale) : 0;
+  ApplyWidescreen(options.aspect > kWideThreshold);
+  renderer->wideSplits.clear();
+  for (const nemrecomp::WideSplit& w : nemrecomp::TheGame()->wideSplits)
+    renderer->wideSplits.push_back({w[0], w[1], w[2], w[3], w[4]});
+  return true;
 }
 
 void Port::SetWideSplitsOn() {
@@ -208,18 +239,37 @@ bool Port::Init() {
 
   renderer = machine->renderer.get();
   const bool wantGpu = options.video == "gpu" || (options.video.empty() && !options.headless);
-  if (wantGpu) std::fprintf(stderr, "No GPU renderer (this build has no GPU path yet): drawing in software\n");
-  renderer->SetMode(nemrecomp::video::Renderer::Software,
-                    [this](const uint32_t* pixels, uint32_t width, uint32_t height) {
-                      std::lock_guard<std::mutex> lock(pictureMutex);
-                      picture.assign(pixels, pixels + size_t(width) * height);
-                      pictureWidth = width;
-                      pictureHeight = height;
-                      ++pictureSerial;
-                    },
-                    nullptr);
-  auto& features = nemrecomp::TheGame()->features;
-  std::erase_if(features, [](const nemrecomp::Feature& f) { return std::strcmp(f.key, "widescreen") == 0; });
+  if (wantGpu && !StartGpu()) return false;
+  auto keepPicture = [this](const uint32_t* pixels, uint32_t width, uint32_t height) {
+    std::lock_guard<std::mutex> lock(pictureMutex);
+    picture.assign(pixels, pixels + size_t(width) * height);
+    pictureWidth = width;
+    pictureHeight = height;
+    ++pictureSerial;
+  };
+  if (gpu) {
+    renderer->SetMode(nemrecomp::video::Renderer::Gpu, keepPicture, nullptr);
+    renderer->bothFields = !std::getenv("NEMRECOMP_INTERLACE");
+    const char* floor = std::getenv("NEMRECOMP_FLOOR");
+    renderer->floorOn = !(floor && std::strcmp(floor, "image") == 0);
+    static const bool noRead = std::getenv("NEMRECOMP_GPU_NO_READ") != nullptr;
+    renderer->frameCallback = [this](const nemrecomp::video::Frame& f) {
+      gpu->Draw(f);
+      // Only a headless run keeps every frame's picture; a window reads it when it needs it.
+      if (!options.headless || noRead) return;
+      std::vector<uint32_t> pixels;
+      if (!gpu->Read(pixels)) return;
+      std::lock_guard<std::mutex> lock(pictureMutex);
+      picture.swap(pixels);
+      pictureWidth = gpu->outputWidth;
+      pictureHeight = gpu->outputHeight;
+      ++pictureSerial;
+    };
+  } else {
+    renderer->SetMode(nemrecomp::video::Renderer::Software, keepPicture, nullptr);
+    auto& features = nemrecomp::TheGame()->features;
+    std::erase_if(features, [](const nemrecomp::Feature& f) { return std::strcmp(f.key, "widescreen") == 0; });
+  }
 
   machine->chip->cdSource = &nemrecomp::music::Next;
   machine->chip->onSample = [this](int16_t l, int16_t r) { Sample(l, r); };

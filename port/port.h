@@ -26,6 +26,8 @@ class Machine;
 }
 namespace nemrecomp::video {
 class Renderer;
+class Gpu;
+struct GpuDevice;
 }
 
 namespace port {
@@ -107,6 +109,10 @@ class Port {
   Soundtrack soundtrack;
   bool extraDiscOpen = false;
   nemrecomp::video::Renderer* renderer = nullptr;
+  // The GPU path when a device opened and it could start; else null and the picture is software.
+  // Both are released by Shutdown.
+  nemrecomp::video::GpuDevice* gpuDevice = nullptr;
+  std::unique_ptr<nemrecomp::video::Gpu> gpu;
   bool quitRequested = false;
   std::string menuScript;
   bool paused = false;
@@ -123,6 +129,14 @@ class Port {
 
  private:
   void RunMachineFrame();
+  // Chooses the GPU path and installs its frame callback; false only when SDL's video cannot start.
+  bool StartGpu();
+  bool videoStarted_ = false;
+  // What the GPU's HUD layer was last made for, and its memory, kept from frame to frame.
+  bool hudKnown_ = false;
+  uint64_t hudSerial_ = 0;
+  uint32_t hudWidth_ = 0, hudHeight_ = 0;
+  std::vector<uint32_t> hudLayer_;
   std::vector<uint8_t> aheadBuffer_;
   FILE* audioDump_ = nullptr;
   bool audioDumpChecked_ = false;

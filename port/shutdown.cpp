@@ -8,6 +8,7 @@
 #include "console/game_side/finish.h"
 #include "console/machine/machine.h"
 #include "console/sh2/sh2.h"
+#include "console/video/gpu.h"
 #include "console/video/renderer.h"
 #include "port/port.h"
 #include "shared/file_replace.h"
@@ -25,7 +26,21 @@ void Port::Shutdown() {
     std::fprintf(stderr, "\n");
   }
   if (renderer) renderer->Report();
-  // The window has closed by now; nothing of SDL is used after this.
+  if (gpu) {
+    gpu->Shutdown();
+    gpu.reset();
+  }
+  if (renderer) renderer->frameCallback = nullptr;
+  if (gpuDevice) {
+    nemrecomp::video::DestroyDevice(gpuDevice);
+    gpuDevice = nullptr;
+  }
+  // Only what this run started: the window, when there is one, owns the rest of SDL.
+  if (videoStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+  }
+  // The window has closed and the GPU path let go of its context: nothing of SDL is used after this.
   SDL_Quit();
   nemrecomp::Finish();
   if (temporaryBackup) {

@@ -63,6 +63,10 @@ Ini::Ini(const std::string& path) : path_(path) {}
 
 void Ini::load() {
   lines_.clear();
+  // A folder opens as a stream on Linux and then fails its first read by throwing; a settings path
+  // that names one reads as an empty file, like a missing one.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path_, ec)) return;
   std::ifstream in(path_, std::ios::binary);
   if (!in) return;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -389,7 +389,10 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
   s.sample1 = s16(s.sample1 ^ s.signMask);
 }
 
-[[gnu::always_inline]] inline u8 Chip::AmplitudeLfo(const Slot& s) const {
+namespace {
+
+// The amplitude LFO's output for a slot's LFO position, with the noise generator at `noise`.
+[[gnu::always_inline]] inline u8 AmplitudeLfoAt(const Slot& s, u32 noise) {
   if (s.amDepth == 0) return 0;
   const u32 q = s.lfoPosition;
   u32 v;
@@ -401,6 +404,10 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
   }
   return u8(v >> (7 - s.amDepth));
 }
+
+}  // namespace
+
+[[gnu::always_inline]] inline u8 Chip::AmplitudeLfo(const Slot& s) const { return AmplitudeLfoAt(s, noise); }
 
 [[gnu::always_inline]] inline void Chip::Envelope(Slot& s) {
   if (s.source == 0) {
@@ -545,7 +552,8 @@ bool Chip::Quiet(const Slot& s) {
 }
 
 // What the pitch stage still does to a quiet slot: the noise generator and the key-on latch move on
-// and the LFO counts; the slot takes no key event and has no phase.
+// and the LFO counts; the slot takes no key event (it is keyed off and released) and its phase
+// stays 0.
 [[gnu::always_inline]] inline void Chip::QuietPitch(Slot& s) {
   noise = ((((noise ^ (noise >> 5)) & 1) << 16)) | (noise >> 1);
   if (&s == &slots[0]) {
@@ -560,10 +568,14 @@ bool Chip::Quiet(const Slot& s) {
 }
 
 // What the envelope stage still does to a quiet slot: the interpolated output of its held samples
-// and the amplitude LFO.
-[[gnu::always_inline]] inline void Chip::QuietEnvelope(Slot& s) {
-  const s32 w = s32((u32(s.modOffset) * 2) & 0x3F);
-  s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
+// and the amplitude LFO. The attenuation stage two slot-times on overwrites that output before
+// anything reads it, so only the two slots whose attenuation falls in the next sample keep it
+// (`kept`), for a state saved in between.
+[[gnu::always_inline]] inline void Chip::QuietEnvelope(Slot& s, bool kept) {
+  if (kept) {
+    const s32 w = s32((u32(s.modOffset) * 2) & 0x3F);
+    s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
+  }
   s.amOutput = AmplitudeLfo(s);
 }
 
@@ -606,11 +618,11 @@ template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   if (mod.modLevel >= 5) mod.modY = stack[(stackPointer + mod.modYSelect - 1) & 63];
   if (!dspSkip) Effects();
 
-  if (kAllQuiet) QuietPitch(slots[i & 31]);
+  if (quiet(i)) QuietPitch(slots[i & 31]);
   else Pitch(slots[i & 31]);
   if (!quiet(i - 1)) Advance(mod);
   if (!quiet(i - 2)) Fetch(first);
-  if (quiet(i - 3)) QuietEnvelope(slots[(i - 3) & 31]);
+  if (quiet(i - 3)) QuietEnvelope(slots[(i - 3) & 31], (i & 31) >= 30);
   else Envelope(slots[(i - 3) & 31]);
   if (!quiet(i - 4)) Level(slots[(i - 4) & 31]);
   Attenuate(slots[(i - 5) & 31]);
@@ -636,8 +648,101 @@ void Chip::Step(u32 step) {
   StepAt<false, false, false>(step & 31);
 }
 
+// A sample with every slot quiet and no effects program, no memory write in flight and the noise
+// generator in its 17 bits: the 32 slot-times leave each slot, the stack, the input mix, the mix
+// and the effects processor's counters as the steps would, worked out a concern at a time. Quiet
+// slots read nothing another slot writes within the sample, the output of a quiet slot is the same
+// at every slot-time, and the effects processor only counts, so only the order of the stack
+// writes, the input mix writes around the pass's end and the mix around the output need keeping.
+void Chip::QuietIdleSample() {
+  Dsp& d = dsp;
+  const u32 sp0 = stackPointer;
+  // What the attenuation stage leaves in each slot's output.
+  s16 out[32];
+  for (u32 n = 0; n < 32; ++n) out[n] = slots[n].envOutput < 0x3C0 ? s16(slots[n].signMask) : 0;
+
+  // The noise generator's 32 steps: bit t of `bits` is the generator's bit 0 after t steps, each
+  // new bit the exclusive or of the bits 17 and 12 before it; after t steps it holds bits t..t+16.
+  u64 bits = noise;
+  bits |= ((bits ^ (bits >> 5)) & 0xFFF) << 17;
+  bits |= (((bits >> 12) ^ (bits >> 17)) & 0xFFF) << 29;
+  bits |= (((bits >> 24) ^ (bits >> 29)) & 0xFF) << 41;
+  auto noiseAt = [bits](u32 step) { return u32(bits >> (step + 1)) & 0x1FFFF; };  // after `step`
+
+  keyOnLatch = keyOnRequest;
+  keyOnRequest = 0;
+  for (u32 n = 0; n < 32; ++n) {
+    Slot& s = slots[n];
+    // The envelope stage of slots 29-31 runs before their LFO ticks this sample, the others'
+    // after.
+    if (n >= 29) s.amOutput = AmplitudeLfoAt(s, noiseAt(n - 29));
+    if (++s.lfoCounter == s.lfoPeriod) {
+      s.lfoCounter = 0;
+      ++s.lfoPosition;
+    }
+    if (s.lfoReset) s.lfoPosition = 0;
+    if (n < 29) s.amOutput = AmplitudeLfoAt(s, noiseAt(n + 3));
+    // Slots 27 and 28 end the sample between their envelope and attenuation stages.
+    if (n == 27 || n == 28) {
+      const s32 w = s32((u32(s.modOffset) * 2) & 0x3F);
+      s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
+    } else {
+      s.output = out[n];
+    }
+  }
+  noise = noiseAt(31);
+
+  // The pass ends (bank switch, clear mask) at the slot-time whose four effects steps cross step
+  // 127: before that slot-time's input mix when it is the first of them, else after it.
+  const u32 sc0 = d.stepCounter;
+  const u32 passEnd = ((127 - sc0) & 127) / 4;
+  const bool endFirst = ((sc0 + 4 * passEnd) & 127) == 127;
+  auto endPass = [&] {
+    d.bank ^= 16;
+    d.clearMask = 0xFFFF;
+    --d.ringOffset;
+    zeroRan_ = false;
+  };
+  // Slot-time i: the stack takes slot i - 6's output, a frequency-modulated slot i - 1 reads it,
+  // slot i - 6 goes into the input mix and the mix; the output is finished at slot-time 5.
+  for (u32 i = 0; i < 32; ++i) {
+    const u32 o = (i - 6) & 31;
+    const Slot& s = slots[o];
+    if (!s.stackWriteInhibit) stack[(sp0 + i + 58) & 63] = out[o];
+    Slot& mod = slots[(i - 1) & 31];
+    if (mod.modLevel >= 5) {
+      mod.modX = stack[(sp0 + i + mod.modXSelect - 1) & 63];
+      mod.modY = stack[(sp0 + i + mod.modYSelect - 1) & 63];
+    }
+    if (i == passEnd && endFirst) endPass();
+    const u32 k = s.inputSelect;
+    s32& r = d.inputMix[k | d.bank];
+    const u16 bit = u16(1u << k);
+    if (s.inputMixLevel) {
+      const s32 v = Shl(out[o], 4) >> (s.inputMixLevel ^ 7);
+      r = (d.clearMask & bit) ? v : s32(u32(r) + u32(v));
+      d.clearMask &= u16(~bit);
+    } else if (d.clearMask & bit) {
+      r = 0;
+      d.clearMask &= u16(~bit);
+    }
+    if (i == passEnd && !endFirst) endPass();
+    if (s.directLevel) Mix(out[o], s.directLevel, s.directPan);
+    if (s.effectLevel) {
+      if (o < 16) Mix(d.effectOut[o], s.effectLevel, s.effectPan);
+      else if (o < 18) Mix(d.externalIn[o - 16], s.effectLevel, s.effectPan);
+    }
+    if (o == 31) Finish();
+  }
+
+  stackPointer = (sp0 + 32) & 63;
+  SampleEnd();
+}
+
 void Chip::Sample() {
-  if (quiet_ == 0xFFFFFFFF) {
+  if (quiet_ == 0xFFFFFFFF && dsp.programLength == 0 && !dsp.writePending && (noise >> 17) == 0) {
+    QuietIdleSample();
+  } else if (quiet_ == 0xFFFFFFFF) {
     for (u32 i = 0; i < 32; ++i) StepAt<true, true, true>(i);
   } else if (quiet_ != 0) {
     for (u32 i = 0; i < 32; ++i) StepAt<true, false, true>(i);

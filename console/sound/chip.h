@@ -162,10 +162,11 @@ class Chip {
   u8 AmplitudeLfo(const Slot& s) const;
   static bool Quiet(const Slot& s);
   void QuietPitch(Slot& s);
-  void QuietEnvelope(Slot& s);
+  void QuietEnvelope(Slot& s, bool kept);
   template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   void StepAt(u32 i);
   void Refold();
+  void QuietIdleSample();
 
   void Raise(u32 bit);
   void ExecuteDMA();

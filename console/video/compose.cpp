@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/video/compose_dots.h"
 #include "console/video/renderer.h"
 #include "console/video/vdp2_dots.h"
 #include "console/video/video_memory.h"
@@ -100,59 +101,106 @@ void Renderer::ComposeLine(u32 line) {
   }
 
   // Colour offsets of the seven targets: sprite, RBG0, NBG0-NBG3, back screen.
-  s32 offset[7][3] = {};
-  bool offsetActive[7] = {};
+  ComposeInputs in;
+  in.width = w;
   for (int t = 0; t < 7; ++t) {
     if (!vdp2.offsetOn[t]) continue;
     const bool useB = vdp2.offsetSelect[t] != 0;
     if (!(useB ? vdp2.offsetBNonZero : vdp2.offsetANonZero)) continue;
-    offsetActive[t] = true;
-    for (int c = 0; c < 3; ++c) offset[t][c] = Signed9(useB ? vdp2.offsetB[c] : vdp2.offsetA[c]);
+    in.offsetActive[t] = true;
+    for (int c = 0; c < 3; ++c) in.offset[t][c] = Signed9(useB ? vdp2.offsetB[c] : vdp2.offsetA[c]);
   }
-  u8 shadowSwitch[7] = {0, vdp2.rbg0.shadow, vdp2.nbg[0].shadow, vdp2.nbg[1].shadow,
-                        vdp2.nbg[2].shadow, vdp2.nbg[3].shadow, vdp2.back.shadow};
-  const bool spriteShown = vdp2.shown[0] != 0;
-  const bool spriteWindowOn = vdp2.spriteWindowOn != 0;
-  // The drawn layers in priority order of ties (RBG0 first), as plain pointers.
-  u32 order[5], count = 0;
-  const u8* layerFlags[6] = {};
-  const u32* layerColors[6] = {};
+  const u8 shadowSwitch[7] = {0, vdp2.rbg0.shadow, vdp2.nbg[0].shadow, vdp2.nbg[1].shadow,
+                              vdp2.nbg[2].shadow, vdp2.nbg[3].shadow, vdp2.back.shadow};
+  std::memcpy(in.shadowSwitch, shadowSwitch, sizeof(shadowSwitch));
+  in.spriteShown = vdp2.shown[0] != 0;
+  in.spriteWindowOn = vdp2.spriteWindowOn != 0;
+  in.spriteColors = spriteColors.data();
+  in.spritePriorities = spritePriorities.data();
+  in.spriteSpecial = spriteSpecial.data();
+  in.spriteSow = spriteSow.data();
+  in.backColor = backColor;
   for (u32 k = 1; k <= 5; ++k) {
     if (!drawn[k]) continue;
-    order[count++] = k;
-    layerFlags[k] = layers[k].flags.data();
-    layerColors[k] = layers[k].colors.data();
+    in.order[in.count++] = k;
+    in.layerFlags[k] = layers[k].flags.data();
+    in.layerColors[k] = layers[k].colors.data();
   }
+  if (composePriority_.size() < w) {
+    composePriority_.resize(w);
+    composeWinner_.resize(w);
+  }
+  ComposeDots(in, composePriority_.data(), composeWinner_.data(), out);
+}
+
+void ComposeDots(const ComposeInputs& in, u8* __restrict priority, u8* __restrict winner,
+                 u32* __restrict out) {
+  const u32 w = in.width;
+  // The sprite first: it wins ties, and where it does not show the back screen stands.
+  if (in.spriteShown) {
+    const u8* special = in.spriteSpecial;
+    const u8* sp = in.spritePriorities;
+    const u32* sc = in.spriteColors;
+    const u32 back = in.backColor;
+    // Every load unconditional, so that the loops below stay free of branches.
+    for (u32 x = 0; x < w; ++x) {
+      const u8 s = sp[x];
+      const u32 c = sc[x];
+      const u8 p = special[x] == 0 ? s : 0;
+      priority[x] = p;
+      winner[x] = p ? 0 : 6;
+      out[x] = p ? c : back;
+    }
+  } else {
+    std::memset(priority, 0, w);
+    std::memset(winner, 6, w);
+    std::fill(out, out + w, in.backColor);
+  }
+  // Then each layer in tie order; a later one takes a dot only with a strictly higher priority.
+  for (u32 j = 0; j < in.count; ++j) {
+    const u32 k = in.order[j];
+    const u8* f = in.layerFlags[k];
+    const u32* c = in.layerColors[k];
+    for (u32 x = 0; x < w; ++x) {
+      const u8 flag = f[x], p = priority[x], won = winner[x];
+      const u32 color = c[x], was = out[x];
+      const bool take = flag > p;
+      priority[x] = take ? flag : p;
+      winner[x] = take ? u8(k) : won;
+      out[x] = take ? color : was;
+    }
+  }
+
+  // A shadow needs a sprite dot that is a shadow, or whose shadow bit stands outside a sprite
+  // window: most lines have none.
+  const u8* special = in.spriteSpecial;
+  const u8* sow = in.spriteSow;
+  u8 any = 0;
+  const u8 sowShadows = in.spriteWindowOn ? 0 : 1;
+  for (u32 x = 0; x < w; ++x) any |= u8(special[x] == 1) | u8(sow[x] == sowShadows);
+  if (any) {
+    for (u32 x = 0; x < w; ++x) {
+      const bool shadowed = special[x] == 1 || (!in.spriteWindowOn && sow[x] == 1);
+      if (!shadowed) continue;
+      const u32 k = winner[x];
+      const u8 on = k == 0 ? sow[x] : in.shadowSwitch[k];
+      if (on) out[x] = (out[x] >> 1) & 0x7F7F7F7F;
+    }
+  }
+
+  bool offsets = false;
+  for (bool a : in.offsetActive) offsets = offsets || a;
+  if (!offsets) return;
   for (u32 x = 0; x < w; ++x) {
-    u8 p = 0;
-    u32 winner = 6;
-    if (spriteShown && spriteSpecial[x] == 0) {
-      p = spritePriorities[x];
-      winner = p ? 0 : 6;
+    const u32 k = winner[x];
+    if (!in.offsetActive[k]) continue;
+    const u32 color = out[x];
+    u32 mixed = 0;
+    for (int c = 0; c < 3; ++c) {
+      const s32 v = std::clamp(s32((color >> (8 * c)) & 0xFF) + in.offset[k][c], 0, 255);
+      mixed |= u32(v) << (8 * c);
     }
-    for (u32 j = 0; j < count; ++j) {
-      const u32 k = order[j];
-      const u8 f = layerFlags[k][x];
-      if (f > p) {
-        winner = k;
-        p = f;
-      }
-    }
-    u32 color = winner == 0 ? spriteColors[x] : (winner == 6 ? backColor : layerColors[winner][x]);
-    const bool shadowed = spriteSpecial[x] == 1 || (!spriteWindowOn && spriteSow[x] == 1);
-    if (shadowed) {
-      shadowSwitch[0] = spriteSow[x];
-      if (shadowSwitch[winner]) color = (color >> 1) & 0x7F7F7F7F;
-    }
-    if (offsetActive[winner]) {
-      u32 mixed = 0;
-      for (int c = 0; c < 3; ++c) {
-        const s32 v = std::clamp(s32((color >> (8 * c)) & 0xFF) + offset[winner][c], 0, 255);
-        mixed |= u32(v) << (8 * c);
-      }
-      color = mixed;
-    }
-    out[x] = color;
+    out[x] = mixed;
   }
 }
 

@@ -3,6 +3,7 @@
 // Everything runs on the thread that runs frames, with the device's context current.
 #pragma once
 
+#include <SDL.h>
 #include <SDL_opengl.h>
 
 #include <vector>
@@ -87,6 +88,49 @@ class Gpu {
   // Composes outputTexture from the sprite, layer, memory and floor textures.
   void ComposePass(const ComposeUniforms& uniforms);
 
+  // ---- Frame drawing ----
+  // Makes the textures whose size depends on the frame, the scale and the requested output size;
+  // false when one cannot be made.
+  bool Prepare(const Frame& frame);
+  // Draws the frame into outputTexture: one upload of everything it needs, its VDP1 events in
+  // order into the two sprite textures, then the composition. A failure keeps the last picture.
+  void Draw(const Frame& frame);
+  // Run-ahead: keep both sprite textures (the VDP1 framebuffers) and put them back afterwards.
+  void KeepSprites();
+  void PutSpritesBack();
+
+  // ---- Presenting and read-back ----
+  // One asynchronous read of the output picture; fence null when none is in flight.
+  struct Reading {
+    GLsync fence = nullptr;
+    s32 index = -1;
+    u32 width = 0, height = 0;
+  };
+  // Shows the output picture (or the overlay) in the window, placed by Fit on black, with the
+  // window layer over the whole window.
+  void Present(SDL_Window* window);
+  // Pictures handed in: width x height words, red in the low byte, rows top to bottom.
+  void SetOverlay(const u32* pixels, u32 width, u32 height);
+  void SetHudLayer(const u32* pixels, u32 width, u32 height);
+  void SetWindowLayer(const u32* pixels, u32 width, u32 height);
+  // Remakes the texture when its size changes and fills it; false when it cannot be made or filled.
+  bool Upload(GlTexture& texture, u32& width, u32& height, const u32* pixels, u32 w, u32 h);
+  // Draws the HUD into the output picture once per picture, and again over the clean copy after
+  // the HUD changed.
+  void ApplyHud();
+  // The window layer over the whole of the window's framebuffer (drawWidth x drawHeight).
+  void DrawWindowLayer(SDL_Window* window, int drawWidth, int drawHeight);
+  // The last drawn picture (with the HUD when ApplyHud ran since); false when there is none.
+  bool Read(std::vector<u32>& pixels);
+  // The picture as shown: the HUD applied first.
+  bool ReadShown(std::vector<u32>& pixels);
+  // The displayed VDP1 framebuffer's words at the sprite texture's size.
+  bool ReadSprites(std::vector<u16>& pixels, u32& width, u32& height);
+  // Starts a read of the shown picture into one of the two read buffers, in turn; FinishRead waits
+  // for it. At most two can be in flight.
+  bool StartRead(Reading& reading);
+  bool FinishRead(Reading& reading, std::vector<u32>& pixels);
+
   GlTexture windowLayer;
   u32 windowLayerWidth = 0, windowLayerHeight = 0;
   bool windowLayerShown = false;
@@ -143,6 +187,11 @@ class Gpu {
   GLuint Sampler(GLint filter);
   void ReleasePipeline(GlPipeline& pipeline);
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
+  // Copies the whole of from into to (same size and kind, both with framebuffers).
+  void CopyTexture(const GlTexture& from, const GlTexture& to);
+  void ClearTarget(const GlTexture& target);
+  // Makes buffer at least bytes large for the target; the size is recorded only once it exists.
+  bool Grow(GLenum target, GLuint& buffer, u32& bytes, u64 need, u64 size, GLenum usage);
 };
 
 }  // namespace nemrecomp::video

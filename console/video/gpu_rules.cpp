@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace nemrecomp::video {
 namespace {
@@ -157,6 +158,44 @@ ComposeUniforms ComposeUniformsFor(const Frame& f, u32 spriteTextureWidth, u32 s
   u.floorMore[3] = ff.banks;
   for (int i = 0; i < 16; ++i) u.floorPlanes[i >> 2][i & 3] = f.floorPlanes[i];
   return u;
+}
+
+void WriteFrameUploads(const Frame& f, const UploadLayout& l, u8* to) {
+  // The vertices open the buffer; l.vertices is their byte count.
+  SpriteVertex* vertices = reinterpret_cast<SpriteVertex*>(to);
+  for (size_t i = 0; i < f.quads.size(); ++i) QuadVertices(f.quads[i], vertices + 6 * i);
+  for (size_t i = 0; i < f.vdp1Copies.size(); ++i) {
+    u8* copy = to + l.copies + i * kVdp1CopyBytes;
+    const size_t n = std::min<size_t>(f.vdp1Copies[i].size(), kVdp1CopyBytes);
+    std::memcpy(copy, f.vdp1Copies[i].data(), n);
+    std::memset(copy + n, 0, kVdp1CopyBytes - n);
+  }
+  const size_t dots = size_t(f.rowWidth) * f.lines;
+  const u32* planes[5] = {f.rbg0Rows, f.nbg0Rows, f.nbg1Rows, f.nbg2Rows, f.nbg3Rows};
+  for (int k = 0; k < 5; ++k) {
+    u8* plane = to + l.planes + k * l.planeStride;
+    if (planes[k]) std::memcpy(plane, planes[k], dots * 4);
+    else std::memset(plane, 0, dots * 4);
+  }
+  u8* window = to + l.window;
+  if (f.windowRows) {
+    for (size_t i = 0; i < dots; ++i) window[i] = f.windowRows[i] ? 255 : 0;
+  } else {
+    std::memset(window, 0, dots);
+  }
+  // The reserved back entries beyond the lines are never read, but zeros keep the upload the same
+  // from run to run.
+  u8* back = to + l.back;
+  const size_t backBytes = size_t(std::min<u32>(f.lines, 512)) * 4;
+  if (f.backRows) std::memcpy(back, f.backRows, backBytes);
+  else std::memset(back, 0, backBytes);
+  std::memset(back + backBytes, 0, 2048 - backBytes);
+  if (f.colors) std::memcpy(to + l.colors, f.colors, 8192);
+  else std::memset(to + l.colors, 0, 8192);
+  if (f.vdp2) std::memcpy(to + l.vdp2, f.vdp2, 524288);
+  else std::memset(to + l.vdp2, 0, 524288);
+  if (f.floorLines) std::memcpy(to + l.floorRecords, f.floorLines, 16384);
+  else std::memset(to + l.floorRecords, 0, 16384);
 }
 
 }  // namespace nemrecomp::video

@@ -66,6 +66,10 @@ struct UploadLayout {
   u64 total = 0;           // T
 };
 UploadLayout LayoutFor(u64 quads, u64 vdp1Copies, u32 rowWidth, u32 lines);
+// Writes one frame's uploads at the layout's offsets into `to` (layout.total bytes): vertices,
+// VDP1 copies, planes, window bytes, back entries, colours, VDP2 memory and floor records. What
+// the frame lacks is written as zeros, so the bytes depend on the frame alone.
+void WriteFrameUploads(const Frame& frame, const UploadLayout& layout, u8* to);
 
 // One vertex of a VDP1 quad as the polygon shaders read it.
 struct SpriteVertex {

@@ -350,6 +350,10 @@ class Renderer {
   std::vector<u32> keptStretches_;
   std::vector<u64> keptTallies_;
   std::vector<Command> keptCommands_, keptPreviousCommands_;
+  std::vector<u8> composePriority_, composeWinner_;  // a composed line's scratch, a byte a dot
+  // A normal sprite wholly inside the system clip drawn without stepping its edges: the same
+  // dots as RasterQuad gives it. False when it is not such a sprite and nothing was drawn.
+  bool RasterRectangle(const Command& c, CoordS32 a, s32 width, s32 height);
   u8 keptLoaded_ = 0;
   std::vector<u64*> Tallies();
 

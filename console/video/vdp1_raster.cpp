@@ -327,10 +327,39 @@ inline void PutPixel(u8* fb, s32 pos, u16 color) {
   std::memcpy(fb + at, &be, 2);
 }
 
+// Whether texels [first, first + count) of a texture may hold an end code; true where the range
+// wraps round VDP1 memory, which is rare and not worth the scan.
 template <u32 kMode>
-void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
-                      u16 colr, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub, s32 error,
-                      bool endCodes, bool drawTransparent, const u16* lut) {
+bool MayHoldEndCode(const u8* vram, u32 address, u32 first, u32 count) {
+  if constexpr (kMode <= 1) {
+    const u32 from = address + first / 2, to = address + (first + count + 1) / 2;
+    if (to > 0x80000) return true;
+    u8 any = 0;
+    for (u32 a = from; a < to; ++a) any |= u8((vram[a] & 0xF) == 0xF) | u8((vram[a] >> 4) == 0xF);
+    return any != 0;
+  } else if constexpr (kMode <= 4) {
+    const u32 from = address + first, to = address + first + count;
+    if (to > 0x80000) return true;
+    u8 any = 0;
+    for (u32 a = from; a < to; ++a) any |= u8(vram[a] == 0xFF);
+    return any != 0;
+  } else {
+    const u32 from = address + 2 * first, to = address + 2 * (first + count);
+    if (to > 0x80000 || (from & 1)) return true;
+    u8 any = 0;
+    for (u32 a = from; a < to; a += 2) any |= u8(vram[a] == 0x7F && vram[a + 1] == 0xFF);
+    return any != 0;
+  }
+}
+
+// Texels a line may fetch beyond its row's ends, scanned along with the row to be safe.
+constexpr u32 kRowSlack = 4;
+
+template <u32 kMode, bool kEnds>
+void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
+                        u16 colr, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub, s32 error,
+                        bool drawTransparent, const u16* lut) {
+  constexpr bool endCodes = kEnds;
   int ends = 0;
   Texel t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
   ends += t.end;
@@ -403,7 +432,83 @@ void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* v
   }
 }
 
+// A row without end codes takes the walk that does not count them.
+template <u32 kMode>
+void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
+                      u16 colr, u32 textureWidth, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub,
+                      s32 error, bool endCodes, bool drawTransparent, const u16* lut) {
+  const u32 first = rowBase >= kRowSlack ? rowBase - kRowSlack : 0;
+  if (endCodes && MayHoldEndCode<kMode>(vram, address, first, rowBase - first + textureWidth + kRowSlack))
+    FastTexturedLineOf<kMode, true>(stepper, fb, width, vram, address, colr, rowBase, texel, step, add,
+                                    sub, error, drawTransparent, lut);
+  else
+    FastTexturedLineOf<kMode, false>(stepper, fb, width, vram, address, colr, rowBase, texel, step, add,
+                                     sub, error, drawTransparent, lut);
+}
+
+// A whole normal sprite inside the clip: each of its lines is horizontal and one texel a dot, so
+// dot k of line i shows texel k (or its mirror) of texture row i (or its mirror), and a line ends
+// at its second end code as the line walk ends it.
+template <u32 kMode, bool kEnds>
+void FastRectangleRow(u8* fb, s32 pos, const u8* vram, u32 address, u16 colr, u32 rowBase, s32 w,
+                      bool hflip, bool drawTransparent, const u16* lut) {
+  const s32 last = w - 1;
+  int ends = 0;
+  for (s32 k = 0; k < w; ++k) {
+    const u32 texel = u32(hflip ? last - k : k);
+    const Texel t = FetchTexel<kMode>(vram, address, colr, texel + rowBase, kEnds, drawTransparent, lut);
+    if constexpr (kEnds) {
+      ends += t.end;
+      if (ends >= 2) break;
+    }
+    if (!t.skip) PutPixel(fb, pos + k, t.color);
+  }
+}
+
+template <u32 kMode>
+void FastRectangle(u8* fb, u32 width, const u8* vram, u32 address, u16 colr, s32 x, s32 y, s32 w,
+                   s32 h, bool hflip, bool vflip, bool endCodes, bool drawTransparent,
+                   const u16* lut) {
+  for (s32 i = 0; i < h; ++i) {
+    const u32 rowBase = u32(w) * u32(vflip ? h - 1 - i : i);
+    const s32 pos = x + (y + i) * s32(width);
+    if (endCodes && MayHoldEndCode<kMode>(vram, address, rowBase, u32(w)))
+      FastRectangleRow<kMode, true>(fb, pos, vram, address, colr, rowBase, w, hflip, drawTransparent, lut);
+    else
+      FastRectangleRow<kMode, false>(fb, pos, vram, address, colr, rowBase, w, hflip, drawTransparent, lut);
+  }
+}
+
 }  // namespace
+
+bool Renderer::RasterRectangle(const Command& c, CoordS32 a, s32 w, s32 h) {
+  const u16 mode = c.drawMode;
+  const u32 colorMode = (mode >> 3) & 7;
+  const s32 textureWidth = (c.size >> 5) & 0x1F8;
+  const s32 textureHeight = c.size & 0xFF;
+  u8* const target = RasterTarget(displayedFramebuffer ^ 1);
+  const u8* vram = memory.vdp1Ram;
+  // What the lines' own fast path asks (no shading, mesh, user clip, colour calculation or MSB
+  // writes, 16-bit dots), with the texture as wide as the sprite and at least two rows.
+  if (!target || !vram || vdp1.eightBit || vdp1.die || (mode & 0x8507) != 0 || colorMode > 5 ||
+      textureWidth == 0 || textureHeight < 2 || w != textureWidth ||
+      h != textureHeight)
+    return false;
+  if (a.x < 0 || a.y < 0 || a.x + w - 1 > s32(systemClipRight) || a.y + h - 1 > s32(systemClipBottom))
+    return false;
+  u32 address = u32(c.source) * 8;
+  if (colorMode == 5) address &= ~0xFu;
+  u16 lut[16] = {};
+  if (colorMode == 1)
+    for (u32 i = 0; i < 16; ++i) lut[i] = Read16(vram, (u32(c.color) * 8 + i * 2) & 0x7FFFE);
+  using Fast = void (*)(u8*, u32, const u8*, u32, u16, s32, s32, s32, s32, bool, bool, bool, bool,
+                        const u16*);
+  static constexpr Fast kFast[6] = {FastRectangle<0>, FastRectangle<1>, FastRectangle<2>,
+                                    FastRectangle<3>, FastRectangle<4>, FastRectangle<5>};
+  kFast[colorMode](target, vdp1.width, vram, address, c.color, a.x, a.y, w, h, (c.control >> 4) & 1,
+                   (c.control >> 5) & 1, !(mode & 0x80), (mode & 0x40) != 0, lut);
+  return true;
+}
 
 void Renderer::RasterCommand(const Command& c) {
   const u32 t = c.control & 0xF;
@@ -419,6 +524,7 @@ void Renderer::RasterCommand(const Command& c) {
       s32 h = c.size & 0xFF;
       if (w == 0) w = 1;
       if (h <= 1) h = 1;
+      if (RasterRectangle(c, a, w, h)) break;
       RasterQuad(c, a, {a.x + w - 1, a.y}, {a.x + w - 1, a.y + h - 1}, {a.x, a.y + h - 1}, true);
       break;
     }
@@ -692,11 +798,11 @@ bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u3
   if (target && vram && !vdp1.eightBit && !vdp1.die && (mode & 0x8507) == 0 && colorMode <= 5 &&
       p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
       p0.y <= bottom && p1.y <= bottom) {
-    using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, s32, s32, s32, s32,
-                          s32, bool, bool, const u16*);
+    using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, u32, s32, s32, s32,
+                          s32, s32, bool, bool, const u16*);
     static constexpr Fast kFast[6] = {FastTexturedLine<0>, FastTexturedLine<1>, FastTexturedLine<2>,
                                       FastTexturedLine<3>, FastTexturedLine<4>, FastTexturedLine<5>};
-    kFast[colorMode](s, target, vdp1.width, vram, t.address, t.color, u32(w) * row, texel, step,
+    kFast[colorMode](s, target, vdp1.width, vram, t.address, t.color, u32(w), u32(w) * row, texel, step,
                      add, sub, error, endCodes, drawTransparent, t.lut);
     return true;  // every pixel of the line lies inside the clip
   }
@@ -809,15 +915,28 @@ void Renderer::RasterErase(u64 budget) {
   const u32 x1 = std::min<u32>(xLimit, vdp1.swapEraseX1);
   const u32 x3 = std::min<u32>(xLimit, vdp1.swapEraseX3);
   if (firstRow > lastRow || x3 <= vdp1.swapEraseX1) return;
+  // A row at a time: its dots are one stretch of the framebuffer, split only where the address
+  // wraps. A budget that runs out stops after the dot it reaches.
+  const u8 pair[2] = {u8(vdp1.swapEraseData >> 8), u8(vdp1.swapEraseData)};
+  auto fill = [&](u32 row, u32 dots) {
+    u32 at = (((row << vdp1.lineShift) + x1) * 2) & 0x3FFFE;
+    while (dots) {
+      const u32 here = std::min(dots, (0x40000 - at) / 2);
+      u8* p = target + at;
+      for (u32 i = 0; i < here; ++i) std::memcpy(p + 2 * i, pair, 2);
+      dots -= here;
+      at = 0;
+    }
+  };
+  const u32 full = x3 - x1;
   u64 left = budget;
   for (u32 row = firstRow; row <= lastRow; ++row) {
-    for (u32 x = x1; x < x3; ++x) {
-      Write16(target, (((row << vdp1.lineShift) + x) * 2) & 0x3FFFE, vdp1.swapEraseData);
-      if (budget != 0 && x - x1 == left) return;
+    if (budget != 0 && left < full) {
+      fill(row, u32(left) + 1);
+      return;
     }
-    if (budget != 0) {
-      left -= x3 - x1;  // a stop inside the row would have returned already
-    }
+    fill(row, full);
+    if (budget != 0) left -= full;
   }
 }
 

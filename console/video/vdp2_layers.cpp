@@ -111,10 +111,14 @@ void Renderer::LayersFinishLine() {
 }
 
 template <bool kSixteen>
-void Renderer::CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8* mask,
+void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const u8* mask,
                            u32* colors, u8* flags) const {
   // One pattern name and one row of character data serve the (up to) eight dots of a cell
   // column; without late names or delays this gives the same dots as the dot-by-dot walk.
+  // The settings are read from a copy: a store into the line buffers could alias the registers,
+  // and every column would read them again.
+  const LayerRegs copy = regs;
+  const LayerRegs& l = copy;
   const u8* vram = memory.vdp2Ram;
   const u32 pw = l.planeWidth, ph = l.planeHeight;
   const u32 shift = PageShift(l.cellSize, l.twoWordNames);
@@ -172,7 +176,8 @@ void Renderer::CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8
           const u32 code =
               sixteen ? u32(bits >> (28 - 4 * dx)) & 0xF : u32(bits >> (56 - 8 * dx)) & 0xFF;
           const bool draw = code != 0 || !transparent;
-          colors[i + j] = draw ? palette[(paletteBase + code) & paletteMask] : colors[i + j];
+          const u32 color = palette[(paletteBase + code) & paletteMask], was = colors[i + j];
+          colors[i + j] = draw ? color : was;
           flags[i + j] = draw ? plainFlag : 0;
         }
       }

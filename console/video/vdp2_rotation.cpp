@@ -297,10 +297,14 @@ template <bool kSixteen>
 bool Renderer::PlainRotationLine(u32 n) {
   // One parameter set, cells of 16 or 256 colours and no over pattern name: RBG0 has no late
   // names or delays, so a name is decoded only when the dot's name address changes.
-  const LayerRegs& l = vdp2.rbg0;
+  // Settings come from copies: the stores into the line buffers could otherwise alias them.
+  const LayerRegs l = vdp2.rbg0;
   const u32 k = vdp2.parameterMode;
   const RotationParams& p = vdp2.rotation[k];
   const RotationState& r = rotationStates[k];
+  const s32* mapX = r.mapX.data();
+  const s32* mapY = r.mapY.data();
+  const u8* holes = r.flags.data();
   CellCache& cache = cellCaches[4 + k];
   const u32 h = displayWidth > 352 ? 1 : 0;
   const u8* vram = memory.vdp2Ram;
@@ -344,12 +348,12 @@ bool Renderer::PlainRotationLine(u32 n) {
   for (u32 i = 0; i < n; ++i) {
     const u32 o = i << h;
     const bool hidden = h ? (mask[o] && mask[o + 1]) : mask[o];
-    if ((coefficientHoles && r.flags[i]) || hidden) {
+    if ((coefficientHoles && holes[i]) || hidden) {
       flags[o] = 0;
       if (h) flags[o + 1] = 0;
       continue;
     }
-    const u32 x = u32(r.mapX[i]), y = u32(r.mapY[i]);
+    const u32 x = u32(mapX[i]), y = u32(mapY[i]);
     u8 flag = 0;
     u32 color = 0;
     bool drawn = false;

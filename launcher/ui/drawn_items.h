@@ -1,4 +1,4 @@
-// A record of the texts and buttons drawn in a frame, for checks that read what the player would
+// A record of the texts, buttons, rows and fields drawn in a frame, for checks that read what the player would
 // see without looking at pixels. Off unless a recorder is set.
 #pragma once
 
@@ -8,7 +8,8 @@
 namespace ui {
 
 struct DrawnItem {
-  enum class Type { text, button };
+  // row: a list or navigation row; field: a text input or a dropdown's closed field.
+  enum class Type { text, button, row, field };
   Type type = Type::text;
   std::string label;  // the visible text, translated
   bool enabled = true;

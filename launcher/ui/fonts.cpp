@@ -14,6 +14,9 @@ namespace ui {
 namespace {
 
 constexpr int kSizeCount = static_cast<int>(std::size(kFontSizes));
+// Latin with its accents for the translations, and the punctuation block for the ellipsis that
+// shortened texts end in.
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x017F, 0x2000, 0x206F, 0};
 
 // baked[typeface][size index]; empty until load_fonts succeeds.
 std::vector<ImFont*> g_baked[2];
@@ -43,6 +46,7 @@ bool load_fonts() {
       config.OversampleH = 2;
       config.OversampleV = 2;
       config.FontDataOwnedByAtlas = false;  // the data lives in the program image
+      config.GlyphRanges = kGlyphRanges;
       ImFont* font = data.size == 0 ? nullptr
                                     : io.Fonts->AddFontFromMemoryTTF(const_cast<uint8_t*>(data.data),
                                                                      static_cast<int>(data.size), size * scale(), &config);

@@ -4,6 +4,7 @@
 
 #include "console/game_side/features.h"
 #include "console/machine/machine.h"
+#include "console/video/gpu.h"
 #include "console/video/renderer.h"
 #include "port/pictures/picture_export.h"
 #include "port/port.h"
@@ -109,7 +110,12 @@ bool Port::ResetGame(std::string& error) {
 }
 
 bool Port::MenuPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) {
-  // Only the software picture exists in this build (there is no GPU path to read back).
+  if (gpu) {
+    if (!gpu->Read(pixels)) return false;
+    width = gpu->outputWidth;
+    height = gpu->outputHeight;
+    return true;
+  }
   std::lock_guard<std::mutex> lock(pictureMutex);
   pixels = picture;
   width = pictureWidth;

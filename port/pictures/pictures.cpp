@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "console/game_side/features.h"
+#include "console/video/gpu.h"
 #include "port/pictures/hud.h"
 #include "port/pictures/png.h"
 #include "port/port.h"
@@ -12,6 +13,11 @@
 namespace port {
 
 bool Port::ShownPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t& height) {
+  if (gpu && gpu->ReadShown(pixels)) {
+    width = gpu->outputWidth;
+    height = gpu->outputHeight;
+    return true;
+  }
   std::lock_guard<std::mutex> lock(pictureMutex);
   if (pictureWidth == 0 || pictureHeight == 0) return false;
   pixels = picture;

@@ -171,7 +171,7 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
   SetWindowIcon(window_);
 
   if (wantGl) {
-    presenter_ = presenters_.Make(PresenterKind::kOpenGl);
+    presenter_ = presenters_.Make(PresenterKind::kOpenGl, port_.GpuPath());
     bool ok = presenter_ && presenter_->Open(window_, error);
     if (!presenter_) error = "this build has no OpenGL presenter";
     if (ok) ok = presenter_->Load(presetPath_, error);
@@ -190,7 +190,7 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
     if (nemrecomp::video::Gpu* g = port_.GpuPath()) g->presentedElsewhere = true;
     return true;
   }
-  presenter_ = presenters_.Make(gpu ? PresenterKind::kGpu : PresenterKind::kRenderer);
+  presenter_ = presenters_.Make(gpu ? PresenterKind::kGpu : PresenterKind::kRenderer, port_.GpuPath());
   if (!presenter_) {
     std::fprintf(stderr, "SDL window: this build has no %s presenter\n",
                  PresenterName(gpu ? PresenterKind::kGpu : PresenterKind::kRenderer));

@@ -560,9 +560,12 @@ void GameWindow::GamePass() {
   }
   QueueSamples();
   arcade_.WorkDone();
-  // The GPU path's own presenting joins here once it draws in the window; until then its pictures
-  // come through the software picture too.
-  FollowGpuAspect();
+  if (nemrecomp::video::Gpu* gpu = port_.GpuPath()) {
+    // The screens that replace the game leave the GPU path's overlay on.
+    gpu->overlayShown = false;
+    FollowGpuAspect();
+    port_.UpdateHud();
+  }
   PresentGame();
   if (diag_.speedLog) {
     const std::string line = speedLog_.Pass(clock_.NowNs(), port_.Frame(), pacer_.Period());

@@ -39,6 +39,11 @@ SDL_FRect GameWindow::PictureRect(int outputWidth, int outputHeight, float width
 
 void GameWindow::PresentGame() {
   RefreshTouchOverlay();
+  if (presenter_ && presenter_->Kind() == PresenterKind::kGpu) {
+    presenter_->Show(nullptr, 0, 0, false, SDL_FRect{0, 0, 0, 0}, true);
+    return;
+  }
+  // The OpenGL presenter over the GPU path shows its read-back once shader presets are built.
   const bool changed = port_.ShownPicture(shownSerial_, hudSerial_, picture_, pictureWidth_, pictureHeight_);
   if (!presenter_) return;
   int w = 0, h = 0;

@@ -41,6 +41,8 @@ class PortWindowSide : public WindowPort {
   void RequestTouchEdit() override { port_.touchEditRequested = true; }
   bool TakeCrtSetupRequest() override;
   void SetOpenFolder(std::function<void(const std::string&)> open) override { port_.openFolder = std::move(open); }
+  nemrecomp::video::Gpu* GpuPath() override { return port_.gpu.get(); }
+  void UpdateHud() override { port_.UpdateHud(); }
 
  private:
   Port& port_;

@@ -9,6 +9,10 @@
 
 #include "shared/sdl/compat.h"
 
+namespace nemrecomp::video {
+class Gpu;
+}
+
 namespace port {
 
 enum class PresenterKind { kGpu, kOpenGl, kRenderer };
@@ -55,8 +59,8 @@ class PresenterMaker {
   virtual ~PresenterMaker() = default;
   // Whether shader presets can be shown at all; false with why.
   virtual bool ShadingAvailable(std::string& error) = 0;
-  // Null when this build has no such presenter.
-  virtual std::unique_ptr<Presenter> Make(PresenterKind kind) = 0;
+  // Null when this build has no such presenter. gpu: the port's GPU path, null in software.
+  virtual std::unique_ptr<Presenter> Make(PresenterKind kind, nemrecomp::video::Gpu* gpu) = 0;
 };
 
 // The presenters of this build.
@@ -64,5 +68,8 @@ PresenterMaker& SystemPresenters();
 
 // The SDL 2D renderer with a streaming picture texture and a static overlay texture.
 std::unique_ptr<Presenter> MakeRendererPresenter();
+
+// The GPU path drawing into the window itself, on its device's one GL context.
+std::unique_ptr<Presenter> MakeGpuPresenter(nemrecomp::video::Gpu& gpu);
 
 }  // namespace port

@@ -1,6 +1,5 @@
-// The presenters this build has. The OpenGL presenter of shader presets and the GPU path's own
-// presenter are seams: the window chooses among them already, and they join here when the shader
-// chain and the GPU path's presenting are part of the build.
+// The presenters this build has. The OpenGL presenter of shader presets is a seam: the window
+// chooses it already, and it joins here when the shader chain is part of the build.
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -32,8 +31,10 @@ class SystemMaker : public PresenterMaker {
       error = "this build shows no shader presets yet";
     return false;
   }
-  std::unique_ptr<Presenter> Make(PresenterKind kind) override {
-    return kind == PresenterKind::kRenderer ? MakeRendererPresenter() : nullptr;
+  std::unique_ptr<Presenter> Make(PresenterKind kind, nemrecomp::video::Gpu* gpu) override {
+    if (kind == PresenterKind::kRenderer) return MakeRendererPresenter();
+    if (kind == PresenterKind::kGpu && gpu) return MakeGpuPresenter(*gpu);
+    return nullptr;
   }
 };
 

@@ -77,6 +77,8 @@ class WindowPort {
 
   // The GPU path, when the port draws on one; null while it draws in software.
   virtual nemrecomp::video::Gpu* GpuPath() { return nullptr; }
+  // Hands the HUD to the GPU path for the shown frame.
+  virtual void UpdateHud() {}
 };
 
 }  // namespace port

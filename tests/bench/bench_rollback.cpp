@@ -3,6 +3,9 @@
 // online play must fit eight re-stepped frames into one frame time (16.7 ms).
 #include <benchmark/benchmark.h>
 
+#include "port/netplay/datagrams.h"
+#include "port/netplay/nembra_net_game.h"
+#include "port/netplay/netplay.h"
 #include "port/port.h"
 
 namespace {
@@ -50,6 +53,56 @@ void BM_RollbackEightFrames(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RollbackEightFrames)->Unit(benchmark::kMillisecond);
+
+// A whole online frame with the network's own work: the peer's Inputs taken, Ready's pass over the
+// socket, and a Frame whose guess of eight frames back was wrong, so it puts the game back and
+// steps eight frames again before the shown one.
+void BM_NetplayFrameRollingBackEight(benchmark::State& state) {
+  port::Port* p = TestDiscPort();
+  if (!p) return state.SkipWithError("the test disc did not start");
+  port::NembraNetGame game(p);
+  port::Netplay match(port::Netplay::Settings{});
+  std::string error;
+  if (!match.socket.Open(0, error)) return state.SkipWithError(error.c_str());
+  port::UdpSocket peer;
+  if (!peer.Open(0, error)) return state.SkipWithError(error.c_str());
+  match.peer = port::NetAddress::FromIpv4(0x7F000001, peer.LocalPort());
+  match.StartAt(0);
+  match.confirmed = p->frame;
+  match.ownInputCount = match.peerInputCount = p->frame;
+  match.lastHeard = port::SteadyNetClock().Milliseconds();
+  for (int i = 0; i < 8; ++i) match.Frame(game, 0, false);
+  port::InputsFields inputs;
+  uint16_t word = 0x0100;
+  std::vector<uint8_t> drain(2048);
+  port::NetAddress from;
+  for (auto _ : state) {
+    // Always other than the guess, which repeats the last word received.
+    word ^= 0x0500;
+    inputs.first = uint32_t(match.peerInputCount);
+    inputs.frame = inputs.first;
+    inputs.peerInputCount = uint32_t(match.ownInputCount);
+    inputs.inputs = {word};
+    inputs.sendTime = uint32_t(port::SteadyNetClock().Milliseconds());
+    const std::vector<uint8_t> d = port::BuildInputs(inputs);
+    match.Take(d.data(), d.size());
+    match.lastHeard = port::SteadyNetClock().Milliseconds();
+    match.Ready(p->frame);
+    match.Frame(game, 0, false);
+    while (peer.Receive(drain.data(), drain.size(), from) >= 0) {
+    }
+  }
+  state.counters["frames again"] = double(match.framesRunAgain) / double(match.rollbacks ? match.rollbacks : 1);
+}
+BENCHMARK(BM_NetplayFrameRollingBackEight)->Unit(benchmark::kMillisecond);
+
+// A frame played and shown, for comparison with the hidden one.
+void BM_ShownFrame(benchmark::State& state) {
+  port::Port* p = TestDiscPort();
+  if (!p) return state.SkipWithError("the test disc did not start");
+  for (auto _ : state) p->NetStep(0, 0, true, true);
+}
+BENCHMARK(BM_ShownFrame)->Unit(benchmark::kMillisecond);
 
 void BM_KeepGame(benchmark::State& state) {
   port::Port* p = TestDiscPort();

@@ -50,7 +50,9 @@ class NoDrawingMaker : public port::PresenterMaker {
     error = "none";
     return false;
   }
-  std::unique_ptr<port::Presenter> Make(port::PresenterKind) override { return std::make_unique<NoDrawing>(); }
+  std::unique_ptr<port::Presenter> Make(port::PresenterKind, nemrecomp::video::Gpu*) override {
+    return std::make_unique<NoDrawing>();
+  }
 };
 
 class Silence : public port::SoundOut {

@@ -103,6 +103,15 @@ TEST_F(IniFile, MissingFileLoadsEmptyAndSaveCreatesFolders) {
   EXPECT_EQ(Read(p), "[features]\npreset=pure\n");
 }
 
+TEST_F(IniFile, AFolderWhereTheFileShouldBeLoadsEmpty) {
+  const fs::path p = dir_ / "settings.ini";
+  fs::create_directories(p);
+  recomp::Ini ini(p);
+  ini.load();
+  EXPECT_TRUE(ini.lines().empty());
+  EXPECT_FALSE(ini.save());
+}
+
 TEST_F(IniFile, FailedSaveLeavesTheOldFileIntact) {
   const std::string old = "[features]\npreset=enhanced\n";
   const fs::path p = Write("settings.ini", old);

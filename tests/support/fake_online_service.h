@@ -29,9 +29,29 @@ struct FakeRequest {
   std::string body;
 };
 
+// The service with matches of its own (the game program's /v1/ requests), scripted statuses and
+// two STUN servers; see fake_online_service.py.
+struct FakeMatchService {
+  std::string code;    // the first code handed out; random when empty
+  std::string secret;  // every code's secret; random when empty
+  std::string relayGrant;  // the relay answer's body; none: 404
+  // Each answers the next request of its method and path (without query) once; status 0 closes the
+  // connection without an answer, and -1 lets it be answered as usual.
+  std::vector<FakeAnswer> script;
+  bool stun = false;
+  int secondStunOffset = 0;  // added to the port the second STUN server reports
+};
+
 class FakeOnlineService {
  public:
-  explicit FakeOnlineService(const std::vector<FakeAnswer>& answers) {
+  explicit FakeOnlineService(const std::vector<FakeAnswer>& answers) { Start(answers, nullptr); }
+  // The canned answers come first; the matches' service answers what they do not.
+  FakeOnlineService(const std::vector<FakeAnswer>& answers, const FakeMatchService& matches) {
+    Start(answers, &matches);
+  }
+
+ private:
+  void Start(const std::vector<FakeAnswer>& answers, const FakeMatchService* matches) {
     static std::atomic<int> made{0};
     const char* tmp = std::getenv("TEST_TMPDIR");
     record_ = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") /
@@ -43,8 +63,23 @@ class FakeOnlineService {
     for (const FakeAnswer& a : answers) {
       args.insert(args.end(), {"--answer", a.method, a.path, std::to_string(a.status), a.body});
     }
+    if (matches) {
+      args.push_back("--matches");
+      if (!matches->code.empty()) args.insert(args.end(), {"--code", matches->code});
+      if (!matches->secret.empty()) args.insert(args.end(), {"--secret", matches->secret});
+      if (!matches->relayGrant.empty()) args.insert(args.end(), {"--relay-grant", matches->relayGrant});
+      for (const FakeAnswer& a : matches->script) {
+        const std::string status = a.status == 0 ? "drop" : a.status < 0 ? "pass" : std::to_string(a.status);
+        args.insert(args.end(), {"--script", a.method, a.path, status, a.body});
+      }
+      if (matches->stun) {
+        args.insert(args.end(), {"--stun", "--stun-second-offset", std::to_string(matches->secondStunOffset)});
+      }
+    }
     child_.Start(std::move(args));
   }
+
+ public:
   ~FakeOnlineService() {
     child_.Stop();
     std::error_code ignored;
@@ -57,6 +92,18 @@ class FakeOnlineService {
   // "http://127.0.0.1:PORT" followed by `path`.
   std::string address(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(child_.port()) + path;
+  }
+
+  // The two STUN servers' UDP ports on 127.0.0.1 (0 without --stun), and NEMRECOMP_NET_STUN's form.
+  std::vector<int> stunPorts() const {
+    std::ifstream in(record_ / "stun.ports");
+    int first = 0, second = 0;
+    in >> first >> second;
+    return {first, second};
+  }
+  std::string stunSetting() const {
+    const std::vector<int> ports = stunPorts();
+    return "127.0.0.1:" + std::to_string(ports[0]) + ",127.0.0.1:" + std::to_string(ports[1]);
   }
 
   // The requests received so far, in the order they came.

@@ -150,4 +150,88 @@ TEST(SoundChipSample, QuietSlotsAndEmptyRunsWakeOnWrites) {
   EXPECT_EQ(stepped.out, whole.out);
 }
 
+// The external input both chips read: the same made-up stream for each.
+int g_cdCalls[2] = {};
+bool CdFor(int side, s16& l, s16& r) {
+  const int n = g_cdCalls[side]++;
+  l = s16(n * 37);
+  r = s16(-n * 11);
+  return n % 3 != 0;
+}
+bool CdStepped(s16& l, s16& r) { return CdFor(0, l, r); }
+bool CdWhole(s16& l, s16& r) { return CdFor(1, l, r); }
+
+// Every slot played out and keyed off, no effects program: held envelopes (some loud, so quiet
+// slots still put their sign mask on the stack and into the mixes), LFOs of every wave with noise,
+// frequency modulation reading the stack, effect outputs and the external input mixed, and writes
+// to the stack, the effect outputs and the keys along the way.
+TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
+  for (u64 seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 rng(seed);
+    Side stepped, whole;
+    g_cdCalls[0] = g_cdCalls[1] = 0;
+    stepped.chip.cdSource = &CdStepped;
+    whole.chip.cdSource = &CdWhole;
+    for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(rng());
+    auto both = [&](u32 offset, u16 value) {
+      stepped.chip.Write(offset, value, true);
+      whole.chip.Write(offset, value, true);
+    };
+    both(0x400, u16(rng() % 16 | (rng() % 2 ? 0x0100 : 0)));
+    both(0x402, u16(rng() & 0x01FF));
+    for (u32 n = 0; n < 32; ++n) {
+      const u32 base = n * 32;
+      both(base + 0x02, u16(rng()));
+      both(base + 0x04, 0x0000);                       // loop start
+      both(base + 0x06, u16(8 + rng() % 64));          // a short one-shot
+      both(base + 0x08, u16(0x001F | (rng() % 2 ? 0x0020 : 0)));
+      const u16 release = rng() % 2 ? 0 : u16(24 + rng() % 8);  // 0 holds the level where it is
+      both(base + 0x0A, u16(release | ((rng() % 32) << 5) | ((rng() % 16) << 10) |
+                            (rng() % 4 == 0 ? 0x8000 : 0)));
+      both(base + 0x0C, u16(rng() & 0x03FF));
+      both(base + 0x0E, u16(rng() % 2 ? rng() & 0xFFFF : rng() & 0x0FFF));
+      both(base + 0x10, u16((rng() & 0x83FF) | ((rng() % 8) << 11)));  // octaves 0-7, fast: played out soon
+      both(base + 0x12, u16(rng()));
+      both(base + 0x14, u16(rng() & 0x7F));
+      both(base + 0x16, u16(rng()));
+      both(base + 0x00, u16(0x1800 | (rng() & 0x0600) | (rng() & 0x000F)));  // one-shot, key on
+    }
+    for (u32 n = 0; n < 6000; ++n) {
+      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+      whole.chip.Sample();
+      if (n == 300) {
+        for (u32 k = 0; k < 32; ++k) both(k * 32, u16(stepped.chip.slots[k].regs[0] & 0x07FF));
+        both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));  // every key off, executed
+      }
+      if (n > 1000 && n % 97 == 0) {
+        switch (rng() % 4) {
+          case 0: both(0x600 + u32(rng() % 64) * 2, u16(rng())); break;  // the stack
+          case 1: both(0xEC0 + u32(rng() % 16) * 2, u16(rng())); break;  // an effect output
+          case 2: both(0x400, u16(rng() % 16)); break;
+          default: {
+            // A slot's level or mix word: it leaves the quiet slots until it falls quiet again.
+            const u32 k = u32(rng() % 32);
+            both(k * 32 + (rng() % 2 ? 0x16 : 0x14), u16(rng()));
+            break;
+          }
+        }
+      }
+      if (n == 4000) {
+        const std::vector<u8> state = stepped.State();
+        Archive r = Archive::Reader(state);
+        whole.chip.Serialize(r);
+        ASSERT_TRUE(r.Ok());
+      }
+      if (n % 500 == 0 || n == 5999) {
+        ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
+      }
+    }
+    ASSERT_EQ(stepped.out, whole.out);
+    u32 quietOnes = 0;
+    for (const sound::Slot& slot : whole.chip.slots) quietOnes += !slot.active && !slot.keyOn;
+    EXPECT_EQ(quietOnes, 32u);
+  }
+}
+
 }  // namespace

@@ -76,7 +76,7 @@ class FakeMaker : public port::PresenterMaker {
     if (!shading) error = "no librashader.so beside the game";
     return shading;
   }
-  std::unique_ptr<port::Presenter> Make(PresenterKind kind) override {
+  std::unique_ptr<port::Presenter> Make(PresenterKind kind, nemrecomp::video::Gpu*) override {
     made.push_back(kind);
     const int k = int(kind);
     if (kind == PresenterKind::kRenderer && !fakeRenderer) {

@@ -46,7 +46,8 @@ class UnderXWindowProgram : public testing::Test {
 
 TEST_F(UnderXWindowProgram, ScriptedKeysSaveLoadShootAndQuit) {
   const std::string keys = "30:F5,40:F7,45:F6,50:F9,60:SHOT=" + dir + "/shot.png,70:F12,80:F4,90:QUIT";
-  const ProgramResult r = RunProgram({kProgram, "--disc", kDisc, "--backup", dir + "/backup.bin"}, dir, WindowEnv(keys));
+  const ProgramResult r =
+      RunProgram({kProgram, "--disc", kDisc, "--video", "software", "--backup", dir + "/backup.bin"}, dir, WindowEnv(keys));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir + "/state1.bin"));
   EXPECT_NE(r.err.find("note \"STATE SAVED  SLOT 1\""), std::string::npos) << r.err;
@@ -70,7 +71,7 @@ TEST_F(UnderXWindowProgram, QueuedSoundAndPictureEqualTheHeadlessRun) {
                  dir, {"NEMRECOMP_AUDIO_DUMP=" + dir + "/headless.raw"});
   ASSERT_EQ(headless.status, 0) << headless.err;
   const ProgramResult windowed =
-      RunProgram({kProgram, "--disc", kDisc, "--frames", frames, "--backup", dir + "/w.bin"}, dir,
+      RunProgram({kProgram, "--disc", kDisc, "--video", "software", "--frames", frames, "--backup", dir + "/w.bin"}, dir,
                  WindowEnv("41:SHOT=" + dir + "/w.png"));
   ASSERT_EQ(windowed.status, 0) << windowed.err;
 
@@ -91,6 +92,16 @@ TEST_F(UnderXWindowProgram, QueuedSoundAndPictureEqualTheHeadlessRun) {
   const std::string picture = Slurp(dir + "/w.png");
   ASSERT_FALSE(picture.empty());
   EXPECT_EQ(picture, Slurp(dir + "/h_000040.png"));
+}
+
+// By default the window presents through the GPU path on the device's one context.
+TEST_F(UnderXWindowProgram, TheGpuPathPresentsInTheWindow) {
+  const ProgramResult r = RunProgram({kProgram, "--disc", kDisc, "--frames", "12", "--backup", dir + "/g.bin"}, dir,
+                                     WindowEnv("11:SHOT=" + dir + "/gpu.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("No GPU renderer"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("window: pass 1 frame 0"), std::string::npos);
+  EXPECT_EQ(Slurp(dir + "/gpu.png").substr(1, 3), "PNG");
 }
 
 }  // namespace

@@ -1,0 +1,280 @@
+// The launcher's one application object: its settings, the game slots with their settings,
+// features, chosen files and check results, the workers and the locks they hand results back
+// under, the library's order and filters, the updater and the messages feed. Every page draws
+// from it; it is built after the window and destroyed after the GUI.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/app/game_args.h"
+#include "launcher/app/game_process.h"
+#include "launcher/library/description.h"
+#include "launcher/library/disc_check.h"
+#include "launcher/update/messages.h"
+#include "launcher/update/updater.h"
+#include "shared/feature_list.h"
+#include "shared/ini.h"
+
+namespace launcher {
+
+// A library of many games; absent in this launcher's one-game layout.
+struct Library {
+  std::string subtitle;
+  bool online = false;       // it has an online part
+  bool multi_modes = false;  // it lists Multi game modes
+  std::vector<recomp::BindButton> table;
+};
+
+// Pages of the launcher, by the values the page list and the sidebar use.
+enum class Page : int { game = 0, features = 1, controllers = 2, library = 3, title = 4, multi = 5,
+                        online = 6, series = 7, tools = 8, none = 9 };
+
+// What the caller decides for the application object; empty fields take the running launcher's.
+struct AppSetup {
+  SDL_Window* window = nullptr;
+  const Description* description = nullptr;  // describe()
+  const Library* library = nullptr;
+  std::vector<Target> games;                  // one game of the description, in the data home
+  std::filesystem::path launcher_folder;      // executable_folder(): the game program lies here
+  std::filesystem::path data_home;            // data_home()
+  std::function<double()> clock;              // steady seconds
+  std::string releases_repository;            // the build's setting
+  std::string feed_address;                   // the build's setting
+};
+
+class App {
+ public:
+  // One game of the list, with everything the pages and the workers keep of it.
+  struct Slot {
+    Slot(const Target& target, const std::filesystem::path& launcher_folder, const std::function<double()>& clock);
+    ~Slot();
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+
+    std::filesystem::path program() const;
+    // Whether the program file exists; the answer is kept for 2 seconds.
+    bool has_program() const;
+    Target target() const;
+
+    const Description* description = nullptr;
+    std::string id;
+    std::string title;
+    std::string series;
+    std::string released;
+    std::string hardware;
+    std::string base_id;
+    std::string program_name;
+    std::string section;
+    std::string video_section;
+    std::filesystem::path folder;
+    recomp::Ini settings;
+
+    std::vector<recomp::FeatureInfo> features;
+    std::string feature_note;
+    std::string feature_error;
+
+    GameProcess process;
+    bool counted_running = false;
+    std::string stopped_log;
+    std::string stopped_reason;
+
+    // The chosen file and its check are written by check workers under the result mutex.
+    std::string file;
+    FileCheck check;
+    std::atomic<bool> checking{false};
+    std::thread check_thread;
+    bool default_file_tried = false;
+    std::string file_note;
+
+   private:
+    std::filesystem::path launcher_folder_;
+    const std::function<double()>* clock_;
+    mutable double program_seen_ = -1;
+    mutable bool program_found_ = false;
+  };
+
+  // One file a worker found for a game, with its finished check.
+  struct FoundFile {
+    size_t slot = 0;
+    std::string path;
+    FileCheck check;
+  };
+
+  // A feature that several games carry with the same key and choices.
+  struct SharedFeature {
+    recomp::FeatureInfo info;
+    std::vector<std::pair<size_t, size_t>> games;  // (slot, feature index)
+  };
+
+  // One row of the library's sidebar.
+  struct Row {
+    size_t game = 0;
+    bool series_row = false;
+    bool indented = false;
+    bool mod = false;
+  };
+
+  explicit App(AppSetup setup);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Whether slow work is under way, which keeps the loop drawing.
+  bool busy() const;
+  bool any_running() const;
+  bool ready_for_keys() const;
+  bool navigation_paused() const;
+  // Pushes the event that ends the loop's wait; called from any thread.
+  static void wake();
+  // Starts the messages feed's one fetch.
+  void load_feed();
+
+  // Settings and features (shared_settings.cpp).
+  void load_features(size_t slot);
+  void migrate_global_display();
+  void find_shared();
+  void give_shared();
+  Controls shared_table() const;
+  bool own_layout(size_t slot) const;
+  bool own_controls(size_t slot, const std::string& key) const;
+  bool controller_feature(const std::string& key) const;
+  // The launcher-wide toggles of every game, each key once.
+  std::vector<Toggle> global_toggles() const;
+
+  // Game files (game_files.cpp).
+  void use_game_file(size_t game, const std::string& path, bool limit, const FileCheck* check);
+  void set_folder_choice(size_t game, size_t option, const std::string& text);
+  void set_file_version(size_t slot, const std::string& version);
+  void clear_game_file(size_t game);
+  void adopt_file(size_t game, const std::string& path, const FileCheck& check);
+  void find_in(const std::string& folder);
+  void look_beside();
+  // What a chooser's callback leaves: a file or a folder for the game the dialog was opened for.
+  void choose(const std::string& path, bool is_folder);
+  void choose_for(int game, int option);
+  // Takes over what the choosers and the workers left (once a frame).
+  void take_results();
+  std::string storable_path(const std::string& path) const;
+  std::filesystem::path stored_path(const std::string& value) const;
+  std::filesystem::path install_folder() const;
+
+  // Library filters (library_filters.cpp).
+  std::vector<std::string> hardwares() const;
+  void know_filters() const;
+  std::string hardware_chosen() const;
+  bool installed_only() const;
+  bool on_hardware(size_t game) const;
+  std::vector<size_t> titled() const;
+  bool shown(size_t game) const;
+  long mod_base(size_t game) const;
+  std::string favorite_id(size_t game) const;
+  bool favorite(size_t game) const;
+  std::string sort_by() const;
+  std::vector<size_t> by_name(std::vector<size_t> games) const;
+  std::vector<size_t> by_release(std::vector<size_t> games) const;
+  void forget_filters() { filters_known_ = false; }
+
+  // Library order (library_order.cpp).
+  void load_order();
+  void group_order();
+  std::vector<std::vector<size_t>> units() const;
+  bool grouped(const std::vector<size_t>& unit) const;
+  long mod_parent(size_t game) const;
+  std::vector<size_t> mods_of(size_t game) const;
+  std::vector<size_t> with_mods(const std::vector<size_t>& games) const;
+  bool series_open(const std::string& series) const;
+  bool mods_open(const std::string& id) const;
+  std::vector<Row> rows() const;
+  std::vector<int> single_layout() const;
+  int fixed_pages() const;
+  Page own_page(int index, size_t* game) const;
+  void keep_page(const std::function<void()>& action);
+  void reorder(const std::vector<size_t>& games);
+  void move_unit(size_t unit, int position);
+  void move_game(size_t game, int position);
+
+  // True once the destructor has begun: a long check may look at it to end early.
+  bool stopping() const { return stop.load(); }
+
+  // What the caller gave.
+  SDL_Window* window = nullptr;
+  const Description* description = nullptr;
+  const Library* library = nullptr;
+  std::filesystem::path launcher_folder;
+  std::filesystem::path data_home;
+  std::function<double()> clock;
+
+  // Locks. The result mutex guards every slot's chosen file and check, the found lists with their
+  // ready flags and the pending choice; the worker mutex guards only the free worker places.
+  mutable std::mutex result_mutex;
+  std::mutex worker_mutex;
+  std::condition_variable worker_wake;
+  int free_places = 2;
+  int workers = 4;
+
+  recomp::Ini ini;
+  std::vector<std::unique_ptr<Slot>> slots;
+  std::vector<std::string> prefetched;  // feature-list texts, one a slot, empty once taken
+  std::vector<SharedFeature> shared;
+  std::vector<std::vector<recomp::BindButton>> bindings;  // one table a slot; filled by the controllers
+
+  int page = 0;
+  int reserved_pad = 0;
+  bool interactive = false;
+  bool pad_when_interactive = false;
+  bool relaunched = false;
+  // Capture and set-up states of the controllers page, which pause the pages' navigation.
+  bool capturing_key = false;
+  bool capture_ended = false;
+  bool pad_wizard = false;
+
+  // The pending choice of the file and folder choosers.
+  std::string chosen_path;
+  bool chosen_is_folder = false;
+  int dialog_game = -1;
+  int option_index = -1;
+
+  // The search of a folder and the look beside the launcher.
+  std::atomic<bool> finding{false};
+  std::thread find_worker;
+  std::vector<FoundFile> found;
+  bool found_ready = false;
+  std::string find_note;
+  std::atomic<bool> looking_beside{false};
+  bool looked_beside = false;  // one look a launch
+  std::thread beside_worker;
+  std::vector<FoundFile> beside_files;
+  bool beside_ready = false;
+  std::atomic<bool> stop{false};
+
+  // The library.
+  std::vector<size_t> order;
+  std::string last_opened;
+
+  bool feed_started = false;
+  std::unique_ptr<Updater> updater;
+  std::unique_ptr<Messages> messages;
+
+ private:
+  void prefetch_features();
+  void choose_first_preset(Slot& slot);
+  void join_workers();
+
+  mutable bool filters_known_ = false;
+  mutable std::string hardware_filter_;
+  mutable bool installed_only_ = false;
+};
+
+}  // namespace launcher

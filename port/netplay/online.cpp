@@ -1,0 +1,57 @@
+#include "port/netplay/online.h"
+
+#include "console/game_side/features.h"
+
+namespace port {
+
+bool Online::Start() {
+  auto made = std::make_unique<Netplay>(settings, clock_);
+  match.swap(made);
+  made.reset();
+  error.clear();
+  const bool begun = match->Begin(game, error);
+  waitState = begun ? 0 : -1;
+  return begun;
+}
+
+void Online::Wait() {
+  if (waitState != 0 || !match) return;
+  waitState = match->Waiting(game, error);
+}
+
+std::vector<std::string> Online::WaitingText() const {
+  std::vector<std::string> lines;
+  lines.push_back(match ? match->statusText : std::string());
+  if (match) {
+    if (!match->matchCode.empty()) lines.push_back("The match's code: " + match->matchCode);
+    if (!settings.invitedName.empty())
+      lines.push_back(invitationState == "declined" ? settings.invitedName + " declined."
+                                                    : "Invited: " + settings.invitedName);
+    if (strictNetwork) lines.push_back("This network looks strict: the relay is used if nothing else works");
+  }
+  lines.push_back("Esc to stop");
+  return lines;
+}
+
+std::vector<nemrecomp::HudLine> Online::Readout() const {
+  std::vector<nemrecomp::HudLine> lines;
+  if (!match || waitState != 1) return lines;
+  if (!game.Feature("online_hide_names")) {
+    const std::string one = match->Name(0), two = match->Name(1);
+    lines.push_back({0.01f, 0.95f, -1, one.empty() ? "PLAYER 1" : one});
+    lines.push_back({0.99f, 0.95f, 1, two.empty() ? "PLAYER 2" : two});
+  }
+  std::string status;
+  if (game.Feature("online_ping")) status = "PING " + std::to_string(match->Ping()) + " MS";
+  if (game.Feature("online_delay")) status += (status.empty() ? "DELAY " : "  DELAY ") + std::to_string(match->delay);
+  if (match->Relayed()) status += status.empty() ? "RELAY" : "  RELAY";
+  if (!status.empty()) lines.push_back({0.5f, 0.95f, 0, status});
+  if (match->tally.counting) {
+    const std::string format = match->tally.firstTo ? "FT" + std::to_string(match->tally.firstTo) : std::string("-");
+    lines.push_back({0.5f, 0.08f, 0,
+                     std::to_string(match->tally.games[0]) + "  " + format + "  " + std::to_string(match->tally.games[1])});
+  }
+  return lines;
+}
+
+}  // namespace port

@@ -1,0 +1,203 @@
+// Whole matches between two game programs on the test disc, without a window: a host with the
+// service off and a joiner by address, each playing its own movie through a simulated bad network,
+// over IPv4 and IPv6 loopback; and a forwarder between them that changes the host's inputs, which
+// both games must notice as a desync.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "port/netplay/datagrams.h"
+#include "port/netplay/udp_socket.h"
+#include "tests/support/loopback_ports.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kProgram = KESTRUNE_BINARY_DIR "/port/kestrune";
+const std::string kDisc = KESTRUNE_BINARY_DIR "/tests/disc/testdisc.cue";
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& errPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class OnlineProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing::TempDir() + "online-" + testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+          std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // Changing inputs, the host's on pad 1 and the joiner's on pad 2.
+    std::mt19937 random(11);
+    const uint16_t words[] = {0, 0x0400, 0x8000, 0x0100, 0x4200, 0x0040};
+    std::ofstream host(dir + "/host-movie.txt"), joiner(dir + "/joiner-movie.txt");
+    for (std::ofstream* movie : {&host, &joiner}) *movie << "# nemrecomp input movie: frame pad1 pad2 (pressed bits, hex)\n";
+    char line[64];
+    for (int f = 0; f < 1300; f += 9) {
+      const uint16_t w = words[random() % 6];
+      std::snprintf(line, sizeof line, "%d %04x 0000\n", f, w);
+      host << line;
+      std::snprintf(line, sizeof line, "%d 0000 %04x\n", f, uint16_t(words[random() % 6]));
+      joiner << line;
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::vector<std::string> Side(const std::string& name, const std::string& frames) {
+    return {kProgram, "--disc", kDisc, "--headless", "--frames", frames, "--backup", dir + "/" + name + "-backup.bin",
+            "--movie", dir + "/" + name + "-movie.txt", "--hash-log", dir + "/" + name + "-hashes.txt",
+            "--net-fake", "40:10:5"};
+  }
+
+  // Runs the host and the joiner together; their statuses.
+  std::pair<int, int> Match(const std::string& frames, int hostPort, const std::string& joinText) {
+    std::vector<std::string> host = Side("host", frames);
+    for (const char* a : {"--host", "", "--net-service", "off"}) host.push_back(a);
+    host[host.size() - 3] = std::to_string(hostPort);
+    std::vector<std::string> joiner = Side("joiner", frames);
+    joiner.push_back("--join");
+    joiner.push_back(joinText);
+    const pid_t h = Spawn(host, dir + "/host-err.txt");
+    const pid_t j = Spawn(joiner, dir + "/joiner-err.txt");
+    EXPECT_GT(h, 0);
+    EXPECT_GT(j, 0);
+    const int joinerStatus = j > 0 ? Wait(j) : -1;
+    const int hostStatus = h > 0 ? Wait(h) : -1;
+    hostErr = Slurp(dir + "/host-err.txt");
+    joinerErr = Slurp(dir + "/joiner-err.txt");
+    return {hostStatus, joinerStatus};
+  }
+
+  void ExpectAgreement() {
+    const auto a = Lines(Slurp(dir + "/host-hashes.txt")), b = Lines(Slurp(dir + "/joiner-hashes.txt"));
+    const size_t both = std::min(a.size(), b.size());
+    EXPECT_GT(both, 1100u);
+    EXPECT_EQ(std::vector<std::string>(a.begin(), a.begin() + long(both)),
+              std::vector<std::string>(b.begin(), b.begin() + long(both)));
+    for (const std::string* err : {&hostErr, &joinerErr}) {
+      const size_t line = err->rfind("online: frame 1200, ping ");
+      ASSERT_NE(line, std::string::npos) << *err;
+      EXPECT_EQ(err->find(" 0 rollbacks", line), std::string::npos) << err->substr(line);
+    }
+  }
+
+  std::string dir, hostErr, joinerErr;
+};
+
+TEST_F(OnlineProgram, HostAndJoinerAgreeOverIpv4) {
+  const uint16_t port = testsupport::FreeUdpPort();
+  const auto [host, joiner] = Match("1200", port, "127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(host, 0) << hostErr;
+  EXPECT_EQ(joiner, 0) << joinerErr;
+  EXPECT_NE(hostErr.find("online: the match is on: you are player 1 (2 frames of delay)\n"), std::string::npos);
+  ExpectAgreement();
+}
+
+TEST_F(OnlineProgram, HostAndJoinerAgreeOverIpv6) {
+  const uint16_t port = testsupport::FreeUdpPort();
+  const auto [host, joiner] = Match("1200", port, "[::1]:" + std::to_string(port));
+  EXPECT_EQ(host, 0) << hostErr;
+  EXPECT_EQ(joiner, 0) << joinerErr;
+  ExpectAgreement();
+}
+
+// Between the joiner and the host: flips the X button in the host's inputs from frame 300 on.
+class Forwarder {
+ public:
+  explicit Forwarder(uint16_t hostPort) : host_(port::NetAddress::FromIpv4(0x7F000001, hostPort)) {
+    std::string error;
+    EXPECT_TRUE(joinerSide_.Open(0, error)) << error;
+    EXPECT_TRUE(hostSide_.Open(0, error)) << error;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Forwarder() {
+    stop_ = true;
+    thread_.join();
+  }
+  uint16_t Port() const { return joinerSide_.LocalPort(); }
+
+ private:
+  void Run() {
+    std::vector<uint8_t> buffer(2048);
+    port::NetAddress from, joiner;
+    bool joinerKnown = false;
+    pollfd fds[2] = {{joinerSide_.Descriptor(), POLLIN, 0}, {hostSide_.Descriptor(), POLLIN, 0}};
+    while (!stop_) {
+      poll(fds, 2, 10);
+      for (long n; (n = joinerSide_.Receive(buffer.data(), buffer.size(), from)) >= 0;) {
+        joiner = from;
+        joinerKnown = true;
+        hostSide_.Send(host_, buffer.data(), size_t(n));
+      }
+      for (long n; (n = hostSide_.Receive(buffer.data(), buffer.size(), from)) >= 0;) {
+        if (n >= 18 && port::IsNetDatagram(buffer.data(), size_t(n)) && buffer[4] == uint8_t(port::NetKind::kInputs)) {
+          const uint32_t first = uint32_t(buffer[13] | buffer[14] << 8 | buffer[15] << 16 | uint32_t(buffer[16]) << 24);
+          for (uint32_t i = 0; i < buffer[17] && 19 + 2 * i < size_t(n); ++i)
+            if (first + i >= 300) buffer[18 + 2 * i] ^= 0x40;
+        }
+        if (joinerKnown) joinerSide_.Send(joiner, buffer.data(), size_t(n));
+      }
+    }
+  }
+
+  port::NetAddress host_;
+  port::UdpSocket joinerSide_, hostSide_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(OnlineProgram, ChangedInputsStopBothGames) {
+  const uint16_t port = testsupport::FreeUdpPort();
+  Forwarder forwarder(port);
+  const auto [host, joiner] = Match("1200", port, "127.0.0.1:" + std::to_string(forwarder.Port()));
+  EXPECT_EQ(host, 1) << hostErr;
+  EXPECT_EQ(joiner, 1) << joinerErr;
+  const std::string text = "online: The two games came apart (a desync at frame 360): the match is stopped.\n";
+  EXPECT_NE(hostErr.find(text), std::string::npos) << hostErr;
+  EXPECT_NE(joinerErr.find(text), std::string::npos) << joinerErr;
+}
+
+}  // namespace
