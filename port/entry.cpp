@@ -13,6 +13,7 @@
 #include "port/netplay/online.h"
 #include "port/port.h"
 #include "port/states/rollback.h"
+#include "port/window/game_window.h"
 #include "shared/feature_list.h"
 
 namespace port {
@@ -116,13 +117,15 @@ int Main(int argc, char** argv) {
     online.title = "Kestrune";
     port.online = &online;
   }
-  if (!port.options.headless) {
-    std::fprintf(stderr, "window: this build runs only without a window yet; add --headless\n");
+  if (parsed.match && !port.options.headless) {
+    std::fprintf(stderr, "online: this build plays online matches only without a window yet; add --headless\n");
     return 1;
   }
   if (!port.Init()) return 1;
   int status = 0;
-  if (parsed.match)
+  if (!port.options.headless)
+    status = RunWindowed(port);
+  else if (parsed.match)
     status = OnlineRun(port, online);
   else if (!parsed.rollbackTest.empty())
     status = RollbackTest(port, parsed.rollbackTest);

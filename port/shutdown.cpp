@@ -1,5 +1,7 @@
 // The end of a run that started: statistics, the runtime's reports and block database, the
 // temporary backup image, the RAM dumps, the recorded movie and the hash log.
+#include <SDL.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -38,6 +40,8 @@ void Port::Shutdown() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
   }
+  // The window has closed and the GPU path let go of its context: nothing of SDL is used after this.
+  SDL_Quit();
   nemrecomp::Finish();
   if (temporaryBackup) {
     std::error_code ec;

@@ -1,0 +1,207 @@
+// The game in a window: start-up with its presenter, audio and gamepads, the pass repeated until the
+// player quits (events, fixed keys, pads, frames at the chosen speed, sound, the picture, pacing),
+// the menu and the CRT set-up screen in place of the game, and the orderly end.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "port/window/frame_pacer.h"
+#include "port/window/presenter.h"
+#include "port/window/sound_sink.h"
+#include "port/window/touch_controls.h"
+#include "port/window/window_clock.h"
+#include "port/window/window_diagnostics.h"
+#include "port/window/window_notes.h"
+#include "port/window/window_port.h"
+#include "shared/binding_table.h"
+#include "shared/controller_slots.h"
+#include "shared/crt_setup.h"
+#include "shared/menu.h"
+#include "shared/sdl/arcade_screen.h"
+
+namespace port {
+
+class Port;
+
+// What the window runs on; each part can be replaced by a test.
+struct WindowSetup {
+  WindowClock* clock = nullptr;           // null: SDL's clock
+  PresenterMaker* presenters = nullptr;   // null: this build's presenters
+  // Opens the audio device; null when it cannot be opened (SDL_GetError says why). Unset: the
+  // default playback device.
+  std::function<std::unique_ptr<SoundOut>()> openSound;
+  std::optional<WindowDiagnostics> diagnostics;  // unset: from the environment
+  // Whether the display paces the frames this pass; unset: the arcade screen decides.
+  std::function<bool()> displayPaces;
+};
+
+class GameWindow {
+ public:
+  GameWindow(WindowPort& port, WindowSetup setup = {});
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  // SDL, the window and its presenter, audio, gamepads, touch controls. 0, or 1 when SDL or the
+  // first window cannot start.
+  int Start();
+  // One pass; false once the loop has ended.
+  bool Pass();
+  // Releases everything Start made, in order.
+  void Finish();
+
+  // ---- What tests look at ----
+  SDL_Window* Window() const { return window_; }
+  Presenter* CurrentPresenter() const { return presenter_.get(); }
+  const std::string& PresetPath() const { return presetPath_; }
+  // The flags the window was last made with.
+  uint64_t FlagsAsked() const { return flagsAsked_; }
+  bool Paced() const { return paced_; }
+  uint64_t PassCount() const { return pass_; }
+  // The loop ended because the window could not be made again.
+  bool Failed() const { return failed_; }
+  const FramePacer& Pacer() const { return pacer_; }
+  const WindowNotes& Notes() const { return notes_; }
+  bool IsPaused() const { return paused_; }
+  int WindowScaleUsed() const { return scale_; }
+  const std::vector<int16_t>& Samples() const { return samples_; }
+  TouchControls& Touch() { return touch_; }
+  // The menu's picture as last drawn.
+  const std::vector<uint32_t>& MenuBuffer() const { return menuBuffer_; }
+  uint32_t MenuWidth() const { return menuWidth_; }
+  uint32_t MenuHeight() const { return menuHeight_; }
+  // Sound bytes handed to the device and their FNV-1a, for comparing with the headless run's.
+  uint64_t QueuedBytes() const { return queuedBytes_; }
+  uint64_t QueuedHash() const { return queuedHash_; }
+
+  bool MakeWindow(int width, int height, uint64_t flags);
+  void CloseWindow();
+  void ToggleMenu();
+
+ private:
+  void ChangePreset();
+  void FollowCrtBoard();
+  void RunScriptedKeys();
+  void RunScriptedWord(const std::string& word);
+  void PushKey(SDL_Scancode key);
+  void TakeEvents();
+  void FixedKey(const recomp::sdl::Event& event);
+  void GamepadButton(const recomp::sdl::Event& event);
+  bool PointerToMenu(const recomp::sdl::Event& event);
+  void ReadInput();
+  void CrtSetupPass();
+  void GamePass();
+  void MenuPass();
+  void ShowScreenPicture(const uint32_t* pixels, int width, int height);
+  void PresentGame();
+  void RefreshTouchOverlay();
+  void FollowBorderless();
+  void QueueSamples();
+  bool OutputSize(int& width, int& height) const;
+  // Where a picture goes in the output: the GPU path's own rule for its frames (and on a CRT for
+  // every picture), else the player's display features.
+  SDL_FRect PictureRect(int outputWidth, int outputHeight, float width, float height, bool shaded) const;
+  void HandGpuPictureSettings();
+  // The window keeps the GPU path's picture aspect while it is a plain window.
+  void FollowGpuAspect();
+  SDL_FRect MenuRect() const;
+  bool KeyBoundToGame(int scancode) const;
+  bool IsFrameStepKey(int scancode) const;
+  bool ButtonPlaysGame(int button) const;
+  unsigned StateBindingPresses(const uint8_t* keys);
+  std::string HotkeyConflictText(recomp::Hotkey hotkey) const;
+  void PlayerPadPointers(SDL_GameController* out[recomp::kMaxPlayers]) const;
+  bool Offline() const { return true; }  // online matches in the window are still to come
+  bool MenuOpen() { return port_.GameMenu().menu.open; }
+
+  WindowPort& port_;
+  WindowClock& clock_;
+  PresenterMaker& presenters_;
+  std::function<std::unique_ptr<SoundOut>()> openSound_;
+  std::function<bool()> displayPaces_;
+  WindowDiagnostics diag_;
+  WindowOptions options_;
+  bool sdlStarted_ = false;
+
+  // The window and its presenter.
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;
+  std::string presetPath_;
+  uint64_t flagsAsked_ = 0;
+  int shaderSeen_ = 0;
+  bool paced_ = false;
+  int scale_ = 3;
+
+  // Sound.
+  std::unique_ptr<SoundOut> sound_;
+  std::vector<int16_t> samples_;
+  bool muteApplied_ = false;
+  uint64_t queuedBytes_ = 0, queuedHash_ = 0;
+
+  // Input.
+  const recomp::Bindings& bindings_;
+  recomp::BindTable table_;
+  recomp::ControllerSlots slots_;
+  std::vector<recomp::sdl::Gamepad*> gamepads_;
+  int playerPads_[4] = {-1, -1, -1, -1};
+  bool gamepadsChanged_ = true;
+  uint16_t keptOut_ = 0, previousPad1_ = 0;
+  bool chordHeld_ = false, quitHeld_ = true;
+  std::array<bool, 4> stateHeld_{true, true, true, true};
+  recomp::MenuRepeat menuRepeat_;
+  TouchControls touch_;
+
+  // The CRT output and its set-up screen.
+  recomp::sdl::ArcadeScreen arcade_;
+  recomp::sdl::CrtGeometry geometry_;
+  recomp::CrtSetup crtSetup_;
+  bool crtLook_ = false;
+  uint32_t crtReportedWidth_ = 0, crtReportedHeight_ = 0;
+  double crtReportedPeriod_ = 0;
+  bool crtCandidateSeen_ = false;
+  recomp::sdl::ArcadeBoard crtCandidate_;
+  int crtStableCount_ = 0;
+
+  // The pass.
+  uint64_t pass_ = 0;
+  bool keepRunning_ = true;
+  bool ended_ = false;
+  bool failed_ = false;
+  bool paused_ = false, stepOne_ = false;
+  FramePacer pacer_;
+  uint64_t lastActivityMs_ = 0;
+  bool cursorShown_ = true;
+  WindowNotes notes_;
+  WindowLog windowLog_;
+  SpeedLog speedLog_;
+  uint64_t loopStartNs_ = 0;
+  std::optional<bool> borderlessSeen_;
+  std::optional<float> aspectSeen_;
+
+  // Pictures.
+  std::vector<uint32_t> picture_;
+  uint32_t pictureWidth_ = 0, pictureHeight_ = 0;
+  uint64_t shownSerial_ = 0, hudSerial_ = 0;
+  bool menuDirty_ = false;
+  std::vector<uint32_t> menuBackground_, menuBuffer_;
+  uint32_t menuWidth_ = 0, menuHeight_ = 0;
+  bool menuShotWritten_ = false;
+  std::vector<uint32_t> overlay_;
+  int overlayWidth_ = 0, overlayHeight_ = 0;
+  bool overlayUploaded_ = false;
+};
+
+// The windowed run of the game program: 0 after the player quit, 1 when SDL or the first window
+// cannot start.
+int RunWindowed(WindowPort& port, WindowSetup setup = {});
+int RunWindowed(Port& port);
+
+}  // namespace port

@@ -1,0 +1,529 @@
+// The window over a fake port on SDL's offscreen driver and a manual clock: the presenter's choice
+// and fallbacks, a preset change, vertical sync, the pass's frames, sound and pacing, the scripted
+// keys, the notes, the menu, and the software picture as the SDL renderer shows it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "console/game_side/features.h"
+#include "port/window/fullscreen.h"
+#include "port/window/game_window.h"
+#include "tests/support/fake_window_port.h"
+#include "tests/support/png_decode.h"
+
+namespace {
+
+using port::PresenterKind;
+using windowtest::FakePort;
+
+// What a stand-in presenter was asked to do.
+struct PresenterLog {
+  int opens = 0, closes = 0, shows = 0, overlays = 0;
+  bool overlayShown = false;
+  std::vector<std::string> loads;
+  std::vector<bool> paced;
+  SDL_Window* window = nullptr;
+};
+
+class FakePresenter : public port::Presenter {
+ public:
+  FakePresenter(PresenterKind kind, PresenterLog& log, bool openFails, bool loadFails)
+      : kind_(kind), log_(log), openFails_(openFails), loadFails_(loadFails) {}
+  PresenterKind Kind() const override { return kind_; }
+  bool Open(SDL_Window* window, std::string& error) override {
+    ++log_.opens;
+    log_.window = window;
+    if (openFails_) error = "cannot open";
+    return !openFails_;
+  }
+  void Close() override { ++log_.closes; }
+  bool Load(const std::string& preset, std::string& error) override {
+    log_.loads.push_back(preset);
+    if (loadFails_) error = "cannot load " + preset;
+    return !loadFails_;
+  }
+  void SetPaced(bool paced) override { log_.paced.push_back(paced); }
+  bool OutputSize(int& w, int& h) override {
+    w = 960;
+    h = 720;
+    return true;
+  }
+  void Show(const uint32_t*, int, int, bool, const SDL_FRect&, bool) override { ++log_.shows; }
+  void SetOverlay(const uint32_t* pixels, int, int) override {
+    ++log_.overlays;
+    log_.overlayShown = pixels != nullptr;
+  }
+
+ private:
+  PresenterKind kind_;
+  PresenterLog& log_;
+  bool openFails_, loadFails_;
+};
+
+// Stand-ins for the OpenGL and GPU presenters; the SDL renderer is the real one unless faked too.
+class FakeMaker : public port::PresenterMaker {
+ public:
+  bool ShadingAvailable(std::string& error) override {
+    if (!shading) error = "no librashader.so beside the game";
+    return shading;
+  }
+  std::unique_ptr<port::Presenter> Make(PresenterKind kind, nemrecomp::video::Gpu*) override {
+    made.push_back(kind);
+    const int k = int(kind);
+    if (kind == PresenterKind::kRenderer && !fakeRenderer) {
+      if (rendererFails) return std::make_unique<FakePresenter>(kind, logs[k], true, false);
+      return port::MakeRendererPresenter();
+    }
+    return std::make_unique<FakePresenter>(kind, logs[k], openFails[k], loadFails[k]);
+  }
+  PresenterLog& Log(PresenterKind kind) { return logs[int(kind)]; }
+
+  bool shading = true, fakeRenderer = false, rendererFails = false;
+  bool openFails[3] = {false, false, false}, loadFails[3] = {false, false, false};
+  std::vector<PresenterKind> made;
+  PresenterLog logs[3];
+};
+
+class CountingSound : public port::SoundOut {
+ public:
+  explicit CountingSound(std::vector<int>* puts) : puts_(puts) {}
+  bool Put(const void*, int count) override {
+    puts_->push_back(count);
+    return true;
+  }
+  int Queued() const override { return 0; }
+  bool SetGain(float gain) override {
+    gains.push_back(gain);
+    return true;
+  }
+  std::vector<float> gains;
+
+ private:
+  std::vector<int>* puts_;
+};
+
+const char* const kWindowFeatures[] = {"display_shader", "display_shape", "display_scaling", "window_size",
+                                       "display_borderless", "crt_output", "touch_controls"};
+
+class GameWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [name, value] : kDrivers) {
+      const char* was = std::getenv(name);
+      saved.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+      ::setenv(name, value, 1);
+    }
+    for (const char* key : kWindowFeatures) nemrecomp::SetFeatureForNow(key, 0);
+    port::ProcessBorderless() = {};
+    diagnostics.hidden = true;
+    dir = testing::TempDir() + "game-window-" + std::to_string(::getpid()) + "-" +
+          testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    window.reset();
+    for (const char* key : kWindowFeatures) nemrecomp::SetFeatureForNow(key, 0);
+    port::ProcessBorderless() = {};
+    SDL_Quit();
+    for (const auto& [name, value] : saved) {
+      if (value)
+        ::setenv(name, value->c_str(), 1);
+      else
+        ::unsetenv(name);
+    }
+    std::filesystem::remove_all(dir);
+  }
+
+  // Windows without a display, drawn by SDL's software renderer, and no sound device.
+  static constexpr std::pair<const char*, const char*> kDrivers[] = {
+      {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_RENDER_DRIVER", "software"}, {"SDL_AUDIODRIVER", "dummy"}};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+
+  port::WindowSetup MakeSetup() {
+    port::WindowSetup s;
+    s.clock = &clock;
+    s.presenters = &maker;
+    s.diagnostics = diagnostics;
+    s.openSound = [this] { return std::make_unique<CountingSound>(&puts); };
+    if (paces) s.displayPaces = [this] { return *paces; };
+    return s;
+  }
+  port::GameWindow& Open() {
+    window = std::make_unique<port::GameWindow>(fake, MakeSetup());
+    EXPECT_EQ(window->Start(), 0);
+    return *window;
+  }
+  int Passes(int n) {
+    int ran = 0;
+    while (ran < n && window->Pass()) ++ran;
+    return ran;
+  }
+
+  FakePort fake;
+  FakeMaker maker;
+  port::ManualWindowClock clock;
+  port::WindowDiagnostics diagnostics;
+  std::optional<bool> paces;
+  std::vector<int> puts;
+  std::unique_ptr<port::GameWindow> window;
+  std::string dir;
+};
+
+TEST_F(GameWindowTest, PresenterChoiceAndFallbacks) {
+  const struct {
+    const char* name;
+    std::string preset;
+    bool gpu, shading, glOpenFails, glLoadFails;
+    PresenterKind kind;
+    bool openGlWindow;
+    std::string presetAfter;
+  } cases[] = {
+      {"software, no preset", "", false, true, false, false, PresenterKind::kRenderer, false, ""},
+      {"a preset", "crt.slangp", false, true, false, false, PresenterKind::kOpenGl, true, "crt.slangp"},
+      {"a preset with the GPU path", "crt.slangp", true, true, false, false, PresenterKind::kOpenGl, true, "crt.slangp"},
+      {"no librashader", "crt.slangp", false, false, false, false, PresenterKind::kRenderer, false, "crt.slangp"},
+      {"a preset that does not load", "bad.slangp", false, true, false, true, PresenterKind::kRenderer, false, ""},
+      {"GL that does not open, GPU path", "crt.slangp", true, true, true, false, PresenterKind::kGpu, true, ""},
+      {"the GPU path", "", true, true, false, false, PresenterKind::kGpu, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    maker = FakeMaker{};
+    maker.shading = c.shading;
+    maker.openFails[int(PresenterKind::kOpenGl)] = c.glOpenFails;
+    maker.loadFails[int(PresenterKind::kOpenGl)] = c.glLoadFails;
+    fake.preset = c.preset;
+    fake.gpuPath = c.gpu;
+    port::GameWindow& w = Open();
+    ASSERT_NE(w.CurrentPresenter(), nullptr);
+    EXPECT_EQ(w.CurrentPresenter()->Kind(), c.kind);
+    EXPECT_EQ((w.FlagsAsked() & recomp::sdl::kWindowOpenGl) != 0, c.openGlWindow);
+    EXPECT_EQ((w.FlagsAsked() & recomp::sdl::kWindowHighPixelDensity) != 0, c.openGlWindow);
+    EXPECT_EQ(w.PresetPath(), c.presetAfter);
+    const PresenterLog& gl = maker.Log(PresenterKind::kOpenGl);
+    if (c.glOpenFails || c.glLoadFails) {
+      EXPECT_EQ(gl.closes, 1) << "the failed presenter lets go of the window";
+    }
+    window.reset();
+  }
+}
+
+TEST_F(GameWindowTest, GpuPathGetsItsWindowSizeAndPictureSettings) {
+  fake.gpuPath = true;
+  fake.gpu.aspect = 1.7777778f;
+  fake.gpu.presentedElsewhere = true;
+  nemrecomp::SetFeatureForNow("display_scaling", 2);
+  nemrecomp::SetFeatureForNow("display_shape", 1);
+  port::GameWindow& w = Open();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w.Window(), &width, &height);
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 720);
+  EXPECT_FALSE(fake.gpu.presentedElsewhere) << "the GPU presenter shows the GPU path's pictures itself";
+  EXPECT_EQ(fake.gpu.scaling, 2);
+  EXPECT_EQ(fake.gpu.shape, 1);
+  EXPECT_EQ(fake.gpu.requestedHeight, 720u) << "the next frame is drawn for the window";
+
+  // A wider picture widens the window, keeping its height.
+  Passes(1);
+  fake.gpu.aspect = 1.3333334f;
+  Passes(1);
+  SDL_GetWindowSize(w.Window(), &width, &height);
+  EXPECT_EQ(width, 960);
+  EXPECT_EQ(height, 720);
+  window.reset();
+  fake.preset = "a.slangp";
+  Open();
+  EXPECT_TRUE(fake.gpu.presentedElsewhere) << "under a preset the GPU path draws at the picture's own size";
+}
+
+TEST_F(GameWindowTest, WindowSizeFromTheScaleAndTheFeature) {
+  nemrecomp::SetFeatureForNow("window_size", 1);
+  port::GameWindow& w = Open();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w.Window(), &width, &height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  window.reset();
+  fake.options.scale = 1;
+  SDL_GetWindowSize(Open().Window(), &width, &height);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+}
+
+TEST_F(GameWindowTest, PresetChangeKeepsTheWindowOrItsSizeAndFullScreen) {
+  fake.presetsByChoice = {{1, "a.slangp"}, {2, "b.slangp"}, {3, ""}};
+  nemrecomp::SetFeatureForNow("display_shader", 1);
+  maker.fakeRenderer = true;
+  port::GameWindow& w = Open();
+  ASSERT_EQ(w.CurrentPresenter()->Kind(), PresenterKind::kOpenGl);
+  SDL_Window* first = w.Window();
+  SDL_SetWindowSize(first, 800, 600);
+
+  // Another preset while the OpenGL presenter serves: the same window loads it.
+  nemrecomp::SetFeatureForNow("display_shader", 2);
+  ASSERT_EQ(Passes(1), 1);
+  EXPECT_EQ(w.Window(), first);
+  EXPECT_EQ(maker.Log(PresenterKind::kOpenGl).loads, (std::vector<std::string>{"a.slangp", "b.slangp"}));
+  EXPECT_EQ(w.PresetPath(), "b.slangp");
+
+  // No preset: a new window of the same size with the presenter that needs none.
+  nemrecomp::SetFeatureForNow("display_shader", 3);
+  ASSERT_EQ(Passes(1), 1);
+  EXPECT_EQ(w.CurrentPresenter()->Kind(), PresenterKind::kRenderer);
+  EXPECT_EQ(maker.Log(PresenterKind::kOpenGl).closes, 1);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w.Window(), &width, &height);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
+  EXPECT_EQ(w.FlagsAsked() & recomp::sdl::kWindowOpenGl, 0u);
+
+  // In borderless full screen the window made again covers the display as well.
+  nemrecomp::SetFeatureForNow("display_borderless", 1);
+  port::SetFullscreen(w.Window(), true, *std::make_unique<recomp::sdl::ArcadeScreen>());
+  ASSERT_TRUE(port::ProcessBorderless().active);
+  nemrecomp::SetFeatureForNow("display_shader", 1);
+  ASSERT_EQ(Passes(1), 1);
+  EXPECT_EQ(w.CurrentPresenter()->Kind(), PresenterKind::kOpenGl);
+  EXPECT_TRUE(port::InFullscreen(w.Window()));
+  EXPECT_EQ(w.FlagsAsked() & recomp::sdl::kWindowFullscreen, 0u) << "borderless, not SDL's full screen";
+}
+
+TEST_F(GameWindowTest, AWindowThatCannotBeMadeAgainFailsTheRun) {
+  fake.presetsByChoice = {{1, "a.slangp"}, {2, ""}};
+  nemrecomp::SetFeatureForNow("display_shader", 1);
+  maker.rendererFails = true;
+  diagnostics.keys = port::ParseScriptedKeys("1:FEATURE=display_shader=2,50:QUIT");
+  EXPECT_EQ(port::RunWindowed(fake, MakeSetup()), 1);
+  EXPECT_LT(fake.frames, 5u);
+}
+
+TEST_F(GameWindowTest, VsyncGoesToThePresenterThatServes) {
+  fake.presetsByChoice = {{1, "a.slangp"}, {2, ""}};
+  nemrecomp::SetFeatureForNow("display_shader", 1);
+  maker.fakeRenderer = true;
+  paces = false;
+  port::GameWindow& w = Open();
+  Passes(2);
+  EXPECT_TRUE(maker.Log(PresenterKind::kOpenGl).paced.empty()) << "paced starts false: nothing to hand over";
+  paces = true;
+  Passes(2);
+  EXPECT_EQ(maker.Log(PresenterKind::kOpenGl).paced, (std::vector<bool>{true}));
+  EXPECT_TRUE(w.Paced());
+  nemrecomp::SetFeatureForNow("display_shader", 2);
+  Passes(1);
+  EXPECT_EQ(maker.Log(PresenterKind::kRenderer).paced, (std::vector<bool>{true})) << "a new window starts unpaced";
+  paces = false;
+  Passes(1);
+  EXPECT_EQ(maker.Log(PresenterKind::kRenderer).paced, (std::vector<bool>{true, false}));
+}
+
+TEST_F(GameWindowTest, TouchOverlayReachesThePresenterOnceForEachNewPicture) {
+  fake.preset = "a.slangp";
+  port::GameWindow& w = Open();
+  const PresenterLog& gl = maker.Log(PresenterKind::kOpenGl);
+  Passes(5);
+  EXPECT_EQ(gl.overlays, 1);
+  EXPECT_FALSE(gl.overlayShown) << "hidden controls: no overlay";
+  nemrecomp::SetFeatureForNow("touch_controls", 1);
+  Passes(5);
+  EXPECT_EQ(gl.overlays, 2);
+  EXPECT_TRUE(gl.overlayShown);
+  EXPECT_TRUE(w.Touch().Shown());
+  SDL_Event resized{};
+  resized.type = SDL_WINDOWEVENT;
+  resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  resized.window.windowID = SDL_GetWindowID(w.Window());
+  SDL_PushEvent(&resized);
+  Passes(1);
+  EXPECT_EQ(gl.overlays, 3) << "a new pixel size hands the overlay over again";
+}
+
+TEST_F(GameWindowTest, FramesSoundAndPacingBySpeed) {
+  port::GameWindow& w = Open();
+  const uint64_t start = clock.now;
+  ASSERT_EQ(Passes(10), 10);
+  EXPECT_EQ(fake.frames, 10u);
+  EXPECT_EQ(puts, std::vector<int>(10, 2940)) << "one frame's sound a pass, queued whole";
+  const double period = 1e9 / 59.826;
+  EXPECT_NEAR(double(clock.now - start), 10 * period, 10.0) << "each pass waits for its deadline";
+
+  fake.width = 352;
+  fake.rate = 50.0;
+  clock.slept = 0;
+  Passes(2);
+  EXPECT_EQ(w.Pacer().Period(), 20000000.0);
+
+  // 8x: eight frames a pass, no sound; --frames ends the loop at its frame even mid-pass.
+  fake.GameMenu().Faster(6);
+  ASSERT_STREQ(fake.GameMenu().Rate().label, "8x");
+  puts.clear();
+  const uint64_t before = fake.frames;
+  Passes(2);
+  EXPECT_EQ(fake.frames, before + 16);
+  EXPECT_TRUE(puts.empty());
+  window.reset();
+
+  fake.options.frames = 100;
+  fake.frames = 0;
+  Open();
+  EXPECT_LT(Passes(1000), 20);
+  EXPECT_EQ(fake.frames, 100u);
+}
+
+TEST_F(GameWindowTest, UnthrottledNeverWaits) {
+  fake.options.unthrottled = true;
+  Open();
+  const uint64_t start = clock.now;
+  Passes(20);
+  EXPECT_EQ(clock.now, start);
+  EXPECT_EQ(fake.frames, 20u);
+}
+
+TEST_F(GameWindowTest, ScriptedKeysPauseStepSaveLoadAndQuit) {
+  diagnostics.keys = port::ParseScriptedKeys(",5,:QUIT,3:P,4:P,6:F5,7:F9,8:MENUKEYS=d,9:F6,10:F9,12:O,14:P,16:QUIT");
+  port::GameWindow& w = Open();
+  Passes(2);
+  EXPECT_EQ(fake.frames, 2u);
+  Passes(1);
+  EXPECT_TRUE(w.IsPaused());
+  EXPECT_EQ(fake.frames, 2u) << "the pause key is handled in the pass it is pushed";
+  Passes(1);
+  EXPECT_FALSE(w.IsPaused());
+  EXPECT_EQ(fake.frames, 3u);
+  Passes(2);
+  EXPECT_EQ(w.Notes().Text(), "STATE SAVED  SLOT 1");
+  EXPECT_EQ(fake.states.count("state1.bin"), 1u);
+  Passes(1);
+  EXPECT_EQ(w.Notes().Text(), "STATE LOADED  SLOT 1");
+  Passes(1);
+  EXPECT_TRUE(fake.actions.empty()) << "menu keys do nothing while the menu is closed";
+  Passes(1);
+  EXPECT_EQ(fake.GameMenu().menu.slot, 9);
+  Passes(1);
+  EXPECT_EQ(w.Notes().Text(), "NO STATE IN SLOT 9");
+  Passes(1);
+  const uint64_t frames = fake.frames;
+  Passes(1);
+  EXPECT_TRUE(w.IsPaused());
+  EXPECT_EQ(fake.frames, frames + 1) << "O steps one frame";
+  Passes(3);
+  EXPECT_FALSE(w.IsPaused());
+  EXPECT_EQ(Passes(10), 1) << "QUIT at pass 16 ends the loop at the start of pass 17";
+  EXPECT_EQ(w.PassCount(), 16u);
+}
+
+TEST_F(GameWindowTest, NoteIsHeldThenThePauseReminderComes) {
+  diagnostics.keys = port::ParseScriptedKeys("2:F5,3:P");
+  port::GameWindow& w = Open();
+  Passes(3);
+  const uint64_t shownAt = clock.now;
+  EXPECT_EQ(w.Notes().Text(), "STATE SAVED  SLOT 1");
+  while (clock.now - shownAt < port::WindowNotes::kHoldNs - 100000000) {
+    Passes(1);
+    ASSERT_EQ(w.Notes().Text(), "STATE SAVED  SLOT 1");
+  }
+  Passes(10);
+  EXPECT_EQ(w.Notes().Text(), "PAUSED  O: A FRAME ON  P: GO ON");
+}
+
+TEST_F(GameWindowTest, MenuOpensOverThePictureAndTakesItsKeys) {
+  const std::string shot = dir + "/menu.png";
+  diagnostics.keys = port::ParseScriptedKeys("1:ESC,3:ESC,4:F7,5:SHOT=" + shot + ",6:MINUS,7:ESC");
+  port::GameWindow& w = Open();
+  Passes(1);
+  EXPECT_FALSE(fake.GameMenu().menu.open) << "no picture yet: the menu stays closed";
+  Passes(3);
+  ASSERT_TRUE(fake.GameMenu().menu.open);
+  const uint64_t frames = fake.frames;
+  EXPECT_EQ(fake.GameMenu().menu.slot, 2);
+  EXPECT_EQ(w.Notes().Text(), "") << "a slot key in the menu shows no note";
+  Passes(2);
+  EXPECT_EQ(fake.frames, frames) << "the game is frozen under the menu";
+  EXPECT_STREQ(fake.GameMenu().Rate().label, "3/4");
+  EXPECT_EQ(w.Notes().Text(), "SPEED 3/4");
+  std::ifstream in(shot, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  uint32_t pw = 0, ph = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(testsupport::DecodePngRgb(file, pw, ph, rgb));
+  EXPECT_EQ(pw, 320u);
+  EXPECT_EQ(ph, 224u);
+  Passes(1);
+  EXPECT_FALSE(fake.GameMenu().menu.open);
+  EXPECT_TRUE(fake.shots.empty());
+}
+
+TEST_F(GameWindowTest, PointerInTheMenuMapsToItsPicture) {
+  diagnostics.keys = port::ParseScriptedKeys("3:ESC,6:RIGHT=10x10");
+  port::GameWindow& w = Open();
+  Passes(4);
+  recomp::Menu& menu = fake.GameMenu().menu;
+  ASSERT_TRUE(menu.open);
+  // The 320 x 224 menu fills the 960 x 720 window: a window point is three menu pixels.
+  const recomp::Menu::TabbedBox* tab = nullptr;
+  for (const recomp::Menu::TabbedBox& box : menu.tabbedBoxes)
+    if (box.kind == 1 && box.value != menu.tab) tab = &box;
+  ASSERT_NE(tab, nullptr) << "the drawing left its tabs' boxes";
+  const int wanted = tab->value;
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONDOWN;
+  click.button.windowID = SDL_GetWindowID(w.Window());
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.state = SDL_PRESSED;
+  click.button.x = int((tab->x + tab->width / 2) * 3);
+  click.button.y = int((tab->y + tab->height / 2) * 3);
+  SDL_PushEvent(&click);
+  SDL_Event middle = click;
+  middle.button.button = SDL_BUTTON_MIDDLE;
+  middle.button.x = 3;
+  SDL_PushEvent(&middle);
+  Passes(1);
+  EXPECT_EQ(menu.tab, wanted);
+  ASSERT_TRUE(menu.open);
+  Passes(1);
+  EXPECT_FALSE(menu.open) << "a right click at the top page closes the menu";
+}
+
+TEST_F(GameWindowTest, MuteAndQuitEvent) {
+  port::GameWindow& w = Open();
+  (void)w;
+  fake.GameMenu().muted = true;
+  Passes(1);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  Passes(1);
+  EXPECT_EQ(fake.keptPictures, 1) << "a quit keeps the picture first";
+  EXPECT_EQ(Passes(1), 0);
+}
+
+// The software picture through SDL's renderer at square pixels in a window of its own size comes
+// back from the window exactly.
+TEST_F(GameWindowTest, RendererShowsThePictureAsItIs) {
+  fake.options.scale = 1;
+  fake.width = 320;
+  fake.height = 240;
+  nemrecomp::SetFeatureForNow("display_shape", 1);
+  diagnostics.keys = port::ParseScriptedKeys("100:QUIT");
+  port::GameWindow& w = Open();
+  Passes(3);
+  std::vector<uint32_t> shown;
+  int width = 0, height = 0;
+  ASSERT_TRUE(w.CurrentPresenter()->ReadBack(shown, width, height));
+  ASSERT_EQ(width, 320);
+  ASSERT_EQ(height, 240);
+  EXPECT_EQ(shown, fake.Pattern());
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The game program in a window on the test disc, under an X server of the test's own, driven by
+// scripted keys: states, screenshots and quitting work, and the sound the window queues for the
+// device is the headless run's sound over the same frames.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/fnv1a.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+const std::string kProgram = KESTRUNE_BINARY_DIR "/port/kestrune";
+const std::string kDisc = KESTRUNE_BINARY_DIR "/tests/disc/testdisc.cue";
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class UnderXWindowProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing::TempDir() + "window-program-" + std::to_string(::getpid()) + "-" +
+          testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // The window's own switches: hidden, logged, software rendering, sound into a file.
+  std::vector<std::string> WindowEnv(const std::string& keys) const {
+    return {"NEMRECOMP_WINDOW_HIDDEN=1", "NEMRECOMP_WINDOW_LOG=1", "SDL_RENDER_DRIVER=software",
+            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir + "/device.raw",
+            "NEMRECOMP_WINDOW_KEYS=" + keys};
+  }
+
+  std::string dir;
+};
+
+TEST_F(UnderXWindowProgram, ScriptedKeysSaveLoadShootAndQuit) {
+  const std::string keys = "30:F5,40:F7,45:F6,50:F9,60:SHOT=" + dir + "/shot.png,70:F12,80:F4,90:QUIT";
+  const ProgramResult r =
+      RunProgram({kProgram, "--disc", kDisc, "--video", "software", "--backup", dir + "/backup.bin"}, dir, WindowEnv(keys));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/state1.bin"));
+  EXPECT_NE(r.err.find("note \"STATE SAVED  SLOT 1\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("slot 2 note"), std::string::npos);
+  EXPECT_NE(r.err.find("note \"STATE LOADED  SLOT 1\""), std::string::npos);
+  EXPECT_NE(r.err.find("stopped speed Full"), std::string::npos) << "F4 pauses";
+  const std::string shot = Slurp(dir + "/shot.png");
+  EXPECT_EQ(shot.substr(1, 3), "PNG");
+  size_t screenshots = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir + "/screenshots")) screenshots += e.path().extension() == ".png";
+  EXPECT_EQ(screenshots, 1u);
+  EXPECT_NE(r.err.find("window: pass 1 frame 0"), std::string::npos);
+  EXPECT_EQ(r.err.find("window: pass 91 "), std::string::npos) << "QUIT at pass 90 ends the loop";
+}
+
+TEST_F(UnderXWindowProgram, QueuedSoundAndPictureEqualTheHeadlessRun) {
+  const std::string frames = "240";
+  const ProgramResult headless =
+      RunProgram({kProgram, "--disc", kDisc, "--headless", "--frames", frames, "--backup", dir + "/h.bin",
+                  "--shot-every", "40:" + dir + "/h_"},
+                 dir, {"NEMRECOMP_AUDIO_DUMP=" + dir + "/headless.raw"});
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  const ProgramResult windowed =
+      RunProgram({kProgram, "--disc", kDisc, "--video", "software", "--frames", frames, "--backup", dir + "/w.bin"}, dir,
+                 WindowEnv("41:SHOT=" + dir + "/w.png"));
+  ASSERT_EQ(windowed.status, 0) << windowed.err;
+
+  const std::string sound = Slurp(dir + "/headless.raw");
+  ASSERT_GT(sound.size(), 240u * 4 * 700) << "about 737 sample pairs a frame";
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "window: %zu bytes of sound queued, FNV-1a %016" PRIx64 "\n", sound.size(),
+                nemrecomp::Fnv1a(sound.data(), sound.size()));
+  EXPECT_NE(windowed.err.find(expected), std::string::npos) << expected << windowed.err;
+
+  // The device's file may hold extra silence from underruns, but the game's sound is in it.
+  const std::string device = Slurp(dir + "/device.raw");
+  size_t loud = 0;
+  for (size_t i = 0; i + 1 < device.size(); i += 2) loud += (device[i] | device[i + 1]) != 0;
+  EXPECT_GT(loud, 10000u) << device.size();
+
+  // Pass 41 comes after 40 frames: the picture is the headless run's at frame 40.
+  const std::string picture = Slurp(dir + "/w.png");
+  ASSERT_FALSE(picture.empty());
+  EXPECT_EQ(picture, Slurp(dir + "/h_000040.png"));
+}
+
+// By default the window presents through the GPU path on the device's one context.
+TEST_F(UnderXWindowProgram, TheGpuPathPresentsInTheWindow) {
+  const ProgramResult r = RunProgram({kProgram, "--disc", kDisc, "--frames", "12", "--backup", dir + "/g.bin"}, dir,
+                                     WindowEnv("11:SHOT=" + dir + "/gpu.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("No GPU renderer"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("window: pass 1 frame 0"), std::string::npos);
+  EXPECT_EQ(Slurp(dir + "/gpu.png").substr(1, 3), "PNG");
+}
+
+}  // namespace
