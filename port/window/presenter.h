@@ -72,4 +72,8 @@ std::unique_ptr<Presenter> MakeRendererPresenter();
 // The GPU path drawing into the window itself, on its device's one GL context.
 std::unique_ptr<Presenter> MakeGpuPresenter(nemrecomp::video::Gpu& gpu);
 
+// Shader presets through the presets library over OpenGL; with the GPU path (gpu not null) on its
+// device's context.
+std::unique_ptr<Presenter> MakeShadingPresenter(nemrecomp::video::Gpu* gpu);
+
 }  // namespace port

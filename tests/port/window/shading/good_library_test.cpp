@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/video/gpu.h"
+#include "port/window/presenter.h"
 #include "port/window/shading.h"
 #include "tests/support/fake_presets_log.h"
 #include "tests/support/gl_env.h"
@@ -172,6 +173,39 @@ TEST_F(GoodLibrary, APresetDrawsThroughTheChainAndEachLoadStartsItsCountAgain) {
   EXPECT_EQ(At(Kept(), 20, 20), Rgb(0x33, 0x66, 0x99));
   // The preset is the library's once the chain is made: it is never freed by the program.
   EXPECT_TRUE(Log::Starting(lines, "preset_free").empty());
+}
+
+// The window chooses this presenter through the build's presenter maker once the library is there.
+TEST(GoodLibraryInTheWindow, TheBuildsPresenterMakerOffersTheShaderPresenter) {
+  std::string error = "stale";
+  ASSERT_TRUE(SystemPresenters().ShadingAvailable(error)) << error;
+  SDL_Window* window = nullptr;
+  SHADING_REQUIRE(OpenWindow(window));
+  std::unique_ptr<Presenter> presenter = SystemPresenters().Make(PresenterKind::kOpenGl, nullptr);
+  ASSERT_TRUE(presenter);
+  EXPECT_EQ(presenter->Kind(), PresenterKind::kOpenGl);
+  ASSERT_TRUE(presenter->Open(window, error)) << error;
+  const auto preset = Scratch("presenter-fill.slangp");
+  std::ofstream(preset) << "fill 336699\n";
+  ASSERT_TRUE(presenter->Load(preset.string(), error)) << error;
+  presenter->SetKeep(true);
+  int w = 0, h = 0;
+  ASSERT_TRUE(presenter->OutputSize(w, h));
+  EXPECT_EQ(w, kWindowWidth);
+  const std::vector<uint32_t> picture = Pattern(8, 6);
+  std::vector<uint32_t> kept;
+  // Shaded, the chain draws; unshaded (a screen that replaces the game), the picture itself.
+  presenter->Show(picture.data(), 8, 6, true, SDL_FRect{16, 12, 32, 24}, true);
+  ASSERT_TRUE(presenter->ReadBack(kept, w, h));
+  EXPECT_EQ(kept[size_t(20 * kWindowWidth + 20)], Rgb(0x33, 0x66, 0x99));
+  presenter->Show(picture.data(), 8, 6, true, SDL_FRect{16, 12, 8, 6}, false);
+  ASSERT_TRUE(presenter->ReadBack(kept, w, h));
+  EXPECT_EQ(kept[size_t(12 * kWindowWidth + 16)], picture[0]);
+  presenter->Close();
+  presenter.reset();
+  recomp::sdl::DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  std::filesystem::remove(preset);
 }
 
 TEST_F(GoodLibrary, AFailedLoadKeepsTheChainThatDraws) {
