@@ -28,8 +28,6 @@ const char* const kUsage[] = {
     "  --record-blocks PATH   add every newly reached code block to this block database",
     "  --features A,B         enable optional features (--list-features lists them; -NAME: off)",
     "  --settings PATH        settings.ini with the player's feature choices",
-    "  This build runs headless only and draws in software: the window and GPU options below are accepted",
-    "  and change nothing yet.",
     "  --fullscreen --scale N --mute --unthrottled",
     "  --shader FILE          draw through that RetroArch shader preset (.slangp), whatever the Display page says",
     "  --video MODE           gpu (default in a window): polygons drawn by the GPU at high resolution",
