@@ -6,12 +6,14 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "console/fnv1a.h"
+#include "tests/support/png_decode.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -102,6 +104,41 @@ TEST_F(UnderXWindowProgram, TheGpuPathPresentsInTheWindow) {
   EXPECT_EQ(r.err.find("No GPU renderer"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("window: pass 1 frame 0"), std::string::npos);
   EXPECT_EQ(Slurp(dir + "/gpu.png").substr(1, 3), "PNG");
+}
+
+// One scene through the shader presenter (the stand-in presets library's plain copy, square pixels,
+// the window one picture wide) and through SDL's renderer: the window holds the very picture the
+// renderer's run shot, placed 1:1 in the middle of the window's lines.
+TEST_F(UnderXWindowProgram, TheShaderPresenterShowsTheRenderersPictureOneToOne) {
+  const std::string preset = dir + "/copy.slangp";
+  std::ofstream(preset) << "copy\n";
+  std::ofstream(dir + "/settings.ini") << "[features]\ndisplay_shape=1\n";
+  const ProgramResult plain =
+      RunProgram({kProgram, "--disc", kDisc, "--video", "software", "--frames", "130", "--backup", dir + "/p.bin"}, dir,
+                 WindowEnv("121:SHOT=" + dir + "/plain.png"));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  std::vector<std::string> env = WindowEnv("121:SHOT=" + dir + "/shaded.png");
+  env.push_back("LD_LIBRARY_PATH=" KESTRUNE_BINARY_DIR "/tests/shading/good_library");
+  const ProgramResult shaded =
+      RunProgram({kProgram, "--disc", kDisc, "--video", "software", "--frames", "130", "--scale", "1", "--shader", preset,
+                  "--settings", dir + "/settings.ini", "--backup", dir + "/s.bin"},
+                 dir, env);
+  ASSERT_EQ(shaded.status, 0) << shaded.err;
+  EXPECT_EQ(shaded.err.find("shader: "), std::string::npos) << shaded.err;
+
+  uint32_t pw = 0, ph = 0, sw = 0, sh = 0;
+  std::vector<uint8_t> picture, window;
+  const std::string plainFile = Slurp(dir + "/plain.png"), shadedFile = Slurp(dir + "/shaded.png");
+  ASSERT_TRUE(testsupport::DecodePngRgb({plainFile.begin(), plainFile.end()}, pw, ph, picture));
+  ASSERT_TRUE(testsupport::DecodePngRgb({shadedFile.begin(), shadedFile.end()}, sw, sh, window));
+  ASSERT_EQ(sw, pw) << "one picture wide";
+  ASSERT_GE(sh, ph);
+  const uint32_t top = (sh - ph) / 2;
+  for (uint32_t y = 0; y < ph; ++y)
+    ASSERT_EQ(0, std::memcmp(&window[size_t(y + top) * sw * 3], &picture[size_t(y) * pw * 3], size_t(pw) * 3))
+        << "line " << y;
+  for (uint32_t y = 0; y < top; ++y)
+    for (uint32_t x = 0; x < sw * 3; ++x) ASSERT_EQ(window[size_t(y) * sw * 3 + x], 0) << "black above the picture";
 }
 
 }  // namespace
