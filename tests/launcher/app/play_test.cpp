@@ -153,3 +153,88 @@ TEST(play, RefusalsLeaveTheirTextAndStartNothing) {
   write_text(gate, "");
   launchertest::wait_until_stopped(second);
 }
+
+namespace {
+
+// A one-game launcher whose game has a usable disc, with the settings text given.
+std::unique_ptr<launcher::App> ready_app(AppTree& tree, const std::string& launcher_ini) {
+  write_text(tree.home() / "launcher.ini", launcher_ini);
+  auto app = tree.make();
+  app->slots[0]->file = "/discs/kestrune.cue";
+  app->slots[0]->check.state = 0;
+  return app;
+}
+
+bool started_full_screen(const AppTree& tree) {
+  const auto runs = launchertest::game_runs(tree.scratch / "record.txt");
+  if (runs.size() != 1) return false;
+  for (const std::string& line : runs[0]) {
+    if (line == "arg\t--fullscreen") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(play, StartUpGameStartsOnceInFullScreenWhenTheWindowIsReady) {
+  AppTree tree("play-start-up");
+  Variables env(launchertest::quiet_game());
+  auto app = ready_app(tree, "[launcher]\nstart_game=1\n[update]\ncheck=0\n[video]\nfullscreen=0\n");
+  app->start_game_step();  // not yet interactive
+  EXPECT_FALSE(app->slots[0]->counted_running);
+  write_text(launcher::power_request_file(tree.home()), "shutdown");
+  app->set_interactive();
+  EXPECT_FALSE(fs::exists(launcher::power_request_file(tree.home())));
+  EXPECT_TRUE(app->pending_start);
+  app->start_game_step();
+  EXPECT_FALSE(app->pending_start);
+  ASSERT_TRUE(app->slots[0]->counted_running);
+  launchertest::wait_until_stopped(*app->slots[0]);
+  EXPECT_TRUE(started_full_screen(tree));
+  // The update check and the feed stay off with check "0".
+  EXPECT_EQ(app->updater->status().state, launcher::Updater::State::idle);
+  EXPECT_FALSE(app->feed_started);
+
+  for (const char* value : {"0", "yes"}) {
+    AppTree other(std::string("play-start-up-") + value);
+    auto quiet = ready_app(other, std::string("[launcher]\nstart_game=") + value + "\n[update]\ncheck=0\n");
+    quiet->set_interactive();
+    quiet->start_game_step();
+    EXPECT_FALSE(quiet->pending_start) << value;
+    EXPECT_FALSE(quiet->slots[0]->counted_running) << value;
+  }
+}
+
+TEST(play, StartUpGameGivesUpAfterFifteenSecondsOfChecking) {
+  AppTree tree("play-start-up-slow");
+  Variables env(launchertest::quiet_game());
+  auto app = ready_app(tree, "[launcher]\nstart_game=1\n[update]\ncheck=0\n");
+  app->set_interactive();
+  app->slots[0]->checking = true;
+  app->start_game_step();
+  tree.now = tree.now + 14.0;
+  app->start_game_step();
+  EXPECT_TRUE(app->pending_start);  // still waiting for the check
+  tree.now = tree.now + 1.5;
+  app->start_game_step();
+  EXPECT_FALSE(app->pending_start);
+  app->slots[0]->checking = false;
+  app->start_game_step();
+  EXPECT_FALSE(app->slots[0]->counted_running);
+  EXPECT_TRUE(launchertest::game_runs(tree.scratch / "record.txt").empty());
+}
+
+TEST(play, InteractiveLauncherChecksForUpdates) {
+  AppTree tree("play-update-check");
+  Variables env(launchertest::quiet_game());
+  auto app = ready_app(tree, "[launcher]\n");
+  // A releases list on the local disc, so the check never leaves the machine; set once the App is
+  // made, whose construction would otherwise check at once.
+  env.set("RECOMP_UPDATE_RELEASES", ("file://" + (tree.scratch / "missing.json").string()).c_str());
+  ASSERT_EQ(app->updater->status().state, launcher::Updater::State::idle);
+  app->messages.reset();  // its feed address is not one a test may reach
+  app->set_interactive();
+  while (app->updater->busy()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_NE(app->updater->status().state, launcher::Updater::State::idle);
+  EXPECT_FALSE(app->pending_start);
+}
