@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kPoll = std::chrono::milliseconds(100);
+// Short enough that the launcher ends well within 150 ms of the game, which whoever started it may
+// be waiting on; a flag read costs nothing.
+constexpr auto kPoll = std::chrono::milliseconds(50);
 
 // Letters, digits and "-_.~" stay, as do the bytes of `kept`; every other byte is %XX.
 std::string percent_encoded(const std::string& text, const char* kept) {
