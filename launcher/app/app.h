@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "launcher/app/game_args.h"
@@ -86,9 +87,24 @@ class App {
     std::string feature_error;
 
     GameProcess process;
+    // The started flag: the last start went ahead; the frame sees a stop as this set while the
+    // process no longer runs, and the after-game steps clear it.
     bool counted_running = false;
     std::string stopped_log;
     std::string stopped_reason;
+
+    // What the last start left for the game page: its text, and whether it is an error.
+    std::string message;
+    bool message_flag = false;
+    int online_kind = 0;  // of the run: 0 none, 1 hosting, 2 joining
+    // This run may carry out a power request: it was started with the request file exported.
+    bool power_armed = false;
+    // The feature values and own shader preset the run started with, and what other games' runs
+    // queued for this one while it ran (key and value).
+    std::vector<int> values_at_start;
+    std::string own_preset_at_start;
+    std::vector<std::pair<std::string, std::string>> queued;
+    std::string queued_preset;
 
     // The chosen file and its check are written by check workers under the result mutex.
     std::string file;
@@ -152,6 +168,36 @@ class App {
   bool controller_feature(const std::string& key) const;
   // The launcher-wide toggles of every game, each key once.
   std::vector<Toggle> global_toggles() const;
+
+  // Per-game options (game_options.cpp).
+  bool toggle_on(size_t slot, const Toggle& toggle) const;
+  void set_toggle(size_t slot, const Toggle& toggle, bool on);
+  bool in_launcher(const recomp::FeatureInfo& feature) const;
+  bool feature_shown(size_t slot, size_t feature) const;
+  std::vector<bool> hidden_choices(size_t slot, size_t feature) const;
+  void set_own_controls(size_t slot, bool on);
+  void set_feature(size_t slot, size_t feature, int value);
+  void set_preset(const std::string& name);
+  void set_menu_choices(size_t slot, size_t feature, const std::vector<bool>& choices);
+  void set_shared(size_t entry, int value);
+  // The first other game whose run is online, or -1.
+  long online_elsewhere(size_t slot) const;
+  std::string online_busy(size_t slot) const;
+
+  // Starting a game (play.cpp).
+  void play(size_t slot, const std::vector<std::string>& extra, bool full_screen_forced);
+  void set_interactive();
+  void start_game_step();
+
+  // After a game (after_game.cpp): the whole sequence for a slot whose game has stopped, and the
+  // frame's step that finds such slots.
+  void stopped_games_step();
+  void game_stopped(size_t slot);
+  void after_game(size_t slot);
+  void bindings_after_game(size_t slot);
+  void keep_stopped_log(size_t slot);
+  void multi_after(bool as_expected);
+  void power_after_game(size_t slot);
 
   // Game files (game_files.cpp).
   void use_game_file(size_t game, const std::string& path, bool limit, const FileCheck* check);
@@ -262,6 +308,11 @@ class App {
   // The library.
   std::vector<size_t> order;
   std::string last_opened;
+
+  // The start-up game: pending until started or given up, timed from its first try.
+  bool pending_start = false;
+  double pending_since = -1;
+  std::string power_message;  // what a failed power action said
 
   bool feed_started = false;
   std::unique_ptr<Updater> updater;

@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <optional>
 
 #include <imgui.h>
 
+#include "launcher/app/play_directly.h"
 #include "launcher/platform/gui.h"
 #include "launcher/ui/animation.h"
 #include "launcher/ui/blob.h"
@@ -41,7 +43,8 @@ void draw_frame() {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+  if (const std::optional<int> played = launcher::play_from_command_line(argc, argv)) return *played;
   if (!recomp::sdl::Init(recomp::sdl::kInitVideo | recomp::sdl::kInitGamepad)) return fail("SDL did not start");
   SDL_Window* window = recomp::sdl::CreateWindow(
       kTitle, 1100, 720,

@@ -332,6 +332,16 @@ bool ShowSimpleMessageBox(uint32_t flags, const char* title, const char* message
 // A message box with two buttons, the first the default for Return, the second for Escape, and no
 // parent window. 1: the first was chosen, 0: the second or the box was closed, -1: no box shown.
 int AskTwoWays(uint32_t flags, const char* title, const char* message, const char* first, const char* second);
+// One button of a message box; the Return and Escape keys choose the buttons marked for them.
+struct BoxButton {
+  int id = 0;
+  const char* text = nullptr;
+  bool return_key = false;
+  bool escape_key = false;
+};
+// A message box with the buttons in the given order and no parent window: the chosen button's id,
+// or -1 when no box could be shown.
+int AskButtons(uint32_t flags, const char* title, const char* message, const std::vector<BoxButton>& buttons);
 // The system's preferred locales in its order, each as its language and, when it has one, "-" and
 // its country ("pt-BR", "de").
 std::vector<std::string> PreferredLocales();

@@ -34,6 +34,20 @@ int AskTwoWays(uint32_t flags, const char* title, const char* message, const cha
   return chosen == 1 ? 1 : 0;
 }
 
+int AskButtons(uint32_t flags, const char* title, const char* message, const std::vector<BoxButton>& buttons) {
+  std::vector<SDL_MessageBoxButtonData> data;
+  for (const BoxButton& b : buttons) {
+    const uint32_t keys = (b.return_key ? uint32_t(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) : 0u) |
+                          (b.escape_key ? uint32_t(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT) : 0u);
+    data.push_back({keys, b.id, b.text});
+  }
+  const SDL_MessageBoxData box = {flags | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, nullptr, title, message,
+                                  static_cast<int>(data.size()), data.data(), nullptr};
+  int chosen = -1;
+  if (SDL_ShowMessageBox(&box, &chosen) != 0) return -1;
+  return chosen;
+}
+
 std::vector<std::string> PreferredLocales() {
   std::vector<std::string> out;
   SDL_Locale* locales = SDL_GetPreferredLocales();

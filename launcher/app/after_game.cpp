@@ -1,0 +1,63 @@
+// What the launcher takes back when a game ends: the settings and display toggles the game program
+// changed while it ran, the log of a run that ended badly, a multi-game run's next step and a power
+// request the game left. Each stop is handled once, in one fixed order.
+#include <tuple>
+
+#include "launcher/app/app.h"
+#include "launcher/app/game_logs.h"
+#include "launcher/app/game_options.h"
+#include "launcher/app/host_services.h"
+#include "shared/sdl/compat.h"
+
+namespace launcher {
+
+void App::stopped_games_step() {
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i]->counted_running && !slots[i]->process.running()) game_stopped(i);
+  }
+}
+
+void App::game_stopped(size_t index) {
+  Slot& slot = *slots[index];
+  slot.settings.load();
+  reread_toggles(ini, slot.description->toggles, slot.video_section);
+  after_game(index);
+  bindings_after_game(index);
+  pad_when_interactive = interactive && !recomp::sdl::Gamepads().empty();
+  slot.counted_running = false;
+  // A library's Multi modes name the exit codes their games end with; this launcher has none.
+  const int32_t code = slot.process.exit_code();
+  if (code != 0) keep_stopped_log(index);
+  power_after_game(index);
+}
+
+// Features that several games keep in step are passed on between runs only in the library layout,
+// which the library's own issue builds; until then a run's values at start are simply forgotten.
+void App::after_game(size_t index) {
+  Slot& slot = *slots[index];
+  slot.queued.clear();
+  slot.queued_preset.clear();
+  slot.values_at_start.clear();
+}
+
+// The binding tables belong to the controllers page, which takes a game's changed bindings over.
+void App::bindings_after_game(size_t) {}
+
+void App::keep_stopped_log(size_t index) {
+  Slot& slot = *slots[index];
+  std::tie(slot.stopped_log, slot.stopped_reason) = launcher::keep_stopped_log(slot.folder);
+}
+
+// A multi-game run exists only in the library layout, whose issue builds it.
+void App::multi_after(bool) {}
+
+void App::power_after_game(size_t index) {
+  const Power request = take_power_request(data_home);
+  // Only a run the launcher armed may restart the computer, and only a launcher the player uses:
+  // a file another program left, or one met during a screenshot or test run, is dropped unread.
+  if (request == Power::none || !slots[index]->power_armed || !interactive) return;
+  power_message.clear();
+  power(request, power_message);
+}
+
+}  // namespace launcher

@@ -1,0 +1,164 @@
+// Starting a game from the launcher's window: the refusals, the game's folder, the settings the run
+// starts with, its arguments and environment; the start-up settings once the window is ready, and
+// the game that start_game names.
+#include "launcher/app/play.h"
+
+#include <random>
+
+#include "launcher/app/app.h"
+#include "launcher/app/data_folder.h"
+#include "launcher/app/host_services.h"
+#include "shared/feature_settings.h"
+#include "shared/i18n.h"
+#include "shared/sdl/compat.h"
+
+namespace launcher {
+namespace fs = std::filesystem;
+
+namespace {
+
+// How long the start-up game may wait for its check or for another game to end.
+constexpr double kStartGiveUpSeconds = 15.0;
+
+}  // namespace
+
+void rotate_game_logs(const fs::path& logs) {
+  std::error_code ec;
+  fs::remove(logs / "game.2.log", ec);
+  if (fs::exists(logs / "game.1.log", ec)) fs::rename(logs / "game.1.log", logs / "game.2.log", ec);
+  if (fs::exists(logs / "game.log", ec)) fs::rename(logs / "game.log", logs / "game.1.log", ec);
+}
+
+void prepare_game_folder(const Description& description, const fs::path& folder) {
+  std::error_code ec;
+  if (description.saves_folder) fs::create_directories(folder / "saves", ec);
+  fs::create_directories(folder / "logs", ec);
+  rotate_game_logs(folder / "logs");
+}
+
+void App::play(size_t index, const std::vector<std::string>& extra, bool full_screen_forced) {
+  Slot& slot = *slots[index];
+  if (slot.process.running()) return;
+  slot.message.clear();
+  slot.message_flag = false;
+
+  const Online& online = slot.description->online;
+  const bool hosting = !extra.empty() && online.host_word && extra.front() == online.host_word;
+  const bool joining = !extra.empty() && online.join_word && extra.front() == online.join_word;
+  if (hosting || joining) {
+    const long busy = online_elsewhere(index);
+    if (busy >= 0) {
+      slot.message = online_busy(static_cast<size_t>(busy));
+      slot.message_flag = true;
+      return;
+    }
+  }
+  if (updater) {
+    const Updater::State state = updater->status().state;
+    // Asked twice, since an install that ends between the two reads moves from one to the other.
+    if (state == Updater::State::installing || updater->status().state == Updater::State::relaunching) {
+      slot.message = recomp::i18n::Tr("The update is being installed: the games start again after it.");
+      return;
+    }
+  }
+
+  prepare_game_folder(*slot.description, slot.folder);
+  save_settings(slot.settings);
+  slot.values_at_start = recomp::FeatureValues(slot.settings, slot.features);
+  slot.own_preset_at_start = slot.settings.get("shader", "own");
+
+  Target target = slot.target();
+  target.full_screen_forced = full_screen_forced;
+  std::vector<std::string> arguments = arguments_for(ini, target);
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  // arguments_for exported the request file's path exactly when this holds.
+  slot.power_armed = ini.get("launcher", "power_menu") == "1";
+  take_power_request(data_home);
+
+  slot.stopped_log.clear();
+  slot.stopped_reason.clear();
+  slot.counted_running =
+      slot.process.start(slot.program(), arguments, slot.folder, slot.message, slot.folder / "logs" / "game.log");
+  slot.online_kind = hosting ? 1 : joining ? 2 : 0;
+}
+
+void App::set_interactive() {
+  interactive = true;
+  pad_when_interactive = !recomp::sdl::Gamepads().empty();
+  if (window && ini.get("launcher", "fullscreen") == "1") recomp::sdl::SetFullscreen(window, true);
+  refresh_starts_with_computer();
+  take_power_request(data_home);
+  pending_start = !ini.get("launcher", "start_game").empty();
+  if (ini.get("update", "check") != "0") {
+    if (updater && updater->status().state == Updater::State::idle) updater->check();
+    if (messages) load_feed();
+  }
+}
+
+namespace {
+
+// Whether the slot's check is still running; read under the result mutex with its state.
+bool check_running(const App& app, const App::Slot& slot, int* state) {
+  std::lock_guard<std::mutex> lock(app.result_mutex);
+  if (state) *state = slot.check.state;
+  return slot.checking.load();
+}
+
+}  // namespace
+
+void App::start_game_step() {
+  if (!pending_start || !interactive) return;
+  const double now = clock();
+  if (pending_since < 0) pending_since = now;
+  if (now - pending_since > kStartGiveUpSeconds) {
+    pending_start = false;
+    return;
+  }
+  std::string value = ini.get("launcher", "start_game");
+  long found = -1;
+  if (library) {
+    if (value == "*random" || value == "*favorite") {
+      std::vector<size_t> candidates, favourites;
+      {
+        std::lock_guard<std::mutex> lock(result_mutex);
+        for (const auto& slot : slots) {
+          if (slot->checking.load()) return;
+        }
+        for (size_t i = 0; i < slots.size(); ++i) {
+          const Slot& slot = *slots[i];
+          if (!slot.has_program() || mod_base(i) >= 0 || slot.file.empty() || slot.check.state == 2) continue;
+          candidates.push_back(i);
+        }
+      }
+      for (size_t i : candidates) {
+        if (favorite(i)) favourites.push_back(i);
+      }
+      const std::vector<size_t>& pool = value == "*favorite" && !favourites.empty() ? favourites : candidates;
+      if (pool.empty()) {
+        pending_start = false;
+        return;
+      }
+      std::random_device device("/dev/urandom");
+      std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+      value = slots[pool[pick(device)]]->id;
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i]->id == value) found = static_cast<long>(i);
+    }
+  } else if (value == "1" && !slots.empty()) {
+    found = static_cast<long>(slots.size() - 1);
+  }
+  if (found < 0) {
+    pending_start = false;
+    return;
+  }
+  const size_t index = static_cast<size_t>(found);
+  int state = 2;
+  if (check_running(*this, *slots[index], &state)) return;
+  if (state != 2 && slots[index]->has_program() && !any_running()) {
+    pending_start = false;
+    play(index, {}, true);
+  }
+}
+
+}  // namespace launcher
