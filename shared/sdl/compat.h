@@ -341,7 +341,7 @@ std::string Platform();
 std::string LastError();
 
 // A joystick the program makes itself, for tests and stand-ins; its GUID comes from vendor and
-// product. 0 when it cannot be attached.
+// product. -1 when it cannot be attached.
 struct VirtualJoystickDesc {
   int buttons = 0;
   int axes = 0;

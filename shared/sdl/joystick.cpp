@@ -128,9 +128,7 @@ JoystickId AttachVirtualJoystick(const VirtualJoystickDesc& desc) {
   native.product_id = desc.product;
   native.name = desc.name.empty() ? nullptr : desc.name.c_str();
   const int index = SDL_JoystickAttachVirtualEx(&native);
-  if (index < 0) return 0;
-  const JoystickId id = SDL_JoystickGetDeviceInstanceID(index);
-  return id < 0 ? 0 : id;
+  return index < 0 ? -1 : SDL_JoystickGetDeviceInstanceID(index);
 }
 
 bool DetachVirtualJoystick(JoystickId id) {
