@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher/pages/bindings.h"
 #include "tests/launcher/app/app_fixture.h"
 #include "tests/support/launcher_harness.h"
 
@@ -52,6 +53,79 @@ TEST(controllers_page, NoControllersAndACapturedKeyIsSaved) {
   EXPECT_TRUE(app->capture(button));
   EXPECT_EQ(app->bind_waiting, -1);
   EXPECT_EQ(app->shared_bindings.keys[0][6], SDL_SCANCODE_X);
+}
+
+}  // namespace
+
+namespace {
+
+// Gamepads made by the test: SDL maps virtual gamepads itself. The platform numbers joysticks from
+// 0, which the launcher reads as none, so a plain joystick takes that number first.
+class VirtualPads {
+ public:
+  VirtualPads() {
+    ok_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    sdl::VirtualJoystickDesc plain;
+    plain.buttons = 1;
+    ids_.push_back(sdl::AttachVirtualJoystick(plain));
+  }
+  ~VirtualPads() {
+    for (sdl::JoystickId id : ids_) sdl::DetachVirtualJoystick(id);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+  bool ok() const { return ok_; }
+  sdl::JoystickId add(uint16_t product, const char* name) {
+    sdl::VirtualJoystickDesc desc;
+    desc.gamepad = true;
+    desc.buttons = 15;
+    desc.axes = 6;
+    desc.hats = 1;
+    desc.vendor = 0x1111;
+    desc.product = product;
+    desc.name = name;
+    ids_.push_back(sdl::AttachVirtualJoystick(desc));
+    return ids_.back();
+  }
+
+ private:
+  bool ok_ = false;
+  std::vector<sdl::JoystickId> ids_;
+};
+
+bool drawn(const testsupport::LauncherHarness& harness, const std::string& text) {
+  for (const ui::DrawnItem& item : harness.items()) {
+    if (item.label.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(controllers_page, PlayersOfTwoPadsOfOneModelAndAThirdAutomatic) {
+  testsupport::LauncherHarness harness(900, 3000);
+  ASSERT_TRUE(harness.ok());
+  VirtualPads pads;
+  ASSERT_TRUE(pads.ok()) << SDL_GetError();
+  const sdl::JoystickId first = pads.add(0x2222, "Twin");
+  const sdl::JoystickId second = pads.add(0x2222, "Twin");
+  pads.add(0x3333, "Third");
+  ASSERT_GT(first, 0);
+  launchertest::AppTree tree("controllers-players");
+  const std::string guid = sdl::JoystickGuidText(first);
+  EXPECT_EQ(launcher::pad_key(first), guid);
+  EXPECT_EQ(launcher::pad_key(second), guid + "-2");
+  launchertest::write_text(tree.home() / "settings.ini", "[controllers]\n" + guid + "=1\n" + guid + "-2=1\n");
+  auto app = tree.make();
+  harness.frame([&] { app->controllers_page(860); });
+  EXPECT_TRUE(drawn(harness, "Controller 1  ·  Player 1"));
+  EXPECT_TRUE(drawn(harness, "Controller 2  ·  Player 2"));
+  EXPECT_TRUE(drawn(harness, "Controller 3  ·  plays nothing"));
+  EXPECT_TRUE(drawn(harness, "TEST"));
+  // Not used: the pad plays nothing and the automatic pad after it moves up.
+  app->choose_pad_player(guid, recomp::kSlotNoPlayer);
+  harness.frame([&] { app->controllers_page(860); });
+  EXPECT_TRUE(drawn(harness, "Controller 1  ·  plays nothing"));
+  EXPECT_TRUE(drawn(harness, "Controller 2  ·  Player 1"));
+  EXPECT_TRUE(drawn(harness, "Controller 3  ·  Player 2"));
+  if (const char* shots = std::getenv("KESTRUNE_SHOTS")) harness.save_png(std::string(shots) + "/controllers-pads.png");
 }
 
 }  // namespace
