@@ -64,12 +64,14 @@ constexpr const char* kPositions[] = {"bottom", "right", "left", "top"};
 
 std::string numbered(const char* word, int number) { return std::string(Tr(word)) + std::to_string(number); }
 
-// Every connected gamepad's player: -1 for none.
-void assign_connected_pads(const recomp::ControllerSlots& players, const std::vector<sdl::JoystickId>& pads,
-                           int player_count, int assignment[4]) {
-  std::vector<std::string> keys;
-  for (sdl::JoystickId id : pads) keys.push_back(pad_key(id));
-  recomp::ChoosePlayerPads(players, keys, player_count, assignment);
+// The connected gamepads' pad keys, in the system's order: one pass over the list.
+std::vector<std::string> connected_pad_keys(const std::vector<sdl::JoystickId>& pads) {
+  std::vector<std::string> guids, keys;
+  for (sdl::JoystickId id : pads) {
+    guids.push_back(sdl::GamepadGuidText(id));
+    keys.push_back(recomp::PadIdentity(guids, guids.size() - 1));
+  }
+  return keys;
 }
 
 int player_of(const int assignment[4], int pad_index) {
@@ -167,8 +169,9 @@ void App::controllers_page(float width) {
     }
     return nullptr;
   };
+  const std::vector<std::string> keys = connected_pad_keys(pads);
   int assignment[4] = {-1, -1, -1, -1};
-  assign_connected_pads(pad_players, pads, players, assignment);
+  recomp::ChoosePlayerPads(pad_players, keys, players, assignment);
 
   // CONNECTED
   card_heading("CONNECTED", 0);
@@ -190,7 +193,7 @@ void App::controllers_page(float width) {
     bool pressed = false;
     for (int b = 0; b < kHeldButtons && pad; ++b) pressed = pressed || sdl::GamepadButton(pad, b);
     if (pressed) note += std::string("  ·  ") + Tr("button pressed");
-    const std::string key = pad_key(id);
+    const std::string& key = keys[row];
     setting_row(connected, row == 0, name.empty() ? "?" : name.c_str(), note.c_str(), players >= 1 ? 300.0f : 110.0f,
                 36, [&](ImVec2 at) {
                   ImGui::SetCursorScreenPos(at);

@@ -6,6 +6,7 @@
 #include "launcher/pages/bindings.h"
 #include "tests/launcher/app/app_fixture.h"
 #include "tests/support/launcher_harness.h"
+#include "tests/support/virtual_pads.h"
 
 namespace {
 namespace sdl = recomp::sdl;
@@ -59,39 +60,6 @@ TEST(controllers_page, NoControllersAndACapturedKeyIsSaved) {
 
 namespace {
 
-// Gamepads made by the test: SDL maps virtual gamepads itself. The platform numbers joysticks from
-// 0, which the launcher reads as none, so a plain joystick takes that number first.
-class VirtualPads {
- public:
-  VirtualPads() {
-    ok_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    sdl::VirtualJoystickDesc plain;
-    plain.buttons = 1;
-    ids_.push_back(sdl::AttachVirtualJoystick(plain));
-  }
-  ~VirtualPads() {
-    for (sdl::JoystickId id : ids_) sdl::DetachVirtualJoystick(id);
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-  }
-  bool ok() const { return ok_; }
-  sdl::JoystickId add(uint16_t product, const char* name) {
-    sdl::VirtualJoystickDesc desc;
-    desc.gamepad = true;
-    desc.buttons = 15;
-    desc.axes = 6;
-    desc.hats = 1;
-    desc.vendor = 0x1111;
-    desc.product = product;
-    desc.name = name;
-    ids_.push_back(sdl::AttachVirtualJoystick(desc));
-    return ids_.back();
-  }
-
- private:
-  bool ok_ = false;
-  std::vector<sdl::JoystickId> ids_;
-};
-
 bool drawn(const testsupport::LauncherHarness& harness, const std::string& text) {
   for (const ui::DrawnItem& item : harness.items()) {
     if (item.label.find(text) != std::string::npos) return true;
@@ -102,7 +70,7 @@ bool drawn(const testsupport::LauncherHarness& harness, const std::string& text)
 TEST(controllers_page, PlayersOfTwoPadsOfOneModelAndAThirdAutomatic) {
   testsupport::LauncherHarness harness(900, 3000);
   ASSERT_TRUE(harness.ok());
-  VirtualPads pads;
+  testsupport::VirtualPads pads;
   ASSERT_TRUE(pads.ok()) << SDL_GetError();
   const sdl::JoystickId first = pads.add(0x2222, "Twin");
   const sdl::JoystickId second = pads.add(0x2222, "Twin");

@@ -5,6 +5,7 @@
 
 #include "launcher/pages/pad_mappings.h"
 #include "tests/launcher/app/app_fixture.h"
+#include "tests/support/virtual_pads.h"
 
 namespace {
 namespace sdl = recomp::sdl;
@@ -65,7 +66,8 @@ TEST(pad_setup, AnswersFromButtonsHatsAndAxes) {
 TEST(pad_setup, TheWizardEndsWithItsMessages) {
   launchertest::AppTree tree("pad-setup-end");
   auto app = tree.make();
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  testsupport::VirtualPads pads;
+  ASSERT_TRUE(pads.ok()) << SDL_GetError();
   sdl::VirtualJoystickDesc desc;
   desc.buttons = 12;
   desc.axes = 2;
@@ -73,8 +75,7 @@ TEST(pad_setup, TheWizardEndsWithItsMessages) {
   desc.vendor = 0x4321;
   desc.product = 0x8765;
   desc.name = "Wizard pad";
-  const sdl::JoystickId first = sdl::AttachVirtualJoystick(desc);
-  const sdl::JoystickId id = sdl::AttachVirtualJoystick(desc);
+  const sdl::JoystickId id = pads.add(desc);
   ASSERT_GT(id, 0);
   sdl::Joystick* held = sdl::OpenJoystick(id);
   uint64_t now = 1000;
@@ -129,9 +130,6 @@ TEST(pad_setup, TheWizardEndsWithItsMessages) {
   EXPECT_EQ(app->pad_setup_message, "In use now, but it could not be saved.");
 
   sdl::CloseJoystick(held);
-  sdl::DetachVirtualJoystick(id);
-  sdl::DetachVirtualJoystick(first);
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 }  // namespace
