@@ -258,6 +258,11 @@ class App {
   // Every event while a button row waits for input; true when it was used up here.
   bool capture(const recomp::sdl::Event& event);
   void menu_buttons_card(float width);
+  // The library's choice of the game whose layout BUTTONS edits; true when that game has none of
+  // its own, so that nothing more is drawn for it.
+  bool layout_buttons_card(float width);
+  // The player buttons and every button's key and gamepad chips.
+  void buttons_card(float width, const std::vector<recomp::sdl::JoystickId>& pads, const int assignment[4]);
 
   // Pad test and set-up wizard (launcher/pages/pad_setup.cpp).
   void pad_test_frame();

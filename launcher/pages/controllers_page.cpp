@@ -142,6 +142,156 @@ bool App::capture(const sdl::Event& event) {
   }
 }
 
+bool App::layout_buttons_card(float width) {
+  if (!library) return false;
+  std::vector<size_t> listed;
+  for (size_t game : order) {
+    if (game < slots.size() && own_buttons(game).count > 0 && shown(game)) listed.push_back(game);
+  }
+  if (layout_game >= 0 && std::find(listed.begin(), listed.end(), static_cast<size_t>(layout_game)) == listed.end()) {
+    layout_game = -1;
+  }
+  if (listed.empty()) return false;
+  Card card = open_card(width, false);
+  setting_row(card, true, "Layout for",
+              "Every game has the same keys and buttons, unless it is given a layout of its own.", 280, 36,
+              [&](ImVec2 at) {
+                ImGui::SetCursorScreenPos(at);
+                std::vector<std::string> choices{"Every game"};
+                int index = 0;
+                for (size_t i = 0; i < listed.size(); ++i) {
+                  const std::string& title = slots[listed[i]]->title;
+                  choices.push_back(own_layout(listed[i]) ? recomp::i18n::TrFormat("{}  (its own)", {title}) : title);
+                  if (static_cast<int>(listed[i]) == layout_game) index = static_cast<int>(i) + 1;
+                }
+                if (ui::dropdown("##layout-for", choices, &index, 280)) {
+                  layout_game = index <= 0 ? -1 : static_cast<int>(listed[static_cast<size_t>(index) - 1]);
+                  bind_waiting = -1;
+                }
+              });
+  if (layout_game >= 0) {
+    const size_t game = static_cast<size_t>(layout_game);
+    const bool own = own_layout(game);
+    setting_row(card, false, "Its own layout",
+                own ? "This game has keys and buttons of its own, with its own names for its buttons. Off: every "
+                      "game's again."
+                    : "Off: this game has every game's layout (Every game, above). On: keys and buttons of its own, "
+                      "starting as every game's are.",
+                42, 24, [&](ImVec2 at) {
+                  ImGui::SetCursorScreenPos(at);
+                  if (ui::toggle("##own-layout", own)) {
+                    set_own_layout(game, !own);
+                    bind_waiting = -1;
+                  }
+                });
+  }
+  end_card(card);
+  ui::gap(10);
+  if (layout_game >= 0 && !own_layout(static_cast<size_t>(layout_game))) {
+    // Its keys are those of every game: nothing of its own to edit.
+    ui::gap(14);
+    return true;
+  }
+  return false;
+}
+
+void App::buttons_card(float width, const std::vector<sdl::JoystickId>& pads, const int assignment[4]) {
+  const ui::Palette& colours = *ui::palette();
+  const recomp::Bindings buttons = bind_buttons();
+  recomp::BindTable& layout = bind_layout();
+  if (bind_player > buttons.players - 1) bind_player = std::max(0, buttons.players - 1);
+  if (bind_waiting >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) bind_waiting = -1;
+  if (buttons.players >= 2) {
+    for (int p = 0; p < buttons.players; ++p) {
+      ImGui::PushID(p);
+      if (ui::button(numbered("Player ", p + 1).c_str(), p == bind_player ? ui::Kind::primary : ui::Kind::secondary,
+                     110, true, 36)) {
+        bind_player = p;
+        bind_waiting = -1;
+      }
+      ImGui::PopID();
+      ImGui::SameLine(0, 8 * ui::scale());
+    }
+  }
+  if (ui::button("Back to the usual layout", ui::Kind::quiet, 200, true, 36)) {
+    const recomp::BindTable defaults = recomp::bind_table_from(buttons);
+    for (int i = 0; i < buttons.count; ++i) {
+      layout.keys[bind_player][i] = defaults.keys[bind_player][i];
+      layout.pads[bind_player][i] = defaults.pads[bind_player][i];
+    }
+    for (int p = 0; p < buttons.players; ++p) {
+      if (p == bind_player) continue;
+      for (int i = 0; i < buttons.count; ++i) {
+        for (int j = 0; j < buttons.count; ++j) {
+          if (layout.keys[p][i] != 0 && layout.keys[p][i] == layout.keys[bind_player][j]) layout.keys[p][i] = 0;
+        }
+      }
+    }
+    bind_waiting = -1;
+    save_bindings();
+  }
+  ImGui::SameLine(0, 8 * ui::scale());
+  if (ui::button("Clear keyboard", ui::Kind::quiet, 150, true, 36)) {
+    for (int i = 0; i < buttons.count; ++i) layout.keys[bind_player][i] = 0;
+    bind_waiting = -1;
+    save_bindings();
+  }
+  ui::gap(10);
+
+  const int shown_pad = assignment[std::clamp(bind_player, 0, 3)];
+  const int pad_type = shown_pad >= 0 && static_cast<size_t>(shown_pad) < pads.size()
+                           ? sdl::GamepadTypeForId(pads[static_cast<size_t>(shown_pad)])
+                       : !pads.empty() ? sdl::GamepadTypeForId(pads[0])
+                                       : sdl::kGamepadTypeUnknown;
+  Card card = open_card(width, false);
+  const std::string title = buttons.players >= 2 ? numbered("Player ", bind_player + 1) : Tr("Buttons");
+  const std::string intro =
+      buttons.players >= 2
+          ? recomp::i18n::TrFormat("The keyboard and player {}'s gamepad (Connected, above). Click a button here, "
+                                   "then press the key or the gamepad button for it.",
+                                   {std::to_string(bind_player + 1)})
+          : Tr("The keyboard and the gamepad. Click a button here, then press the key or the gamepad button for it.");
+  setting_row(card, true, title.c_str(), intro.c_str(), 350, 18, [&](ImVec2 at) {
+    ImGui::SetCursorScreenPos(at);
+    ui::text("Keyboard", ui::Font::semibold, 12.5f, colours.text_secondary);
+    ImGui::SetCursorScreenPos(ImVec2(at.x + 180 * ui::scale(), at.y));
+    ui::text("Gamepad", ui::Font::semibold, 12.5f, colours.text_secondary);
+  });
+  for (int i = 0; i < buttons.count; ++i) {
+    ImGui::PushID(i);
+    setting_row(card, false, buttons.buttons[i].label, nullptr, 350, 34, [&](ImVec2 at) {
+      ImGui::SetCursorScreenPos(at);
+      const bool key_waits = bind_waiting == i && !bind_waiting_pad;
+      const int32_t code = layout.keys[bind_player][i];
+      std::string key_text = "Not set";
+      if (code != 0) {
+        const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
+        key_text = name && *name ? name : "none";
+      }
+      if (ui::key_chip("##key", key_waits ? "Press a key..." : key_text.c_str(), key_waits, 170)) {
+        bind_waiting = i;
+        bind_waiting_pad = false;
+      }
+      ImGui::SetCursorScreenPos(ImVec2(at.x + 180 * ui::scale(), at.y));
+      const bool pad_waits = bind_waiting == i && bind_waiting_pad;
+      const std::string pad_text = pad_button_name(layout.pads[bind_player][i], pad_type);
+      if (ui::key_chip("##pad", pad_waits ? "Press a button..." : pad_text.c_str(), pad_waits, 170)) {
+        bind_waiting = i;
+        bind_waiting_pad = true;
+      }
+    });
+    ImGui::PopID();
+  }
+  end_card(card);
+  ui::gap(8);
+  dim_text("While a button waits: Esc leaves it as it was, Backspace leaves it with nothing. Giving a key or a "
+           "button that is in use swaps the two. Clear keyboard leaves every key of this player's Not set. A "
+           "gamepad's left stick always works as the directions.",
+           12.5f, width);
+  ui::gap(24);
+  if (bind_waiting >= 0) ui::request_frames(2);
+}
+
 void App::controllers_page(float width) {
   const ui::Palette& colours = *ui::palette();
   const recomp::Bindings shared = shared_buttons();
@@ -264,100 +414,9 @@ void App::controllers_page(float width) {
   }
   if (shared.count > 0) {
     card_heading("BUTTONS", 0);
-    const recomp::Bindings buttons = bind_buttons();
-    recomp::BindTable& layout = bind_layout();
-    if (bind_player > buttons.players - 1) bind_player = std::max(0, buttons.players - 1);
-    if (bind_waiting >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) bind_waiting = -1;
-    if (buttons.players >= 2) {
-      for (int p = 0; p < buttons.players; ++p) {
-        ImGui::PushID(p);
-        if (ui::button(numbered("Player ", p + 1).c_str(), p == bind_player ? ui::Kind::primary : ui::Kind::secondary,
-                       110, true, 36)) {
-          bind_player = p;
-          bind_waiting = -1;
-        }
-        ImGui::PopID();
-        ImGui::SameLine(0, 8 * ui::scale());
-      }
-    }
-    if (ui::button("Back to the usual layout", ui::Kind::quiet, 200, true, 36)) {
-      const recomp::BindTable defaults = recomp::bind_table_from(buttons);
-      for (int i = 0; i < buttons.count; ++i) {
-        layout.keys[bind_player][i] = defaults.keys[bind_player][i];
-        layout.pads[bind_player][i] = defaults.pads[bind_player][i];
-      }
-      for (int p = 0; p < buttons.players; ++p) {
-        if (p == bind_player) continue;
-        for (int i = 0; i < buttons.count; ++i) {
-          for (int j = 0; j < buttons.count; ++j) {
-            if (layout.keys[p][i] != 0 && layout.keys[p][i] == layout.keys[bind_player][j]) layout.keys[p][i] = 0;
-          }
-        }
-      }
-      bind_waiting = -1;
-      save_bindings();
-    }
-    ImGui::SameLine(0, 8 * ui::scale());
-    if (ui::button("Clear keyboard", ui::Kind::quiet, 150, true, 36)) {
-      for (int i = 0; i < buttons.count; ++i) layout.keys[bind_player][i] = 0;
-      bind_waiting = -1;
-      save_bindings();
-    }
-    ui::gap(10);
-
-    const int shown_pad = assignment[std::clamp(bind_player, 0, 3)];
-    const int pad_type = shown_pad >= 0 && static_cast<size_t>(shown_pad) < pads.size()
-                             ? sdl::GamepadTypeForId(pads[static_cast<size_t>(shown_pad)])
-                         : !pads.empty() ? sdl::GamepadTypeForId(pads[0])
-                                         : sdl::kGamepadTypeUnknown;
-    Card card = open_card(width, false);
-    const std::string title = buttons.players >= 2 ? numbered("Player ", bind_player + 1) : Tr("Buttons");
-    const std::string intro =
-        buttons.players >= 2
-            ? recomp::i18n::TrFormat("The keyboard and player {}'s gamepad (Connected, above). Click a button here, "
-                                     "then press the key or the gamepad button for it.",
-                                     {std::to_string(bind_player + 1)})
-            : Tr("The keyboard and the gamepad. Click a button here, then press the key or the gamepad button for it.");
-    setting_row(card, true, title.c_str(), intro.c_str(), 350, 18, [&](ImVec2 at) {
-      ImGui::SetCursorScreenPos(at);
-      ui::text("Keyboard", ui::Font::semibold, 12.5f, colours.text_secondary);
-      ImGui::SetCursorScreenPos(ImVec2(at.x + 180 * ui::scale(), at.y));
-      ui::text("Gamepad", ui::Font::semibold, 12.5f, colours.text_secondary);
-    });
-    for (int i = 0; i < buttons.count; ++i) {
-      ImGui::PushID(i);
-      setting_row(card, false, buttons.buttons[i].label, nullptr, 350, 34, [&](ImVec2 at) {
-        ImGui::SetCursorScreenPos(at);
-        const bool key_waits = bind_waiting == i && !bind_waiting_pad;
-        const int32_t code = layout.keys[bind_player][i];
-        std::string key_text = "Not set";
-        if (code != 0) {
-          const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
-          key_text = name && *name ? name : "none";
-        }
-        if (ui::key_chip("##key", key_waits ? "Press a key..." : key_text.c_str(), key_waits, 170)) {
-          bind_waiting = i;
-          bind_waiting_pad = false;
-        }
-        ImGui::SetCursorScreenPos(ImVec2(at.x + 180 * ui::scale(), at.y));
-        const bool pad_waits = bind_waiting == i && bind_waiting_pad;
-        const std::string pad_text = pad_button_name(layout.pads[bind_player][i], pad_type);
-        if (ui::key_chip("##pad", pad_waits ? "Press a button..." : pad_text.c_str(), pad_waits, 170)) {
-          bind_waiting = i;
-          bind_waiting_pad = true;
-        }
-      });
-      ImGui::PopID();
-    }
-    end_card(card);
-    ui::gap(8);
-    dim_text("While a button waits: Esc leaves it as it was, Backspace leaves it with nothing. Giving a key or a "
-             "button that is in use swaps the two. Clear keyboard leaves every key of this player's Not set. A "
-             "gamepad's left stick always works as the directions.",
-             12.5f, width);
-    ui::gap(24);
-    if (bind_waiting >= 0) ui::request_frames(2);
+    if (!layout_buttons_card(width)) buttons_card(width, pads, assignment);
   }
+
 
   // TEST
   if (!pads.empty()) {

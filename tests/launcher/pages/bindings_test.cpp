@@ -86,3 +86,34 @@ TEST(bindings, ControllerSlotsReadAndChosen) {
 }
 
 }  // namespace
+
+#include "tests/launcher/app/library_fixture.h"
+#include "tests/support/launcher_harness.h"
+
+namespace {
+
+TEST(bindings, AGameOfTheLibraryGetsALayoutOfItsOwn) {
+  testsupport::LauncherHarness harness(900, 2400);
+  ASSERT_TRUE(harness.ok());
+  launchertest::LibraryTree tree("bindings-own");
+  launcher::Library library;
+  auto app = tree.make_library({{"one"}, {"two"}}, "", &library);
+  // The first game's "a" moves to K in the shared layout, then the game takes a layout of its own.
+  app->bind(0, false, 5, SDL_SCANCODE_K, {});
+  app->set_own_layout(0, true);
+  EXPECT_TRUE(app->own_layout(0));
+  EXPECT_EQ(app->game_bindings[0].keys[0][5], SDL_SCANCODE_K);
+  app->layout_game = 0;
+  app->bind(0, false, 5, SDL_SCANCODE_J, {});
+  EXPECT_EQ(app->shared_bindings.keys[0][5], SDL_SCANCODE_K);
+  EXPECT_NE(launchertest::read_text(app->slots[0]->settings.path()).find("a=J"), std::string::npos);
+  EXPECT_NE(launchertest::read_text(app->slots[1]->settings.path()).find("a=K"), std::string::npos);
+  harness.frame([&] { app->controllers_page(860); });
+  EXPECT_NE(harness.item("Layout for"), nullptr);
+  EXPECT_NE(harness.item("Its own layout"), nullptr);
+  // Taken away: the game's file holds the shared layout again.
+  app->set_own_layout(0, false);
+  EXPECT_NE(launchertest::read_text(app->slots[0]->settings.path()).find("a=K"), std::string::npos);
+}
+
+}  // namespace
