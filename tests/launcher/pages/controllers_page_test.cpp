@@ -37,6 +37,7 @@ TEST(controllers_page, NoControllersAndACapturedKeyIsSaved) {
   harness.frame([&] { app->controllers_page(860); });
   EXPECT_NE(harness.item("No controllers connected"), nullptr);
   EXPECT_EQ(harness.item("TEST"), nullptr);
+  if (const char* shots = std::getenv("KESTRUNE_SHOTS")) harness.save_png(std::string(shots) + "/controllers-none.png");
   app->bind_waiting = 5;
   app->bind_waiting_pad = false;
   sdl::Event key;
