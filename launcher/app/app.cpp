@@ -8,6 +8,7 @@
 
 #include "launcher/app/data_folder.h"
 #include "launcher/app/language.h"
+#include "launcher/pages/menu_buttons.h"
 #include "launcher/ui/theme.h"
 #include "shared/feature_settings.h"
 #include "shared/sdl/compat.h"
@@ -94,7 +95,6 @@ App::App(AppSetup setup)
   ini.load();
   use_language(ini);
   use_menu_settings(ini);
-  // Gamepad mappings and the joysticks are opened by the controllers' set-up.
 
   std::vector<Target> games = setup.games;
   if (games.empty()) {
@@ -136,7 +136,10 @@ App::App(AppSetup setup)
   migrate_global_display();
   find_shared();
   give_shared();
-  bindings.assign(slots.size(), {});
+  ticks = recomp::sdl::TicksMS;
+  pad_capture.steps = pad_setup_steps({});
+  read_bindings();
+  load_pad_mappings();
 
   updater = std::make_unique<Updater>(launcher_folder, kLauncherName, kVersion,
                                       setup.releases_repository.empty() ? KESTRUNE_RELEASES_REPOSITORY
@@ -200,6 +203,7 @@ void App::join_workers() {
 
 App::~App() {
   join_workers();
+  for (recomp::sdl::Gamepad* pad : opened_gamepads) recomp::sdl::CloseGamepad(pad);
   messages.reset();
   updater.reset();
 }
@@ -231,7 +235,7 @@ bool App::ready_for_keys() const {
 }
 
 bool App::navigation_paused() const {
-  if (capturing_key || capture_ended || pad_wizard) return true;
+  if (bind_waiting >= 0 || pad_setup_active || hold_navigation) return true;
   if (!any_running()) return false;
   if (!library) return true;
   if (!interactive || !window) return false;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,9 @@
 #include "launcher/library/disc_check.h"
 #include "launcher/update/messages.h"
 #include "launcher/update/updater.h"
+#include "launcher/pages/pad_setup.h"
+#include "shared/bindings.h"
+#include "shared/controller_slots.h"
 #include "shared/feature_list.h"
 #include "shared/ini.h"
 
@@ -274,17 +278,78 @@ class App {
   std::vector<std::unique_ptr<Slot>> slots;
   std::vector<std::string> prefetched;  // feature-list texts, one a slot, empty once taken
   std::vector<SharedFeature> shared;
-  std::vector<std::vector<recomp::BindButton>> bindings;  // one table a slot; filled by the controllers
 
   int page = 0;
-  int reserved_pad = 0;
   bool interactive = false;
   bool pad_when_interactive = false;
   bool relaunched = false;
-  // Capture and set-up states of the controllers page, which pause the pages' navigation.
-  bool capturing_key = false;
-  bool capture_ended = false;
-  bool pad_wizard = false;
+
+  // Bindings (launcher/pages/bindings.cpp).
+  // The view of the buttons the controllers page edits, and their layout.
+  recomp::Bindings bind_buttons() const;
+  recomp::BindTable& bind_layout();
+  recomp::Bindings shared_buttons() const;
+  recomp::Bindings own_buttons(size_t slot) const;
+  void read_bindings();
+  void bindings_after_game(size_t slot);
+  void write_bindings(Slot& slot, const recomp::Bindings& buttons, const recomp::BindTable& layout);
+  void save_bindings();
+  void bind(int player, bool pad, int row, SDL_Scancode key, recomp::PadInput input);
+  bool has_own_layout(size_t slot) const;
+  void set_own_layout(size_t slot, bool own);
+  void choose_pad_player(const std::string& pad_key, int player);
+
+  // The controllers page (launcher/pages/controllers_page.cpp).
+  void controllers_page(float width);
+  // Every event while a button row waits for input; true when it was used up here.
+  bool capture(const recomp::sdl::Event& event);
+  void menu_buttons_card(float width);
+  // The library's choice of the game whose layout BUTTONS edits; true when that game has none of
+  // its own, so that nothing more is drawn for it.
+  bool layout_buttons_card(float width);
+  // The player buttons and every button's key and gamepad chips.
+  void buttons_card(float width, const std::vector<recomp::sdl::JoystickId>& pads, const int assignment[4]);
+
+  // Pad test and set-up wizard (launcher/pages/pad_setup.cpp).
+  void pad_test_frame();
+  void begin_pad_setup(recomp::sdl::JoystickId pad);
+  void end_pad_setup(bool save);
+  void cancel_pad_setup();
+  void skip_pad_step();
+  void reset_pad_setup(recomp::sdl::JoystickId pad);
+  bool has_saved_pad_mapping(recomp::sdl::JoystickId pad) const;
+  bool pad_setup_event(const recomp::sdl::Event& event);
+  // The joysticks connected when the launcher starts, and each one added later.
+  void load_pad_mappings();
+
+  // Bindings and the players of the gamepads.
+  recomp::BindTable shared_bindings;
+  std::vector<recomp::BindTable> game_bindings;  // one a slot; used by games with their own layout
+  recomp::ControllerSlots pad_players;          // pad key -> player, -1 automatic, -2 not used
+  std::vector<std::string> binding_save_errors;  // settings files that could not be saved
+
+  // The controllers page.
+  int layout_game = -1;
+  int bind_player = 0;
+  int bind_waiting = -1;
+  bool bind_waiting_pad = false;
+  std::vector<recomp::sdl::JoystickId> opened_pads;
+  std::vector<recomp::sdl::Gamepad*> opened_gamepads;
+  int test_pad_index = 0;
+  recomp::sdl::JoystickId test_pad = 0;  // the reserved pad: it drives nothing else
+  uint64_t test_hold_since = 0;
+  bool test_shown = false;
+  recomp::PadCapture pad_capture;
+  bool pad_setup_active = false;
+  bool pad_setup_shown = false;
+  uint64_t pad_step_since = 0;
+  std::string pad_setup_message;
+  recomp::sdl::JoystickId pad_setup_message_pad = 0;
+  std::map<std::string, std::string> default_mappings;
+  // Set when a capture or the wizard ends: navigation waits until every input is released.
+  bool hold_navigation = false;
+  // Milliseconds; tests drive it by hand.
+  std::function<uint64_t()> ticks;
 
   // The pending choice of the file and folder choosers.
   std::string chosen_path;

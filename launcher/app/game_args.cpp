@@ -35,13 +35,6 @@ fs::path stored_path_from(const fs::path& install, const std::string& value) {
 
 fs::path stored_path(const std::string& value) { return stored_path_from(install_folder(), value); }
 
-void use_menu_settings(const recomp::Ini& ini) {
-  const std::string button = ini.get("launcher", "menu_button");
-  set_variable("RECOMP_MENU_BUTTON", button == "guide" || button == "chord" ? button : "guide-stick");
-  set_variable("RECOMP_MENU_TABS", ini.get("launcher", "menu_tabs") == "0" ? "0" : "1");
-  set_variable("RECOMP_MENU_CONFIRM", ini.get("launcher", "menu_confirm") == "east" ? "east" : "south");
-}
-
 std::vector<std::string> arguments_for(const recomp::Ini& ini, const Target& target) {
   const Description& d = *target.description;
   const std::string key = d.file_key ? d.file_key : "";

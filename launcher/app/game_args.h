@@ -35,9 +35,6 @@ std::filesystem::path program_path_in(const std::filesystem::path& folder, const
 std::filesystem::path stored_path(const std::string& value);
 std::filesystem::path stored_path_from(const std::filesystem::path& install, const std::string& value);
 
-// Exports the in-game menu's three variables from the launcher's settings.
-void use_menu_settings(const recomp::Ini& ini);
-
 // A toggle's stored value: one character decides against the default, anything else is the default.
 bool toggle_value(const recomp::Ini& ini, const std::string& section, const Toggle& toggle);
 

@@ -64,6 +64,7 @@ inline constexpr uint32_t kEventMouseButtonDown = 0x401;
 inline constexpr uint32_t kEventMouseButtonUp = 0x402;
 inline constexpr uint32_t kEventMouseWheel = 0x403;
 inline constexpr uint32_t kEventJoystickAxisMotion = 0x600;
+inline constexpr uint32_t kEventJoystickHatMotion = 0x602;
 inline constexpr uint32_t kEventJoystickButtonDown = 0x603;
 inline constexpr uint32_t kEventJoystickButtonUp = 0x604;
 inline constexpr uint32_t kEventJoystickAdded = 0x605;
@@ -118,7 +119,8 @@ struct Event {
   } mouse;
   struct Gamepad {
     JoystickId which = 0;  // instance id, also for "added"
-    uint8_t button = 0;
+    uint8_t button = 0;  // also the hat of a hat motion
+    uint8_t hat = 0;     // a hat motion's bits
     bool down = false;
     uint8_t axis = 0;
     int16_t value = 0;
@@ -290,6 +292,73 @@ int GamepadAxisFromString(const char* name);
 // Null for a number out of range.
 const char* GamepadButtonName(int button);
 const char* GamepadAxisName(int axis);
+
+// ---- Joysticks and gamepad mappings (joystick.cpp) -------------------------------------------
+
+// An open joystick (any device, gamepad or not); only this layer sees inside.
+struct Joystick;
+
+// The hat bits of a hat motion's value.
+inline constexpr int kHatUp = 1;
+inline constexpr int kHatRight = 2;
+inline constexpr int kHatDown = 4;
+inline constexpr int kHatLeft = 8;
+
+// Gamepad types in the newer numbering: 0 unknown, 1 standard, then the known models.
+enum GamepadType : int { kGamepadTypeUnknown = 0, kGamepadTypeStandard = 1, kGamepadTypeXbox360 = 2,
+                         kGamepadTypeXboxOne = 3, kGamepadTypePs3 = 4, kGamepadTypePs4 = 5, kGamepadTypePs5 = 6,
+                         kGamepadTypeSwitchPro = 7, kGamepadTypeJoyConLeft = 8, kGamepadTypeJoyConRight = 9,
+                         kGamepadTypeJoyConPair = 10 };
+
+// Every connected joystick's instance id, in the system's order.
+std::vector<JoystickId> Joysticks();
+// Null when no connected joystick has the id or it cannot be opened; each open is closed once.
+Joystick* OpenJoystick(JoystickId id);
+void CloseJoystick(Joystick* joystick);
+// The joystick with this id when something holds it open, else null; not to be closed.
+Joystick* JoystickFromId(JoystickId id);
+JoystickId JoystickIdOf(Joystick* joystick);
+int JoystickButtonCount(Joystick* joystick);
+int JoystickAxisCount(Joystick* joystick);
+int JoystickHatCount(Joystick* joystick);
+int16_t JoystickAxis(Joystick* joystick, int axis);
+// The value the axis reported when the joystick appeared, when the system knows it.
+std::optional<int16_t> JoystickAxisInitialState(Joystick* joystick, int axis);
+// Any connected joystick's GUID text (32 lowercase hexadecimal digits) and name; empty when unknown.
+std::string JoystickGuidText(JoystickId id);
+std::string JoystickNameForId(JoystickId id);
+// Whether a mapping makes the joystick a gamepad.
+bool IsGamepad(JoystickId id);
+// The mapping line in use for the joystick, empty for none.
+std::string GamepadMappingForId(JoystickId id);
+GamepadType GamepadTypeForId(JoystickId id);
+// 1 a new mapping, 0 one replaced, -1 refused (LastError says why).
+int AddGamepadMapping(const std::string& line);
+// The number of lines taken, -1 when the file cannot be read.
+int AddGamepadMappingsFromFile(const std::string& path);
+// The platform's name: "Linux", "Windows", "Mac OS X", ...
+std::string Platform();
+std::string LastError();
+
+// A joystick the program makes itself, for tests and stand-ins; its GUID comes from vendor and
+// product. -1 when it cannot be attached.
+struct VirtualJoystickDesc {
+  int buttons = 0;
+  int axes = 0;
+  int hats = 0;
+  uint16_t vendor = 0;
+  uint16_t product = 0;
+  std::string name;
+  bool gamepad = false;  // announced as a gamepad (SDL then maps it itself)
+};
+JoystickId AttachVirtualJoystick(const VirtualJoystickDesc& desc);
+bool DetachVirtualJoystick(JoystickId id);
+// Sets an input of an open virtual joystick; its event follows at the next update.
+bool SetVirtualButton(Joystick* joystick, int button, bool down);
+bool SetVirtualAxis(Joystick* joystick, int axis, int16_t value);
+bool SetVirtualHat(Joystick* joystick, int hat, int bits);
+// Lets the joysticks report what changed (events follow).
+void UpdateJoysticks();
 
 // ---- Pictures (png.cpp) -----------------------------------------------------------------------
 

@@ -103,6 +103,12 @@ bool Translate(const SDL_Event& in, Event& out) {
       out.gamepad.axis = in.jaxis.axis;
       out.gamepad.value = in.jaxis.value;
       return true;
+    case SDL_JOYHATMOTION:
+      out.type = kEventJoystickHatMotion;
+      out.gamepad.which = in.jhat.which;
+      out.gamepad.button = in.jhat.hat;
+      out.gamepad.hat = in.jhat.value;
+      return true;
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
       out.type = in.type == SDL_JOYBUTTONDOWN ? kEventJoystickButtonDown : kEventJoystickButtonUp;

@@ -145,7 +145,7 @@ TEST(app_object, ChecksOfTheRememberedFileEndAndTheAppIsReady) {
   EXPECT_FALSE(app->busy());
   EXPECT_TRUE(app->ready_for_keys());
   EXPECT_FALSE(app->navigation_paused());
-  app->capture_ended = true;
+  app->hold_navigation = true;
   EXPECT_TRUE(app->navigation_paused());
   std::lock_guard<std::mutex> lock(app->result_mutex);
   EXPECT_EQ(app->slots[0]->check.state, 0);

@@ -6,6 +6,7 @@
 
 #include "launcher/app/data_folder.h"
 #include "launcher/app/game_process.h"
+#include "launcher/pages/menu_buttons.h"
 #include "tests/launcher/app/fake_game.h"
 
 namespace fs = std::filesystem;
