@@ -40,9 +40,6 @@ void App::after_game(size_t index) {
   slot.values_at_start.clear();
 }
 
-// The binding tables belong to the controllers page, which takes a game's changed bindings over.
-void App::bindings_after_game(size_t) {}
-
 void App::keep_stopped_log(size_t index) {
   Slot& slot = *slots[index];
   std::tie(slot.stopped_log, slot.stopped_reason) = launcher::keep_stopped_log(slot.folder);

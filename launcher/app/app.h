@@ -198,7 +198,6 @@ class App {
   void stopped_games_step();
   void game_stopped(size_t slot);
   void after_game(size_t slot);
-  void bindings_after_game(size_t slot);
   void keep_stopped_log(size_t slot);
   void multi_after(bool as_expected);
   void power_after_game(size_t slot);

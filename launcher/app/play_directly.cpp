@@ -14,6 +14,7 @@
 #include "launcher/app/host_services.h"
 #include "launcher/app/language.h"
 #include "launcher/app/play.h"
+#include "launcher/pages/menu_buttons.h"
 #include "shared/i18n.h"
 #include "shared/sdl/compat.h"
 
