@@ -231,7 +231,7 @@ bool App::ready_for_keys() const {
 }
 
 bool App::navigation_paused() const {
-  if (capturing_key || capture_ended || pad_wizard) return true;
+  if (bind_waiting >= 0 || capture_ended || pad_setup_active) return true;
   if (!any_running()) return false;
   if (!library) return true;
   if (!interactive || !window) return false;
