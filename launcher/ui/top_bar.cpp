@@ -114,7 +114,7 @@ void App::top_bar(float width) {
     const char* label = layout[i] >= 0 ? description->pages[static_cast<size_t>(layout[i])].name
                                         : tab_label(*description, static_cast<Page>(~layout[i]));
     char id[96];
-    std::snprintf(id, sizeof id, "%s##tab%zu", recomp::i18n::Tr(label ? label : ""), i);
+    std::snprintf(id, sizeof id, "%s##tab%zu", label ? label : "", i);  // the button translates it
     ImGui::SetCursorScreenPos(ImVec2(x, tab_y));
     if (ui::button(id, current ? ui::Kind::secondary : ui::Kind::quiet, 0, true, tab_h)) {
       if (!current) scroll_to_top = true;
