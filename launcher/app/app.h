@@ -5,6 +5,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <imgui.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -15,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,6 +34,7 @@
 #include "shared/controller_slots.h"
 #include "shared/feature_list.h"
 #include "shared/ini.h"
+#include "shared/sdl/compat.h"
 
 namespace launcher {
 
@@ -254,6 +258,53 @@ class App {
   void move_unit(size_t unit, int position);
   void move_game(size_t game, int position);
 
+  // Input events (input_events.cpp): true when the event is used up before the GUI sees it.
+  bool consume(const recomp::sdl::Event& event);
+
+  // One drawn pass (frame.cpp) and the steps it runs.
+  void frame();
+  void saved_step();
+  void tool_step();
+  void covers_step();
+  void minimized();
+  bool scroll_sidebar(float x, float delta);
+
+  // The one-game layout's pieces (launcher/ui/top_bar.cpp); each returns the height it took.
+  void top_bar(float width);
+  float update_banner(float width);
+  float message_banner(float width, bool rule);
+  // The current page in its scrolling window (the index `page` names it).
+  void show_page(float width, float height);
+  SDL_Texture* icon_texture();
+  void library_links();
+  void follow_room(bool on);
+
+  // Pages and navigation (pages.cpp).
+  int page_count() const;
+  int tab_count() const;
+  int place_of(Page which) const;
+  int port_page(int index) const;
+  void set_page(const std::string& name);
+  void open_to(size_t game);
+  void open_series(const std::string& series, bool open);
+  void open_mods(const std::string& id, bool open);
+  void set_favorite(size_t game, bool on);
+  std::string short_name(size_t game) const;
+  bool update_news() const;
+  bool full_screen() const;
+  static void close_launcher();
+  std::optional<std::string> room_url() const;
+  // What navigation reads of this frame's keys and buttons.
+  struct NavPresses {
+    bool any_pad_down = false;
+    bool left = false, right = false;  // key repeat counts
+    bool l1 = false, r1 = false;       // no key repeat
+    bool back = false;                 // Escape or the cancel button, no key repeat
+  };
+  static NavPresses nav_presses();
+  void navigation();
+  void navigate(const NavPresses& presses);
+
   // True once the destructor has begun: a long check may look at it to end early.
   bool stopping() const { return stop.load(); }
 
@@ -349,6 +400,32 @@ class App {
   bool hold_navigation = false;
   // Milliseconds; tests drive it by hand.
   std::function<uint64_t()> ticks;
+  int relaunch_failures = 0;  // three in a row and the start of the new version is not tried again
+  uint64_t last_active = 0;   // milliseconds since SDL started, of the player's last input
+  // Capture and set-up states of the controllers page, which pause the pages' navigation.
+  int bind_mode = 0;      // 0 keyboard, 1 gamepad
+
+  // Navigation's requests and what it remembers from one frame to the next.
+  bool tab_focus = false;
+  bool scroll_to_top = false;
+  ImGuiID left_press = 0;
+  bool right_press = false;
+  bool sidebar_focus = false;
+  bool pane_focus = false;
+  bool grid_focus = false;
+  bool pad_at_start = false;
+  bool pad_watch = true;
+  bool start_once = true;
+  ImGuiID start_item = 0;
+  bool popup_open = false;
+
+  // The banners.
+  bool install_seen = false;
+  std::string message_shown;
+  std::set<std::string> dismissed;
+  bool shutdown_armed = false;
+  bool icon_tried = false;
+  SDL_Texture* icon = nullptr;  // freed with the renderer, which goes before the App
 
   // The pending choice of the file and folder choosers.
   std::string chosen_path;

@@ -162,10 +162,16 @@ void Gui::apply_escape_rule() {
   io.KeyMap[ImGuiKey_Tab] = io.KeyCtrl ? -1 : SDL_SCANCODE_TAB;
 }
 
+void Gui::hold_pointer(const ImVec2* position) {
+  pointer_held_ = position != nullptr;
+  if (position) pointer_ = *position;
+}
+
 void Gui::begin_frame(float seconds) {
   ui::begin_frame(seconds);
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  if (pointer_held_) ImGui::GetIO().MousePos = pointer_;
   update_pads();
   apply_escape_rule();
   ImGuiIO& io = ImGui::GetIO();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <imgui.h>
 
 #include <cstdint>
 #include <map>
@@ -35,6 +36,11 @@ class Gui {
   // Keyboard and gamepad navigation on or off (off while a page captures input).
   void set_navigation(bool on);
 
+  // Puts Dear ImGui's pointer at position (window coordinates) from the next frame on, whatever the
+  // system's mouse says: the test script's moves, and (-FLT_MAX, -FLT_MAX) while a finger drags so
+  // nothing is hovered. Null gives the pointer back to the mouse.
+  void hold_pointer(const ImVec2* position);
+
   // Applies the style and rebakes the fonts when scale differs from the current one.
   void use_scale(float scale);
 
@@ -53,6 +59,8 @@ class Gui {
   bool platform_started_ = false;
   bool renderer_started_ = false;
   recomp::sdl::JoystickId reserved_pad_ = 0;
+  bool pointer_held_ = false;
+  ImVec2 pointer_;
   bool confirm_east_ = false;
   std::map<recomp::sdl::JoystickId, recomp::sdl::Gamepad*> pads_;
 };

@@ -81,6 +81,7 @@ inline constexpr uint32_t kEventFingerMotion = 0x702;
 // Never produced here: the system ends a cancelled touch with a finger-up event.
 inline constexpr uint32_t kEventFingerCanceled = 0x703;
 inline constexpr uint32_t kEventClipboardUpdate = 0x900;
+inline constexpr uint32_t kEventDropFile = 0x1000;
 inline constexpr uint32_t kEventUser = 0x8000;
 
 // The mouse id of mouse events made from touches, and the touch id of finger events made from the
@@ -131,11 +132,18 @@ struct Event {
     float x = 0, y = 0, dx = 0, dy = 0;  // normalised to the window, 0..1
     float pressure = 0;
   } finger;
+  std::string file;  // a dropped file's path
 };
 
 // Takes the next pending event, translated; false when none is left. Events without a counterpart
 // in the numbering above are passed over.
 bool PollEvent(Event& event);
+// Waits up to ms milliseconds for the next event, then as PollEvent; false when none came.
+bool WaitEventTimeout(Event& event, int ms);
+// Puts a made-up event in the queue, as the system would send it: keys (scancode, key code,
+// modifiers, down), text input, mouse motion and buttons (the window id, x, y, button, down).
+// False for other kinds or when the queue refuses it.
+bool PushEvent(const Event& event);
 
 // What kind of device a touch id names: 0 a touch screen, 1 or 2 a trackpad, -1 unknown.
 int TouchDeviceType(uint64_t touchId);

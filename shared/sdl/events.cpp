@@ -174,13 +174,76 @@ bool Translate(const SDL_Event& in, Event& out) {
 
 }  // namespace
 
+// A dropped file's name is the one part of an event SDL hands over to be freed.
+static bool TranslateAndFree(SDL_Event& raw, Event& event) {
+  if (raw.type == SDL_DROPFILE) {
+    event = Event{};
+    event.type = kEventDropFile;
+    event.windowId = raw.drop.windowID;
+    if (raw.drop.file) event.file = raw.drop.file;
+    SDL_free(raw.drop.file);
+    return true;
+  }
+  if (raw.type == SDL_DROPTEXT) SDL_free(raw.drop.file);
+  return Translate(raw, event);
+}
+
 bool PollEvent(Event& event) {
   SDL_Event raw;
   while (SDL_PollEvent(&raw)) {
-    if (raw.type == SDL_DROPFILE || raw.type == SDL_DROPTEXT) SDL_free(raw.drop.file);
-    if (Translate(raw, event)) return true;
+    if (TranslateAndFree(raw, event)) return true;
   }
   return false;
+}
+
+bool WaitEventTimeout(Event& event, int ms) {
+  SDL_Event raw;
+  if (SDL_WaitEventTimeout(&raw, ms) && TranslateAndFree(raw, event)) return true;
+  return PollEvent(event);
+}
+
+bool PushEvent(const Event& in) {
+  SDL_Event raw{};
+  switch (in.type) {
+    case kEventKeyDown:
+    case kEventKeyUp:
+      raw.type = in.type == kEventKeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+      raw.key.windowID = in.windowId;
+      raw.key.state = in.type == kEventKeyDown ? SDL_PRESSED : SDL_RELEASED;
+      raw.key.repeat = in.key.repeat ? 1 : 0;
+      raw.key.keysym.scancode = in.key.scancode;
+      raw.key.keysym.sym = in.key.keycode;
+      raw.key.keysym.mod = in.key.mod;
+      break;
+    case kEventTextInput:
+      raw.type = SDL_TEXTINPUT;
+      raw.text.windowID = in.windowId;
+      static_assert(sizeof(raw.text.text) == sizeof(in.text));
+      std::memcpy(raw.text.text, in.text, sizeof(in.text));
+      raw.text.text[sizeof(raw.text.text) - 1] = '\0';
+      break;
+    case kEventMouseMotion:
+      raw.type = SDL_MOUSEMOTION;
+      raw.motion.windowID = in.windowId;
+      raw.motion.which = in.mouse.which;
+      raw.motion.x = static_cast<Sint32>(in.mouse.x);
+      raw.motion.y = static_cast<Sint32>(in.mouse.y);
+      break;
+    case kEventMouseButtonDown:
+    case kEventMouseButtonUp:
+      raw.type = in.type == kEventMouseButtonDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      raw.button.windowID = in.windowId;
+      raw.button.which = in.mouse.which;
+      raw.button.button = in.mouse.button;
+      raw.button.state = in.type == kEventMouseButtonDown ? SDL_PRESSED : SDL_RELEASED;
+      raw.button.clicks = in.mouse.clicks ? in.mouse.clicks : 1;
+      raw.button.x = static_cast<Sint32>(in.mouse.x);
+      raw.button.y = static_cast<Sint32>(in.mouse.y);
+      break;
+    default:
+      return false;
+  }
+  return SDL_PushEvent(&raw) == 1;
 }
 
 int TouchDeviceType(uint64_t touchId) {
