@@ -20,6 +20,40 @@ namespace {
 
 constexpr const char* kSection = "online";
 
+// The country row names these countries as the player knows them from the service's other
+// clients; the flags table keeps its own short names for the rest.
+struct Named {
+  const char* code;
+  const char* name;
+};
+constexpr Named kRowNames[] = {
+    {"AX", "Aland Islands"},
+    {"BN", "Brunei Darussalam"},
+    {"BQ", "Bonaire, Sint Eustatius and Saba"},
+    {"CD", "Democratic Republic of the Congo"},
+    {"CV", "Cabo Verde"},
+    {"CZ", "Czech Republic"},
+    {"FM", "Federated States of Micronesia"},
+    {"PN", "Pitcairn"},
+    {"PS", "State of Palestine"},
+    {"ST", "Sao Tome and Principe"},
+    {"TF", "French Southern Territories"},
+    {"TR", "Türkiye"},
+    {"US", "United States of America"},
+    {"VA", "Holy See"},
+    {"VG", "Virgin Islands (British)"},
+    {"VI", "Virgin Islands (U.S.)"},
+};
+
+// The English name the country row shows for a table index.
+const char* row_name(int index) {
+  const flags::Country& country = flags::countries()[index];
+  for (const Named& n : kRowNames) {
+    if (std::strcmp(n.code, country.code) == 0) return n.name;
+  }
+  return country.name;
+}
+
 }  // namespace
 
 void keep_country_order(std::vector<int>& order, std::string& language) {
@@ -28,17 +62,15 @@ void keep_country_order(std::vector<int>& order, std::string& language) {
   language = current;
   order.resize(flags::kCountryCount);
   std::iota(order.begin(), order.end(), 0);
-  const flags::Country* table = flags::countries();
   std::vector<std::string> names(order.size());
-  for (int i = 0; i < flags::kCountryCount; ++i) names[i] = recomp::i18n::Tr(table[i].name);
+  for (int i = 0; i < flags::kCountryCount; ++i) names[i] = recomp::i18n::Tr(row_name(i));
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return names[a] < names[b]; });
 }
 
 std::vector<std::string> country_choices(const std::vector<int>& order) {
   // The dropdown translates what it shows, so the choices stay in English here.
   std::vector<std::string> choices = {"Not shown"};
-  const flags::Country* table = flags::countries();
-  for (int index : order) choices.push_back(table[index].name);
+  for (int index : order) choices.push_back(row_name(index));
   return choices;
 }
 
