@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "launcher/app/game_process.h"
 #include "launcher/library/description.h"
 #include "launcher/library/disc_check.h"
+#include "launcher/service/lobby.h"
 #include "launcher/update/messages.h"
 #include "launcher/update/updater.h"
 #include "launcher/pages/pad_setup.h"
@@ -37,6 +39,8 @@
 #include "shared/sdl/compat.h"
 
 namespace launcher {
+
+struct Card;
 
 // A library of many games; absent in this launcher's one-game layout.
 struct Library {
@@ -308,6 +312,40 @@ class App {
   // True once the destructor has begun: a long check may look at it to end early.
   bool stopping() const { return stop.load(); }
 
+  // The online tab (launcher/online/).
+  void single_online_page(float width);
+  void community_card(float width, const std::string& address, const char* title, const char* note,
+                      const char* button);
+  void load_online();
+  int online_refresh() const;
+  int online_every() const;
+  void refresh_lists();
+  void live_label(const char* label, bool busy, float width);
+  void empty_row(const Card& card, const char* text, bool busy);
+  void online_card(size_t game, float width, bool can_play);
+  void arcade_row(const Card& card, const Online& record, bool first);
+  void follow_lobby(const std::string& address);
+  void lobby_card(size_t slot, float width, bool can_play);
+  void lobby_button(size_t slot, const OpenMatch& match, bool can_play);
+  void you_card(float width);
+  void country_row(const Card& card);
+  void country_control();
+  // Online game arguments (online_args.cpp).
+  std::vector<std::string> host_arguments(const Online& record) const;
+  std::vector<std::string> join_arguments(const Online& record, const std::string& target, bool watch) const;
+  void delay_arguments(std::vector<std::string>& words, const Online& record) const;
+  int delay_chosen(const Online& record) const;
+  bool spectators_on(const Online& record) const;
+  int room_protocol() const;
+  std::string room_game(size_t game) const;
+  static std::string own_version();
+  static bool version_matches(const std::string& version);
+  bool can_play(size_t game) const;
+  // Whether the launcher's window has keyboard focus.
+  bool window_focused() const;
+  // Milliseconds of the application's clock.
+  uint64_t now_ms() const;
+
   // What the caller gave.
   SDL_Window* window = nullptr;
   const Description* description = nullptr;
@@ -454,6 +492,27 @@ class App {
   bool pending_start = false;
   double pending_since = -1;
   std::string power_message;  // what a failed power action said
+  // The online tab: the player's name and join text, this computer's addresses, the lobby followed.
+  char online_name[64] = {};
+  char online_address[256] = {};
+  bool online_loaded = false;
+  std::vector<std::string> address_lines;
+  std::future<std::pair<bool, std::vector<OpenMatch>>> lobby_job;
+  std::vector<OpenMatch> lobby;
+  std::string followed_lobby;
+  bool lobby_failed = false;
+  uint64_t lobby_time = 0;  // when the last fetch result was taken; 0 fetches as soon as none runs
+  // What the waiting room keeps and the lists' Refresh link asks of it.
+  bool room_refresh_asked = false;
+  uint64_t room_answered = 0;  // 0 checks in at the next frame
+  bool in_room = false;
+  bool room_lobby = false;
+  bool name_row_shown = false;
+  // The countries by translated name, and the language they were sorted for.
+  std::vector<int> country_order;
+  std::string country_language;
+  // Stands in for the window's focus where set (tests, windowless runs).
+  std::function<bool()> focus;
 
   bool feed_started = false;
   std::unique_ptr<Updater> updater;

@@ -269,6 +269,8 @@ void App::show_page(float width, float height) {
     if (drawn.draw) drawn.draw();
   } else if (which == Page::controllers) {
     controllers_page(content / px(1.0f));
+  } else if (which == Page::online) {
+    single_online_page(content / px(1.0f));
   } else {
     // The four pages of this layout are drawn by their own parts as they come.
     placeholder_page(tab_label(*description, which), content);
