@@ -138,12 +138,14 @@ void Netplay::FollowIntroduction() {
     // The joiner's limits count from the moment it learned where the host is.
     if (!settings.host) startedAt = intro->AddressesCameAt();
   }
+  // Only as the code comes: a line the wait set since (a player who could not join) stays.
+  if (step == ServiceIntroduction::kHolding && introStep != step && !intro->StatusText().empty())
+    statusText = intro->StatusText();
   introStep = step;
   candidates = intro->Candidates();
   joinedAt = intro->JoinedAt();
   natVerdict = intro->Stun().NatVerdict();
-  if (!intro->MatchCode().empty()) matchCode = intro->MatchCode();
-  if (!intro->StatusText().empty()) statusText = intro->StatusText();
+  matchCode = intro->MatchCode();
 }
 
 bool Netplay::Introduce(uint64_t now, std::string& error) {

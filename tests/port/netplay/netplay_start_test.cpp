@@ -473,6 +473,55 @@ TEST(NetplayStart, AJoinerThatCannotFollowTellsTheHost) {
   EXPECT_NE(err.find("online: a player could not join: The other player's game"), std::string::npos) << err;
 }
 
+// A host with a code: the line of a player who could not join stays, whatever the service step does.
+TEST(NetplayStart, AHostsLineOfAPlayerWhoCouldNotJoinStays) {
+  FakeMatchService matches;
+  matches.code = "ABCDEF";
+  FakeOnlineService service({}, matches);
+  ASSERT_TRUE(service.running());
+  testsupport::ScopedVariable stun("NEMRECOMP_NET_STUN", "127.0.0.1:1,127.0.0.1:2");
+  testsupport::ManualNetClock clock;
+  Netplay::Settings hs;
+  hs.host = true;
+  hs.port = 0;
+  hs.service = service.address("");
+  hs.relayMode = -1;
+  hs.forward = false;
+  Netplay host(hs, clock);
+  FakeNetGame hostGame;
+  std::string error;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(host.Begin(hostGame, error)) << error;
+  clock.Advance(3000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (host.introStep != 3 && std::chrono::steady_clock::now() < deadline) {
+    host.Waiting(hostGame, error);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(host.introStep, 3);
+  EXPECT_EQ(host.matchCode, "ABC-DEF");
+  EXPECT_EQ(host.statusText, "Waiting for the other player");
+
+  Netplay::Settings js;
+  js.join = "127.0.0.1:" + std::to_string(host.socket.LocalPort());
+  js.service = "off";
+  Netplay joiner(js, clock);
+  FakeNetGame joinerGame;
+  joinerGame.cannotFollow = "No widescreen here.";
+  ASSERT_TRUE(joiner.Begin(joinerGame, error));
+  int j = 0;
+  for (int i = 0; i < 100 && j == 0; ++i) {
+    j = joiner.Waiting(joinerGame, error);
+    host.Waiting(hostGame, error);
+    clock.Advance(1);
+  }
+  for (int i = 0; i < 10; ++i) host.Waiting(hostGame, error);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(j, -1);
+  EXPECT_EQ(host.statusText,
+            "A player could not join. The other player's game can't play the match as yours is set: No widescreen here.");
+}
+
 TEST(NetplayOnline, WaitingLinesAndReadout) {
   port::Online online;
   EXPECT_EQ(online.WaitingText(), (std::vector<std::string>{"", "Esc to stop"}));
