@@ -1,6 +1,7 @@
 // port/netplay: online play — the UDP socket and its addresses, STUN and TURN messages, the online
 // clock, the relay socket with its TURN client, the match interface, the online options and the
-// shared features, and (to come) the match, its start and the router's forward.
+// shared features, the match and its start, the online service's introduction and the router's
+// forward.
 //
 // A network address as online play keeps it, and the texts every online line prints addresses with.
 #pragma once

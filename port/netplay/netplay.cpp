@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "console/game_side/features.h"
+#include "port/netplay/service_introduction.h"
 #include "port/netplay/shared_features.h"
 #include "port/states/rollback.h"
 
@@ -37,7 +38,7 @@ Netplay::~Netplay() {
   // and the Stop of a desync must not die with the match.
   for (const QueuedDatagram& d : queue) socket.Send(d.to, d.bytes.data(), d.bytes.size());
   queue.clear();
-  forwardJob.Finish(forward);
+  if (intro) intro->ForwardJob().Finish(intro->Forward());
 }
 
 uint64_t Netplay::NextRandom() {

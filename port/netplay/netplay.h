@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,6 @@
 #include "port/netplay/net_clock.h"
 #include "port/netplay/net_game.h"
 #include "port/netplay/portmap.h"
-#include "port/netplay/portmap_job.h"
 #include "port/netplay/relay_socket.h"
 #include "port/netplay/set_tally.h"
 
@@ -24,6 +24,8 @@ namespace port {
 
 // A text of exactly six characters as its first three, "-" and its last three; any other unchanged.
 std::string ShownCode(const std::string& code);
+
+class ServiceIntroduction;
 
 class Netplay {
  public:
@@ -65,7 +67,8 @@ class Netplay {
 
   // Reads NEMRECOMP_INPUT_LOG and NEMRECOMP_SET_LOG as they are now.
   explicit Netplay(const Settings& settings, const NetClock& clock = SteadyNetClock());
-  // Sends what the simulated network still holds, waits for the router's forward and removes it.
+  // Sends what the simulated network still holds, waits for the router's forward and removes it,
+  // and waits for the introduction's jobs still running.
   ~Netplay();
   Netplay(const Netplay&) = delete;
   Netplay& operator=(const Netplay&) = delete;
@@ -116,10 +119,13 @@ class Netplay {
   // waiting, 1 the match is on, -1 the wait failed (the reason in `error`).
   bool Begin(NetGame& game, std::string& error);
   int Waiting(NetGame& game, std::string& error);
+  // Asks the service for the held code again (the introduction's renewal).
   void Renew();
-  // Inert until the service issue: the service step, STUN answers and punched addresses.
+  // The online service's step of the wait, and what it learned, as the wait reads it.
   bool Introduce(uint64_t now, std::string& error);
+  // A STUN answer to the introduction's current batch, consumed.
   bool TakeStun(const uint8_t* data, size_t size, const NetAddress& from);
+  // The joiner heard a Probe: an address the service did not give may become a candidate.
   void Punched(const NetAddress& from);
 
   // The end of the match: empty while it runs.
@@ -210,9 +216,6 @@ class Netplay {
   std::string lastWayText;
   // What the wait learned of the ways to the peer.
   std::vector<NetAddress> serviceAddresses;  // the peer's addresses as the online service gave them
-  bool internetAddressKnown = false;
-  portmap::Mapping forward;
-  portmap::ForwardJob forwardJob;
 
   // The start.
   std::string statusText;
@@ -236,6 +239,11 @@ class Netplay {
   uint64_t lastProbe = 0;
   uint64_t joinedAt = 0;
   int natVerdict = -1;
+  // Where Begin asks the router for a forward; tests name a router of their own.
+  portmap::Options forwardOptions;
+  // The introduction through the online service, its jobs and the router's forward; made by Begin.
+  // It speaks through the socket, so it is declared after it and goes first.
+  std::unique_ptr<ServiceIntroduction> intro;
 
  private:
   uint64_t NextRandom();
@@ -253,6 +261,7 @@ class Netplay {
   int TakeStateChunk(NetGame& game, const uint8_t* data, size_t size, uint64_t now, std::string& error);
   std::string Way(const NetAddress& from) const;
   void MatchOn(NetGame& game, uint64_t now);
+  void FollowIntroduction();
 
   InputsFields received_;
   std::vector<uint8_t> buffer_;

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "port/netplay/netplay.h"
+#include "port/netplay/own_addresses.h"
+#include "port/netplay/service_introduction.h"
 
 namespace port {
 
@@ -11,12 +13,6 @@ namespace {
 
 constexpr uint64_t kReachedEveryMs = 2000;
 constexpr uint64_t kReachedHeldMs = 5000;
-
-bool HomeNetwork(uint32_t a) {
-  const auto in = [a](uint32_t net, int bits) { return (a >> (32 - bits)) == (net >> (32 - bits)); };
-  return a == 0 || in(0x0A000000, 8) || in(0xAC100000, 12) || in(0xC0A80000, 16) || in(0x64400000, 10) ||
-         in(0x7F000000, 8) || in(0xA9FE0000, 16);
-}
 
 bool Among(const std::vector<NetAddress>& list, const NetAddress& a) {
   return std::find(list.begin(), list.end(), a) != list.end();
@@ -49,7 +45,7 @@ void Netplay::SayReached() {
   } else if (settings.host || !joinCode.empty()) {
     uint32_t address = 0;
     uint16_t port = 0;
-    const bool home = peer.Ipv4(address, port) && HomeNetwork(address);
+    const bool home = peer.Ipv4(address, port) && PrivateIPv4(address);
     way = std::string("directly, at ") + (home ? "a home network's address" : "an internet address");
     if (!serviceAddresses.empty())
       way += Among(serviceAddresses, peer) ? " the service gave"
@@ -58,6 +54,8 @@ void Netplay::SayReached() {
     way = "directly, at the address typed";
   }
   const bool allocated = socket.Client().CurrentState() == RelayClient::kAllocated;
+  const bool internetAddressKnown = intro && !intro->Stun().SeenAs().empty();
+  const bool forwardMade = intro && intro->Forward().ok;
   if (socket.HeardDirectly(peer)) {
     way += "; its packets come directly";
   } else if (allocated && socket.HeardThrough(peer)) {
@@ -68,7 +66,7 @@ void Netplay::SayReached() {
   std::fprintf(stderr,
                "online: the other side is reached %s. This side's ways: internet address %s, router's forward %s, "
                "relay %s\n",
-               way.c_str(), internetAddressKnown ? "known" : "unknown", forward.ok ? "made" : "none",
+               way.c_str(), internetAddressKnown ? "known" : "unknown", forwardMade ? "made" : "none",
                allocated ? "ready" : "none");
 }
 

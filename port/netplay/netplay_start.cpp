@@ -1,6 +1,6 @@
-// The road into a match: the game's socket, the --join text as a code or an address, the joiner's
-// Hello and the host's check of it, the Welcome with the host's shared features, and the transfer
-// of the host's board memories in chunks.
+// The road into a match: the game's socket, the --join text as a code or an address, the online
+// service's introduction with its jobs, the joiner's Hello and the host's check of it, the Welcome
+// with the host's shared features, and the transfer of the host's board memories in chunks.
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include <cstdlib>
 
 #include "port/netplay/netplay.h"
+#include "port/netplay/own_addresses.h"
+#include "port/netplay/service_introduction.h"
 #include "port/netplay/shared_features.h"
 #include "port/states/rollback.h"
 
@@ -65,17 +67,6 @@ std::string SecondDiscText(const std::string& who, const std::string& disc, cons
          " disc, or take it away from the other.";
 }
 
-std::string DescribeCandidates(const std::vector<NetAddress>& candidates) {
-  std::string text;
-  for (const NetAddress& a : candidates) {
-    uint32_t address = 0;
-    uint16_t port = 0;
-    if (!text.empty()) text += ", ";
-    text += a.Ipv4(address, port) ? AddressText(address, port) : std::string("an IPv6 address");
-  }
-  return "the host's " + (text.empty() ? std::string("addresses") : text);
-}
-
 }  // namespace
 
 std::string ShownCode(const std::string& code) {
@@ -96,11 +87,11 @@ bool Netplay::Begin(NetGame& game, std::string& error) {
   std::fprintf(stderr, "online: the game's UDP socket: port %d, %s\n", int(socket.LocalPort()),
                socket.DualStack() ? "IPv6 with IPv4" : "IPv4");
   startedAt = clock.Milliseconds();
+  std::vector<NetAddress> typed;
   if (host) {
     StartAt(settings.delay);
     ApplySharedFeatures(game, true, {});
     statusText = "Waiting for the other player (UDP port " + std::to_string(settings.port) + ")";
-    if (!ServiceOff(settings.service)) introStep = 1;
   } else {
     std::vector<uint8_t> hello = NewDatagram(NetKind::kHello);
     PushU16(hello, kNetProtocol);
@@ -117,7 +108,6 @@ bool Netplay::Begin(NetGame& game, std::string& error) {
         return false;
       }
       joinCode = code;
-      introStep = 1;
       statusText = "Joining match " + ShownCode(code);
     } else {
       std::string name;
@@ -125,40 +115,61 @@ bool Netplay::Begin(NetGame& game, std::string& error) {
       UdpSocket::Split(settings.join, name, port);
       NetAddress address;
       if (!UdpSocket::Resolve(name, uint16_t(port), address, error, false)) return false;
-      candidates = {address};
+      typed = {address};
       typedPort = port;
       statusText = "Joining " + name + " (UDP port " + std::to_string(port) + ")";
     }
   }
-  if (introStep == 1) {
-    // The STUN servers and the router's forward belong to the service step, still to come; without
-    // them the service's match codes cannot be reached.
-    if (!settings.forward) std::fprintf(stderr, "online: no forward from the router: --net-forward off\n");
-  }
+  // A host with a service, or a joiner by a code, starts at the introduction's first step.
+  intro = std::make_unique<ServiceIntroduction>(socket, settings, ServiceIdentity{gameId, title, buildSignature},
+                                                joinCode);
+  intro->Candidates() = typed;
+  introStep = intro->CurrentStep();
+  candidates = intro->Candidates();
+  if (introStep == ServiceIntroduction::kAsk) intro->StartJobs(startedAt, forwardOptions);
   std::fprintf(stderr, "online: %s\n", statusText.c_str());
   return true;
 }
 
-bool Netplay::Introduce(uint64_t now, std::string& error) {
-  (void)now;
-  if (introStep == 1 && !settings.host) {
-    error = "Joining by a code needs the online service, which this build cannot reach yet.";
-    return false;
+void Netplay::FollowIntroduction() {
+  const int32_t step = intro->CurrentStep();
+  if (step == ServiceIntroduction::kIntroduced && introStep != step) {
+    serviceAddresses = intro->Candidates();
+    // The joiner's limits count from the moment it learned where the host is.
+    if (!settings.host) startedAt = intro->AddressesCameAt();
   }
-  return true;
+  // Only as the code comes: a line the wait set since (a player who could not join) stays.
+  if (step == ServiceIntroduction::kHolding && introStep != step && !intro->StatusText().empty())
+    statusText = intro->StatusText();
+  introStep = step;
+  candidates = intro->Candidates();
+  joinedAt = intro->JoinedAt();
+  natVerdict = intro->Stun().NatVerdict();
+  matchCode = intro->MatchCode();
+}
+
+bool Netplay::Introduce(uint64_t now, std::string& error) {
+  if (!intro) return true;
+  intro->SetPeerHeard(peerHeard);
+  const bool going = intro->Introduce(now, error);
+  FollowIntroduction();
+  return going;
 }
 
 bool Netplay::TakeStun(const uint8_t* data, size_t size, const NetAddress& from) {
-  (void)data, (void)size, (void)from;
-  return false;
+  return intro && intro->TakeStun(data, size, from, clock.Milliseconds());
 }
 
-void Netplay::Punched(const NetAddress& from) { (void)from; }
+void Netplay::Punched(const NetAddress& from) {
+  if (!intro || !intro->Punched(from, welcomeTaken)) return;
+  candidates = intro->Candidates();
+  SendTo(from, repeatDatagram);
+}
 
 void Netplay::Renew() {
-  const std::string plain = matchCode.size() >= 4 ? matchCode.substr(0, 3) + matchCode.substr(4) : matchCode;
-  settings.renewalCode = plain;
-  introStep = 1;
+  if (!intro) return;
+  intro->Renew();
+  introStep = intro->CurrentStep();
 }
 
 std::string Netplay::Way(const NetAddress& from) const {
@@ -335,7 +346,8 @@ int Netplay::JoinerPass(NetGame& game, uint64_t now, std::string& error) {
   } else {
     if (now - startedAt > kNoWelcomeMs) {
       const bool allocated = socket.Client().CurrentState() == RelayClient::kAllocated;
-      std::fprintf(stderr, "online: nothing came from %s in 30 seconds%s\n", DescribeCandidates(candidates).c_str(),
+      std::fprintf(stderr, "online: nothing came from %s in 30 seconds%s\n",
+                   DescribeAddresses(candidates, "the host's").c_str(),
                    allocated ? ", nor through this side's relay" : "");
       if (!joinCode.empty()) {
         error = "The host of match " + ShownCode(joinCode) + " did not answer over UDP. Check that the host is still waiting.";

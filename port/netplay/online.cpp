@@ -1,6 +1,7 @@
 #include "port/netplay/online.h"
 
 #include "console/game_side/features.h"
+#include "port/netplay/service_introduction.h"
 
 namespace port {
 
@@ -17,6 +18,8 @@ bool Online::Start() {
 void Online::Wait() {
   if (waitState != 0 || !match) return;
   waitState = match->Waiting(game, error);
+  strictNetwork = match->natVerdict == StunClient::kStrict;
+  if (match->intro && invitationState.empty()) invitationState = match->intro->InvitationState();
 }
 
 std::vector<std::string> Online::WaitingText() const {

@@ -34,11 +34,6 @@ constexpr size_t kMostErrorBytes = 200;
 // The step the debug line printed last, for the whole process.
 std::atomic<int32_t> lastPrintedStep{-1};
 
-// Six characters shown as three, "-" and three; any other text unchanged.
-std::string ShownForm(const std::string& code) {
-  return code.size() == 6 ? code.substr(0, 3) + "-" + code.substr(3) : code;
-}
-
 // The shown code without its dash.
 std::string PlainCode(const std::string& shown) {
   return shown.size() < 4 ? shown.substr(0, 3) : shown.substr(0, 3) + shown.substr(4);
@@ -331,7 +326,7 @@ bool ServiceIntroduction::Ready(uint64_t now) {
 bool ServiceIntroduction::HostFirstAnswer(uint64_t now, const HttpAnswer& answer) {
   const std::string code = answer.status == 200 ? JsonText(answer.body, "code") : "";
   if (IsServiceCode(code)) {
-    matchCode_ = ShownForm(code);
+    matchCode_ = ShownCode(code);
     secret_ = JsonText(answer.body, "secret");
     statusText_ = "Waiting for the other player";
     const std::string seenAt = stun_.SeenAs().empty() ? "" : " (seen at " + stun_.SeenAs() + ")";
@@ -358,14 +353,14 @@ bool ServiceIntroduction::JoinerFirstAnswer(uint64_t now, const HttpAnswer& answ
       error = "The host of that match can't be reached.";
       return false;
     }
-    std::fprintf(stderr, "online: match %s: trying %s\n", ShownForm(joinCode_).c_str(),
+    std::fprintf(stderr, "online: match %s: trying %s\n", ShownCode(joinCode_).c_str(),
                  DescribeAddresses(candidates_, "the host's").c_str());
     addressesCameAt_ = now;
     step_ = kIntroduced;
     return true;
   }
   if (answer.status == 404) {
-    error = "There's no match with the code " + ShownForm(joinCode_) + " (codes last 30 minutes).";
+    error = "There's no match with the code " + ShownCode(joinCode_) + " (codes last 30 minutes).";
   } else if (answer.status == 409) {
     error = CleanedRefusal(JsonText(answer.body, "error"));
   } else {

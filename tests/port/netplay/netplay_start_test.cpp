@@ -4,8 +4,10 @@
 // object's waiting lines and readout.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/game_side/features.h"
@@ -15,8 +17,11 @@
 #include "port/netplay/online.h"
 #include "port/netplay/udp_socket.h"
 #include "port/port.h"
+#include "port/netplay/service_introduction.h"
 #include "tests/support/fake_net_game.h"
+#include "tests/support/fake_online_service.h"
 #include "tests/support/manual_net_clock.h"
+#include "tests/support/scoped_variable.h"
 
 namespace {
 
@@ -100,12 +105,16 @@ TEST(NetplayStart, JoinTexts) {
       {"192.168.1.5:9000", "off", "Joining 192.168.1.5 (UDP port 9000)", "", 1},
       {"[::1]:9001", "off", "Joining ::1 (UDP port 9001)", "", 1},
   };
+  // The STUN servers a code's jobs look for: closed loopback ports.
+  testsupport::ScopedVariable stun("NEMRECOMP_NET_STUN", "127.0.0.1:1,127.0.0.1:2");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.join);
     testsupport::ManualNetClock clock;
     Netplay::Settings s;
     s.join = c.join;
     s.service = c.service;
+    // A code would ask the home router for a forward; tests never reach a router of their own.
+    s.forward = c.service == "off";
     Netplay match(s, clock);
     FakeNetGame game;
     std::string error;
@@ -116,9 +125,10 @@ TEST(NetplayStart, JoinTexts) {
     EXPECT_EQ(error, c.error);
     if (begun) {
       EXPECT_EQ(match.statusText, c.status);
+      EXPECT_EQ(match.introStep, c.candidates == 0 ? 1 : 0) << "only a code goes through the service";
+      EXPECT_FALSE(match.intro->ForwardJob().Started()) << "a typed address starts no job";
     }
     EXPECT_EQ(match.candidates.size(), c.candidates);
-    EXPECT_FALSE(match.forwardJob.Started()) << "a typed address starts no job";
     EXPECT_EQ(match.ownSlot, 1);
   }
   EXPECT_EQ(port::ShownCode("ABCDEF"), "ABC-DEF");
@@ -332,28 +342,55 @@ TEST(NetplayStart, ThirtySecondsWithoutAnAnswer) {
        "The host of match ABC-DEF did not answer over UDP. Check that the host is still waiting.\n\nThis network looks "
        "fine for online play, so the host's network may be the one blocking it."},
   };
+  const std::string silentPort = std::to_string(silent.socket.LocalPort());
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.verdict);
+    // The service gives the silent socket as the host's address; its two STUN servers see this side
+    // with the same port, with different ports, or (closed ports) not at all.
+    FakeMatchService matches;
+    matches.stun = true;
+    matches.secondStunOffset = c.verdict == 1 ? 1 : 0;
+    matches.script = {{"POST", "/v1/join/ABCDEF", 200, "{\"addresses\":[\"127.0.0.1:" + silentPort + "\"]}"}};
+    FakeOnlineService service({}, matches);
+    ASSERT_TRUE(service.running());
+    testsupport::ScopedVariable stun("NEMRECOMP_NET_STUN",
+                                     c.verdict == -1 ? "127.0.0.1:1,127.0.0.1:2" : service.stunSetting().c_str());
     testsupport::ManualNetClock clock;
     Netplay::Settings s;
-    s.join = c.code ? "abcdef" : "127.0.0.1:" + std::to_string(silent.socket.LocalPort());
-    s.service = "http://127.0.0.1:1";
+    s.join = c.code ? "abcdef" : "127.0.0.1:" + silentPort;
+    s.service = c.code ? service.address("") : "http://127.0.0.1:1";
+    s.relayMode = -1;
+    s.forward = false;
     Netplay match(s, clock);
     FakeNetGame game;
     std::string error;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(match.Begin(game, error));
     if (c.code) {
-      // As the service step leaves it once it gave the host's addresses.
-      match.introStep = 4;
-      match.candidates = {silent.Address()};
-      match.natVerdict = c.verdict;
+      // Until the service has given the host's addresses; the STUN wait of unanswered servers
+      // passes on the manual clock.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(match.Waiting(game, error), 0) << error;
+        if (match.introStep == 4) break;
+        if (c.verdict == -1) clock.Advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_EQ(match.introStep, 4);
+      EXPECT_EQ(match.natVerdict, c.verdict);
+      EXPECT_EQ(match.candidates, std::vector<NetAddress>{silent.Address()});
+      EXPECT_EQ(match.startedAt, clock.Milliseconds()) << "the wait counts from the host's addresses";
     }
     clock.Advance(30000);
     EXPECT_EQ(match.Waiting(game, error), 0);
     clock.Advance(1);
     EXPECT_EQ(match.Waiting(game, error), -1);
-    testing::internal::GetCapturedStderr();
+    const std::string lines = testing::internal::GetCapturedStderr();
     EXPECT_EQ(error, c.error);
+    EXPECT_NE(lines.find("online: nothing came from 1 of the host's address (0 on the internet, 1 on a home network) "
+                         "in 30 seconds\n"),
+              std::string::npos)
+        << lines;
   }
 }
 
@@ -434,6 +471,55 @@ TEST(NetplayStart, AJoinerThatCannotFollowTellsTheHost) {
   EXPECT_EQ(host.match->statusText,
             "A player could not join. The other player's game can't play the match as yours is set: No widescreen here.");
   EXPECT_NE(err.find("online: a player could not join: The other player's game"), std::string::npos) << err;
+}
+
+// A host with a code: the line of a player who could not join stays, whatever the service step does.
+TEST(NetplayStart, AHostsLineOfAPlayerWhoCouldNotJoinStays) {
+  FakeMatchService matches;
+  matches.code = "ABCDEF";
+  FakeOnlineService service({}, matches);
+  ASSERT_TRUE(service.running());
+  testsupport::ScopedVariable stun("NEMRECOMP_NET_STUN", "127.0.0.1:1,127.0.0.1:2");
+  testsupport::ManualNetClock clock;
+  Netplay::Settings hs;
+  hs.host = true;
+  hs.port = 0;
+  hs.service = service.address("");
+  hs.relayMode = -1;
+  hs.forward = false;
+  Netplay host(hs, clock);
+  FakeNetGame hostGame;
+  std::string error;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(host.Begin(hostGame, error)) << error;
+  clock.Advance(3000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (host.introStep != 3 && std::chrono::steady_clock::now() < deadline) {
+    host.Waiting(hostGame, error);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(host.introStep, 3);
+  EXPECT_EQ(host.matchCode, "ABC-DEF");
+  EXPECT_EQ(host.statusText, "Waiting for the other player");
+
+  Netplay::Settings js;
+  js.join = "127.0.0.1:" + std::to_string(host.socket.LocalPort());
+  js.service = "off";
+  Netplay joiner(js, clock);
+  FakeNetGame joinerGame;
+  joinerGame.cannotFollow = "No widescreen here.";
+  ASSERT_TRUE(joiner.Begin(joinerGame, error));
+  int j = 0;
+  for (int i = 0; i < 100 && j == 0; ++i) {
+    j = joiner.Waiting(joinerGame, error);
+    host.Waiting(hostGame, error);
+    clock.Advance(1);
+  }
+  for (int i = 0; i < 10; ++i) host.Waiting(hostGame, error);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(j, -1);
+  EXPECT_EQ(host.statusText,
+            "A player could not join. The other player's game can't play the match as yours is set: No widescreen here.");
 }
 
 TEST(NetplayOnline, WaitingLinesAndReadout) {

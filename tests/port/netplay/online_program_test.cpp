@@ -1,7 +1,8 @@
 // Whole matches between two game programs on the test disc, without a window: a host with the
 // service off and a joiner by address, each playing its own movie through a simulated bad network,
-// over IPv4 and IPv6 loopback; and a forwarder between them that changes the host's inputs, which
-// both games must notice as a desync.
+// over IPv4 and IPv6 loopback; a joiner by code through the fake online service, directly and
+// through a TURN relay; and a forwarder between them that changes the host's inputs, which both
+// games must notice as a desync.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +23,10 @@
 
 #include "port/netplay/datagrams.h"
 #include "port/netplay/udp_socket.h"
+#include "tests/support/coturn_server.h"
+#include "tests/support/fake_online_service.h"
 #include "tests/support/loopback_ports.h"
+#include "tests/support/scoped_variable.h"
 
 extern char** environ;
 
@@ -111,14 +116,43 @@ class OnlineProgram : public testing::Test {
     return {hostStatus, joinerStatus};
   }
 
-  void ExpectAgreement() {
+  // A host with the online service and a joiner by its code. The host's code is awaited before the
+  // joiner starts: the service knows no match before that.
+  std::pair<int, int> CodeMatch(const std::string& frames, int hostPort, const FakeOnlineService& service,
+                                const std::vector<std::string>& both) {
+    std::vector<std::string> host = Side("host", frames);
+    for (const std::string& a : {std::string("--host"), std::to_string(hostPort)}) host.push_back(a);
+    std::vector<std::string> joiner = Side("joiner", frames);
+    for (const char* a : {"--join", "abc-def"}) joiner.push_back(a);
+    for (std::vector<std::string>* side : {&host, &joiner}) {
+      for (const std::string& a : {std::string("--net-service"), service.address(""), std::string("--net-forward"),
+                                   std::string("off")})
+        side->push_back(a);
+      side->insert(side->end(), both.begin(), both.end());
+    }
+    const pid_t h = Spawn(host, dir + "/host-err.txt");
+    EXPECT_GT(h, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Slurp(dir + "/host-err.txt").find("online: the match's code is ABC-DEF") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const pid_t j = Spawn(joiner, dir + "/joiner-err.txt");
+    EXPECT_GT(j, 0);
+    const int joinerStatus = j > 0 ? Wait(j) : -1;
+    const int hostStatus = h > 0 ? Wait(h) : -1;
+    hostErr = Slurp(dir + "/host-err.txt");
+    joinerErr = Slurp(dir + "/joiner-err.txt");
+    return {hostStatus, joinerStatus};
+  }
+
+  void ExpectAgreement(size_t frames = 1200) {
     const auto a = Lines(Slurp(dir + "/host-hashes.txt")), b = Lines(Slurp(dir + "/joiner-hashes.txt"));
     const size_t both = std::min(a.size(), b.size());
-    EXPECT_GT(both, 1100u);
+    EXPECT_GT(both, frames - frames / 12);
     EXPECT_EQ(std::vector<std::string>(a.begin(), a.begin() + long(both)),
               std::vector<std::string>(b.begin(), b.begin() + long(both)));
     for (const std::string* err : {&hostErr, &joinerErr}) {
-      const size_t line = err->rfind("online: frame 1200, ping ");
+      const size_t line = err->rfind("online: frame " + std::to_string(frames) + ", ping ");
       ASSERT_NE(line, std::string::npos) << *err;
       EXPECT_EQ(err->find(" 0 rollbacks", line), std::string::npos) << err->substr(line);
     }
@@ -142,6 +176,49 @@ TEST_F(OnlineProgram, HostAndJoinerAgreeOverIpv6) {
   EXPECT_EQ(host, 0) << hostErr;
   EXPECT_EQ(joiner, 0) << joinerErr;
   ExpectAgreement();
+}
+
+// The fake service's two STUN servers stand in for the public ones, so nothing leaves loopback.
+TEST_F(OnlineProgram, AJoinerByCodeMeetsTheHostThroughTheService) {
+  FakeMatchService matches;
+  matches.code = "ABCDEF";
+  matches.stun = true;
+  FakeOnlineService service({}, matches);
+  ASSERT_TRUE(service.running());
+  testsupport::ScopedVariable stun("NEMRECOMP_NET_STUN", service.stunSetting().c_str());
+  testsupport::ScopedVariable relay("NEMRECOMP_NET_RELAY", nullptr);
+  const auto [host, joiner] = CodeMatch("600", testsupport::FreeUdpPort(), service, {});
+  EXPECT_EQ(host, 0) << hostErr;
+  EXPECT_EQ(joiner, 0) << joinerErr;
+  EXPECT_NE(hostErr.find("online: the network keeps one address"), std::string::npos) << hostErr;
+  EXPECT_NE(joinerErr.find("online: match ABC-DEF: trying "), std::string::npos) << joinerErr;
+  EXPECT_NE(hostErr.find("online: the match is on: you are player 1"), std::string::npos) << hostErr;
+  EXPECT_NE(joinerErr.find("online: the match is on: you are player 2"), std::string::npos) << joinerErr;
+  ExpectAgreement(600);
+}
+
+// Every datagram through the service's relay: each side offers only its relayed address.
+TEST_F(OnlineProgram, AMatchByCodeGoesThroughTheRelay) {
+  testsupport::CoturnServer coturn;
+  ASSERT_TRUE(coturn.Ready()) << coturn.Error();
+  FakeMatchService matches;
+  matches.code = "ABCDEF";
+  matches.stun = true;
+  matches.relayGrant = "{\"servers\":[\"127.0.0.1:" + std::to_string(coturn.Port()) + "\"],\"username\":\"" +
+                       coturn.Username() + "\",\"credential\":\"" + coturn.Password() + "\"}";
+  FakeOnlineService service({}, matches);
+  ASSERT_TRUE(service.running());
+  testsupport::ScopedVariable stun("NEMRECOMP_NET_STUN", service.stunSetting().c_str());
+  testsupport::ScopedVariable relay("NEMRECOMP_NET_RELAY", nullptr);
+  const auto [host, joiner] = CodeMatch("600", testsupport::FreeUdpPort(), service, {"--net-relay", "only"});
+  EXPECT_EQ(host, 0) << hostErr;
+  EXPECT_EQ(joiner, 0) << joinerErr;
+  for (const std::string* err : {&hostErr, &joinerErr}) {
+    EXPECT_NE(err->find("(every packet through it)\n"), std::string::npos) << *err;
+    EXPECT_NE(err->find("online: the match goes through a relay\n"), std::string::npos) << *err;
+    EXPECT_EQ(err->find(coturn.Password()), std::string::npos) << "the credential is never printed";
+  }
+  ExpectAgreement(600);
 }
 
 // Between the joiner and the host: flips the X button in the host's inputs from frame 300 on.

@@ -18,29 +18,14 @@
 #include "tests/support/fake_online_service.h"
 #include "tests/support/loopback_ports.h"
 #include "tests/support/manual_net_clock.h"
+#include "tests/support/scoped_variable.h"
 
 namespace {
 
 using port::NetAddress;
 using port::ServiceIntroduction;
 
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value) setenv(name, value, 1); else unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using testsupport::ScopedVariable;
 
 port::Netplay::Settings SettingsFor(const std::string& service, bool host) {
   port::Netplay::Settings settings;
