@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
+#include <utility>
 #include <sys/stat.h>
 
 #include "launcher/app/app.h"
@@ -102,7 +103,17 @@ std::string hide_home(const std::string& text, const std::string& home) {
   if (slashed != root) forms.push_back(slashed);
   std::string out = text;
   for (const std::string& form : forms) {
-    for (size_t at = out.find(form); at != std::string::npos; at = out.find(form, at + 1)) out.replace(at, form.size(), "~");
+    // Built anew in one pass: replacing in place would move the whole tail once per occurrence.
+    std::string replaced;
+    replaced.reserve(out.size());
+    size_t from = 0;
+    for (size_t at = out.find(form); at != std::string::npos; at = out.find(form, from)) {
+      replaced.append(out, from, at - from);
+      replaced += '~';
+      from = at + form.size();
+    }
+    replaced.append(out, from, std::string::npos);
+    out = std::move(replaced);
   }
   return out;
 }
@@ -146,23 +157,40 @@ std::string saved_log_name(const std::string& title, std::time_t now) {
   return name + " log " + local_time(now, "%Y-%m-%d %H%M") + ".txt";
 }
 
-fs::path user_folder(const char* xdg_key, const char* fallback) {
-  const std::string home = environment("HOME");
-  std::string config = environment("XDG_CONFIG_HOME");
-  if (config.empty() && !home.empty()) config = home + "/.config";
-  // user-dirs.dirs holds lines such as XDG_DOWNLOAD_DIR="$HOME/Downloads".
-  std::ifstream dirs(fs::path(config) / "user-dirs.dirs");
-  const std::string key = std::string(xdg_key) + "=\"";
-  for (std::string line; !config.empty() && std::getline(dirs, line);) {
-    if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
-    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+std::string user_dirs_entry(const std::string& text, const std::string& xdg_key, const std::string& home) {
+  // Lines such as XDG_DOWNLOAD_DIR="$HOME/Downloads"; the last one for the key wins.
+  std::string found;
+  const std::string key = xdg_key + "=\"";
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    start = end + 1;
+    if (line.size() < key.size() + 1 || line.compare(0, key.size(), key) != 0 || line.back() != '"') continue;
+    std::string value(line.substr(key.size(), line.size() - key.size() - 1));
     if (value.compare(0, 5, "$HOME") == 0) {
       if (home.empty()) continue;
       value = home + value.substr(5);
     }
-    // A relative entry or one that names HOME itself is how the tool marks a folder switched off.
+    // A relative entry, or one naming HOME itself, is how the tool marks a folder switched off.
     if (value.empty() || value[0] != '/' || fs::path(value) == fs::path(home)) continue;
-    return value;
+    found = value;
+  }
+  return found;
+}
+
+fs::path user_folder(const char* xdg_key, const char* fallback) {
+  const std::string home = environment("HOME");
+  std::string config = environment("XDG_CONFIG_HOME");
+  if (config.empty() && !home.empty()) config = home + "/.config";
+  if (!config.empty()) {
+    // The file is the player's own and small; a larger one is not a user-dirs file.
+    const std::string text = read_tail(fs::path(config) / "user-dirs.dirs", 0x10000);
+    if (text.rfind("[... ", 0) != 0) {
+      const std::string entry = user_dirs_entry(text, xdg_key, home);
+      if (!entry.empty()) return entry;
+    }
   }
   if (home.empty()) return {};
   return fs::path(home) / fallback;

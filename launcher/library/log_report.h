@@ -42,6 +42,9 @@ std::string saved_log_name(const std::string& title, std::time_t now);
 // The player's Downloads or Desktop folder: the XDG user folder, else under HOME; empty when
 // neither can be named.
 std::filesystem::path user_folder(const char* xdg_key, const char* fallback);
+// The folder a user-dirs.dirs text names for key ("XDG_DOWNLOAD_DIR"), with $HOME filled in;
+// empty when it names none or one switched off.
+std::string user_dirs_entry(const std::string& text, const std::string& xdg_key, const std::string& home);
 // Where Save writes: Downloads, else Desktop (each only when it is a directory), else the logs.
 std::filesystem::path save_folder(const std::filesystem::path& game_folder);
 // The "file://" address of a local path, its bytes outside the unreserved set percent-encoded.
