@@ -3,10 +3,14 @@
 // again"; and which addresses may be opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "launcher/pages/settings_cards.h"
 #include "launcher/pages/update_card.h"
+#include "launcher/ui/theme.h"
 #include "tests/launcher/app/app_fixture.h"
 #include "tests/launcher/pages/card_probe.h"
 #include "tests/launcher/ui/widget_input.h"
@@ -41,7 +45,7 @@ struct Shown {
 
 class update_card : public ::testing::Test {
  protected:
-  update_card() : tree("update-card", false), harness(800, 500) {
+  update_card() : tree("update-card", false), harness(720, 1300) {
     tree.games({"one"});
     app = tree.make();
     app->interactive = true;
@@ -231,6 +235,49 @@ TEST_F(update_card, DoNotShowAgainThenDismissHidesTheMessageForGood) {
   input.click(dismiss->x + dismiss->w / 2, dismiss->y + dismiss->h / 2, body2);
   EXPECT_EQ(once.dismissed.count("other"), 1u);
   EXPECT_EQ(app->ini.get("messages", "other"), "");
+}
+
+// The game page's lower cards with news: the card outlined in the accent colour. The pictures are
+// left in the scratch folder to look at.
+TEST_F(update_card, LowerCardsInStates3And5) {
+  launcher::StartupState startup;
+  launcher::LogMessage message;
+  for (State s : {State::available, State::installing}) {
+    fake.status.state = s;
+    fake.status.version = "1.2.0";
+    fake.status.message = s == State::available ? "Faster loading and two new stages." : "Downloading… 40%";
+    fake.status.page = "https://example.invalid/releases";
+    fake.status.progress = 0.4;
+    testsupport::LauncherHarness& big = harness;
+    ASSERT_TRUE(big.ok());
+    auto page = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(0, 10));
+      launcher::update_card(*app, fake.controls(), false, 680, true, true, true);
+      launcher::language_card(*app, 680);
+      launcher::startup_card(*app, startup, 680);
+      launcher::files_card(*app, message, 680);
+    };
+    for (int i = 0; i < 30; ++i) big.frame(page);  // the progress bar eases to its fill
+    const char* tmp = std::getenv("TEST_TMPDIR");
+    const std::string name = std::string(tmp ? tmp : "/tmp/") + "update-card-state-" +
+                             std::to_string(static_cast<int>(s)) + ".png";
+    EXPECT_TRUE(big.save_png(name));
+    ASSERT_TRUE(big.item("NEW VERSION"));
+    const ui::DrawnItem* heading = big.item("NEW VERSION");
+    // The outline's left edge, half-way down the update card's first row.
+    const std::vector<uint32_t> pixels = big.pixels();
+    ASSERT_FALSE(pixels.empty());
+    const int y = static_cast<int>(heading->y + heading->h + 10 + 40);
+    bool outlined = false;
+    for (int x = 0; x <= 3; ++x) {
+      const uint32_t p = big.pixel(pixels, x, y), a = ui::palette()->accent;
+      int d = 0;
+      for (int shift = 0; shift < 24; shift += 8) d = std::max(d, std::abs(int((p >> shift) & 255) - int((a >> shift) & 255)));
+      outlined |= d < 60;
+    }
+    EXPECT_TRUE(outlined);
+    EXPECT_TRUE(big.item("YOUR FILES") && big.item("SEND A LOG") && big.item("LANGUAGE") && big.item("START UP"));
+  }
 }
 
 TEST(update_card_addresses, OnlyWebPagesAreOpened) {
