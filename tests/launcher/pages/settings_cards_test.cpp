@@ -3,6 +3,8 @@
 // them and reach the power tool only on a second press.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "launcher/app/host_services.h"
@@ -76,6 +78,9 @@ void choose(testsupport::LauncherHarness& harness, widgettest::Input& input, con
 
 TEST_F(settings_cards, TheLanguageCardWritesEachChoice) {
   ASSERT_TRUE(harness.ok());
+  // Each choice exports the language for the games; the variable is put back afterwards.
+  const char* exported = std::getenv("RECOMP_LANGUAGE");
+  const std::optional<std::string> old_language = exported ? std::optional<std::string>(exported) : std::nullopt;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(kX, 10));
     launcher::language_card(*app, kWidth);
@@ -93,6 +98,7 @@ TEST_F(settings_cards, TheLanguageCardWritesEachChoice) {
   EXPECT_TRUE(tree.launcher_ini().find("language=\n") != std::string::npos ||
               tree.launcher_ini().find("language=") != std::string::npos);
   recomp::i18n::SetLanguage("en");
+  old_language ? ::setenv("RECOMP_LANGUAGE", old_language->c_str(), 1) : ::unsetenv("RECOMP_LANGUAGE");
 }
 
 TEST_F(settings_cards, TheOneGameLayoutOffersNoneAndPlay) {
