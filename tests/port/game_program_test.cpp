@@ -15,11 +15,6 @@ namespace {
 const std::string kProgram = KESTRUNE_BINARY_DIR "/port/kestrune";
 const std::string kDisc = KESTRUNE_BINARY_DIR "/tests/disc/testdisc.cue";
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::string Scratch(const std::string& name) {
   // One folder per process: other worktrees run these tests at the same time.
   const std::string dir = testing::TempDir() + "game-program-" + name + "-" + std::to_string(getpid());

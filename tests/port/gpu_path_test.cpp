@@ -22,11 +22,6 @@ const std::string kProgram = KESTRUNE_BINARY_DIR "/port/kestrune";
 const std::string kDisc = KESTRUNE_BINARY_DIR "/tests/disc/testdisc.cue";
 const std::string kNoGpu = "No GPU renderer (";
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class GpuPath : public ::testing::Test {
  protected:
   std::string dir;

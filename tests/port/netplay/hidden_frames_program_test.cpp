@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(HiddenFrames, EightFrameRollbacksKeepTheRun) {
   const std::string dir = testing::TempDir() + "hidden-frames-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);

@@ -15,18 +15,6 @@ namespace {
 const std::string kProgram = KESTRUNE_BINARY_DIR "/port/kestrune";
 const std::string kDisc = KESTRUNE_BINARY_DIR "/tests/disc/testdisc.cue";
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 class GameProgramRun : public testing::Test {
  protected:
   void SetUp() override {

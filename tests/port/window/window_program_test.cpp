@@ -21,11 +21,6 @@ namespace {
 const std::string kProgram = KESTRUNE_BINARY_DIR "/port/kestrune";
 const std::string kDisc = KESTRUNE_BINARY_DIR "/tests/disc/testdisc.cue";
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class UnderXWindowProgram : public testing::Test {
  protected:
   void SetUp() override {
