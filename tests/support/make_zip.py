@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes a zip archive for tests: make_zip.py OUT SPEC, SPEC being a JSON list of entries.
+"""Writes a zip archive for tests: make_zip.py OUT ENTRIES, ENTRIES being a JSON list.
 
 Each entry: "name"; "data" (text) or "random" (that many bytes, the same for the same entry index);
 "mode" (the Unix mode, default a plain file 0644 or a folder for a name ending in "/"); "stored"
@@ -14,10 +14,10 @@ import zipfile
 
 
 def main():
-    out, spec = sys.argv[1], json.loads(sys.argv[2])
+    out, entries = sys.argv[1], json.loads(sys.argv[2])
     lies = {}
     with zipfile.ZipFile(out, "w") as archive:
-        for index, entry in enumerate(spec):
+        for index, entry in enumerate(entries):
             name = entry["name"]
             info = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
             info.create_system = 3

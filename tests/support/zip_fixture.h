@@ -6,7 +6,7 @@
 
 #include "tests/support/spawn_and_wait.h"
 
-// `spec` is make_zip.py's JSON list of entries.
-inline bool MakeZip(const std::string& out, const std::string& spec) {
-  return SpawnAndWait({"python3", KESTRUNE_SOURCE_DIR "/tests/support/make_zip.py", out, spec});
+// `entries` is make_zip.py's JSON list of entries.
+inline bool MakeZip(const std::string& out, const std::string& entries) {
+  return SpawnAndWait({"python3", KESTRUNE_SOURCE_DIR "/tests/support/make_zip.py", out, entries});
 }

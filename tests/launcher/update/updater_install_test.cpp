@@ -244,7 +244,7 @@ TEST(updater_install, roll_back_that_fails_says_so) {
 TEST(updater_install, zip_reader_refuses_unsafe_archives) {
   struct Case {
     const char* what;
-    std::string spec;
+    std::string entries;
     int code;
   };
   const Case cases[] = {
@@ -271,7 +271,7 @@ TEST(updater_install, zip_reader_refuses_unsafe_archives) {
     Scratch scratch;
     const fs::path archive = scratch.path() / "a.zip", into = scratch.path() / "inside" / "new";
     fs::create_directories(into);
-    ASSERT_TRUE(MakeZip(archive.string(), c.spec)) << c.what;
+    ASSERT_TRUE(MakeZip(archive.string(), c.entries)) << c.what;
     EXPECT_EQ(launcher::unzip_into(archive, into), c.code) << c.what;
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(scratch.path()))
