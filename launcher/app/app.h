@@ -43,6 +43,7 @@
 namespace launcher {
 
 struct Card;
+struct StartupState;
 
 // A library of many games; absent in this launcher's one-game layout.
 struct Library {
@@ -540,6 +541,9 @@ class App {
   std::filesystem::path shaders_folder;   // empty: no own shader rows anywhere
   std::vector<OwnPreset> own_presets;
   std::chrono::steady_clock::time_point own_presets_scanned{};  // the epoch forces a scan
+  // The game whose controller features the library's card shows; the game count for every game.
+  size_t controls_for = static_cast<size_t>(-1);
+  std::shared_ptr<StartupState> features_startup;  // the library layout's start-up card here; made when drawn
 
   bool feed_started = false;
   std::unique_ptr<Updater> updater;
