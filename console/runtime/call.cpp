@@ -108,20 +108,16 @@ void Interpret(SH2& cpu, EntryRecord* r, u32 index, u64 limit) {
 
 void RunRecord(Runtime& rt, SH2& cpu, EntryRecord* r, u32 index, u64 limit) {
   CallState& cs = rt.For(cpu).call;
+  if (rt.options.mode == 2 && r->function) {
+    RunFunction(cs, cpu, r, index, limit);
+    return;
+  }
   EntryRecord* kept = cs.current;
   cs.current = r;
   cpu.resumeWord = 0;
-  if (rt.options.mode == 2 && r->function)
-    r->function(cpu, limit, index);
-  else
-    Interpret(cpu, r, index, limit);
+  Interpret(cpu, r, index, limit);
   cs.current = kept;
-  if (cpu.resumeWord) {
-    cs.resumeEntry = r;
-    cs.resumeIndex = cpu.resumeWord - 1;
-    cs.resumePc = cpu.PC;
-    cpu.resumeWord = 0;
-  }
+  KeepResume(cs, cpu, r);
 }
 
 bool Call(SH2& cpu, u64 limit, int entryAfterCall, u32 returnPc) {
