@@ -108,14 +108,13 @@ void Interpret(SH2& cpu, EntryRecord* r, u32 index, u64 limit) {
 
 void RunRecord(Runtime& rt, SH2& cpu, EntryRecord* r, u32 index, u64 limit) {
   CallState& cs = rt.For(cpu).call;
-  if (rt.options.mode == 2 && r->function) {
-    RunFunction(cs, cpu, r, index, limit);
-    return;
-  }
   EntryRecord* kept = cs.current;
   cs.current = r;
   cpu.resumeWord = 0;
-  Interpret(cpu, r, index, limit);
+  if (rt.options.mode == 2 && r->function)
+    r->function(cpu, limit, index);
+  else
+    Interpret(cpu, r, index, limit);
   cs.current = kept;
   KeepResume(cs, cpu, r);
 }

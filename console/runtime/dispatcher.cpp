@@ -152,12 +152,26 @@ void Record(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord* e, u
 
 enum class Short { kDone, kHostReturn, kFullPath };
 
+// The region a program counter the dispatcher found code at lies in, with its offset there.
+CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
+  const u32 p = pc & 0x7FFFFFE;
+  if (p >= 0x06000000) {
+    offset = pc & 0xFFFFE;
+    return &rt.regions[0];
+  }
+  if ((pc & 0x7F00000) == 0x200000) {
+    offset = pc & 0xFFFFE;
+    return &rt.regions[1];
+  }
+  offset = p;
+  return &rt.regions[2];
+}
+
 // The short path: what the full one in Dispatch does for cached translated functions while no
 // function waits to be taken up again, skipping the steps that cannot apply, entry after entry
 // until an entry needs the full path or the run ends. Kept apart so that its loop holds its
 // pointers in registers.
-Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache,
-               const CodeRegion* serviceRegion, u64 limit, bool& ran) {
+Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
   CallState& cs = ps.call;
   LoopCache& lc = ps.loop;
   for (;;) {
@@ -165,12 +179,16 @@ Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLin
     if (ps.hostCalls && pc == kHostReturn) return Short::kHostReturn;
     const DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
     EntryRecord* const taken = line.taken;
-    if (!(line.pc == pc && line.epoch == machine::g_codeEpoch && line.region != serviceRegion &&
+    // The start-up services come before anything cached in the ROM area.
+    if (!(line.pc == pc && line.epoch == machine::g_codeEpoch && !(rt.serviceActive && (pc & 0x7FFFFFE) < 0x80000) &&
           line.chainChanges == rt.chainChanges && taken->function && !taken->singleStep &&
           !taken->syncPoint && !cs.resumeEntry && cs.returnStack.empty() && !(pc == lc.lastPc && lc.entry != taken)))
       return Short::kFullPath;
     if (lc.entry && lc.pc != pc) lc.entry = nullptr;
-    if (taken->runs++ == 0) Record(rt, *line.region, line.offset, taken, line.entryIndex);
+    if (taken->runs++ == 0) {
+      u32 offset = 0;
+      Record(rt, *RegionAt(rt, pc, offset), offset, taken, line.entryIndex);
+    }
     lc.lastPc = pc;
     IdleTest(ps.idle, cpu);
     RunFunction(cs, cpu, taken, line.entryIndex, limit);
@@ -198,17 +216,16 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
   if ((cpu.PC & 0xC0000001) || cpu.interruptPending) return leave();
   const bool cacheable = rt.tracking && !rt.verifyAll;
   DispatchCacheLine* const cache = rt.dispatchCache[cpu.isMaster ? 0 : 1];
-  // Nothing watches, traces or counts entries, and the cache is trusted: a cached translated
-  // function may be entered in the few steps of the short path below.
-  const bool shortPath = mode == 2 && cacheable && !rt.trace && rt.watchPc == 0xFFFFFFFF && rt.logPc == 0 &&
-                         rt.callsHigh == 0;
-  CodeRegion* const serviceRegion = rt.serviceActive ? &rt.regions[2] : nullptr;
+  // There are translations, nothing watches, traces or counts entries, and the cache is trusted: a
+  // cached translated function may be entered in the few steps of the short path below.
+  const bool shortPath = mode == 2 && (rt.blocksAccepted || rt.functionsAccepted) && cacheable && !rt.trace &&
+                         rt.watchPc == 0xFFFFFFFF && rt.logPc == 0 && rt.callsHigh == 0;
 
   for (;;) {
     if (ps.hostCalls && cpu.PC == kHostReturn) return ran;
     const u32 pc = cpu.PC;
     if (shortPath) {
-      const Short r = RunShort(rt, ps, cpu, cache, serviceRegion, limit, ran);
+      const Short r = RunShort(rt, ps, cpu, cache, limit, ran);
       if (r == Short::kDone) return true;
       if (r == Short::kHostReturn) return ran;
       if (cpu.PC != pc) continue;
@@ -302,7 +319,7 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
             taken = Candidate(rt, *region, offset, e, entryIndex);
           }
           if (cacheable && taken && !metLift)
-            line = {pc, entryIndex, offset, taken, region, machine::g_codeEpoch, rt.chainChanges};
+            line = {pc, entryIndex, taken, machine::g_codeEpoch, rt.chainChanges};
         }
 
         // Step 4: the loop cache.

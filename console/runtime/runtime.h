@@ -67,9 +67,7 @@ struct CodeRegion {
 struct DispatchCacheLine {
   u32 pc = 1;  // odd: no program counter
   u32 entryIndex = 0;
-  u32 offset = 0;  // of pc in region
   EntryRecord* taken = nullptr;
-  CodeRegion* region = nullptr;
   u64 epoch = 0;
   u64 chainChanges = 0;
 };
