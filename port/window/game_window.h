@@ -1,6 +1,7 @@
 // The game in a window: start-up with its presenter, audio and gamepads, the pass repeated until the
-// player quits (events, fixed keys, pads, frames at the chosen speed, sound, the picture, pacing),
-// the menu and the CRT set-up screen in place of the game, and the orderly end.
+// player quits (events, fixed keys, pads, frames at the chosen speed or an online match's frame,
+// sound, the picture, pacing), the menu, the CRT set-up screen and a match's waiting screen in place
+// of the game, and the orderly end.
 #pragma once
 
 #include <SDL.h>
