@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,9 @@ TEST_F(folder_chooser_popup, StartsAtHomeGoesInAndUpAndPicksAFileForTheGame) {
   click("Kestrune/");
   draw();
   EXPECT_TRUE(harness.item("disc.chd"));
+  // A picture of the popup for a look by eye, in the test's scratch folder.
+  const char* tmp = std::getenv("TEST_TMPDIR");
+  EXPECT_TRUE(harness.save_png(std::string(tmp && *tmp ? tmp : "/tmp/") + "folder-chooser.png"));
   EXPECT_FALSE(harness.item("readme.txt"));
   click("..");
   draw();
