@@ -1,6 +1,7 @@
 #include "launcher/online/challenges.h"
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 
 #include "launcher/app/app.h"
@@ -45,6 +46,8 @@ void App::cancel_challenge() {
 }
 
 void App::accept_challenge(size_t, const Invitation& invitation) {
+  // Replacing the future of an accept still under way would wait for it on this thread.
+  if (accept_job.valid() && accept_job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   handled_invitations.push_back(invitation.code);
   // Accepting someone's challenge ends the player's own.
   challenge = Challenge();

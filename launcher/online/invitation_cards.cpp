@@ -54,7 +54,7 @@ void App::challenge_card(float width) {
     first = challenge_note;
   }
   setting_row(card, true, first.c_str(), second, pending ? 130.0f : 0.0f, pending ? 36.0f : 0.0f, [&](ImVec2) {
-    if (pending && ui::button("Cancel", ui::Kind::secondary, 130, true, 36)) cancel_challenge();
+    if (pending && ui::button("Cancel##challenge", ui::Kind::secondary, 130, true, 36)) cancel_challenge();
   });
   end_card(card);
   ui::gap(24);
@@ -72,6 +72,8 @@ void App::invitations_card(float width) {
   if (shown.empty()) return;
   card_title("INVITATIONS");
   Card card = open_card(width, false);
+  // The rows' buttons share their labels with the room card's, so their ids live apart.
+  ImGui::PushID("invitations");
   // The rows are drawn from a copy: a button that handles an invitation takes effect next frame.
   for (size_t i = 0; i < shown.size(); ++i) {
     const Invitation& invitation = shown[i];
@@ -127,6 +129,7 @@ void App::invitations_card(float width) {
     });
     ImGui::PopID();
   }
+  ImGui::PopID();
   end_card(card);
   ui::gap(24);
 }

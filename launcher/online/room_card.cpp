@@ -49,6 +49,7 @@ void App::room_card(float width, const std::vector<size_t>& games) {
     for (const RoomPlayer& p : room.players) rows.emplace_back(p, false);
     for (const RoomPlayer& p : room.others) rows.emplace_back(p, true);
     const bool has_name = online_name[0] != '\0';
+    ImGui::PushID("room");
     for (size_t i = 0; i < rows.size(); ++i) {
       const RoomPlayer& player = rows[i].first;
       const bool other = rows[i].second;
@@ -58,6 +59,7 @@ void App::room_card(float width, const std::vector<size_t>& games) {
                   [&](ImVec2) { room_player_actions(player, other, has_name, record, invite_game); });
       ImGui::PopID();
     }
+    ImGui::PopID();
   }
 
   const std::string page_name = recomp::i18n::Tr(online_page ? "Online" : "Game");
