@@ -183,8 +183,6 @@ TEST(room_card, EmptyRoomTextsThenTheRowsInAnswerOrder) {
 
   // The online tab with the room: the challenge card above the room card, the lobby below it.
   auto tab = [&] { app.single_online_page(600); };
-  // The flags are drawn with the window's renderer.
-  app.window = SDL_RenderGetWindow(r.harness.renderer());
   app.challenge = launcher::App::Challenge();
   app.room.invitations = {roomtest::invitation("c1", "p2", "Cy")};
   app.room.invitations[0].set = "FT3";
