@@ -30,7 +30,9 @@
 #include "launcher/library/description.h"
 #include "launcher/library/disc_check.h"
 #include "launcher/library/own_shaders.h"
+#include "launcher/platform/chime.h"
 #include "launcher/service/lobby.h"
+#include "launcher/service/room.h"
 #include "launcher/update/messages.h"
 #include "launcher/update/updater.h"
 #include "launcher/pages/folder_chooser.h"
@@ -444,7 +446,7 @@ class App {
   // Milliseconds; tests drive it by hand.
   std::function<uint64_t()> ticks;
   int relaunch_failures = 0;  // three in a row and the start of the new version is not tried again
-  uint64_t last_active = 0;   // milliseconds since SDL started, of the player's last input
+  uint64_t last_active = 0;   // of the player's last input, on now_ms()'s clock; 0 = not yet known
   // Capture and set-up states of the controllers page, which pause the pages' navigation.
   int bind_mode = 0;      // 0 keyboard, 1 gamepad
 
@@ -570,6 +572,59 @@ class App {
   FolderChooser chooser;
   // What the start-up and files cards keep between frames; made when the page is first drawn.
   std::shared_ptr<GamePageCards> game_page_cards;
+  // The waiting room.
+  // The player's own challenge; `to` empty: none.
+  struct Challenge {
+    std::string to;  // the challenged player's room id
+    std::string name;
+    std::string game;  // the room's word for the game to play
+    size_t slot = 0;   // the game slot that hosts once they accept
+    uint64_t since = 0;
+  };
+  // The match this launcher waits to join after a challenge was accepted or crossed; `from` empty: none.
+  struct Joining {
+    std::string from;  // the challenger's room id
+    std::string name;
+    std::string game;
+    uint64_t since = 0;
+  };
+  // Check-ins, the away rule and leaving (launcher/online/waiting_room.cpp).
+  bool room_away() const;
+  std::string room_secret() const;
+  void start_check_in(const std::string& address);
+  void take_room_answer(Room answer);
+  void leave_room(const std::string& address);
+  // Challenges and invitations (launcher/online/challenges.cpp).
+  void start_challenge(size_t slot, const RoomPlayer& player);
+  void cancel_challenge();
+  void accept_challenge(size_t slot, const Invitation& invitation);
+  void follow_challenges();
+  std::vector<std::string> invite_arguments(const Online& record, const RoomPlayer& player) const;
+  void accept_invitation(size_t slot, const Invitation& invitation);
+  void decline_invitation(const Invitation& invitation);
+  void block(const std::string& id);
+  std::string challenge_said(const RoomPlayer& player) const;
+  void challenge_noted(const char* pattern, const std::string& name, uint64_t now);
+  // The cards (invitation_cards.cpp, room_card.cpp, room_player_row.cpp).
+  void challenge_card(float width);
+  void invitations_card(float width);
+  void room_card(float width, const std::vector<size_t>& games);
+  std::string room_player_note(const RoomPlayer& player, bool other, size_t invite_game, bool has_name) const;
+  void room_player_actions(const RoomPlayer& player, bool other, bool has_name, const Online* record,
+                           size_t invite_game);
+
+  std::future<Room> room_job;
+  Room room;
+  std::vector<std::string> handled_invitations;    // codes acted upon: accepted, declined, joined, blocked
+  std::vector<std::string> announced_invitations;  // codes already chimed for
+  Challenge challenge;
+  Joining joining;
+  std::future<bool> accept_job;
+  std::string challenge_note;  // translated and filled in
+  uint64_t challenge_note_at = 0;
+  std::set<std::string> expanded_game_lists;
+  // Plays the chime for a new invitation; tests count the calls.
+  std::function<void()> chime = play_chime;
 
   bool feed_started = false;
   std::unique_ptr<Updater> updater;

@@ -25,9 +25,6 @@ void App::saved_step() {}
 void App::tool_step() {}
 void App::covers_step() {}
 
-// The online room leaves when the window is minimized; it comes with the online pages.
-void App::minimized() {}
-
 // The one-game layout has no sidebar.
 bool App::scroll_sidebar(float, float) { return false; }
 

@@ -16,7 +16,7 @@ bool is_activity(uint32_t type) {
 }  // namespace
 
 bool App::consume(const sdl::Event& event) {
-  if (is_activity(event.type)) last_active = sdl::TicksMS();
+  if (is_activity(event.type)) last_active = now_ms();
   if (bind_waiting >= 0 && capture(event)) return true;
   if (pad_setup_active && pad_setup_event(event)) return true;
   if (event.type == sdl::kEventJoystickAdded) add_generic_mapping(event.gamepad.which);

@@ -93,6 +93,11 @@ void App::online_card(size_t game, float width, bool can_play) {
               });
   end_card(card);
 
+  if (!library && !record.room_address.empty()) {
+    ui::gap(24);
+    invitations_card(width);
+    room_card(width, {game});
+  }
   if (!record.lobby_address.empty() && offered(record.list_word)) lobby_card(game, width, can_play);
 }
 

@@ -71,9 +71,6 @@ SDL_Texture* App::icon_texture() {
 // library shows none.
 void App::library_links() {}
 
-// The online room is followed by the online pages, which are still to come.
-void App::follow_room(bool) {}
-
 void App::top_bar(float width) {
   const ui::Palette& p = *ui::palette();
   const ImVec2 origin = ImGui::GetCursorScreenPos();

@@ -42,16 +42,28 @@ struct FakeMatchService {
   int secondStunOffset = 0;  // added to the port the second STUN server reports
 };
 
+// Answers given once each, in order, before the canned ones, and paths the service answers slowly:
+// a room whose answers change from one check-in to the next.
+struct FakeScript {
+  std::vector<FakeAnswer> once;  // as FakeMatchService::script
+  std::string slowPath;          // without query; empty: none
+  double slowSeconds = 0;
+};
+
 class FakeOnlineService {
  public:
   explicit FakeOnlineService(const std::vector<FakeAnswer>& answers) { Start(answers, nullptr); }
+  FakeOnlineService(const std::vector<FakeAnswer>& answers, const FakeScript& script) {
+    Start(answers, nullptr, &script);
+  }
   // The canned answers come first; the matches' service answers what they do not.
   FakeOnlineService(const std::vector<FakeAnswer>& answers, const FakeMatchService& matches) {
     Start(answers, &matches);
   }
 
  private:
-  void Start(const std::vector<FakeAnswer>& answers, const FakeMatchService* matches) {
+  void Start(const std::vector<FakeAnswer>& answers, const FakeMatchService* matches,
+             const FakeScript* script = nullptr) {
     static std::atomic<int> made{0};
     const char* tmp = std::getenv("TEST_TMPDIR");
     record_ = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") /
@@ -74,6 +86,15 @@ class FakeOnlineService {
       }
       if (matches->stun) {
         args.insert(args.end(), {"--stun", "--stun-second-offset", std::to_string(matches->secondStunOffset)});
+      }
+    }
+    if (script) {
+      for (const FakeAnswer& a : script->once) {
+        const std::string status = a.status == 0 ? "drop" : a.status < 0 ? "pass" : std::to_string(a.status);
+        args.insert(args.end(), {"--script", a.method, a.path, status, a.body});
+      }
+      if (!script->slowPath.empty()) {
+        args.insert(args.end(), {"--slow", script->slowPath, std::to_string(script->slowSeconds)});
       }
     }
     child_.Start(std::move(args));

@@ -17,8 +17,10 @@ the next request whose path (without its query) is PATH once, before anything el
 "drop" closes the connection without an answer and "pass" lets the request be answered as usual.
 --stun answers STUN Binding requests on two UDP ports of 127.0.0.1 with the sender's address, the
 second server's port moved by --stun-second-offset; their ports are written to FOLDER/stun.ports
-before the HTTP port is printed.
+before the HTTP port is printed. Each --slow PATH SECONDS holds every answer to PATH (without its
+query) that long after the request is recorded, as a slow service would.
 """
+import time
 import argparse
 import http.server
 import json
@@ -120,6 +122,7 @@ def main():
                         metavar=("METHOD", "PATH", "STATUS", "BODY"))
     parser.add_argument("--stun", action="store_true")
     parser.add_argument("--stun-second-offset", type=int, default=0)
+    parser.add_argument("--slow", nargs=2, action="append", default=[], metavar=("PATH", "SECONDS"))
     options = parser.parse_args()
     matches = Matches(options)
     script = [list(item) for item in options.script]
@@ -136,6 +139,7 @@ def main():
                 f.write("%d %d\n" % tuple(ports))
             os.rename(name + ".part", name + ".ports")
     answers = {(m, p): (int(s), b.encode("utf-8")) for m, p, s, b in options.answer}
+    slow = {p: float(s) for p, s in options.slow}
     lock = threading.Lock()
     count = [0]
 
@@ -162,6 +166,8 @@ def main():
             body = self.rfile.read(length) if length > 0 else b""
             self.record(body)
             path = self.path.split("?", 1)[0]
+            if path in slow:
+                time.sleep(slow[path])
             with lock:
                 scripted = next((item for item in script if item[0] == self.command and item[1] == path), None)
                 if scripted:

@@ -1,0 +1,98 @@
+#include "launcher/online/room_card.h"
+
+#include <utility>
+#include <vector>
+
+#include "launcher/app/app.h"
+#include "launcher/online/you_card.h"
+#include "launcher/pages/card.h"
+#include "launcher/ui/widgets.h"
+#include "shared/i18n.h"
+
+namespace launcher {
+namespace {
+
+constexpr const char* kSection = "online";
+// The action column of a player row: flag, Invite or Cancel, Block.
+constexpr float kActionsWidth = 284;
+
+}  // namespace
+
+void App::room_card(float width, const std::vector<size_t>& games) {
+  ui::gap(24);
+  live_label("WAITING ROOM", room_job.valid(), width);
+  Card card = open_card(width, !room.players.empty());
+  const bool invitable = ini.get(kSection, "invitable") != "0";
+  const bool online_page = description && description->online_offered;
+  // The one-game layout invites to its one game.
+  const size_t invite_game = games.empty() ? slots.size() : games.front();
+  const Online* record = invite_game < slots.size() && slots[invite_game]->description
+                             ? &slots[invite_game]->description->online
+                             : nullptr;
+
+  if (room.players.empty() && room.others.empty()) {
+    if (room_answered == 0) {
+      empty_row(card, "Looking…", true);
+    } else if (!room.ok) {
+      empty_row(card, "Couldn't reach the online service.", false);
+    } else {
+      empty_row(card,
+                online_page ? "Nobody else is here right now. Players show here while their Online page is open, a "
+                              "few seconds after they open it."
+                            : "Nobody else is here right now. Players show here while their launcher's Game page is "
+                              "open, a few seconds after they open it.",
+                false);
+    }
+  } else {
+    // A copy: Block changes the room's lists at once, and they are drawn anew from the next frame.
+    std::vector<std::pair<RoomPlayer, bool>> rows;
+    for (const RoomPlayer& p : room.players) rows.emplace_back(p, false);
+    for (const RoomPlayer& p : room.others) rows.emplace_back(p, true);
+    const bool has_name = online_name[0] != '\0';
+    ImGui::PushID("room");
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const RoomPlayer& player = rows[i].first;
+      const bool other = rows[i].second;
+      ImGui::PushID(static_cast<int>(i));
+      const std::string note = room_player_note(player, other, invite_game, has_name);
+      setting_row(card, i == 0, player.name.c_str(), note.c_str(), kActionsWidth, 36,
+                  [&](ImVec2) { room_player_actions(player, other, has_name, record, invite_game); });
+      ImGui::PopID();
+    }
+    ImGui::PopID();
+  }
+
+  const std::string page_name = recomp::i18n::Tr(online_page ? "Online" : "Game");
+  const std::string note =
+      online_name[0] != '\0'
+          ? recomp::i18n::TrFormat("While your {} page is open, you're in the waiting room under your name, and "
+                                   "others can invite you to a match. An invitation never interrupts a game: it "
+                                   "waits here.",
+                                   {page_name})
+          : recomp::i18n::TrFormat("With a name, you're in the waiting room while your {} page is open, and others "
+                                   "can invite you to a match.",
+                                   {page_name});
+  setting_row(card, false, "Let others invite me", note.c_str(), 42, 24, [&](ImVec2) {
+    if (ui::toggle("##online_invitable", invitable)) {
+      ini.set(kSection, "invitable", invitable ? "0" : "1");
+      ini.save();
+      room_answered = 0;
+    }
+  });
+  country_row(card);
+  const std::string blocked = ini.get(kSection, "blocked");
+  if (!blocked.empty()) {
+    const std::string title = blocked_title(blocked);
+    setting_row(card, false, title.c_str(), "You see nothing of a player you've blocked, nor they of you.", 130, 36,
+                [&](ImVec2) {
+                  if (ui::button("Unblock all", ui::Kind::secondary, 130, true, 36)) {
+                    ini.set(kSection, "blocked", "");
+                    ini.save();
+                    room_answered = 0;
+                  }
+                });
+  }
+  end_card(card);
+}
+
+}  // namespace launcher
