@@ -177,7 +177,7 @@ std::vector<int> App::single_layout() const {
 
 int App::fixed_pages() const {
   if (!library) return 0;
-  return 3 + (library->online ? 1 : 0) + (library->multi_modes ? 1 : 0) + (description->look == 1 ? 1 : 0);
+  return 3 + (library->online ? 1 : 0) + (library->multi_modes.empty() ? 0 : 1) + (description->look == 1 ? 1 : 0);
 }
 
 Page App::own_page(int index, size_t* game) const {
@@ -190,7 +190,7 @@ Page App::own_page(int index, size_t* game) const {
   if (library->online) fixed.push_back(Page::online);
   fixed.push_back(Page::features);
   fixed.push_back(Page::controllers);
-  if (library->multi_modes) fixed.push_back(Page::multi);
+  if (!library->multi_modes.empty()) fixed.push_back(Page::multi);
   if (description->look == 1) fixed.push_back(Page::tools);
   if (index < 0) return Page::none;
   if (static_cast<size_t>(index) < fixed.size()) return fixed[index];
