@@ -304,6 +304,10 @@ class App {
   std::vector<std::vector<size_t>> units() const;
   bool grouped(const std::vector<size_t>& unit) const;
   long mod_parent(size_t game) const;
+  // The library layout.
+  // mod_parent of every game at once, over the listed games (titled()); -1 for a game that is none.
+  std::vector<long> mod_parents(const std::vector<size_t>& listed) const;
+  std::vector<std::vector<size_t>> units_of(const std::vector<size_t>& listed, const std::vector<long>& parents) const;
   std::vector<size_t> mods_of(size_t game) const;
   std::vector<size_t> with_mods(const std::vector<size_t>& games) const;
   bool series_open(const std::string& series) const;

@@ -13,6 +13,7 @@
 #include "launcher/ui/theme.h"
 #include "launcher/ui/top_bar.h"
 #include "launcher/ui/widgets.h"
+#include "shared/feature_list.h"
 #include "shared/i18n.h"
 
 namespace launcher {
@@ -93,6 +94,17 @@ void App::sidebar(float height) {
   // Where each entry lies, in screen pixels below the viewport's top before scrolling.
   const int fixed = library ? fixed_pages() : 0;
   const std::vector<Row> all = library ? rows() : std::vector<Row>();
+  // Each game's base game and whether it has mods, asked once for the whole list.
+  const std::vector<long> parents = library ? mod_parents(titled()) : std::vector<long>(slots.size(), -1);
+  const std::vector<std::string> series_opened = recomp::SplitItems(ini.get("games", "open"), ',');
+  const std::vector<std::string> mods_opened = recomp::SplitItems(ini.get("games", "mods_open"), ',');
+  auto listed_in = [](const std::vector<std::string>& pieces, const std::string& name) {
+    return std::find(pieces.begin(), pieces.end(), name) != pieces.end();
+  };
+  std::vector<bool> has_mods(slots.size(), false);
+  for (long parent : parents) {
+    if (parent >= 0) has_mods[static_cast<size_t>(parent)] = true;
+  }
   const int entries = page_count();
   const float top = std::max(ImGui::GetCursorScreenPos().y - o.y + px(24), px(library ? kListTopLibrary : kListTopSingle));
   const float bottom = height - px(kFooter);
@@ -172,7 +184,7 @@ void App::sidebar(float height) {
       if (row->series_row) {
         ImGui::PushID(("series:" + slot.series).c_str());
         owned = slot.series;
-        open = series_open(slot.series) ? 1 : 0;
+        open = listed_in(series_opened, slot.series) ? 1 : 0;
       } else {
         ImGui::PushID(slot.id.c_str());
         owned = row->mod ? short_name(row->game) : slot.title;
@@ -180,7 +192,7 @@ void App::sidebar(float height) {
           indent = slot.series.empty() ? kSeriesIndent : kModIndent;
         } else {
           if (row->indented) indent = kSeriesIndent;
-          if (!mods_of(row->game).empty()) open = mods_open(slot.id) ? 1 : 0;
+          if (has_mods[row->game]) open = listed_in(mods_opened, slot.id) ? 1 : 0;
         }
       }
       label = owned.c_str();
@@ -189,9 +201,9 @@ void App::sidebar(float height) {
       const ImGuiID place_id = ImGui::GetID("place");
       if (!row->series_row && row->indented && !row->mod && last_opened == slot.series) {
         ui::set_value(place_id, series_y);
-      } else if (row->mod && mod_parent(row->game) >= 0 &&
-                 last_opened == "mods:" + slots[static_cast<size_t>(mod_parent(row->game))]->id) {
-        const auto base = game_rows_y.find(static_cast<size_t>(mod_parent(row->game)));
+      } else if (row->mod && parents[row->game] >= 0 &&
+                 last_opened == "mods:" + slots[static_cast<size_t>(parents[row->game])]->id) {
+        const auto base = game_rows_y.find(static_cast<size_t>(parents[row->game]));
         if (base != game_rows_y.end()) ui::set_value(place_id, base->second);
       }
       y = ui::animate(place_id, target, kMotionSpeed);
@@ -251,7 +263,7 @@ void App::sidebar(float height) {
       const Slot& slot = *slots[row.game];
       if (row.series_row) {
         keep_page([&] { open_series(slot.series, !series_open(slot.series)); });
-      } else if (!row.mod && !mods_of(row.game).empty()) {
+      } else if (!row.mod && has_mods[row.game]) {
         keep_page([&] { open_mods(slot.id, !mods_open(slot.id)); });
       }
     }
