@@ -76,7 +76,7 @@ TEST(multi_page, TheLibraryLayoutsWindow) {
   for (const auto& p : pages) {
     l.app->page = p.page;
     // The sidebar's indicator eases to the page over a few frames.
-    for (int i = 0; i < 40; ++i) l.window_frame();
+    for (int i = 0; i < 20; ++i) l.window_frame();
     EXPECT_TRUE(l.text(p.title)) << p.name;
     EXPECT_TRUE(l.text("YOUR GAMES")) << p.name;
     l.shot(p.name);
