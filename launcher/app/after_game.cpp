@@ -25,9 +25,12 @@ void App::game_stopped(size_t index) {
   bindings_after_game(index);
   pad_when_interactive = interactive && !recomp::sdl::Gamepads().empty();
   slot.counted_running = false;
-  // A library's Multi modes name the exit codes their games end with; this launcher has none.
+  // A Multi mode's game ends with its mode's code to ask for the next game: that is no failure.
   const int32_t code = slot.process.exit_code();
-  if (code != 0) keep_stopped_log(index);
+  if (code != 0 && !multi_next_code(code)) keep_stopped_log(index);
+  if (multi_mode >= 0 && multi_position < multi_queue.size() && multi_queue[multi_position] == index) {
+    multi_after(code == library->multi_modes[static_cast<size_t>(multi_mode)].next_code);
+  }
   power_after_game(index);
 }
 
@@ -44,9 +47,6 @@ void App::keep_stopped_log(size_t index) {
   Slot& slot = *slots[index];
   std::tie(slot.stopped_log, slot.stopped_reason) = launcher::keep_stopped_log(slot.folder);
 }
-
-// A multi-game run exists only in the library layout, whose issue builds it.
-void App::multi_after(bool) {}
 
 void App::power_after_game(size_t index) {
   const Power request = take_power_request(data_home);

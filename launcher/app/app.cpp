@@ -39,6 +39,13 @@ App::Slot::Slot(const Target& target, const fs::path& launcher_folder, const std
     : description(target.description),
       id(target.id),
       title(target.title),
+      series(target.series),
+      released(target.released),
+      hardware(target.hardware),
+      base_id(target.base_id),
+      is_version(target.is_version),
+      author(target.author),
+      covers(target.covers),
       program_name(target.program),
       section(target.section),
       video_section(target.video_section),
@@ -71,6 +78,13 @@ Target App::Slot::target() const {
   t.section = section;
   t.video_section = video_section;
   t.folder = folder;
+  t.series = series;
+  t.released = released;
+  t.hardware = hardware;
+  t.base_id = base_id;
+  t.is_version = is_version;
+  t.author = author;
+  t.covers = covers;
   return t;
 }
 

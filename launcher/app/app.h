@@ -31,6 +31,7 @@
 #include "launcher/library/disc_check.h"
 #include "launcher/library/own_shaders.h"
 #include "launcher/platform/chime.h"
+#include "launcher/library/multi.h"
 #include "launcher/service/lobby.h"
 #include "launcher/service/room.h"
 #include "launcher/update/messages.h"
@@ -48,13 +49,62 @@ namespace launcher {
 struct Card;
 struct StartupState;
 struct GamePageCards;
+struct LogMessage;
+
+// The library layout.
+// A tool run over every game of a library with extra arguments, or a file beside the launcher
+// that is opened with the system (no arguments).
+struct Tool {
+  std::string name;
+  std::string description;
+  std::string button;
+  std::string file;
+  std::vector<std::string> arguments;
+  int32_t parallel = 1;       // games at a time; below 2 means one
+  int32_t expected_code = 0;  // the game has nothing to do for this tool
+};
+
+// One kept match a library's replay finder found in a folder.
+struct KeptMatch {
+  std::string file;
+  std::string text;
+  int64_t time = 0;  // seconds since 1970
+  bool playable = false;
+};
 
 // A library of many games; absent in this launcher's one-game layout.
 struct Library {
-  std::string subtitle;
-  bool online = false;       // it has an online part
-  bool multi_modes = false;  // it lists Multi game modes
+  std::string subtitle;  // under the sidebar's title and the Games page's
+  bool online = false;   // it has an online part
+  std::vector<MultiMode> multi_modes;
+  std::string multi_intro;
   std::vector<recomp::BindButton> table;
+  // The Games page's community card and the top bar's links; empty addresses show nothing.
+  std::string community_link;
+  std::string community_title;
+  std::string community_text;
+  std::string community_button;
+  std::string community_label;
+  std::string source_link;
+  std::string source_label;
+  // The tools page.
+  std::vector<Tool> tools;
+  std::string scene_viewer;  // the page's file name beside the launcher
+  std::string scenes_help;
+  std::function<std::vector<KeptMatch>(const std::filesystem::path&)> replay_finder;
+  std::string replay_option;
+  std::string export_option;
+  std::string matches_help;
+  // The tiles' pictures: covers from a source (an address), the title screens' relative path, and
+  // the picture choice when the player has made none.
+  std::string cover_source;
+  std::string cover_source_name;
+  std::string title_screen;
+  std::string default_pictures;
+  // The find card of an empty library.
+  std::string find_message;
+  std::string find_note;
+  std::string room_address;
 };
 
 // Pages of the launcher, by the values the page list and the sidebar use.
@@ -95,6 +145,10 @@ class App {
     std::string released;
     std::string hardware;
     std::string base_id;
+    // The library layout.
+    bool is_version = false;
+    std::string author;
+    std::string covers;
     std::string program_name;
     std::string section;
     std::string video_section;
@@ -256,6 +310,10 @@ class App {
   std::vector<std::vector<size_t>> units() const;
   bool grouped(const std::vector<size_t>& unit) const;
   long mod_parent(size_t game) const;
+  // The library layout.
+  // mod_parent of every game at once, over the listed games (titled()); -1 for a game that is none.
+  std::vector<long> mod_parents(const std::vector<size_t>& listed) const;
+  std::vector<std::vector<size_t>> units_of(const std::vector<size_t>& listed, const std::vector<long>& parents) const;
   std::vector<size_t> mods_of(size_t game) const;
   std::vector<size_t> with_mods(const std::vector<size_t>& games) const;
   bool series_open(const std::string& series) const;
@@ -268,6 +326,33 @@ class App {
   void reorder(const std::vector<size_t>& games);
   void move_unit(size_t unit, int position);
   void move_game(size_t game, int position);
+
+  // The library layout.
+  // The sidebar (sidebar.cpp): drawn in place of the top bar for a window height pixels high.
+  void sidebar(float height);
+  // The Games page in its list style, a game's page and a series' page (launcher/pages/).
+  void library_page(float width);
+  void title_page(size_t game, float width);
+  void series_page(size_t game, float width);
+  // The library page's controls, each storing its choice in launcher.ini at once.
+  void installed_only_switch();
+  void sort_choice_action(int item);
+  void hardware_choice_action(int item, const std::vector<std::string>& names);
+  void game_row_buttons(size_t game);
+  void series_row_buttons(size_t game);
+  // Multi game runs (launcher/library/multi.cpp) and their page (launcher/pages/multi_page.cpp).
+  int multi_value(size_t mode, size_t setting) const;
+  std::vector<size_t> multi_games(size_t mode) const;
+  bool multi_chosen(size_t mode, size_t game) const;
+  void set_multi_chosen(size_t mode, size_t game, bool on);
+  bool multi_shuffled(size_t mode) const;
+  // Whether an exit code is one with which some mode's game asks for the next game.
+  bool multi_next_code(int32_t code) const;
+  void start_multi(size_t mode);
+  bool multi_play_next();
+  void multi_page(float width);
+  void multi_card(size_t mode, float width);
+  void multi_buttons(const Card& card, const MultiMode& mode, bool divider_first);
 
   // Input events (input_events.cpp): true when the event is used up before the GUI sees it.
   bool consume(const recomp::sdl::Event& event);
@@ -494,6 +579,31 @@ class App {
   // The library.
   std::vector<size_t> order;
   std::string last_opened;
+
+  // The library layout.
+  // The sidebar: the row being dragged (-1 none), its kind and where it was held; the scroll and
+  // the page last brought into view; keyboard focus on its rows.
+  long drag_game = -1;
+  bool drag_series = false;
+  float drag_grab = 0;
+  float sidebar_scroll = 0;
+  int sidebar_last_page = -1;
+  int sidebar_focused = -1;
+  bool sidebar_had_focus = false;
+  ImGuiID sidebar_nav_seen = 0;
+  bool focus_current_row = false;
+  // The entry the Games page selects, -1 none; the library page's start-up and log cards.
+  // Both are made by the first page that draws those cards.
+  long library_entry = -1;
+  std::shared_ptr<StartupState> startup_state;
+  std::shared_ptr<LogMessage> log_message;
+  // The Multi game run: its mode (-1 none), games in playing order, the one now playing, the games
+  // started, and what the page says once a run is over.
+  int multi_mode = -1;
+  std::vector<size_t> multi_queue;
+  size_t multi_position = 0;
+  int multi_started = 0;
+  std::string multi_message;
 
   // The start-up game: pending until started or given up, timed from its first try.
   bool pending_start = false;

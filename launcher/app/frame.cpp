@@ -4,6 +4,7 @@
 
 #include "launcher/app/game_logs.h"
 #include "launcher/app/host_services.h"
+#include "launcher/app/sidebar.h"
 #include "launcher/ui/theme.h"
 
 namespace launcher {
@@ -24,9 +25,6 @@ bool relaunch_step(bool interactive, Updater::State state, bool& done, int& fail
 void App::saved_step() {}
 void App::tool_step() {}
 void App::covers_step() {}
-
-// The one-game layout has no sidebar.
-bool App::scroll_sidebar(float, float) { return false; }
 
 void App::frame() {
   saved_step();
@@ -66,11 +64,22 @@ void App::frame() {
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
   const float width = ImGui::GetContentRegionAvail().x;
-  top_bar(width);
-  update_banner(width);
-  message_banner(width, true);
-  const ImVec2 left = ImGui::GetContentRegionAvail();
-  show_page(left.x, left.y);
+  if (library) {
+    // The library layout: the sidebar, and right of it the message banner over the page.
+    const float side = ui::px(sidebar_width(viewport->Size.x));
+    sidebar(viewport->Size.y);
+    ImGui::SetCursorScreenPos(ImVec2(viewport->Pos.x + side, viewport->Pos.y));
+    message_banner(width - side, true);
+    const float y = ImGui::GetCursorScreenPos().y;
+    ImGui::SetCursorScreenPos(ImVec2(viewport->Pos.x + side, y));
+    show_page(width - side, viewport->Pos.y + viewport->Size.y - y);
+  } else {
+    top_bar(width);
+    update_banner(width);
+    message_banner(width, true);
+    const ImVec2 left = ImGui::GetContentRegionAvail();
+    show_page(left.x, left.y);
+  }
   ImGui::End();
   popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }

@@ -21,6 +21,14 @@ struct Target {
   std::string video_section = "video";
   std::filesystem::path folder;  // the data home
   bool full_screen_forced = false;
+  // The library layout.
+  std::string series;
+  std::string released;  // a fixed-width date text, so that it sorts
+  std::string hardware;
+  std::string base_id;   // the game a mod or version belongs to
+  bool is_version = false;
+  std::string author;
+  std::string covers;    // the cover names, separated by "||"
 };
 
 // The game program's arguments for a start; also exports the launcher's variables for it.

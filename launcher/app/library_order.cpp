@@ -2,6 +2,7 @@
 // kept together, the units and sidebar rows made from it, moving a game or a unit, and keeping the
 // selected page on the same game when the order changes.
 #include <algorithm>
+#include <unordered_map>
 
 #include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
@@ -91,6 +92,21 @@ void App::group_order() {
   order = std::move(rebuilt);
 }
 
+std::vector<long> App::mod_parents(const std::vector<size_t>& listed) const {
+  // The first listed game of each id that is no mod itself, so that a frame asks once, not per row.
+  std::unordered_map<std::string, long> bases;
+  for (size_t g : listed) {
+    if (slots[g]->base_id.empty()) bases.emplace(slots[g]->id, static_cast<long>(g));
+  }
+  std::vector<long> out(slots.size(), -1);
+  for (size_t g = 0; g < slots.size(); ++g) {
+    if (slots[g]->base_id.empty()) continue;
+    const auto base = bases.find(slots[g]->base_id);
+    if (base != bases.end()) out[g] = base->second;
+  }
+  return out;
+}
+
 long App::mod_parent(size_t game) const {
   if (game >= slots.size() || slots[game]->base_id.empty()) return -1;
   for (size_t g : titled()) {
@@ -100,9 +116,14 @@ long App::mod_parent(size_t game) const {
 }
 
 std::vector<std::vector<size_t>> App::units() const {
+  const std::vector<size_t> listed = titled();
+  return units_of(listed, mod_parents(listed));
+}
+
+std::vector<std::vector<size_t>> App::units_of(const std::vector<size_t>& listed, const std::vector<long>& parents) const {
   std::vector<std::vector<size_t>> out;
-  for (size_t game : titled()) {
-    if (mod_parent(game) != -1) continue;
+  for (size_t game : listed) {
+    if (parents[game] != -1) continue;
     const std::string& series = slots[game]->series;
     if (!series.empty() && !out.empty() && slots[out.back().front()]->series == series) {
       out.back().push_back(game);
@@ -118,9 +139,11 @@ bool App::grouped(const std::vector<size_t>& unit) const {
 }
 
 std::vector<size_t> App::mods_of(size_t game) const {
+  const std::vector<size_t> listed = titled();
+  const std::vector<long> parents = mod_parents(listed);
   std::vector<size_t> out;
-  for (size_t g : titled()) {
-    if (mod_parent(g) == static_cast<long>(game)) out.push_back(g);
+  for (size_t g : listed) {
+    if (parents[g] == static_cast<long>(game)) out.push_back(g);
   }
   return out;
 }
@@ -139,15 +162,25 @@ bool App::series_open(const std::string& series) const { return piece_of(ini.get
 bool App::mods_open(const std::string& id) const { return piece_of(ini.get("games", "mods_open"), id); }
 
 std::vector<App::Row> App::rows() const {
+  const std::vector<size_t> listed = titled();
+  const std::vector<long> parents = mod_parents(listed);
+  // Both lists read once: each lookup of launcher.ini reads through the whole file.
+  const std::vector<std::string> open_series = recomp::SplitItems(ini.get("games", "open"), ',');
+  const std::vector<std::string> open_mods = recomp::SplitItems(ini.get("games", "mods_open"), ',');
+  auto listed_in = [](const std::vector<std::string>& pieces, const std::string& name) {
+    return std::find(pieces.begin(), pieces.end(), name) != pieces.end();
+  };
   std::vector<Row> out;
   auto add_mods = [&](size_t game) {
-    if (!mods_open(slots[game]->id)) return;
-    for (size_t mod : mods_of(game)) out.push_back({mod, false, true, true});
+    if (!listed_in(open_mods, slots[game]->id)) return;
+    for (size_t mod : listed) {
+      if (parents[mod] == static_cast<long>(game)) out.push_back({mod, false, true, true});
+    }
   };
-  for (const auto& unit : units()) {
+  for (const auto& unit : units_of(listed, parents)) {
     if (grouped(unit)) {
       out.push_back({unit.front(), true, false, false});
-      if (!series_open(slots[unit.front()]->series)) continue;
+      if (!listed_in(open_series, slots[unit.front()]->series)) continue;
       for (size_t game : unit) {
         out.push_back({game, false, true, false});
         add_mods(game);
@@ -177,7 +210,7 @@ std::vector<int> App::single_layout() const {
 
 int App::fixed_pages() const {
   if (!library) return 0;
-  return 3 + (library->online ? 1 : 0) + (library->multi_modes ? 1 : 0) + (description->look == 1 ? 1 : 0);
+  return 3 + (library->online ? 1 : 0) + (library->multi_modes.empty() ? 0 : 1) + (description->look == 1 ? 1 : 0);
 }
 
 Page App::own_page(int index, size_t* game) const {
@@ -190,7 +223,7 @@ Page App::own_page(int index, size_t* game) const {
   if (library->online) fixed.push_back(Page::online);
   fixed.push_back(Page::features);
   fixed.push_back(Page::controllers);
-  if (library->multi_modes) fixed.push_back(Page::multi);
+  if (!library->multi_modes.empty()) fixed.push_back(Page::multi);
   if (description->look == 1) fixed.push_back(Page::tools);
   if (index < 0) return Page::none;
   if (static_cast<size_t>(index) < fixed.size()) return fixed[index];

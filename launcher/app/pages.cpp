@@ -63,8 +63,8 @@ void App::set_page(const std::string& name) {
   // The one-game layout has one game and four fixed tabs: no name picks one of them.
   if (!library) return;
   const bool menu = description->look == 1;
-  if (name == "multi" && library->multi_modes) page = library->online ? 4 : 3;
-  if (name == "tools" && menu) page = 4 - (library->online ? 0 : 1) + (library->multi_modes ? 1 : 0);
+  if (name == "multi" && !library->multi_modes.empty()) page = library->online ? 4 : 3;
+  if (name == "tools" && menu) page = 4 - (library->online ? 0 : 1) + (library->multi_modes.empty() ? 0 : 1);
   if (name == "online" && library->online) page = 1;
   for (size_t game : titled()) {
     if (slots[game]->id == name) open_to(game);

@@ -62,6 +62,7 @@ Description build_description(const std::string& service_base, bool fullscreen_d
   d.presets = true;
   d.launcher_features_only = true;
   d.look = 1;
+  d.library_style = 1;
   d.hardware_phrase = "on the Nembra";
 
   d.file_heading = "GAME DISC";

@@ -112,6 +112,7 @@ struct Description {
   bool presets = false;
   bool launcher_features_only = false;
   int32_t look = 0;
+  int32_t library_style = 0;  // the library layout's Games page: 1 a grid of tiles, else a list
   const char* board_section = nullptr;
   std::vector<const char*> controller_features;
   std::vector<int> pad_steps;

@@ -259,11 +259,21 @@ void App::show_page(float width, float height) {
   }
   const float content = std::min(px(720), width - 2 * padding.x);
 
-  const Page which = own_page(page, nullptr);
+  size_t game = 0;
+  const Page which = own_page(page, &game);
   const int own = port_page(page);
   if (own >= 0) {
     const OwnPage& drawn = description->pages[static_cast<size_t>(own)];
     if (drawn.draw) drawn.draw();
+  } else if (which == Page::library && description->library_style != 1) {
+    // The library layout.
+    library_page(content / px(1.0f));
+  } else if (which == Page::title) {
+    title_page(game, content / px(1.0f));
+  } else if (which == Page::series) {
+    series_page(game, content / px(1.0f));
+  } else if (which == Page::multi) {
+    multi_page(content / px(1.0f));
   } else if (which == Page::controllers) {
     controllers_page(content / px(1.0f));
   } else if (which == Page::online) {

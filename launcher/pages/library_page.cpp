@@ -1,0 +1,218 @@
+#include "launcher/pages/library_page.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "launcher/app/data_folder.h"
+#include "launcher/pages/card.h"
+#include "launcher/pages/settings_cards.h"
+#include "launcher/pages/update_card.h"
+#include "launcher/ui/dropdown.h"
+#include "launcher/ui/theme.h"
+#include "launcher/ui/widgets.h"
+#include "shared/i18n.h"
+
+namespace launcher {
+namespace {
+
+using ui::px;
+
+// One game's disc as the page shows it, copied under the result mutex.
+struct DiscState {
+  bool has_file = false;
+  bool checking = false;
+  FileCheck check;
+};
+
+DiscState disc_state(const App& app, size_t game) {
+  const App::Slot& slot = *app.slots[game];
+  std::lock_guard<std::mutex> lock(app.result_mutex);
+  return {!slot.file.empty(), slot.checking.load(), slot.check};
+}
+
+void divider(float width) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float inset = px(18);
+  ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x + inset, at.y),
+                                            ImVec2(at.x + width - inset, at.y + divider_thickness()),
+                                            ui::palette()->border);
+  ImGui::Dummy(ImVec2(width, divider_thickness()));
+}
+
+void cross_mark(ImVec2 centre, float size, uint32_t colour) {
+  const float r = size * 0.35f;
+  const float t = std::max(px(1.5f), 1.0f);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->AddLine(ImVec2(centre.x - r, centre.y - r), ImVec2(centre.x + r, centre.y + r), colour, t);
+  draw->AddLine(ImVec2(centre.x - r, centre.y + r), ImVec2(centre.x + r, centre.y - r), colour, t);
+}
+
+const std::vector<std::string>& sort_items() {
+  static const std::vector<std::string> items{"Your order", "Name", "Release date"};
+  return items;
+}
+
+}  // namespace
+
+std::string installed_only_note(const App& app) {
+  if (!app.installed_only()) {
+    return recomp::i18n::Tr("Leave out the games you have not set up, here and on the Features and Controllers pages.");
+  }
+  int left_out = 0;
+  for (size_t i = 0; i < app.slots.size(); ++i) {
+    if (app.slots[i]->has_program() && app.on_hardware(i) && !app.shown(i)) ++left_out;
+  }
+  if (left_out == 0) return recomp::i18n::Tr("Every game is set up.");
+  if (left_out == 1) return recomp::i18n::Tr("1 game you have not set up is left out. Choose folder… above still finds them.");
+  return recomp::i18n::TrFormat("{} games you have not set up are left out. Choose folder… above still finds them.",
+                                {std::to_string(left_out)});
+}
+
+std::string series_heading(const std::string& series) {
+  std::string out = series;
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void App::installed_only_switch() {
+  const bool on = installed_only();
+  if (!ui::toggle("##installed-only", on)) return;
+  ini.set("games", "installed_only", on ? "0" : "1");
+  forget_filters();
+  save_settings(ini);
+}
+
+void App::sort_choice_action(int item) {
+  static const char* const kValues[] = {"", "name", "released"};
+  ini.set("games", "sort", kValues[std::clamp(item, 0, 2)]);
+  save_settings(ini);
+  load_order();
+}
+
+void App::hardware_choice_action(int item, const std::vector<std::string>& names) {
+  const bool named = item > 0 && static_cast<size_t>(item) <= names.size();
+  ini.set("games", "hardware", named ? names[static_cast<size_t>(item) - 1] : "");
+  forget_filters();
+  save_settings(ini);
+  group_order();
+}
+
+void App::game_row_buttons(size_t game) {
+  Slot& slot = *slots[game];
+  const DiscState disc = disc_state(*this, game);
+  const bool running = slot.process.running();
+  if (ui::button(running ? "Playing…###play" : "Play###play", ui::Kind::primary, 110,
+                 disc.has_file && !disc.checking && disc.check.state != 2 && !running, 36)) {
+    play(game, {}, false);
+  }
+  if (disc.has_file && !disc.checking && !running) {
+    ImGui::SameLine(0, px(10));
+    if (ui::button("Clear", ui::Kind::secondary, 90, true, 36)) clear_game_file(game);
+  }
+  ImGui::SameLine(0, px(10));
+  // The file dialog and the launcher's own chooser take the game they were opened for from here.
+  if (ui::button("Choose…", ui::Kind::secondary, 110, !disc.checking, 36)) choose_for(static_cast<int>(game), -1);
+}
+
+void App::library_page(float width) {
+  const ui::Palette& p = *ui::palette();
+  const float screen = px(width);
+  ui::text("Games", ui::Font::semibold, 28, p.text);
+  if (library && !library->subtitle.empty()) {
+    ui::gap(8);
+    ui::text(library->subtitle.c_str(), ui::Font::regular, 15, p.text_secondary, std::min(620.0f, width));
+  }
+  ui::gap(26);
+  if (updater) update_card(*this, screen, true, true, true);
+  ui::gap(24);
+  if (library) {
+    community_card(screen, library->community_link, library->community_title.c_str(), library->community_text.c_str(),
+                   library->community_button.c_str());
+  }
+
+  card_heading("GAMES", 0);
+  Card card = open_card(screen, false);
+  int sort = sort_by() == "name" ? 1 : sort_by() == "released" ? 2 : 0;
+  setting_row(card, true, "Sort",
+              "The order of the games here and in the sidebar. Dragging a game in the sidebar makes the order shown "
+              "your own.",
+              190, 36, [&](ImVec2) {
+                if (ui::dropdown("##sort", sort_items(), &sort, 190)) keep_page([&] { sort_choice_action(sort); });
+              });
+  const std::vector<std::string> names = hardwares();
+  if (!names.empty()) {
+    std::vector<std::string> items{"All"};
+    items.insert(items.end(), names.begin(), names.end());
+    const auto at = std::find(names.begin(), names.end(), hardware_chosen());
+    int chosen = hardware_chosen().empty() || at == names.end() ? 0 : static_cast<int>(at - names.begin()) + 1;
+    setting_row(card, false, "Hardware",
+                "List every game, or only those of one arcade board (here and in the sidebar).", 190, 36, [&](ImVec2) {
+                  if (ui::dropdown("##hardware", items, &chosen, 190)) {
+                    keep_page([&] { hardware_choice_action(chosen, names); });
+                  }
+                });
+  }
+  if (!titled().empty()) {
+    const std::string note = installed_only_note(*this);
+    setting_row(card, false, "Only the games you have", note.c_str(), 42, 24, [&](ImVec2) { installed_only_switch(); });
+  }
+
+  // The rows, a series headed when two or more of its games are listed.
+  std::map<std::string, int> per_series;
+  for (size_t game : order) per_series[slots[game]->series] += shown(game) ? 1 : 0;
+  std::string previous;
+  for (size_t game : order) {
+    if (!shown(game)) continue;
+    const Slot& slot = *slots[game];
+    divider(screen);
+    if (!slot.series.empty() && slot.series != previous && per_series[slot.series] >= 2) {
+      const ImVec2 start = ImGui::GetCursorScreenPos();
+      ImGui::SetCursorScreenPos(ImVec2(start.x + px(18), start.y + px(14)));
+      ui::text(series_heading(slot.series).c_str(), ui::Font::semibold, 11.5f, p.text_secondary);
+      ImGui::SetCursorScreenPos(ImVec2(start.x, ImGui::GetCursorScreenPos().y - px(8)));
+    }
+    previous = slot.series;
+    const DiscState disc = disc_state(*this, game);
+    std::string status;
+    if (disc.checking) {
+      status = recomp::i18n::Tr("Checking…");
+    } else if (disc.has_file) {
+      status = recomp::i18n::Tr(file_message(game, disc.check).c_str());
+    } else if (slot.description->file_missing) {
+      status = recomp::i18n::Tr(slot.description->file_missing);
+    }
+    if (!slot.feature_note.empty()) status += "  ·  " + slot.feature_note;
+    const bool running = slot.process.running();
+    const float control = disc.has_file && !disc.checking && !running ? 330 : 230;
+    ImGui::PushID(static_cast<int>(game));
+    const ImVec2 row = ImGui::GetCursorScreenPos();
+    setting_row(card, true, slot.title.c_str(), status.c_str(), control, 36, [&](ImVec2) { game_row_buttons(game); });
+    if (disc.has_file && !disc.checking) {
+      const ImVec2 centre(row.x - px(14) + px(6), row.y + px(24) + px(6));
+      if (disc.check.state == 2) {
+        cross_mark(centre, px(12), p.danger);
+      } else {
+        ui::check_mark(centre, px(12), disc.check.state == 0 ? p.success : p.accent);
+      }
+    }
+    ImGui::PopID();
+  }
+  end_card(card);
+
+  for (const auto& slot : slots) {
+    if (slot->message.empty()) continue;
+    ui::gap(10);
+    const std::string line = slot->title + ": " + slot->message;
+    ui::text(line.c_str(), ui::Font::regular, 12.5f, p.danger, width);
+  }
+  if (!startup_state) startup_state = std::make_shared<StartupState>();
+  if (!log_message) log_message = std::make_shared<LogMessage>();
+  language_card(*this, screen);
+  startup_card(*this, *startup_state, screen);
+  files_card(*this, *log_message, screen);
+}
+
+}  // namespace launcher

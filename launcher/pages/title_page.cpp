@@ -1,0 +1,118 @@
+#include "launcher/pages/title_page.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "launcher/app/data_folder.h"
+#include "launcher/pages/card.h"
+#include "launcher/pages/folder_cards.h"
+#include "launcher/ui/theme.h"
+#include "launcher/ui/widgets.h"
+#include "shared/i18n.h"
+
+namespace launcher {
+namespace {
+
+using ui::px;
+
+// The game's Play button until the game page's own cards take its place; whether it is enabled.
+bool play_button_here(App& app, size_t game) {
+  App::Slot& slot = *app.slots[game];
+  bool usable = false;
+  {
+    std::lock_guard<std::mutex> lock(app.result_mutex);
+    usable = !slot.file.empty() && !slot.checking.load() && slot.check.state != 2;
+  }
+  const bool running = slot.process.running();
+  const bool enabled = usable && slot.has_program() && !running;
+  if (ui::button(running ? "Playing…###play" : "Play###play", ui::Kind::primary, 200, enabled, 48)) {
+    app.play(game, {}, false);
+  }
+  return enabled;
+}
+
+void place_card(App& app, size_t game, float width) {
+  bool in_series = false;
+  const std::vector<size_t> list = place_list(app, game, &in_series);
+  if (app.description->library_style == 1 || list.size() < 2 || app.mod_parent(game) != -1) return;
+  const size_t place = static_cast<size_t>(std::find(list.begin(), list.end(), game) - list.begin());
+  if (place >= list.size()) return;
+  const std::string count = std::to_string(list.size()), at = std::to_string(place + 1);
+  const std::string note =
+      in_series ? recomp::i18n::TrFormat("{} of {} in {}. Its row there can be dragged up or down among them too.",
+                                         {at, count, app.slots[game]->series})
+                : recomp::i18n::TrFormat("{} of {} in the sidebar. Its row there can be dragged up or down too.",
+                                         {at, count});
+  card_heading("YOUR GAMES", 36);
+  Card card = open_card(px(width), false);
+  setting_row(card, true, "Its place in the list", note.c_str(), 230, 36, [&](ImVec2) {
+    const int here = static_cast<int>(place);
+    if (ui::button("Move up", ui::Kind::secondary, 110, place > 0, 36)) app.move_game(game, here - 1);
+    ImGui::SameLine(0, px(10));
+    if (ui::button("Move down", ui::Kind::secondary, 110, place + 1 < list.size(), 36)) app.move_game(game, here + 1);
+  });
+  end_card(card);
+}
+
+}  // namespace
+
+std::vector<size_t> place_list(const App& app, size_t game, bool* in_series) {
+  const std::vector<std::vector<size_t>> units = app.units();
+  *in_series = false;
+  for (const auto& unit : units) {
+    if (!app.grouped(unit) || std::find(unit.begin(), unit.end(), game) == unit.end()) continue;
+    *in_series = true;
+    return unit;
+  }
+  std::vector<size_t> firsts;
+  for (const auto& unit : units) firsts.push_back(unit.front());
+  return firsts;
+}
+
+void App::title_page(size_t game, float width) {
+  if (game >= slots.size()) return;
+  const ui::Palette& p = *ui::palette();
+  Slot& slot = *slots[game];
+  if (description->library_style == 1) {
+    if (ui::button("< Library", ui::Kind::quiet, 120, true, 36)) {
+      library_entry = static_cast<long>(game);
+      page = 0;
+    }
+    ui::gap(12);
+  }
+  ui::text(slot.title.c_str(), ui::Font::semibold, 28, p.text);
+  if (description->file_help) {
+    ui::gap(8);
+    ui::text(description->file_help, ui::Font::regular, 15, p.text_secondary, std::min(620.0f, width));
+  }
+  ui::gap(26);
+  play_button_here(*this, game);
+  ui::gap(28);
+
+  place_card(*this, game, width);
+
+  const bool portable = !portable_folder(launcher_folder).empty();
+  folder_card(*this, "THIS GAME'S FILES", slot.folder, portable, true, px(width));
+  if (!log_message) log_message = std::make_shared<LogMessage>();
+  log_card(*this, game, *log_message, px(width));
+
+  if (description->launcher_features_only) {
+    ui::gap(28);
+    ui::text("Training, cheats, stages, the modes and every other option are in the game's own menu while playing: "
+             "Esc, or the menu button on a gamepad.",
+             ui::Font::regular, 12.5f, p.text_secondary, width);
+    return;
+  }
+  ui::gap(36);
+  ui::text("THIS GAME'S FEATURES", ui::Font::semibold, 12.5f, p.text_secondary);
+  ui::gap(6);
+  ui::text("What only this game has. What the games share is on the Features page, set for all of them.",
+           ui::Font::regular, 12.5f, p.text_secondary, width);
+  ui::gap(18);
+  if (!slot.feature_error.empty()) {
+    ui::text(slot.feature_error.c_str(), ui::Font::regular, 14, p.danger, width);
+  }
+}
+
+}  // namespace launcher
