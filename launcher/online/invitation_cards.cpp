@@ -117,8 +117,8 @@ void App::invitations_card(float width) {
           }
         }
       } else if (ui::button("Add…", ui::Kind::secondary, kAcceptWidth, !slots[slot]->checking.load(), 36)) {
-        // The game page holds the file choice.
-        page = place_of(Page::game);
+        // SDL has no file dialog: the launcher's own chooser serves mouse and pad alike.
+        open_browser(slot, false);
       }
       float x = at.x + ui::px(kAcceptWidth + kButtonGap);
       ImGui::SetCursorScreenPos(ImVec2(x, at.y));

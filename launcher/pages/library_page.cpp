@@ -114,7 +114,7 @@ void App::game_row_buttons(size_t game) {
   }
   ImGui::SameLine(0, px(10));
   // The file dialog and the launcher's own chooser take the game they were opened for from here.
-  if (ui::button("Choose…", ui::Kind::secondary, 110, !disc.checking, 36)) choose_for(static_cast<int>(game), -1);
+  if (ui::button("Choose…", ui::Kind::secondary, 110, !disc.checking, 36)) open_browser(game, false);
 }
 
 void App::library_page(float width) {

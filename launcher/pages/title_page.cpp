@@ -6,31 +6,17 @@
 
 #include "launcher/app/data_folder.h"
 #include "launcher/pages/card.h"
+#include "launcher/pages/feature_rows.h"
 #include "launcher/pages/folder_cards.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
+#include "shared/feature_settings.h"
 #include "shared/i18n.h"
 
 namespace launcher {
 namespace {
 
 using ui::px;
-
-// The game's Play button until the game page's own cards take its place; whether it is enabled.
-bool play_button_here(App& app, size_t game) {
-  App::Slot& slot = *app.slots[game];
-  bool usable = false;
-  {
-    std::lock_guard<std::mutex> lock(app.result_mutex);
-    usable = !slot.file.empty() && !slot.checking.load() && slot.check.state != 2;
-  }
-  const bool running = slot.process.running();
-  const bool enabled = usable && slot.has_program() && !running;
-  if (ui::button(running ? "Playing…###play" : "Play###play", ui::Kind::primary, 200, enabled, 48)) {
-    app.play(game, {}, false);
-  }
-  return enabled;
-}
 
 void place_card(App& app, size_t game, float width) {
   bool in_series = false;
@@ -87,8 +73,11 @@ void App::title_page(size_t game, float width) {
     ui::text(description->file_help, ui::Font::regular, 15, p.text_secondary, std::min(620.0f, width));
   }
   ui::gap(26);
-  play_button_here(*this, game);
+  const bool can_start = play_button(game, px(width));
   ui::gap(28);
+  file_card(game, px(width));
+  display_cards(game, px(width));
+  play_cards(game, px(width), can_start);
 
   place_card(*this, game, width);
 
@@ -96,12 +85,39 @@ void App::title_page(size_t game, float width) {
   folder_card(*this, "THIS GAME'S FILES", slot.folder, portable, true, px(width));
   if (!log_message) log_message = std::make_shared<LogMessage>();
   log_card(*this, game, *log_message, px(width));
+  board_card(game, px(width));
+
+  // The features the games share are set for all of them on the Features page.
+  std::vector<bool> shared_here(slot.features.size(), false);
+  for (const SharedFeature& feature : shared) {
+    for (const auto& [member, index] : feature.games) {
+      if (member == game && index < shared_here.size()) shared_here[index] = true;
+    }
+  }
+  const std::vector<int> values = recomp::FeatureValues(slot.settings, slot.features);
+  std::vector<FeatureRow> rows;
+  for (size_t i = 0; i < slot.features.size(); ++i) {
+    if (shared_here[i] || !feature_shown(game, i)) continue;
+    rows.push_back({&slot.features[i], values[i], {}, i, hidden_choices(game, i)});
+  }
+  auto list = [&] {
+    shader_games = {&slot};
+    feature_list(
+        rows, [&](const FeatureRow& row, int value) { set_feature(game, row.index, value); },
+        [&](const FeatureRow& row) { return recomp::MenuChoices(slot.settings, slot.features[row.index]); },
+        [&](const FeatureRow& row, const std::vector<bool>& flags) { set_menu_choices(game, row.index, flags); },
+        px(width), "No optional features yet.", true);
+  };
 
   if (description->launcher_features_only) {
     ui::gap(28);
     ui::text("Training, cheats, stages, the modes and every other option are in the game's own menu while playing: "
              "Esc, or the menu button on a gamepad.",
              ui::Font::regular, 12.5f, p.text_secondary, width);
+    if (!rows.empty()) {
+      ui::gap(18);
+      list();
+    }
     return;
   }
   ui::gap(36);
@@ -112,7 +128,9 @@ void App::title_page(size_t game, float width) {
   ui::gap(18);
   if (!slot.feature_error.empty()) {
     ui::text(slot.feature_error.c_str(), ui::Font::regular, 14, p.danger, width);
+    return;
   }
+  list();
 }
 
 }  // namespace launcher
