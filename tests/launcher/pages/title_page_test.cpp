@@ -62,3 +62,20 @@ TEST(title_page, TheGridStyleLeadsBackToTheLibrary) {
   EXPECT_EQ(grid.app->page, 0);
   EXPECT_EQ(grid.app->library_entry, static_cast<long>(storm2));
 }
+
+TEST(title_page, TheGamePagesPlayButtonAndCards) {
+  LibraryApp l("title-page-play", 980, 2400);
+  ASSERT_TRUE(l.harness.ok());
+  l.make();
+  const size_t kestrune = static_cast<size_t>(FakeLibrary::index_of(*l.app, "kestrune"));
+  const size_t lost = static_cast<size_t>(FakeLibrary::index_of(*l.app, "lost"));
+  launchertest::AppTree::settle(*l.app);
+  l.frame([&] { l.app->title_page(kestrune, 700); });
+  ASSERT_TRUE(l.button("Play"));
+  EXPECT_TRUE(l.button("Play")->enabled);
+  EXPECT_TRUE(l.text("THIS GAME'S FILES"));
+  EXPECT_FALSE(l.text("THIS GAME'S FEATURES")) << "this game's description lists launcher-wide features only";
+  l.frame([&] { l.app->title_page(lost, 700); });
+  ASSERT_TRUE(l.button("Play"));
+  EXPECT_FALSE(l.button("Play")->enabled) << "no program beside the launcher";
+}
