@@ -2,8 +2,13 @@
 // order, and the look the App runs over every game's folders.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "launcher/library/saved_things.h"
 #include "tests/launcher/fake_library.h"
@@ -178,4 +183,43 @@ TEST(saved_things, GamesSharingAFolderAreLookedThroughOnce) {
   size_t storm_matches = 0;
   for (const auto& match : app->matches) storm_matches += match.path.parent_path() == fake.game_folder("storm") / "saves";
   EXPECT_EQ(storm_matches, 1u);
+}
+
+TEST(saved_things, NoJobWakesTheLoopOnceTheAppCloses) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  launcher::JobWake wake;
+  wake.post();
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  wake.close();
+  wake.post();
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 0);
+
+  // An App closed while its look runs waits for the look, which then posts nothing.
+  FakeLibrary fake("saved-things-closing");
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool release = false;
+  fake.library.replay_finder = [&](const fs::path&) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return release; });
+    return std::vector<launcher::KeptMatch>{};
+  };
+  auto app = fake.make_app();
+  app->saved_look();
+  ASSERT_TRUE(app->look_job.valid());
+  // The App's closing flag stays readable until it has waited for its jobs.
+  const launcher::App* closing = app.get();
+  std::thread releaser([&] {
+    while (!closing->stopping()) std::this_thread::yield();
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+    changed.notify_all();
+  });
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  app.reset();
+  releaser.join();
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 0);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

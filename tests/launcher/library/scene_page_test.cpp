@@ -6,7 +6,7 @@
 
 #include "launcher/app/app.h"
 #include "launcher/library/scene_page.h"
-#include "tests/launcher/launcher_scratch.h"
+#include "tests/launcher/fake_library.h"
 
 namespace fs = std::filesystem;
 using launchertest::read_text;
@@ -123,4 +123,35 @@ TEST(scene_page, TheJobWritesBesideTheScenes) {
   EXPECT_EQ(read_text(opened.page), read_text(kData / "scene-viewer-expected.html"));
   const launcher::App::Opened missing = launcher::App::open_scene_job("", scene, nullptr);
   EXPECT_EQ(missing.error, "The scene viewer isn't beside the game.");
+}
+
+TEST(scene_page, OpeningASceneWritesItsPageAndSaysWhere) {
+  launchertest::FakeLibrary fake("scene-page-open");
+  write_text(fake.bin() / fake.library.scene_viewer, read_text(kData / "scene-viewer-template.html"));
+  auto app = fake.make_app();
+  launchertest::Scratch scratch("scene-page-open-scene");
+  recomp::scenes::Saved saved;
+  saved.folder = make_scene(scratch);
+  app->open_scene(saved);
+  ASSERT_TRUE(app->open_job.valid());
+  EXPECT_EQ(app->opening, saved.folder);
+  recomp::scenes::Saved other;
+  other.folder = scratch / "elsewhere";
+  app->open_scene(other);  // one opening at a time
+  EXPECT_EQ(app->opening, saved.folder);
+  app->open_job.wait();
+  testing::internal::CaptureStderr();
+  app->saved_step();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "scene viewer: " + (scratch / "exports" / "scene-viewer.html").string() + "\n");
+  EXPECT_TRUE(app->opening.empty());
+  EXPECT_EQ(app->open_error, "");
+  EXPECT_EQ(read_text(scratch / "exports" / "scene-viewer.html"), read_text(kData / "scene-viewer-expected.html"));
+
+  // The viewer taken away meanwhile: the opening says so.
+  fs::remove(fake.bin() / fake.library.scene_viewer);
+  app->open_scene(saved);
+  app->open_job.wait();
+  app->saved_step();
+  EXPECT_EQ(app->open_error, "The scene viewer isn't beside the game.");
 }
