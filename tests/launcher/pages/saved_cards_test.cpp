@@ -164,7 +164,9 @@ TEST_F(saved_cards, AMatchIsExportedWithItsProgressThenShown) {
   EXPECT_EQ(app->export_video, video);
 
   const fs::path game_log = storm / "logs" / "game.log";
-  while (read_text(game_log).find("export: 50/200") == std::string::npos) std::this_thread::yield();
+  const launcher::GameProcess& game = app->slots[storm_slot]->process;
+  while (read_text(game_log).find("export: 50/200") == std::string::npos && game.running()) std::this_thread::yield();
+  ASSERT_NE(read_text(game_log).find("export: 50/200"), std::string::npos);
   now += 500;
   app->saved_game.clear();
   const bool before = app->slots[storm_slot]->process.running();

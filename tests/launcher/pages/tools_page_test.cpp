@@ -163,7 +163,8 @@ TEST(tools, TheCardShowsRunsAndFilesFoundBesideTheLauncher) {
   EXPECT_TRUE(harness.item("Manual"));
   EXPECT_TRUE(harness.item("Open"));
 
-  testsupport::ScopedVariable sleep("FAKE_KESTRUNE_SLEEP_MS", "200");
+  // Long enough that the run is still going when Stop is pressed, three frames later.
+  testsupport::ScopedVariable sleep("FAKE_KESTRUNE_SLEEP_MS", "1000");
   const ui::DrawnItem* check = harness.item("Check");
   widgettest::Input input(harness);
   input.click(check->x + check->w / 2, check->y + check->h / 2, body);
