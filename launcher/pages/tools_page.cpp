@@ -109,7 +109,9 @@ void App::tools_card(float width) {
   card_heading("TOOLS", 24);
   Card card = open_card(width, false);
   bool first = true;
-  for (const auto& [entry, file] : rows) {
+  for (const auto& row : rows) {
+    const Tool* entry = row.first;
+    const fs::path& file = row.second;
     ImGui::PushID(entry->name.c_str());
     if (entry->arguments.empty()) {
       setting_row(card, first, entry->name.c_str(), entry->description.c_str(), 150, 36, [&](ImVec2) {
