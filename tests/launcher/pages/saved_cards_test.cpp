@@ -139,6 +139,8 @@ TEST_F(saved_cards, AMatchIsExportedWithItsProgressThenShown) {
   const fs::path storm = fake.game_folder("storm");
   const fs::path video = storm / "videos" / "match-1.mp4";
   fs::create_directories(video.parent_path());
+  testsupport::ScopedVariable signal("FAKE_KESTRUNE_SIGNAL", nullptr);
+  testsupport::ScopedVariable code("FAKE_KESTRUNE_EXIT", nullptr);
   testsupport::ScopedVariable log("FAKE_KESTRUNE_LOG", "export: 10/200\nexport: 50/200");
   testsupport::ScopedVariable write("FAKE_KESTRUNE_WRITE", (video.string() + "=a video").c_str());
   testsupport::ScopedVariable sleep("FAKE_KESTRUNE_SLEEP_MS", "1500");

@@ -24,6 +24,15 @@ using launchertest::write_text;
 
 namespace {
 
+// The stand-in's ways to end otherwise than at once with 0, which an earlier test in the same
+// process may have left set, taken away for one test.
+struct PlainEnding {
+  testsupport::ScopedVariable signal{"FAKE_KESTRUNE_SIGNAL", nullptr};
+  testsupport::ScopedVariable exit{"FAKE_KESTRUNE_EXIT", nullptr};
+  testsupport::ScopedVariable write{"FAKE_KESTRUNE_WRITE", nullptr};
+  testsupport::ScopedVariable sleep{"FAKE_KESTRUNE_SLEEP_MS", nullptr};
+};
+
 // The set-up games of the test library with their own program: seven.
 constexpr int kSetUp = 7;
 
@@ -68,6 +77,7 @@ void write_scene_picture(const fs::path& path, uint32_t width, uint32_t height, 
 }  // namespace
 
 TEST(tools, ParallelRunsKeepThatManyGamesGoing) {
+  const PlainEnding plain;
   for (int parallel : {0, 1, 3}) {
     testsupport::ScopedVariable sleep("FAKE_KESTRUNE_SLEEP_MS", "50");
     FakeLibrary fake("tools-parallel-" + std::to_string(parallel));
@@ -93,6 +103,7 @@ TEST(tools, ParallelRunsKeepThatManyGamesGoing) {
 }
 
 TEST(tools, EachGameRunsInItsFolderWithTheToolsWordsAndLog) {
+  const PlainEnding plain;
   FakeLibrary fake("tools-words");
   auto app = fake.make_app();
   const launcher::Tool tool = run_tool(2);
@@ -108,6 +119,7 @@ TEST(tools, EachGameRunsInItsFolderWithTheToolsWordsAndLog) {
 }
 
 TEST(tools, SkippedFailedAndStoppedRunsSayWhatHappened) {
+  const PlainEnding plain;
   struct Case {
     const char* exit;
     const char* result;
@@ -146,6 +158,7 @@ TEST(tools, SkippedFailedAndStoppedRunsSayWhatHappened) {
 }
 
 TEST(tools, TheCardShowsRunsAndFilesFoundBesideTheLauncher) {
+  const PlainEnding plain;
   testsupport::LauncherHarness harness(900, 1200);
   ASSERT_TRUE(harness.ok());
   FakeLibrary fake("tools-card");
