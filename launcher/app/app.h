@@ -32,6 +32,7 @@
 #include "launcher/library/own_shaders.h"
 #include "launcher/platform/chime.h"
 #include "launcher/library/multi.h"
+#include "launcher/library/saved_things.h"
 #include "launcher/service/lobby.h"
 #include "launcher/service/room.h"
 #include "launcher/update/messages.h"
@@ -739,6 +740,97 @@ class App {
   bool feed_started = false;
   std::unique_ptr<Updater> updater;
   std::unique_ptr<Messages> messages;
+
+  // Covers, saved things and tools.
+  // One saved scene of a game, one kept match, what a look found and what opening a scene wrote.
+  struct SavedScene {
+    size_t slot = 0;
+    recomp::scenes::Saved saved;
+  };
+  struct SavedReplay {
+    size_t slot = 0;
+    std::filesystem::path path;
+    std::string detail;
+    int64_t time = 0;  // seconds since 1970
+    bool watchable = false;
+  };
+  struct SavedThings {
+    std::vector<SavedScene> scenes;
+    std::vector<SavedReplay> replays;
+  };
+  struct Opened {
+    std::filesystem::path page;
+    std::string error;  // empty when the page was written
+  };
+  using ReplayFinder = std::function<std::vector<KeptMatch>(const std::filesystem::path&)>;
+  static constexpr uint64_t kLookEveryMs = 5000;
+  // The tools page and its cards (launcher/pages/tools_page.cpp, covers_card.cpp, saved_cards.cpp).
+  void tools_page(float width);
+  void saved_game_chooser();
+  void tools_card(float width);
+  void tool_start(const Tool& tool);
+  void start_covers(bool again);
+  void covers_card(float width);
+  bool cover_pictures() const;
+  void scenes_card(float width);
+  SDL_Texture* scene_picture(const std::string& path);
+  void replays_card(float width);
+  void replay_watch_button(bool watch_shown, bool exporting, bool running, const SavedReplay& replay,
+                           bool export_shown);
+  void export_button(const SavedReplay& replay, bool running);
+  std::filesystem::path replay_video(const std::filesystem::path& file) const;
+  // The background jobs (launcher/library/saved_things.cpp, scene_page.cpp): copies in, one result out.
+  void saved_look();
+  void open_scene(const recomp::scenes::Saved& scene);
+  static SavedThings saved_look_job(const std::vector<std::pair<size_t, std::filesystem::path>>& places, bool scan,
+                                    const ReplayFinder& finder, const std::shared_ptr<JobWake>& wake);
+  static Opened open_scene_job(const std::filesystem::path& template_path, const std::filesystem::path& scene,
+                               const std::shared_ptr<JobWake>& wake);
+  // The tool run.
+  const Tool* tool = nullptr;
+  std::vector<size_t> tool_queue;  // reversed: the next game is the last
+  std::vector<std::pair<size_t, std::unique_ptr<GameProcess>>> tool_running;
+  int32_t tool_total = 0, tool_ok = 0, tool_failed = 0, tool_skipped = 0;
+  std::string tool_result;
+  const Tool* last_tool = nullptr;
+  // The tools page's game chooser and its two "Show all" flags.
+  std::string saved_game;
+  bool show_all_scenes = false;
+  bool show_all_matches = false;
+  // The covers' download: counters the worker writes, covers_status under the result mutex.
+  bool covers_started = false;
+  std::atomic<bool> covers_running{false};
+  std::atomic<bool> covers_stop{false};
+  std::atomic<int32_t> covers_done{0}, covers_downloaded{0}, covers_missing{0}, covers_total{0};
+  int32_t covers_seen = 0;
+  std::string covers_status;
+  // Set for the tiles' pictures to be looked for again (a cover arrived).
+  bool covers_changed = false;
+  // Saved scenes and kept matches of the last look, the pictures shown, the scene being opened.
+  std::vector<SavedScene> scenes;
+  std::vector<SavedReplay> matches;
+  bool looked = false;
+  uint64_t last_look = 0;
+  std::map<std::string, SDL_Texture*> scene_pictures;  // freed with the renderer
+  std::filesystem::path opening;
+  std::string open_error;
+  // The replays card's started game and the one export.
+  long match_slot = -1;
+  long export_slot = -1;
+  std::filesystem::path export_match, export_video;
+  int export_percent = 0;
+  uint64_t export_polled = 0;
+  std::map<std::filesystem::path, bool> videos_known;
+  // The jobs, last: the App closes their wake-up, then waits for each as it goes.
+  std::shared_ptr<JobWake> job_wake = std::make_shared<JobWake>();
+  std::future<SavedThings> look_job;
+  std::future<Opened> open_job;
+  std::future<void> covers_thread;
+  struct ClosingJobs {
+    std::shared_ptr<JobWake> wake;
+    ~ClosingJobs() { wake->close(); }
+  };
+  ClosingJobs closing_jobs{job_wake};
 
  private:
   void prefetch_features();

@@ -20,12 +20,6 @@ bool relaunch_step(bool interactive, Updater::State state, bool& done, int& fail
   return true;
 }
 
-// The saved scenes, the tool runs and the covers come with the library's pages; this launcher's one
-// game has none of them.
-void App::saved_step() {}
-void App::tool_step() {}
-void App::covers_step() {}
-
 void App::frame() {
   saved_step();
   tool_step();

@@ -274,6 +274,8 @@ void App::show_page(float width, float height) {
     series_page(game, content / px(1.0f));
   } else if (which == Page::multi) {
     multi_page(content / px(1.0f));
+  } else if (which == Page::tools) {
+    tools_page(content);
   } else if (which == Page::controllers) {
     controllers_page(content / px(1.0f));
   } else if (which == Page::online) {

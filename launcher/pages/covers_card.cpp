@@ -1,0 +1,168 @@
+#include "launcher/pages/covers_card.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "launcher/app/app.h"
+#include "launcher/library/covers.h"
+#include "launcher/library/log_report.h"
+#include "launcher/pages/card.h"
+#include "launcher/ui/progress.h"
+#include "launcher/ui/theme.h"
+#include "launcher/ui/widgets.h"
+#include "shared/file_replace.h"
+#include "shared/i18n.h"
+
+namespace fs = std::filesystem;
+
+namespace launcher {
+namespace {
+
+constexpr uint32_t kProgressId = 0x636f7672;  // "covr"
+
+std::string cover_choice_text(const App& app) {
+  if (app.ini.has("games", "pictures")) return app.ini.get("games", "pictures");
+  return app.library ? app.library->default_pictures : std::string();
+}
+
+void write_covers_list(const App& app) {
+  const fs::path folder = covers_folder(app.data_home);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const std::string text = covers_list(app);
+  recomp::ReplaceFile((folder / "games.txt").string(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// The worker keeps its reasons in English; two of them carry a value after a fixed head.
+std::string translated_status(const std::string& status) {
+  for (const char* head : {"the answer was ", "it could not be kept: "}) {
+    const std::string text(head);
+    if (status.rfind(text, 0) == 0) return recomp::i18n::TrFormat((text + "{}").c_str(), {status.substr(text.size())});
+  }
+  return recomp::i18n::tr_string(status);
+}
+
+}  // namespace
+
+void row_progress(const Card& card, uint32_t id, float fraction, float control_w) {
+  const float inset = ui::px(18);
+  const float column = card.width - 2 * inset - ui::px(control_w) - ui::px(24);
+  ImGui::SetCursorScreenPos(ImVec2(card.origin.x + inset, ImGui::GetCursorScreenPos().y - ui::px(6)));
+  ui::progress_bar(id, fraction, std::max(column, ui::px(40)) / ui::scale(), 6);
+  ImGui::SetCursorScreenPos(ImVec2(card.origin.x, ImGui::GetCursorScreenPos().y));
+  ui::gap(12);
+}
+
+std::string covers_note(const App& app) {
+  std::string status;
+  {
+    std::lock_guard<std::mutex> lock(app.result_mutex);
+    status = app.covers_status;
+  }
+  if (app.covers_running.load()) {
+    return recomp::i18n::TrFormat("{} of {} games",
+                                  {std::to_string(app.covers_done.load()), std::to_string(app.covers_total.load())});
+  }
+  if (app.covers_total.load() > 0 || !status.empty()) {
+    std::string note = recomp::i18n::TrFormat(
+        "Downloaded {} covers; {} games have none there.",
+        {std::to_string(app.covers_downloaded.load()), std::to_string(app.covers_missing.load())});
+    if (!status.empty()) note += " " + recomp::i18n::TrFormat("Stopped: {}.", {translated_status(status)});
+    return note;
+  }
+  const std::string name = app.library ? recomp::i18n::tr_string(app.library->cover_source_name) : std::string();
+  return recomp::i18n::TrFormat(
+      "The games' covers are downloaded from {} when the Library first shows covers. They are not part of this "
+      "launcher.",
+      {name});
+}
+
+bool App::cover_pictures() const { return library && cover_choice_text(*this) == "cover"; }
+
+void App::start_covers(bool again) {
+  if (covers_running.load() || !library || library->cover_source.empty()) return;
+  if (covers_thread.valid()) covers_thread.get();
+  const fs::path covers = covers_folder(data_home);
+  std::vector<CoverJob> jobs;
+  for (const auto& slot : slots) {
+    if (slot->id.empty() || !slot->base_id.empty() || own_cover(covers, slot->id)) continue;
+    const std::vector<std::string> names = cover_names(slot->covers);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const fs::path target = downloaded_cover(covers, slot->id, static_cast<int>(i));
+      std::error_code ec;
+      if (!again && fs::is_regular_file(target, ec)) continue;
+      jobs.push_back({target, cover_url(library->cover_source, names[i])});
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(result_mutex);
+    covers_status.clear();
+  }
+  covers_missing.exchange(0);
+  covers_downloaded.exchange(0);
+  covers_done.exchange(0);
+  covers_total.exchange(static_cast<int32_t>(jobs.size()));
+  if (jobs.empty()) return;
+  covers_stop.store(false);
+  covers_running.store(true);
+  covers_thread = std::async(std::launch::async, [this, jobs = std::move(jobs)] { run_cover_jobs(*this, jobs); });
+}
+
+void App::covers_step() {
+  if (!covers_started && cover_pictures() && !library->cover_source.empty()) {
+    covers_started = true;
+    start_covers(false);
+  }
+  const int32_t done = covers_done.load();
+  if (done != covers_seen) {
+    covers_seen = done;
+    covers_changed = true;
+  }
+  if (!covers_running.load() && covers_thread.valid()) {
+    covers_thread.get();
+    covers_changed = true;
+  }
+}
+
+void App::covers_card(float width) {
+  if (!library) return;
+  card_heading("COVERS", 24);
+  ImGui::PushID("covers");
+  Card card = open_card(width, false);
+  const std::string example = slots.empty() || slots.front()->id.empty() ? std::string("kestrune.png")
+                                                                         : slots.front()->id + ".png";
+  const std::string own_note = recomp::i18n::TrFormat(
+      "A PNG named after a game (the folder's games.txt lists each one's name, as {}) is its cover, in place of any "
+      "other. Tall ones look best, 2:3, as 600 x 900. Shown with Filter & Sort > Pictures > Cover.",
+      {example});
+  setting_row(card, true, "Your own covers", own_note.c_str(), 110, 36, [&](ImVec2) {
+    if (ui::button("Show", ui::Kind::secondary, 110, true, 36) && interactive) {
+      write_covers_list(*this);
+      SDL_OpenURL(file_url(covers_folder(data_home)).c_str());
+    }
+  });
+  if (!library->cover_source.empty()) {
+    const bool running = covers_running.load();
+    const std::string note = covers_note(*this);
+    setting_row(card, false, "Download covers", note.c_str(), 150, 36, [&](ImVec2) {
+      if (running) {
+        const char* label = covers_stop.load() ? "Stopping..." : "Stop";
+        if (ui::button(label, ui::Kind::secondary, 150, true, 36)) covers_stop.store(true);
+      } else if (ui::button("Download", ui::Kind::secondary, 150, true, 36) && interactive) {
+        start_covers((SDL_GetModState() & KMOD_SHIFT) != 0);
+      }
+    });
+    if (running) {
+      const int32_t total = covers_total.load();
+      const float fraction = total > 0 ? static_cast<float>(covers_done.load()) / static_cast<float>(total) : 0.0f;
+      row_progress(card, kProgressId, fraction, 150);
+    }
+  }
+  end_card(card);
+  ImGui::PopID();
+}
+
+}  // namespace launcher
