@@ -631,6 +631,8 @@ class App {
   bool fold_versions() const;
   std::vector<size_t> mods_in_library(size_t game) const;
   size_t tile_choice(size_t game) const;
+  // The same with the game's mods_in_library already at hand.
+  size_t tile_choice(size_t game, const std::vector<size_t>& mods) const;
   std::string pictures_choice() const;
   bool title_pictures() const;
   int cover_choice(const std::string& id) const;

@@ -230,15 +230,24 @@ bool App::fold_versions() const { return ini.get("games", "versions_as_tiles") !
 
 std::vector<size_t> App::mods_in_library(size_t game) const {
   std::vector<size_t> out;
+  if (game >= slots.size()) return out;
+  const std::string& id = slots[game]->id;
   for (size_t g : order) {
-    if (g < slots.size() && mod_base(g) == static_cast<long>(game) && shown(g)) out.push_back(g);
+    // The id's test first: it rules out nearly every game before the search for its base.
+    if (g < slots.size() && slots[g]->base_id == id && mod_base(g) == static_cast<long>(game) && shown(g)) {
+      out.push_back(g);
+    }
   }
   return out;
 }
 
 size_t App::tile_choice(size_t game) const {
   if (game >= slots.size()) return game;
-  const std::vector<size_t> mods = mods_in_library(game);
+  return tile_choice(game, mods_in_library(game));
+}
+
+size_t App::tile_choice(size_t game, const std::vector<size_t>& mods) const {
+  if (game >= slots.size()) return game;
   const bool game_shown = shown(game);
   auto version_match = [&](const std::string& id) -> long {
     if (id == slots[game]->id && game_shown) return static_cast<long>(game);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
@@ -244,11 +245,23 @@ void App::library_grid(float width) {
     }
   }
 
-  // The tiles: each game of its own with its shown mods and versions folded in or after it.
+  // The tiles: each game of its own with its shown mods and versions folded in or after it. Each
+  // game's shown mods are gathered once for the whole pass.
+  std::map<size_t, std::vector<size_t>> mods_of_game;
+  for (size_t game : order) {
+    if (game >= slots.size()) continue;
+    const long base = mod_base(game);
+    if (base != -1 && shown(game)) mods_of_game[static_cast<size_t>(base)].push_back(game);
+  }
+  static const std::vector<size_t> kNone;
+  auto mods_of_tile = [&](size_t game) -> const std::vector<size_t>& {
+    const auto found = mods_of_game.find(game);
+    return found == mods_of_game.end() ? kNone : found->second;
+  };
   std::vector<size_t> tiles;
   for (size_t game : order) {
     if (game >= slots.size() || mod_base(game) != -1) continue;
-    const std::vector<size_t> mods = mods_in_library(game);
+    const std::vector<size_t>& mods = mods_of_tile(game);
     const bool own = shown(game);
     if (folded) {
       if (own || !mods.empty()) tiles.push_back(game);
@@ -324,11 +337,13 @@ void App::library_grid(float width) {
   const long last_row = static_cast<long>(std::ceil((scroll + grid_h) / step_y)) + 1;
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImGuiContext& g = *GImGui;
+  // Read once: most libraries have few favourites, and then no tile needs to look.
+  const std::string favourite_words = ini.get("games", "favorites");
   for (size_t n = 0; n < tiles.size(); ++n) {
     const size_t listed = tiles[n];
     const long row = static_cast<long>(n / columns);
     if ((row < first_row || row > last_row) && !(listed == selected && grid_focus)) continue;
-    const size_t chosen = folded ? tile_choice(listed) : listed;
+    const size_t chosen = folded ? tile_choice(listed, mods_of_tile(listed)) : listed;
     const Slot& shown_slot = *slots[listed];
     const Slot& chosen_slot = *slots[chosen];
     const bool ready = ready_game(*this, chosen, nullptr, nullptr);
@@ -376,7 +391,7 @@ void App::library_grid(float width) {
     list->AddRectFilled(box.Min, box.Max, hovered ? p.control : p.card, px(12));
     draw_picture(*this, list, listed, chosen, ready, a, tile_w, pic_h);
 
-    const bool fav = favorite(listed);
+    const bool fav = favourite_words.empty() ? false : favorite(listed);
     list->AddCircleFilled(star, px(14), star_hovered ? kPlateHovered : kPlate);
     draw_star(list, fav ? kFavorite : star_hovered ? 0xe6ffffffu : 0x8cffffffu, fav, star, px(9));
 
@@ -389,7 +404,7 @@ void App::library_grid(float width) {
     }
     if (folded) {
       int versions = 0, mods = 0;
-      for (size_t m : mods_in_library(listed)) (slots[m]->is_version ? versions : mods)++;
+      for (size_t m : mods_of_tile(listed)) (slots[m]->is_version ? versions : mods)++;
       float bx = a.x + px(8);
       if (versions > 0) {
         const std::string text = versions == 1 ? std::string(recomp::i18n::Tr("+1 version"))
