@@ -33,6 +33,7 @@
 #include "launcher/platform/chime.h"
 #include "launcher/library/multi.h"
 #include "launcher/library/saved_things.h"
+#include "launcher/library/tiles.h"
 #include "launcher/service/lobby.h"
 #include "launcher/service/room.h"
 #include "launcher/update/messages.h"
@@ -831,6 +832,53 @@ class App {
     ~ClosingJobs() { wake->close(); }
   };
   ClosingJobs closing_jobs{job_wake};
+  // The library grid.
+  // Tiles and their pictures (launcher/library/tiles.cpp).
+  bool fold_versions() const;
+  std::vector<size_t> mods_in_library(size_t game) const;
+  size_t tile_choice(size_t game) const;
+  // The same with the game's mods_in_library already at hand.
+  size_t tile_choice(size_t game, const std::vector<size_t>& mods) const;
+  std::string pictures_choice() const;
+  bool title_pictures() const;
+  int cover_choice(const std::string& id) const;
+  int covers_to_choose(const Slot& slot) const;
+  SDL_Texture* tile_picture(size_t game, int& width, int& height);
+  // Every tile looks for its picture again at its next drawing.
+  void look_again();
+  // The grid's sort (launcher/library/library_sort.cpp).
+  std::string library_sort_by() const;
+  bool library_sort_down() const;
+  void library_sort(std::vector<size_t>& list);
+  // The grid with its drawers, the pane, the find card and the links (launcher/pages/).
+  void library_grid(float width);
+  void find_card(float width);
+  void library_pane(size_t game, float width, float height);
+  float library_links_width() const;
+  void open_details(size_t game);
+  // The cached tile pictures by game id, and the last-played times with when to read them again.
+  std::map<std::string, TilePicture> tile_pictures;
+  std::map<std::string, int64_t> played_times;
+  double played_read_at = 0;
+  // The drawers, the search and the filters that live only in memory.
+  char library_search[96] = {};
+  bool update_drawer = false;
+  bool filter_drawer_open = false;
+  std::string series_filter;  // empty, a series, or kOtherSeries
+  std::vector<std::string> listed_series;
+  bool favorites_filter = false;
+  bool mods_filter = false;
+  // The mod that the search matched, by base game id; rebuilt every grid pass.
+  std::map<std::string, std::string> search_choices;
+  // The pane's main button takes the focus at its next drawing.
+  bool pane_focus_request = false;
+  // Until the first frame in which no game's check runs, the grid says it is loading.
+  bool loading = true;
+  // What the grid and the pane ask of the launcher's own chooser: a game (-1 all) and whether
+  // folders are chosen. The chooser takes the request when it opens.
+  bool chooser_asked = false;
+  long chooser_game = -1;
+  bool chooser_folders = false;
 
  private:
   void prefetch_features();

@@ -77,29 +77,6 @@ std::string series_heading(const std::string& series) {
   return out;
 }
 
-void App::installed_only_switch() {
-  const bool on = installed_only();
-  if (!ui::toggle("##installed-only", on)) return;
-  ini.set("games", "installed_only", on ? "0" : "1");
-  forget_filters();
-  save_settings(ini);
-}
-
-void App::sort_choice_action(int item) {
-  static const char* const kValues[] = {"", "name", "released"};
-  ini.set("games", "sort", kValues[std::clamp(item, 0, 2)]);
-  save_settings(ini);
-  load_order();
-}
-
-void App::hardware_choice_action(int item, const std::vector<std::string>& names) {
-  const bool named = item > 0 && static_cast<size_t>(item) <= names.size();
-  ini.set("games", "hardware", named ? names[static_cast<size_t>(item) - 1] : "");
-  forget_filters();
-  save_settings(ini);
-  group_order();
-}
-
 void App::game_row_buttons(size_t game) {
   Slot& slot = *slots[game];
   const DiscState disc = disc_state(*this, game);

@@ -67,10 +67,6 @@ SDL_Texture* App::icon_texture() {
   return icon;
 }
 
-// The community and source links come with the library's record of them; a launcher without a
-// library shows none.
-void App::library_links() {}
-
 void App::top_bar(float width) {
   const ui::Palette& p = *ui::palette();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -165,7 +161,13 @@ void App::top_bar(float width) {
     draw->AddCircle(c, px(6), shutdown_armed ? p.danger : p.text_secondary, 0, px(1.5f));
     draw->AddLine(ImVec2(c.x, c.y - px(8)), ImVec2(c.x, c.y - px(1)), shutdown_armed ? p.danger : p.text_secondary, px(1.5f));
   }
-  library_links();
+  // The library's links, when they leave room beside the rest of the bar.
+  const float links = library_links_width();
+  if (links > 0 && right - px(24) - links >= x + px(16)) {
+    const float line = ui::text_size("A", ui::Font::regular, 12.5f).y;
+    ImGui::SetCursorScreenPos(ImVec2(right - px(24) - links, origin.y + (height - line) * 0.5f));
+    library_links();
+  }
 
   draw->AddLine(ImVec2(origin.x, origin.y + height - 1), ImVec2(origin.x + width, origin.y + height - 1), p.border);
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + height));

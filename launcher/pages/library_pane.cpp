@@ -1,0 +1,316 @@
+#include "launcher/pages/library_pane.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "launcher/app/app.h"
+#include "launcher/app/data_folder.h"
+#include "launcher/app/play_directly.h"
+#include "launcher/library/grid_logic.h"
+#include "launcher/ui/dropdown.h"
+#include "launcher/ui/key_chips.h"
+#include "launcher/ui/theme.h"
+#include "launcher/ui/widgets.h"
+#include "shared/i18n.h"
+
+namespace launcher {
+
+using ui::px;
+
+namespace {
+
+constexpr uint32_t kThisGame = 0xff52b1f2u;
+constexpr uint32_t kFavorite = 0xff3cc8ffu;
+
+// Focus shown on the control drawn last.
+void note_focus(bool& focus) {
+  if (ImGui::IsItemFocused() && ui::focus_shown()) focus = true;
+}
+
+// The position of the version the player picked for the file, else the check's default.
+int chosen_version(const App& app, size_t game, const FileCheck& check) {
+  const App::Slot& slot = *app.slots[game];
+  const std::string key = std::string(slot.description->file_key ? slot.description->file_key : "") + "_version";
+  const std::string stored = app.ini.get(slot.section, key);
+  for (size_t i = 0; i < check.versions.size(); ++i) {
+    if (check.versions[i].key == stored) return static_cast<int>(i);
+  }
+  return static_cast<int>(std::min(check.default_version, check.versions.empty() ? 0 : check.versions.size() - 1));
+}
+
+// The Features page's position: in the library layout it follows the library page and, when the
+// library has one, the online page.
+int features_page_place(const App& app) {
+  if (!app.library) return app.place_of(Page::features);
+  for (int i = 0; i < app.fixed_pages(); ++i) {
+    if (app.own_page(i, nullptr) == Page::features) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string pane_file_state(const App& app, size_t game, const FileCheck& check, bool checking) {
+  const App::Slot& slot = *app.slots[game];
+  if (checking) return recomp::i18n::Tr("Checking…");
+  if (slot.file.empty()) return slot.description->file_missing ? recomp::i18n::Tr(slot.description->file_missing) : "";
+  return recomp::i18n::Tr(check.message.c_str());
+}
+
+void App::library_pane(size_t game, float width, float height) {
+  if (game >= slots.size()) return;
+  const ui::Palette& p = *ui::palette();
+  Slot& slot = *slots[game];
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->AddRectFilled(at, ImVec2(at.x + width, at.y + height), p.card, px(14));
+  ImGui::SetCursorScreenPos(ImVec2(at.x + px(22), at.y + px(20)));
+  ImGui::BeginGroup();
+  const float w = width - px(44);
+  const float wrap = w / ui::scale();
+  bool focus = false;
+
+  ui::text(slot.title.c_str(), ui::Font::semibold, 21, p.text, wrap);
+
+  FileCheck check;
+  std::string file;
+  {
+    std::lock_guard<std::mutex> lock(result_mutex);
+    check = slot.check;
+    file = slot.file;
+  }
+  const bool checking = slot.checking.load();
+  const bool running = slot.process.running();
+  const bool set_up = !checking && !file.empty() && check.state != 2;
+
+  std::string facts;
+  for (const std::string* fact : {&slot.hardware, &slot.released, &slot.series}) {
+    if (fact->empty()) continue;
+    facts += (facts.empty() ? "" : "  ·  ") + *fact;
+  }
+  if (!facts.empty()) {
+    ui::gap(4);
+    ui::text(facts.c_str(), ui::Font::regular, 12.5f, p.text_secondary, wrap);
+  }
+  const long base = mod_base(game);
+  const bool fold = fold_versions();
+  if (base != -1 && !fold) {
+    ui::gap(4);
+    const std::string line = recomp::i18n::TrFormat(slot.is_version ? "Version of {}" : "Mod of {}",
+                                                    {slots[static_cast<size_t>(base)]->title});
+    ui::text(line.c_str(), ui::Font::regular, 12.5f, p.text_secondary, wrap);
+  }
+  if (!slot.author.empty()) {
+    ui::gap(4);
+    ui::text(recomp::i18n::TrFormat("By {}", {slot.author}).c_str(), ui::Font::regular, 12.5f, p.text_secondary, wrap);
+  }
+  // Versions and mods: one choice list when they are folded into the tile, else links to each mod.
+  const size_t head = base != -1 ? static_cast<size_t>(base) : game;
+  const std::vector<size_t> head_mods = mods_in_library(head);
+  if (fold && !head_mods.empty()) {
+    std::vector<size_t> entries{head};
+    for (size_t m : head_mods) {
+      if (slots[m]->is_version) entries.push_back(m);
+    }
+    for (size_t m : head_mods) {
+      if (!slots[m]->is_version) entries.push_back(m);
+    }
+    std::vector<std::string> labels;
+    int shown_item = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const size_t e = entries[i];
+      if (e == game) shown_item = static_cast<int>(i);
+      if (e == head) {
+        labels.push_back(slots[e]->title);
+      } else if (slots[e]->is_version) {
+        labels.push_back(short_name(e));
+      } else {
+        labels.push_back(recomp::i18n::TrFormat("{} (mod)", {short_name(e)}));
+      }
+    }
+    ui::gap(12);
+    ui::text("Version", ui::Font::semibold, 11.5f, p.text_secondary);
+    ui::gap(4);
+    int picked = shown_item;
+    if (ui::dropdown("##version", labels, &picked, wrap) && picked >= 0 && static_cast<size_t>(picked) < entries.size()) {
+      ini.set("games", "version." + slots[head]->id, slots[entries[static_cast<size_t>(picked)]]->id);
+      save_settings(ini);
+      search_choices.erase(slots[head]->id);
+    }
+    note_focus(focus);
+  } else {
+    const std::vector<size_t> own_mods = mods_in_library(game);
+    if (!own_mods.empty()) {
+      ui::gap(8);
+      ui::text("Mods", ui::Font::semibold, 11.5f, p.text_secondary);
+      for (size_t i = 0; i < own_mods.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        const ImVec2 start = ImGui::GetCursorScreenPos();
+        const std::string label = ui::fit_end(slots[own_mods[i]]->title.c_str(), ui::Font::regular, 12.5f, w - px(8));
+        if (ui::link("##mod", label.c_str(), 12.5f)) library_entry = static_cast<long>(own_mods[i]);
+        note_focus(focus);
+        ImGui::PopID();
+        ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + px(22)));
+      }
+    }
+  }
+
+  if (set_up && check.versions.size() > 1) {
+    ui::gap(12);
+    ui::text(slot.description->version_label ? slot.description->version_label : "Version", ui::Font::semibold, 11.5f,
+             p.text_secondary);
+    ui::gap(4);
+    std::vector<std::string> labels;
+    for (const auto& v : check.versions) labels.push_back(v.name);
+    int picked = chosen_version(*this, game, check);
+    if (ui::dropdown("##file-version", labels, &picked, wrap) && picked >= 0 &&
+        static_cast<size_t>(picked) < check.versions.size()) {
+      set_file_version(game, check.versions[static_cast<size_t>(picked)].key);
+    }
+    note_focus(focus);
+  }
+
+  // The state line with its dot.
+  ui::gap(12);
+  {
+    const ImVec2 line = ImGui::GetCursorScreenPos();
+    const uint32_t dot = set_up ? p.success : !file.empty() ? p.danger : p.text_faint;
+    list->AddCircleFilled(ImVec2(line.x + px(4), line.y + px(8)), px(4), dot);
+    ImGui::SetCursorScreenPos(ImVec2(line.x + px(16), line.y));
+    ui::text(pane_file_state(*this, game, check, checking).c_str(), ui::Font::regular, 12.5f, p.text_secondary,
+             (w - px(16)) / ui::scale());
+    ImGui::SetCursorScreenPos(ImVec2(line.x, ImGui::GetCursorScreenPos().y));
+  }
+  ui::gap(16);
+
+  const Online& online = slot.description->online;
+  if (set_up || running) {
+    if (ui::button(running ? "Playing…###pane-play" : "Play###pane-play", ui::Kind::primary, wrap, !running, 50)) {
+      play(game, {}, false);
+    }
+    if (pane_focus_request) {
+      ui::focus_item();
+      pane_focus_request = false;
+    }
+    note_focus(focus);
+    if (online.host_word) {
+      ui::gap(10);
+      const bool elsewhere = online_elsewhere(game) >= 0;
+      if (ui::button("Host online##pane-host", ui::Kind::secondary, wrap, !running && !elsewhere, 36)) {
+        play(game, host_arguments(online), false);
+      }
+      note_focus(focus);
+    }
+  } else {
+    if (ui::button("Choose ROM set…##pane-choose", ui::Kind::primary, wrap, !checking, 50)) {
+      // The launcher's own chooser serves the mouse too: there is no system dialog to open.
+      chooser_asked = true;
+      chooser_game = static_cast<long>(game);
+      chooser_folders = false;
+    }
+    if (pane_focus_request) {
+      ui::focus_item();
+      pane_focus_request = false;
+    }
+    note_focus(focus);
+  }
+
+  // THIS GAME ONLY.
+  const float margin = px(12);
+  const float r = w - px(24);
+  PaneBox box = pane_box_header("THIS GAME ONLY", kThisGame, false, margin);
+  const float x = box.start.x + margin;
+  {
+    const ImVec2 row = ImGui::GetCursorScreenPos();
+    const bool favourite = favorite(game);
+    draw_star(ImGui::GetWindowDrawList(), favourite ? kFavorite : p.text_secondary, favourite,
+              ImVec2(row.x + px(9), row.y + px(19)), px(8));
+    ImGui::SetCursorScreenPos(ImVec2(row.x + px(26), row.y + px(8)));
+    ui::text("Favorite", ui::Font::regular, 14, p.text);
+    ImGui::SetCursorScreenPos(ImVec2(x + r - px(44), row.y));
+    if (ui::toggle("##pane-favorite", favourite)) set_favorite(game, !favourite);
+    note_focus(focus);
+    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + px(40)));
+  }
+  const int k = covers_to_choose(*slots[head]);
+  if (k > 1) {
+    const ImVec2 row = ImGui::GetCursorScreenPos();
+    const int cur = cover_choice(slots[head]->id);
+    const int m = std::min(k - 1, cur);
+    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + px(8)));
+    ui::text("Cover", ui::Font::regular, 14, p.text);
+    const std::string count = recomp::i18n::TrFormat("{} of {}", {std::to_string(m + 1), std::to_string(k)});
+    const float tw = ui::text_size(count.c_str(), ui::Font::regular, 14).x;
+    int pick = -1;
+    ImGui::SetCursorScreenPos(ImVec2(x + r - px(112) - tw, row.y));
+    if (ui::button("<##cover-back", ui::Kind::secondary, 48, true, 32)) pick = (k - 1 + m) % k;
+    note_focus(focus);
+    ImGui::SetCursorScreenPos(ImVec2(x + r - px(56) - tw, row.y + px(6)));
+    ui::text(count.c_str(), ui::Font::regular, 14, p.text_secondary);
+    ImGui::SetCursorScreenPos(ImVec2(x + r - px(48), row.y));
+    if (ui::button(">##cover-next", ui::Kind::secondary, 48, true, 32)) pick = (m + 1) % k;
+    note_focus(focus);
+    if (pick >= 0) {
+      ini.set("covers", slots[head]->id, std::to_string(pick + 1));
+      save_settings(ini);
+      look_again();
+    }
+    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + px(40)));
+  }
+  for (const Toggle& toggle : slot.description->toggles) {
+    if (!toggle.global) pane_toggle_row(*this, game, r, focus, toggle);
+  }
+  ImGui::SetCursorScreenPos(ImVec2(x, ImGui::GetCursorScreenPos().y + px(4)));
+  if (ui::button("ROM set, board and more##pane-details", ui::Kind::secondary, r / ui::scale(), true, 36)) {
+    open_details(game);
+    ui::focus_next_item();
+  }
+  note_focus(focus);
+  ui::gap(6);
+  close_pane_box(box, w, kThisGame);
+
+  // EVERY GAME.
+  std::vector<const Toggle*> everywhere;
+  for (const Toggle& toggle : slot.description->toggles) {
+    if (toggle.global) everywhere.push_back(&toggle);
+  }
+  if (!everywhere.empty()) {
+    int n = 0;
+    for (size_t i = 0; i < slots.size(); ++i) n += slots[i]->has_program() && shown(i) ? 1 : 0;
+    PaneBox all = pane_box_header("EVERY GAME", p.accent, true, margin);
+    for (const Toggle* toggle : everywhere) pane_toggle_row(*this, game, r, focus, *toggle);
+    const ImVec2 row = ImGui::GetCursorScreenPos();
+    const std::string changes = recomp::i18n::TrFormat("Changes all {} games.", {std::to_string(n)});
+    ui::text(changes.c_str(), ui::Font::regular, 12.5f, p.text_secondary, 0.55f * r / ui::scale());
+    const float text_bottom = ImGui::GetItemRectMax().y;
+    const float link_w = ui::text_size("More in Settings", ui::Font::regular, 12.5f).x + px(4);
+    ImGui::SetCursorScreenPos(ImVec2(x + r - link_w, row.y));
+    if (ui::link("##pane-settings", "More in Settings", 12.5f)) {
+      page = features_page_place(*this);
+      if (ui::gamepad_in_use()) tab_focus = true;
+    }
+    note_focus(focus);
+    const float link_bottom = ImGui::GetItemRectMax().y;
+    ImGui::SetCursorScreenPos(ImVec2(row.x, std::max(text_bottom, link_bottom) + px(4)));
+    close_pane_box(all, w, p.accent);
+  }
+
+  ui::gap(12);
+  ui::text("Training, cheats, stages, the modes and every other option are in the game's own menu while playing (Esc, "
+           "or the menu button on a gamepad), and what you change there is kept for this game.",
+           ui::Font::regular, 12.5f, p.text_secondary, wrap);
+
+  const int32_t code = slot.process.exit_code();
+  if (!slot.message.empty() || (!running && code != 0)) {
+    ui::gap(12);
+    const std::string note = !slot.message.empty() ? slot.title + ": " + recomp::i18n::Tr(slot.message.c_str())
+                                                   : exit_summary(slot.title, code, slot.stopped_reason);
+    ui::text(note.c_str(), ui::Font::regular, 12.5f, p.danger, wrap);
+  }
+
+  ImGui::EndGroup();
+  pane_focus = focus;
+}
+
+}  // namespace launcher
