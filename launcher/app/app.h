@@ -874,11 +874,6 @@ class App {
   bool pane_focus_request = false;
   // Until the first frame in which no game's check runs, the grid says it is loading.
   bool loading = true;
-  // What the grid and the pane ask of the launcher's own chooser: a game (-1 all) and whether
-  // folders are chosen. The chooser takes the request when it opens.
-  bool chooser_asked = false;
-  long chooser_game = -1;
-  bool chooser_folders = false;
 
  private:
   void prefetch_features();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "launcher/app/app.h"
+#include "launcher/library/covers.h"
 #include "shared/sdl/compat.h"
 
 namespace launcher {
@@ -198,34 +199,6 @@ void newer_picture(const fs::path& candidate, fs::path& best, fs::file_time_type
   }
 }
 
-bool own_cover_file(const fs::path& covers, const std::string& id) { return regular(covers / (id + ".png")); }
-
-fs::path downloaded_cover_file(const fs::path& covers, const std::string& id, int n) {
-  const std::string name = n <= 0 ? id + ".png" : id + "-" + std::to_string(n + 1) + ".png";
-  return covers / "downloaded" / name;
-}
-
-fs::path find_cover_file(const fs::path& covers, const std::string& id, int n) {
-  for (const fs::path& path : {covers / (id + ".png"), downloaded_cover_file(covers, id, n),
-                               downloaded_cover_file(covers, id, 0)}) {
-    if (regular(path)) return path;
-  }
-  return {};
-}
-
-std::vector<std::string> cover_name_list(const std::string& text) {
-  std::vector<std::string> out;
-  if (text.empty()) return out;
-  size_t start = 0;
-  while (true) {
-    const size_t cut = text.find("||", start);
-    out.push_back(text.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
-    if (cut == std::string::npos) break;
-    start = cut + 2;
-  }
-  return out;
-}
-
 bool App::fold_versions() const { return ini.get("games", "versions_as_tiles") != "1"; }
 
 std::vector<size_t> App::mods_in_library(size_t game) const {
@@ -285,12 +258,12 @@ int App::cover_choice(const std::string& id) const {
 
 int App::covers_to_choose(const Slot& slot) const {
   if (!library || pictures_choice() != "cover" || slot.covers.empty()) return 0;
-  const fs::path covers = data_home / "covers";
-  if (own_cover_file(covers, slot.id)) return 0;
+  const fs::path covers = covers_folder(data_home);
+  if (own_cover(covers, slot.id)) return 0;
   int count = 0;
-  const std::vector<std::string> names = cover_name_list(slot.covers);
+  const std::vector<std::string> names = cover_names(slot.covers);
   for (size_t n = 0; n < names.size(); ++n) {
-    if (regular(downloaded_cover_file(covers, slot.id, static_cast<int>(n)))) count = static_cast<int>(n) + 1;
+    if (regular(downloaded_cover(covers, slot.id, static_cast<int>(n)))) count = static_cast<int>(n) + 1;
   }
   return count;
 }
@@ -318,12 +291,12 @@ SDL_Texture* App::tile_picture(size_t game, int& width, int& height) {
   double factor = 1.0;
   const std::string choice = pictures_choice();
   if (library && choice == "cover") {
-    const fs::path covers = data_home / "covers";
-    newer_picture(find_cover_file(covers, slot.id, cover_choice(slot.id)), best, best_time);
+    const fs::path covers = covers_folder(data_home);
+    newer_picture(find_cover(covers, slot.id, cover_choice(slot.id)), best, best_time);
     const long base = mod_base(game);
     if (best.empty() && base != -1) {
       const std::string& base_id = slots[static_cast<size_t>(base)]->id;
-      newer_picture(find_cover_file(covers, base_id, cover_choice(base_id)), best, best_time);
+      newer_picture(find_cover(covers, base_id, cover_choice(base_id)), best, best_time);
     }
     cover = !best.empty();
   }

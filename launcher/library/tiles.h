@@ -55,11 +55,4 @@ Pixels blurred_copy(const Pixels& picture);
 void newer_picture(const std::filesystem::path& candidate, std::filesystem::path& best,
                    std::filesystem::file_time_type& best_time);
 
-// Stand-ins for the covers folder's names until the covers land: the player's own cover, a
-// downloaded one by number and the first present of own, number n and number 0.
-bool own_cover_file(const std::filesystem::path& covers, const std::string& id);
-std::filesystem::path downloaded_cover_file(const std::filesystem::path& covers, const std::string& id, int n);
-std::filesystem::path find_cover_file(const std::filesystem::path& covers, const std::string& id, int n);
-std::vector<std::string> cover_name_list(const std::string& text);
-
 }  // namespace launcher

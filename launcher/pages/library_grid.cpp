@@ -184,9 +184,7 @@ void App::find_card(float width) {
   ImGui::SetCursorScreenPos(button_at);
   if (ui::button("Choose folder…##find", ui::Kind::secondary, 150, !finding.load(), 36)) {
     // The launcher's own chooser: there is no system folder dialog to open.
-    chooser_asked = true;
-    chooser_game = -1;
-    chooser_folders = true;
+    open_browser(slots.size(), true);
   }
   ImGui::SetCursorScreenPos(ImVec2(top.x, bottom));
   end_card(card);

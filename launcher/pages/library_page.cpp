@@ -104,6 +104,7 @@ void App::library_page(float width) {
   }
   ui::gap(26);
   if (updater) update_card(*this, screen, true, true, true);
+  find_card(screen);
   ui::gap(24);
   if (library) {
     community_card(screen, library->community_link, library->community_title.c_str(), library->community_text.c_str(),
@@ -179,12 +180,18 @@ void App::library_page(float width) {
   }
   end_card(card);
 
-  for (const auto& slot : slots) {
-    if (slot->message.empty()) continue;
-    ui::gap(10);
-    const std::string line = slot->title + ": " + slot->message;
-    ui::text(line.c_str(), ui::Font::regular, 12.5f, p.danger, width);
+  for (size_t game = 0; game < slots.size(); ++game) {
+    const Slot& slot = *slots[game];
+    if (!slot.message.empty()) {
+      ui::gap(10);
+      const std::string line = slot.title + ": " + slot.message;
+      ui::text(line.c_str(), ui::Font::regular, 12.5f, p.danger, width);
+    } else if (const int32_t code = slot.process.exit_code();
+               !slot.process.running() && code != 0 && !multi_next_code(code)) {
+      stopped_note(game, screen);
+    }
   }
+  tools_card(screen);
   if (!startup_state) startup_state = std::make_shared<StartupState>();
   if (!log_message) log_message = std::make_shared<LogMessage>();
   language_card(*this, screen);

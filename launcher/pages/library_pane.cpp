@@ -29,16 +29,6 @@ void note_focus(bool& focus) {
 }
 
 // The position of the version the player picked for the file, else the check's default.
-int chosen_version(const App& app, size_t game, const FileCheck& check) {
-  const App::Slot& slot = *app.slots[game];
-  const std::string key = std::string(slot.description->file_key ? slot.description->file_key : "") + "_version";
-  const std::string stored = app.ini.get(slot.section, key);
-  for (size_t i = 0; i < check.versions.size(); ++i) {
-    if (check.versions[i].key == stored) return static_cast<int>(i);
-  }
-  return static_cast<int>(std::min(check.default_version, check.versions.empty() ? 0 : check.versions.size() - 1));
-}
-
 // The Features page's position: in the library layout it follows the library page and, when the
 // library has one, the online page.
 int features_page_place(const App& app) {
@@ -55,7 +45,7 @@ std::string pane_file_state(const App& app, size_t game, const FileCheck& check,
   const App::Slot& slot = *app.slots[game];
   if (checking) return recomp::i18n::Tr("Checking…");
   if (slot.file.empty()) return slot.description->file_missing ? recomp::i18n::Tr(slot.description->file_missing) : "";
-  return recomp::i18n::Tr(check.message.c_str());
+  return recomp::i18n::Tr(app.file_message(game, check).c_str());
 }
 
 void App::library_pane(size_t game, float width, float height) {
@@ -163,7 +153,7 @@ void App::library_pane(size_t game, float width, float height) {
     ui::gap(4);
     std::vector<std::string> labels;
     for (const auto& v : check.versions) labels.push_back(v.name);
-    int picked = chosen_version(*this, game, check);
+    int picked = static_cast<int>(file_version(game, check));
     if (ui::dropdown("##file-version", labels, &picked, wrap) && picked >= 0 &&
         static_cast<size_t>(picked) < check.versions.size()) {
       set_file_version(game, check.versions[static_cast<size_t>(picked)].key);
@@ -205,9 +195,7 @@ void App::library_pane(size_t game, float width, float height) {
   } else {
     if (ui::button("Choose ROM set…##pane-choose", ui::Kind::primary, wrap, !checking, 50)) {
       // The launcher's own chooser serves the mouse too: there is no system dialog to open.
-      chooser_asked = true;
-      chooser_game = static_cast<long>(game);
-      chooser_folders = false;
+      open_browser(game, false);
     }
     if (pane_focus_request) {
       ui::focus_item();

@@ -270,6 +270,8 @@ void App::show_page(float width, float height) {
   } else if (which == Page::library && description->library_style != 1) {
     // The library layout.
     library_page(content / px(1.0f));
+  } else if (which == Page::library) {
+    library_grid(content);
   } else if (which == Page::title) {
     title_page(game, content / px(1.0f));
   } else if (which == Page::series) {

@@ -68,9 +68,9 @@ TEST(library_grid, EmptyLibraryShowsTheFindCard) {
   EXPECT_TRUE(view.shows("FIND YOUR GAMES"));
   EXPECT_TRUE(view.shows("Choose the folder that holds your games."));
   ASSERT_TRUE(view.click("Choose folder…", body));
-  EXPECT_TRUE(app.chooser_asked);
-  EXPECT_TRUE(app.chooser_folders);
-  EXPECT_EQ(app.chooser_game, -1);
+  EXPECT_TRUE(app.chooser.open_asked);
+  EXPECT_TRUE(app.chooser.folders);
+  EXPECT_EQ(app.chooser.slot, app.slots.size()) << "for every game";
 }
 
 TEST(library_grid, LinksRow) {

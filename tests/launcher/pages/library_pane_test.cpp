@@ -94,9 +94,9 @@ TEST(library_pane, RefusedFileOffersTheChooserAndTheNoticeShowsLast) {
   EXPECT_FALSE(view.shows("Play"));
   EXPECT_TRUE(view.shows("checked " + view.lib.disc_path("broken.bad").string()));
   ASSERT_TRUE(view.click("Choose ROM set…", pane));
-  EXPECT_TRUE(app.chooser_asked);
-  EXPECT_EQ(app.chooser_game, static_cast<long>(broken));
-  EXPECT_FALSE(app.chooser_folders);
+  EXPECT_TRUE(app.chooser.open_asked);
+  EXPECT_EQ(app.chooser.slot, broken);
+  EXPECT_FALSE(app.chooser.folders);
 
   app.slots[broken]->message = "The game is already running.";
   view.harness.frame(pane);
