@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include "launcher/library/description.h"
 #include "launcher/library/disc_check.h"
 #include "launcher/library/multi.h"
+#include "launcher/library/own_shaders.h"
 #include "launcher/service/lobby.h"
 #include "launcher/update/messages.h"
 #include "launcher/update/updater.h"
@@ -620,6 +622,31 @@ class App {
   std::string country_language;
   // Stands in for the window's focus where set (tests, windowless runs).
   std::function<bool()> focus;
+
+  // The features page.
+  // Feature rows and lists (launcher/pages/feature_rows.h), the pages and cards drawn from them,
+  // and the player's own shader presets (launcher/library/own_shaders.cpp).
+  struct FeatureRow;
+  template <class Set, class Choices, class SetChoices>
+  void feature_row(float width, const FeatureRow& row, const Set& set, const Choices& choices,
+                   const SetChoices& set_choices);
+  template <class Set, class Choices, class SetChoices>
+  void feature_list(const std::vector<FeatureRow>& rows, const Set& set, const Choices& choices,
+                    const SetChoices& set_choices, float width, const char* empty, bool search_field);
+  void feature_search_box(float width);
+  void features_page(float width);
+  void board_card(size_t slot, float width);
+  void controller_features_card(float width);
+  bool own_shader_feature(const recomp::FeatureInfo& feature) const;
+  void set_own_shader(const std::string& value);
+  void own_shader_rows(float width, const FeatureRow& row, const std::function<void(int)>& change);
+  size_t current_game = 0;  // the game whose pages are shown; always 0 in the one-game layout
+  char feature_search[128] = {};
+  std::vector<std::string> choices_open;  // keys of the features whose menu-choices editor is open
+  std::vector<Slot*> shader_games;        // the games the own shader rows read and write
+  std::filesystem::path shaders_folder;   // empty: no own shader rows anywhere
+  std::vector<OwnPreset> own_presets;
+  std::chrono::steady_clock::time_point own_presets_scanned{};  // the epoch forces a scan
 
   bool feed_started = false;
   std::unique_ptr<Updater> updater;
