@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <thread>
 
 #include "console/game_side/features.h"
@@ -35,19 +34,9 @@ int PlainRun(Port& port) {
 
 void Nap() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
-// The played movie's word for this side at a frame: the latest entry not after it.
-uint16_t MovieInput(const Port& port, bool secondPlayer) {
-  const auto& entries = port.movie.entries;
-  const auto it = entries.upper_bound(port.frame);
-  if (it == entries.begin()) return 0;
-  const Movie::Pads pads = std::prev(it)->second;
-  return secondPlayer ? pads.second : pads.first;
-}
-
 // A match without a window: the wait, the frames on the movie's inputs, a last stretch of ticks
 // that lets the other side finish, the statistics and the leave. The match's fault is the status.
 int OnlineRun(Port& port, Online& online) {
-  online.game.port = &port;
   if (!online.Start()) {
     std::fprintf(stderr, "online: %s\n", online.error.c_str());
     return 1;
@@ -66,7 +55,7 @@ int OnlineRun(Port& port, Online& online) {
   const bool second = match.ownSlot == 1;
   while ((port.options.frames == 0 || port.frame < port.options.frames) && !match.Stopped()) {
     if (match.Ready(port.frame)) {
-      match.Frame(online.game, MovieInput(port, second), false);
+      match.Frame(online.game, MovieInput(port.movie, port.frame, second), false);
     } else {
       Nap();
     }
@@ -115,11 +104,8 @@ int Main(int argc, char** argv) {
   if (parsed.match) {
     online.settings = parsed.net;
     online.title = "Kestrune";
+    online.game.port = &port;
     port.online = &online;
-  }
-  if (parsed.match && !port.options.headless) {
-    std::fprintf(stderr, "online: this build plays online matches only without a window yet; add --headless\n");
-    return 1;
   }
   if (!port.Init()) return 1;
   int status = 0;

@@ -116,12 +116,7 @@ void RunRecord(Runtime& rt, SH2& cpu, EntryRecord* r, u32 index, u64 limit) {
   else
     Interpret(cpu, r, index, limit);
   cs.current = kept;
-  if (cpu.resumeWord) {
-    cs.resumeEntry = r;
-    cs.resumeIndex = cpu.resumeWord - 1;
-    cs.resumePc = cpu.PC;
-    cpu.resumeWord = 0;
-  }
+  KeepResume(cs, cpu, r);
 }
 
 bool Call(SH2& cpu, u64 limit, int entryAfterCall, u32 returnPc) {

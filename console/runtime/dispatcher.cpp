@@ -42,6 +42,19 @@ void TakeRegisters(IdleSnapshot& s, const SH2& cpu) {
 
 bool SameRegisters(const IdleSnapshot& s, const SH2& cpu) { return s.registers.Matches(cpu); }
 
+// A processor whose registers stay the same while nothing else happens is spinning.
+inline void IdleTest(IdleSnapshot& s, SH2& cpu) {
+  if (s.activity != machine::g_activity[0]) {
+    s.activity = machine::g_activity[0];
+    TakeRegisters(s, cpu);
+    cpu.idle = 0;
+  } else if (SameRegisters(s, cpu)) {
+    cpu.idle = 1;
+  } else if (++s.misses >= 0x101) {
+    TakeRegisters(s, cpu);
+  }
+}
+
 void WatchPoint(Runtime& rt, SH2& cpu) {
   for (u32 i = 0; i < 64; ++i) {
     const WatchRecord& w = rt.ring[(rt.ringNext + i) % 64];
@@ -137,6 +150,57 @@ void Record(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord* e, u
     }
 }
 
+enum class Short { kDone, kHostReturn, kFullPath };
+
+// The region a program counter the dispatcher found code at lies in, with its offset there.
+CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
+  const u32 p = pc & 0x7FFFFFE;
+  if (p >= 0x06000000) {
+    offset = pc & 0xFFFFE;
+    return &rt.regions[0];
+  }
+  if ((pc & 0x7F00000) == 0x200000) {
+    offset = pc & 0xFFFFE;
+    return &rt.regions[1];
+  }
+  offset = p;
+  return &rt.regions[2];
+}
+
+// The short path: what the full one in Dispatch does for cached translated functions while no
+// function waits to be taken up again, skipping the steps that cannot apply, entry after entry
+// until an entry needs the full path or the run ends. Kept apart so that its loop holds its
+// pointers in registers.
+Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
+  CallState& cs = ps.call;
+  LoopCache& lc = ps.loop;
+  for (;;) {
+    const u32 pc = cpu.PC;
+    if (ps.hostCalls && pc == kHostReturn) return Short::kHostReturn;
+    const DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
+    EntryRecord* const taken = line.taken;
+    // The start-up services come before anything cached in the ROM area.
+    if (!(line.pc == pc && line.epoch == machine::g_codeEpoch && !(rt.serviceActive && (pc & 0x7FFFFFE) < 0x80000) &&
+          line.chainChanges == rt.chainChanges && taken->function && !taken->singleStep &&
+          !taken->syncPoint && !cs.resumeEntry && cs.returnStack.empty() && !(pc == lc.lastPc && lc.entry != taken)))
+      return Short::kFullPath;
+    if (lc.entry && lc.pc != pc) lc.entry = nullptr;
+    if (taken->runs++ == 0) {
+      u32 offset = 0;
+      Record(rt, *RegionAt(rt, pc, offset), offset, taken, line.entryIndex);
+    }
+    lc.lastPc = pc;
+    IdleTest(ps.idle, cpu);
+    RunFunction(cs, cpu, taken, line.entryIndex, limit);
+    if (cpu.inDelaySlot || cpu.cycles >= limit) return Short::kDone;
+    if (cpu.interruptPending || (cpu.PC & 0xC0000001)) {
+      Touch(cpu);
+      return Short::kDone;
+    }
+    ran = true;
+  }
+}
+
 }  // namespace
 
 bool Dispatch(SH2& cpu, u64 limit, void* context) {
@@ -152,10 +216,20 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
   if ((cpu.PC & 0xC0000001) || cpu.interruptPending) return leave();
   const bool cacheable = rt.tracking && !rt.verifyAll;
   DispatchCacheLine* const cache = rt.dispatchCache[cpu.isMaster ? 0 : 1];
+  // There are translations, nothing watches, traces or counts entries, and the cache is trusted: a
+  // cached translated function may be entered in the few steps of the short path below.
+  const bool shortPath = mode == 2 && (rt.blocksAccepted || rt.functionsAccepted) && cacheable && !rt.trace &&
+                         rt.watchPc == 0xFFFFFFFF && rt.logPc == 0 && rt.callsHigh == 0;
 
   for (;;) {
     if (ps.hostCalls && cpu.PC == kHostReturn) return ran;
     const u32 pc = cpu.PC;
+    if (shortPath) {
+      const Short r = RunShort(rt, ps, cpu, cache, limit, ran);
+      if (r == Short::kDone) return true;
+      if (r == Short::kHostReturn) return ran;
+      if (cpu.PC != pc) continue;
+    }
     const u32 p = pc & 0x7FFFFFE;
     CodeRegion* region = nullptr;
     u32 offset = 0;
@@ -224,7 +298,7 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
         // code epoch (a lift compares its bytes on every entry, so a walk that met one is not kept).
         DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
         if (cacheable && line.pc == pc && line.epoch == machine::g_codeEpoch &&
-            line.chainChanges == region->chainChanges) {
+            line.chainChanges == rt.chainChanges) {
           taken = line.taken;
           entryIndex = line.entryIndex;
         } else {
@@ -245,7 +319,7 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
             taken = Candidate(rt, *region, offset, e, entryIndex);
           }
           if (cacheable && taken && !metLift)
-            line = {pc, entryIndex, taken, machine::g_codeEpoch, region->chainChanges};
+            line = {pc, entryIndex, taken, machine::g_codeEpoch, rt.chainChanges};
         }
 
         // Step 4: the loop cache.
@@ -291,7 +365,7 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
               MarkLines(rt, *region, offset, 2 * n);
               taken = &e;
             }
-            InsertAfterLifts(*region, offset + 2 * k, &e);
+            InsertAfterLifts(rt, *region, offset + 2 * k, &e);
           }
           // Its stored code is what memory holds now.
           taken->epoch = machine::g_codeEpoch;
@@ -321,18 +395,7 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
       lc.lastPc = pc;
 
       // Step 7: idle detection.
-      if (native) {
-        IdleSnapshot& s = ps.idle;
-        if (s.activity != machine::g_activity[0]) {
-          s.activity = machine::g_activity[0];
-          TakeRegisters(s, cpu);
-          cpu.idle = 0;
-        } else if (SameRegisters(s, cpu)) {
-          cpu.idle = 1;
-        } else if (++s.misses >= 0x101) {
-          TakeRegisters(s, cpu);
-        }
-      }
+      if (native) IdleTest(ps.idle, cpu);
 
       // Step 8: diagnostics before the run.
       if (rt.logPc && p == rt.logPc) RegisterLine(cpu);

@@ -101,7 +101,7 @@ void AddBlocks(Runtime& rt) {
         e.instruction = u8(k);
         e.syncPoint = rt.IsSyncPoint(region->base + offset + 2 * k);
         if (k == 0) MarkLines(rt, *region, offset, u32(rec.codeWords) * 2);
-        InsertAfterLifts(*region, offset + 2 * k, &e);
+        InsertAfterLifts(rt, *region, offset + 2 * k, &e);
       }
       ++rt.blocksAccepted;
     }
@@ -298,8 +298,8 @@ void MarkLines(Runtime& rt, const CodeRegion& region, u32 offset, u32 bytes) {
   for (u64 line = first; line <= last && line < rt.codeMap.size(); ++line) rt.codeMap[line] = 1;
 }
 
-void InsertAfterLifts(CodeRegion& region, u32 offset, EntryRecord* e) {
-  ++region.chainChanges;
+void InsertAfterLifts(Runtime& rt, CodeRegion& region, u32 offset, EntryRecord* e) {
+  ++rt.chainChanges;
   EntryRecord** link = &region.candidates[offset / 2];
   while (*link && (*link)->lift) link = &(*link)->next;
   e->next = *link;

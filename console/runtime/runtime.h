@@ -59,11 +59,10 @@ struct CodeRegion {
   u32 size = 0;
   u8* host = nullptr;
   std::vector<EntryRecord*> candidates;  // one chain head per halfword
-  u64 chainChanges = 0;                  // counts records put into chains while running
 };
 
 // What the chain walk last found at a program counter of one processor, kept while neither the code
-// epoch nor the region's chains have moved on: the same walk would verify the same records the same
+// epoch nor the chains have moved on: the same walk would verify the same records the same
 // way and take the same one.
 struct DispatchCacheLine {
   u32 pc = 1;  // odd: no program counter
@@ -144,6 +143,7 @@ struct Runtime {
   std::vector<u8> codeMap;
   bool tracking = false;
   bool verifyAll = false;
+  u64 chainChanges = 0;  // counts records put into any region's chains
 
   u64 unnoticedChanges = 0, verifications = 0, runtimeBlocks = 0, loopCacheRuns = 0;
   u64 blocksAccepted = 0, functionsAccepted = 0, callsMade = 0, callsReturned = 0;
@@ -212,13 +212,32 @@ bool VerifyFunctionAt(Runtime& rt, EntryRecord* e, u32 index, u32 pc);
 // Marks the code-map lines of a host range as holding translated code.
 void MarkLines(Runtime& rt, const CodeRegion& region, u32 offset, u32 bytes);
 // Inserts a record into its chain after the chain's leading lift records.
-void InsertAfterLifts(CodeRegion& region, u32 offset, EntryRecord* e);
+void InsertAfterLifts(Runtime& rt, CodeRegion& region, u32 offset, EntryRecord* e);
 
 // The dispatcher, installed as both processors' callback.
 bool Dispatch(machine::SH2& cpu, u64 limit, void* context);
 // Runs record r at entry index i with limit L (the translated function, or interpretation along
 // the entry table).
 void RunRecord(Runtime& rt, machine::SH2& cpu, EntryRecord* r, u32 index, u64 limit);
+// Where a run left its function stopped (resumeWord set), the entry to take it up at.
+inline void KeepResume(CallState& cs, machine::SH2& cpu, EntryRecord* r) {
+  if (cpu.resumeWord) {
+    cs.resumeEntry = r;
+    cs.resumeIndex = cpu.resumeWord - 1;
+    cs.resumePc = cpu.PC;
+    cpu.resumeWord = 0;
+  }
+}
+// RunRecord for a record with a translated function in run mode 2; inline for the dispatcher's
+// short path.
+inline void RunFunction(CallState& cs, machine::SH2& cpu, EntryRecord* r, u32 index, u64 limit) {
+  EntryRecord* kept = cs.current;
+  cs.current = r;
+  cpu.resumeWord = 0;
+  r->function(cpu, limit, index);
+  cs.current = kept;
+  KeepResume(cs, cpu, r);
+}
 // A guest call made as a host call by translated code.
 bool Call(machine::SH2& cpu, u64 limit, int entryAfterCall, u32 returnPc);
 

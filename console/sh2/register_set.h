@@ -33,9 +33,13 @@ struct RegisterSet {
     cpu.SR = SR;
     cpu.MAC = MAC;
   }
+  // Word by word, stopping at the first that differs, without a library call: the dispatcher asks
+  // this on every entry, just after translated code stored single registers (a wider load over
+  // those fresh stores would wait for them).
   bool Matches(const SH2& cpu) const {
-    return std::memcmp(R, cpu.R, sizeof R) == 0 && PC == cpu.PC && PR == cpu.PR && SR == cpu.SR && GBR == cpu.GBR &&
-           VBR == cpu.VBR && MAC == cpu.MAC;
+    for (int i = 0; i < 16; ++i)
+      if (R[i] != cpu.R[i]) return false;
+    return PC == cpu.PC && PR == cpu.PR && SR == cpu.SR && GBR == cpu.GBR && VBR == cpu.VBR && MAC == cpu.MAC;
   }
 };
 

@@ -261,7 +261,26 @@ bool Renderer::SpriteLine(u32 line) {
       }
     }
   }
+  // Four empty words in a row outside every window, one dot each, give four empty dots: taken
+  // together, as most of a line is.
+  const bool groups = b == 0 && a == 0 && fb && !vdp1.eightBit;
+  const u8 emptySow = emptyOutside ? 1 : 0;
   for (u32 i = 0; i < (w >> b); ++i) {
+    if (groups && i + 4 <= w) {
+      const u32 m0 = (i + line * vdp1.width) & 0x1FFFF;
+      u64 words = 1;
+      u32 masks = 0;
+      if (m0 <= 0x1FFFC) std::memcpy(&words, fb + m0 * 2, 8);
+      std::memcpy(&masks, mask + i, 4);
+      if ((words | masks) == 0) {
+        std::fill_n(spriteColors.begin() + i, 4, emptyColor);
+        std::fill_n(spritePriorities.begin() + i, 4, u8(0));
+        std::fill_n(spriteSpecial.begin() + i, 4, u8(2));
+        std::fill_n(spriteSow.begin() + i, 4, emptySow);
+        i += 3;
+        continue;
+      }
+    }
     const u32 d = i << b;
     const u32 m = (i << a) + line * vdp1.width;
     u32 color = 0;

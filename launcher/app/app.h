@@ -34,6 +34,7 @@
 #include "launcher/service/lobby.h"
 #include "launcher/update/messages.h"
 #include "launcher/update/updater.h"
+#include "launcher/pages/folder_chooser.h"
 #include "launcher/pages/pad_setup.h"
 #include "shared/bindings.h"
 #include "shared/controller_slots.h"
@@ -46,6 +47,7 @@ namespace launcher {
 struct Card;
 struct LogMessage;
 struct StartupState;
+struct GamePageCards;
 
 // The library layout.
 // A tool run over every game of a library with extra arguments, or a file beside the launcher
@@ -657,6 +659,33 @@ class App {
   std::filesystem::path shaders_folder;   // empty: no own shader rows anywhere
   std::vector<OwnPreset> own_presets;
   std::chrono::steady_clock::time_point own_presets_scanned{};  // the epoch forces a scan
+  // The game whose controller features the library's card shows; the game count for every game.
+  size_t controls_for = static_cast<size_t>(-1);
+  std::shared_ptr<StartupState> features_startup;  // the library layout's start-up card here; made when drawn
+  // The game page.
+  // The page itself and its cards (launcher/pages/game_page.cpp, file_card.cpp, play_cards.cpp,
+  // notice_card.cpp), each given the page column's width in screen pixels.
+  void game_page(float width);
+  void file_card(size_t slot, float width);
+  // The index among the check's versions that is played: the stored choice, else the default.
+  size_t file_version(size_t slot, const FileCheck& check) const;
+  // The note under the chosen file: the played version's own message, else the check's.
+  std::string file_message(size_t slot, const FileCheck& check) const;
+  // True when Play was enabled this frame.
+  bool play_button(size_t slot, float width);
+  void stopped_note(size_t slot, float width);
+  void display_cards(size_t slot, float width);
+  void play_cards(size_t slot, float width, bool can_start);
+  void notice_card(float width);
+  // The launcher's own file and folder chooser (launcher/pages/folder_chooser.cpp): open_browser
+  // starts it for a slot (past the last: for no game), list_folder shows a folder in it, and
+  // browser draws it after every page.
+  void open_browser(size_t slot, bool folders);
+  void list_folder(const std::filesystem::path& path);
+  void browser();
+  FolderChooser chooser;
+  // What the start-up and files cards keep between frames; made when the page is first drawn.
+  std::shared_ptr<GamePageCards> game_page_cards;
 
   // The library's online page.
   void online_page(float width);

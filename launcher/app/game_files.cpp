@@ -59,6 +59,13 @@ void App::use_game_file(size_t game, const std::string& path, bool limit, const 
   if (game >= slots.size()) return;
   Slot& slot = *slots[game];
   if (slot.checking.load()) return;
+  // launcher.ini cannot keep a line break: the card would show a choice that is never stored.
+  if (path.find_first_of("\r\n") != std::string::npos) {
+    slot.file_note = "That file's name has a line break, which the launcher can't keep. Rename the file and choose "
+                     "it again.";
+    return;
+  }
+  slot.file_note.clear();
   if (slot.check_thread.joinable()) slot.check_thread.join();
 
   const std::string key = file_key_of(slot);

@@ -41,6 +41,16 @@ struct Toggle {
   bool global = false;          // lives in "video" for every game
 };
 
+// A notice a description can put on the game page, made afresh every frame: an empty title means
+// none; an empty button, or a page that names no tab, means a card without a button.
+struct Notice {
+  std::string heading;
+  std::string title;
+  std::string text;
+  std::string button;
+  std::string page;  // the name of the own page the button opens
+};
+
 struct KeyHelp {
   const char* title = nullptr;
   const char* text = nullptr;
@@ -128,6 +138,9 @@ struct Description {
   std::function<std::vector<std::string>(const std::filesystem::path&)> files_in_folder;
   // The extra disc the game program takes data from, found beside the chosen one.
   std::function<std::string(const std::string&)> extra_disc;
+
+  // The game page's notice, asked with the game's own folder; empty for none.
+  std::function<Notice(const std::filesystem::path&)> notice;
 
   // Starting the game.
   std::function<std::vector<std::string>(const Launch&)> arguments;

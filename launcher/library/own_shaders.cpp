@@ -1,7 +1,5 @@
 #include "launcher/library/own_shaders.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <system_error>
 
@@ -13,6 +11,7 @@
 #include "launcher/ui/dropdown.h"
 #include "launcher/ui/widgets.h"
 #include "shared/i18n.h"
+#include "shared/sdl/compat.h"
 
 namespace launcher {
 namespace fs = std::filesystem;
@@ -153,7 +152,7 @@ void App::own_shader_rows(float width, const FeatureRow& row, const std::functio
     if (!ui::button("Open shaders folder", ui::Kind::secondary, 190, true, 36) || !interactive) return;
     std::error_code ec;
     fs::create_directories(shaders_folder, ec);
-    SDL_OpenURL(file_url(shaders_folder).c_str());
+    recomp::sdl::OpenUrl(file_url(shaders_folder).c_str());
   });
   ImGui::PopID();
 }

@@ -19,10 +19,6 @@ bool code_character(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-// Stands in for the library pages' file chooser for a game until those pages come: it names the
-// game the next chosen file is for.
-void choose_file_for(App& app, size_t slot) { app.dialog_game = static_cast<int>(slot); }
-
 }  // namespace
 
 std::string cleaned_code(const char* typed) {
@@ -109,7 +105,7 @@ void App::join_code_control() {
   }
   ImGui::SameLine(0, 10 * ui::scale());
   if (join_code_game >= 0) {
-    if (ui::button("Add…", ui::Kind::secondary, 130, true, 36)) choose_file_for(*this, static_cast<size_t>(join_code_game));
+    if (ui::button("Add…", ui::Kind::secondary, 130, true, 36)) open_browser(static_cast<size_t>(join_code_game), false);
     return;
   }
   const std::string code = cleaned_code(join_code);

@@ -149,7 +149,7 @@ void App::online_page(float width) {
               play(game, join_arguments(record, match.code, match.watching), false);
             }
           } else if (ui::button("Add…", ui::Kind::secondary, 130, !slot.checking.load(), 36)) {
-            dialog_game = static_cast<int>(game);
+            open_browser(game, false);
           }
         });
         ImGui::PopID();

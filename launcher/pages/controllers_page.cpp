@@ -461,6 +461,7 @@ void App::controllers_page(float width) {
   }
 
   menu_buttons_card(width);
+  controller_features_card(width);
 
   if (description->keys_heading && !description->keys.empty()) {
     ui::text(description->keys_heading, ui::Font::semibold, 12.5f, colours.text_secondary);

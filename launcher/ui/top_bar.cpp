@@ -271,10 +271,15 @@ void App::show_page(float width, float height) {
     controllers_page(content / px(1.0f));
   } else if (which == Page::online) {
     single_online_page(content / px(1.0f));
+  } else if (which == Page::features) {
+    features_page(content);
+  } else if (which == Page::game) {
+    game_page(content);
   } else {
     // The four pages of this layout are drawn by their own parts as they come.
     placeholder_page(tab_label(*description, which), content);
   }
+  browser();
   ImGui::EndChild();
 
   if (!description->online.room_address.empty()) {

@@ -5,10 +5,11 @@
 #include "console/game_side/features.h"
 #include "console/game_side/game_definition.h"
 #include "port/menu/port_menu.h"
+#include "port/netplay/shared_features.h"
 
 namespace port {
 
-void Menu::OpenMatch(const NetSharedRule& netShared) {
+void Menu::OpenMatch() {
   matchMode = true;
   configured = false;
   recomp::MenuConfig config;
@@ -39,7 +40,7 @@ void Menu::OpenMatch(const NetSharedRule& netShared) {
   featureIndex.clear();
   for (size_t i = 0; i < game.features.size(); ++i) {
     const nemrecomp::Feature& f = game.features[i];
-    if (Shown(f.key, f.page) && !Fixed(f.key) && netShared && netShared(f.key, f.page) == 0) featureIndex.push_back(i);
+    if (Shown(f.key, f.page) && !Fixed(f.key) && NetShared(f.key, f.page) == 0) featureIndex.push_back(i);
   }
   std::stable_sort(featureIndex.begin(), featureIndex.end(),
                    [&](size_t a, size_t b) { return FeatureOrderLess(game.features[a].key, game.features[b].key); });

@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "shared/menu.h"
@@ -29,10 +28,6 @@ struct Hotkey {
 }  // namespace recomp
 
 namespace port {
-
-// How online play treats a setting in a match: 0 each side keeps its own, 1 the host's value is
-// used on both sides, 2 not shared at all. Online play answers it once it runs a match.
-using NetSharedRule = std::function<int(std::string_view key, std::string_view page)>;
 
 class Menu {
  public:
@@ -70,8 +65,8 @@ class Menu {
 
   void Open(bool withStates);
   void Configure(bool withStates);
-  // The page of an online match: the player's own settings, mute and leaving the match.
-  void OpenMatch(const NetSharedRule& netShared);
+  // The page of an online match: the settings each side keeps for itself, mute and leaving the match.
+  void OpenMatch();
 
   Action Press(uint32_t buttons);
   Action Buttons(uint16_t pad);

@@ -1,5 +1,7 @@
 #include "port/netplay/online.h"
 
+#include <iterator>
+
 #include "console/game_side/features.h"
 #include "port/netplay/service_introduction.h"
 
@@ -10,14 +12,14 @@ bool Online::Start() {
   match.swap(made);
   made.reset();
   error.clear();
-  const bool begun = match->Begin(game, error);
+  const bool begun = match->Begin(Played(), error);
   waitState = begun ? 0 : -1;
   return begun;
 }
 
 void Online::Wait() {
   if (waitState != 0 || !match) return;
-  waitState = match->Waiting(game, error);
+  waitState = match->Waiting(Played(), error);
   strictNetwork = match->natVerdict == StunClient::kStrict;
   if (match->intro && invitationState.empty()) invitationState = match->intro->InvitationState();
 }
@@ -39,14 +41,14 @@ std::vector<std::string> Online::WaitingText() const {
 std::vector<nemrecomp::HudLine> Online::Readout() const {
   std::vector<nemrecomp::HudLine> lines;
   if (!match || waitState != 1) return lines;
-  if (!game.Feature("online_hide_names")) {
+  if (!Played().Feature("online_hide_names")) {
     const std::string one = match->Name(0), two = match->Name(1);
     lines.push_back({0.01f, 0.95f, -1, one.empty() ? "PLAYER 1" : one});
     lines.push_back({0.99f, 0.95f, 1, two.empty() ? "PLAYER 2" : two});
   }
   std::string status;
-  if (game.Feature("online_ping")) status = "PING " + std::to_string(match->Ping()) + " MS";
-  if (game.Feature("online_delay")) status += (status.empty() ? "DELAY " : "  DELAY ") + std::to_string(match->delay);
+  if (Played().Feature("online_ping")) status = "PING " + std::to_string(match->Ping()) + " MS";
+  if (Played().Feature("online_delay")) status += (status.empty() ? "DELAY " : "  DELAY ") + std::to_string(match->delay);
   if (match->Relayed()) status += status.empty() ? "RELAY" : "  RELAY";
   if (!status.empty()) lines.push_back({0.5f, 0.95f, 0, status});
   if (match->tally.counting) {
@@ -55,6 +57,13 @@ std::vector<nemrecomp::HudLine> Online::Readout() const {
                      std::to_string(match->tally.games[0]) + "  " + format + "  " + std::to_string(match->tally.games[1])});
   }
   return lines;
+}
+
+uint16_t MovieInput(const Movie& movie, uint64_t frame, bool secondPlayer) {
+  const auto it = movie.entries.upper_bound(frame);
+  if (it == movie.entries.begin()) return 0;
+  const Movie::Pads pads = std::prev(it)->second;
+  return secondPlayer ? pads.second : pads.first;
 }
 
 }  // namespace port

@@ -9,6 +9,7 @@
 #include "console/game_side/hud.h"
 #include "port/netplay/nembra_net_game.h"
 #include "port/netplay/netplay.h"
+#include "port/states/movie.h"
 
 namespace port {
 
@@ -22,10 +23,14 @@ class Online {
   void Wait();
   std::vector<std::string> WaitingText() const;
   std::vector<nemrecomp::HudLine> Readout() const;
+  // The game the match plays: `game` over the port, or the stand-in a test put in its place.
+  NetGame& Played() { return standIn ? *standIn : static_cast<NetGame&>(game); }
+  const NetGame& Played() const { return standIn ? *standIn : static_cast<const NetGame&>(game); }
 
   Netplay::Settings settings;
   std::unique_ptr<Netplay> match;
   NembraNetGame game;
+  NetGame* standIn = nullptr;  // not owned
   std::string title;
   int waitState = 0;  // 0 waiting, 1 playing, -1 failed
   std::string error;
@@ -36,5 +41,9 @@ class Online {
  private:
   const NetClock& clock_;
 };
+
+// This side's pad word at a frame of a played movie: the latest entry not after the frame, its
+// second pad for the second player (0 before the first entry).
+uint16_t MovieInput(const Movie& movie, uint64_t frame, bool secondPlayer);
 
 }  // namespace port

@@ -52,11 +52,14 @@ GameWindow::GameWindow(WindowPort& port, WindowSetup setup)
       presenters_(setup.presenters ? *setup.presenters : SystemPresenters()),
       openSound_(setup.openSound ? std::move(setup.openSound) : OpenDefaultSound),
       displayPaces_(std::move(setup.displayPaces)),
+      showMessage_(std::move(setup.showMessage)),
       diag_(setup.diagnostics ? *setup.diagnostics : WindowDiagnostics::FromEnvironment()),
       options_(port.Options()),
       bindings_(BindingTable()),
       touch_(TouchControls::Platform{[this] { return clock_.NowMs(); }, {}}),
-      notes_(port, clock_) {}
+      notes_(port, clock_) {
+  online_ = port.OnlineMatch();
+}
 
 GameWindow::~GameWindow() { Finish(); }
 
@@ -114,8 +117,9 @@ int GameWindow::Start() {
   touch_.SetFolder(options_.settings);
   if (!diag_.keys.empty() && presenter_) presenter_->SetKeep(true);
 
-  // Online matches in the window are started here once they are part of it.
+  // The match's start may take a while; the pacing counts from before it, the window log after it.
   const uint64_t now = clock_.NowNs();
+  StartOnline();
   pacer_.Start(now);
   speedLog_.Start(now, port_.Frame());
   loopStartNs_ = clock_.NowNs();
@@ -254,6 +258,7 @@ void GameWindow::ChangePreset() {
 
 void GameWindow::Finish() {
   if (!sdlStarted_) return;
+  LeaveOnline();
   if (diag_.log)
     std::fprintf(stderr, "window: %llu bytes of sound queued, FNV-1a %016llx\n", (unsigned long long)queuedBytes_,
                  (unsigned long long)queuedHash_);

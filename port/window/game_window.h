@@ -1,6 +1,7 @@
 // The game in a window: start-up with its presenter, audio and gamepads, the pass repeated until the
-// player quits (events, fixed keys, pads, frames at the chosen speed, sound, the picture, pacing),
-// the menu and the CRT set-up screen in place of the game, and the orderly end.
+// player quits (events, fixed keys, pads, frames at the chosen speed or an online match's frame,
+// sound, the picture, pacing), the menu, the CRT set-up screen and a match's waiting screen in place
+// of the game, and the orderly end.
 #pragma once
 
 #include <SDL.h>
@@ -29,6 +30,7 @@
 
 namespace port {
 
+class Online;
 class Port;
 
 // What the window runs on; each part can be replaced by a test.
@@ -41,7 +43,14 @@ struct WindowSetup {
   std::optional<WindowDiagnostics> diagnostics;  // unset: from the environment
   // Whether the display paces the frames this pass; unset: the arcade screen decides.
   std::function<bool()> displayPaces;
+  // Shows a message box over the window (kMessageWarning or kMessageInformation); unset: SDL's
+  // own, which waits for the player.
+  std::function<void(uint32_t flags, const std::string& title, const std::string& text)> showMessage;
 };
+
+// SDL's message box kinds.
+inline constexpr uint32_t kMessageWarning = 0x20;
+inline constexpr uint32_t kMessageInformation = 0x40;
 
 class GameWindow {
  public:
@@ -105,6 +114,15 @@ class GameWindow {
   void RefreshTouchOverlay();
   void FollowBorderless();
   void QueueSamples();
+  // Online play: the start, the waiting screen's pass (true when it took the pass), the match's
+  // frame (false when the pass ends early), the match page as the HUD's panel, and the leave.
+  void StartOnline();
+  bool OnlineWaitPass();
+  bool OnlineFrame();
+  void FollowMatchPanel();
+  void DrawMatchPanel(uint32_t* pixels, int width, int height);
+  void LeaveOnline();
+  void ShowMessage(uint32_t flags, const std::string& text);
   bool OutputSize(int& width, int& height) const;
   // Where a picture goes in the output: the GPU path's own rule for its frames (and on a CRT for
   // every picture), else the player's display features.
@@ -119,7 +137,7 @@ class GameWindow {
   unsigned StateBindingPresses(const uint8_t* keys);
   std::string HotkeyConflictText(recomp::Hotkey hotkey) const;
   void PlayerPadPointers(SDL_GameController* out[recomp::kMaxPlayers]) const;
-  bool Offline() const { return true; }  // online matches in the window are still to come
+  bool Offline() const { return online_ == nullptr; }
   bool MenuOpen() { return port_.GameMenu().menu.open; }
 
   WindowPort& port_;
@@ -127,6 +145,7 @@ class GameWindow {
   PresenterMaker& presenters_;
   std::function<std::unique_ptr<SoundOut>()> openSound_;
   std::function<bool()> displayPaces_;
+  std::function<void(uint32_t, const std::string&, const std::string&)> showMessage_;
   WindowDiagnostics diag_;
   WindowOptions options_;
   bool sdlStarted_ = false;
@@ -154,6 +173,7 @@ class GameWindow {
   int playerPads_[4] = {-1, -1, -1, -1};
   bool gamepadsChanged_ = true;
   uint16_t keptOut_ = 0, previousPad1_ = 0;
+  uint16_t publishedPads_[2] = {0, 0};
   bool chordHeld_ = false, quitHeld_ = true;
   std::array<bool, 4> stateHeld_{true, true, true, true};
   recomp::MenuRepeat menuRepeat_;
@@ -169,6 +189,10 @@ class GameWindow {
   bool crtCandidateSeen_ = false;
   recomp::sdl::ArcadeBoard crtCandidate_;
   int crtStableCount_ = 0;
+
+  // Online play, for a match; null otherwise.
+  Online* online_ = nullptr;
+  static constexpr int kWaitStopped = -2;  // the player stopped the match's setting up
 
   // The pass.
   uint64_t pass_ = 0;
@@ -194,6 +218,12 @@ class GameWindow {
   std::vector<uint32_t> menuBackground_, menuBuffer_;
   uint32_t menuWidth_ = 0, menuHeight_ = 0;
   bool menuShotWritten_ = false;
+  // The match page over the running game: installed as the HUD's panel, its drawing kept until the
+  // menu changes.
+  bool panelInstalled_ = false;
+  uint64_t menuSerial_ = 0, panelSerial_ = 0;
+  std::vector<uint32_t> panel_;
+  int panelWidth_ = 0, panelHeight_ = 0;
   std::vector<uint32_t> overlay_;
   int overlayWidth_ = 0, overlayHeight_ = 0;
   bool overlayUploaded_ = false;

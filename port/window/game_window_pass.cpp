@@ -9,6 +9,7 @@
 #include "console/game_side/game_definition.h"
 #include "console/game_side/hud.h"
 #include "console/video/gpu.h"
+#include "port/netplay/online.h"
 #include "port/pictures/png.h"
 #include "port/window/fullscreen.h"
 #include "port/window/game_window.h"
@@ -100,12 +101,14 @@ bool GameWindow::Pass() {
     menu.open = false;
     recomp::OpenCrtSetup(crtSetup_, geometry_);
   }
-  // The online wait and the match's frames come here once online play runs in the window.
+  if (online_ && online_->waitState != 1 && OnlineWaitPass()) return true;
   if (crtSetup_.open) {
     CrtSetupPass();
     return true;
   }
-  if (!MenuOpen())
+  FollowMatchPanel();
+  // During a match the menu is its page over the running game.
+  if (!MenuOpen() || port_.GameMenu().matchMode)
     GamePass();
   else
     MenuPass();
@@ -541,6 +544,8 @@ void GameWindow::ReadInput() {
     gamePad2 = pad[1];
   }
   port_.PublishPads(gamePad1, gamePad2);
+  publishedPads_[0] = gamePad1;
+  publishedPads_[1] = gamePad2;
   previousPad1_ = pad[0];
   chordHeld_ = chord;
 }
@@ -553,10 +558,18 @@ void GameWindow::GamePass() {
   const Menu::Speed rate = port_.GameMenu().Rate();
   const int due = pacer_.FramesDue(rate.numerator, rate.denominator, paused_, stepOne_, touch_.Editing());
   port_.SetPaused(paused_);
-  if (due == 0) samples_.clear();
-  for (int i = 0; i < due; ++i) {
-    if (port_.QuitRequested() || (options_.frames != 0 && port_.Frame() >= options_.frames)) break;
-    port_.RunFrame();
+  if (online_) {
+    // Online play runs the match's frames itself, one a pass when the other side's inputs allow.
+    if (!OnlineFrame()) {
+      stepOne_ = false;
+      return;
+    }
+  } else {
+    if (due == 0) samples_.clear();
+    for (int i = 0; i < due; ++i) {
+      if (port_.QuitRequested() || (options_.frames != 0 && port_.Frame() >= options_.frames)) break;
+      port_.RunFrame();
+    }
   }
   QueueSamples();
   arcade_.WorkDone();

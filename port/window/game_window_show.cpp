@@ -78,6 +78,15 @@ void GameWindow::RefreshTouchOverlay() {
 
 void GameWindow::ToggleMenu() {
   Menu& menu = port_.GameMenu();
+  if (online_) {
+    // The match goes on: its page lies over the running game instead of a frozen picture.
+    if (menu.menu.open)
+      menu.menu.open = false;
+    else
+      menu.OpenMatch();
+    menuDirty_ = true;
+    return;
+  }
   if (menu.menu.open) {
     menu.menu.open = false;
     return;

@@ -2,6 +2,7 @@
 
 #include "console/machine/machine.h"
 #include "console/video/renderer.h"
+#include "port/netplay/online.h"
 #include "port/pictures/hud.h"
 
 namespace port {
@@ -48,6 +49,10 @@ bool PortWindowSide::ShownPicture(uint64_t& frameSerial, uint64_t& hudSerial, st
   height = port_.pictureHeight;
   DrawHud(pixels.data(), int(width), int(height));
   return true;
+}
+
+uint16_t PortWindowSide::MovieWord(bool secondPlayer) const {
+  return MovieInput(port_.movie, port_.frame, secondPlayer);
 }
 
 bool PortWindowSide::TakeTouchEditRequest() {

@@ -43,6 +43,9 @@ class PortWindowSide : public WindowPort {
   void SetOpenFolder(std::function<void(const std::string&)> open) override { port_.openFolder = std::move(open); }
   nemrecomp::video::Gpu* GpuPath() override { return port_.gpu.get(); }
   void UpdateHud() override { port_.UpdateHud(); }
+  Online* OnlineMatch() override { return port_.online; }
+  FILE* HashLog() override { return port_.hashLog; }
+  uint16_t MovieWord(bool secondPlayer) const override;
 
  private:
   Port& port_;

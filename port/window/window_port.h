@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ class Gpu;
 }
 
 namespace port {
+
+class Online;
 
 // The choices of the command line the window acts on.
 struct WindowOptions {
@@ -79,6 +82,16 @@ class WindowPort {
   virtual nemrecomp::video::Gpu* GpuPath() { return nullptr; }
   // Hands the HUD to the GPU path for the shown frame.
   virtual void UpdateHud() {}
+
+  // Online play, for a match (--host or --join); null otherwise.
+  virtual Online* OnlineMatch() { return nullptr; }
+  // The hash log (--hash-log) the match writes; null without one.
+  virtual FILE* HashLog() { return nullptr; }
+  // This side's pad word of the played movie (--movie) at the current frame.
+  virtual uint16_t MovieWord(bool secondPlayer) const {
+    (void)secondPlayer;
+    return 0;
+  }
 };
 
 }  // namespace port

@@ -1,5 +1,6 @@
 // A port for the window's tests: a test pattern that moves a dot each frame, a sine wave through the
-// sound hook, a screen mode the test chooses, and states kept as byte blobs by path.
+// sound hook, a screen mode the test chooses, states kept as byte blobs by path, and an online
+// object of the test's when it plays a match.
 #pragma once
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "console/game_side/features.h"
 #include "console/video/gpu.h"
+#include "port/netplay/online.h"
 #include "port/window/window_port.h"
 
 namespace windowtest {
@@ -33,7 +35,8 @@ class FakePort : public port::WindowPort {
     }
     ++pictureSerial;
   }
-  uint64_t Frame() const override { return frames; }
+  // During a match the match's game counts the frames.
+  uint64_t Frame() const override { return online ? online->Played().Frame() : frames; }
   void SetPaused(bool p) override { paused = p; }
   void PublishPads(uint16_t a, uint16_t b) override {
     pads[0] = a;
@@ -139,6 +142,8 @@ class FakePort : public port::WindowPort {
   bool TakeCrtSetupRequest() override { return false; }
   void SetOpenFolder(std::function<void(const std::string&)> open) override { openFolder = std::move(open); }
   nemrecomp::video::Gpu* GpuPath() override { return gpuPath ? &gpu : nullptr; }
+  port::Online* OnlineMatch() override { return online; }
+  uint16_t MovieWord(bool secondPlayer) const override { return movieWords[secondPlayer ? 1 : 0]; }
 
   port::WindowOptions options;
   port::Menu menu;
@@ -158,6 +163,8 @@ class FakePort : public port::WindowPort {
   std::vector<port::Menu::Action> actions;
   std::function<void(const std::string&)> openFolder;
   nemrecomp::video::Gpu gpu;
+  port::Online* online = nullptr;
+  uint16_t movieWords[2] = {0, 0};  // what the played movie gives each player
 };
 
 }  // namespace windowtest

@@ -34,10 +34,11 @@ struct ProgramResult {
   std::string err;
 };
 
-// `env` entries ("NAME=value") are added to the test process's own environment for the child.
-inline ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& workDir = "",
-                                const std::vector<std::string>& env = {}) {
-  const std::string errPath = std::string(testing::TempDir()) + "program-stderr-" + std::to_string(::getpid()) + ".txt";
+// Starts a program of the build with its standard error going to `errPath` and its output thrown
+// away; `env` entries ("NAME=value") are added to the test process's own environment for the child.
+// The child's id, or -1 when it could not be started.
+inline pid_t SpawnProgram(const std::vector<std::string>& args, const std::string& errPath,
+                          const std::string& workDir = "", const std::vector<std::string>& env = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -55,18 +56,28 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args, const std:
   }
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  pid_t pid = 0;
-  ProgramResult r;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  }
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
-  {
-    std::ifstream in(errPath);
-    r.err.assign(std::istreambuf_iterator<char>(in), {});
+  return pid;
+}
+
+// Waits for a child of SpawnProgram: its exit status, -1 when it did not exit by itself.
+inline int WaitProgram(pid_t pid) {
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0) {
   }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// Runs a program to its end (see SpawnProgram): its status and its standard error.
+inline ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& workDir = "",
+                                const std::vector<std::string>& env = {}) {
+  const std::string errPath = std::string(testing::TempDir()) + "program-stderr-" + std::to_string(::getpid()) + ".txt";
+  ProgramResult r;
+  const pid_t pid = SpawnProgram(args, errPath, workDir, env);
+  if (pid > 0) r.status = WaitProgram(pid);
+  r.err = Slurp(errPath);
   ::unlink(errPath.c_str());
   return r;
 }

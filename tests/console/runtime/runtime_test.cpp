@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <random>
 
 #include "console/machine/machine.h"
 #include "console/runtime/code_tracking.h"
@@ -11,6 +13,7 @@
 #include "console/runtime/host_callbacks.h"
 #include "console/sh2/sh2.h"
 #include "tests/support/console_programs.h"
+#include "tests/support/translated_programs.h"
 
 using namespace nemrecomp;
 using machine::Machine;
@@ -337,4 +340,88 @@ TEST(Runtime, ARecordAddedToAChainIsTakenAfterTheOldOne) {
   ASSERT_EQ(head->instruction, 1);
   EXPECT_GT(head->runs, 50u);
   ReleaseRuntime();
+}
+
+namespace {
+
+// What a slice of dispatcher runs leaves behind: the processor, the counts and what the dispatcher
+// keeps between entries (and memory after the last slice).
+struct DispatchOutcome {
+  CpuState cpu;
+  u64 cycles = 0, activity = 0, runs = 0;
+  u8 idle = 0;
+  machine::RegisterSet snapshot;
+  u32 misses = 0, loopPc = 0, lastPc = 0;
+  const EntryRecord* loopEntry = nullptr;
+  std::vector<u8> highRam;
+  bool operator==(const DispatchOutcome& o) const {
+    return cpu == o.cpu && cycles == o.cycles && activity == o.activity && runs == o.runs && idle == o.idle &&
+           std::memcmp(&snapshot, &o.snapshot, sizeof snapshot) == 0 && misses == o.misses && loopPc == o.loopPc &&
+           lastPc == o.lastPc && (loopEntry == nullptr) == (o.loopEntry == nullptr) && highRam == o.highRam;
+  }
+};
+
+// Runs a translated program through the dispatcher from random registers in uneven slices; with
+// `fullPath` a log address nothing reaches keeps every entry on the dispatcher's full path.
+std::vector<DispatchOutcome> RunTranslated(const char* name, u32 seed, bool fullPath) {
+  const std::string program = name;
+  const testprog::Program* p = testprog::Find("sh2/" + program.substr(program.find('/') + 1));
+  const testprog::TranslatedProgram* t = testprog::FindTranslated(program);
+  EXPECT_NE(p, nullptr) << name;
+  EXPECT_NE(t, nullptr) << name;
+  if (!p || !t) return {};
+  u64 count = 0;
+  g_blockTables = t->tables(&count);
+  g_blockTableCount = count;
+  auto m = std::make_unique<Machine>();
+  std::copy_n(p->bytes, p->size, m->highRam.begin() + (p->origin & 0xFFFFF));
+  SH2& c = m->master;
+  std::mt19937 random(seed);
+  for (u32& r : c.R) r = random() & 0xFF;
+  c.R[15] = 0x06080000;
+  c.PC = p->origin;
+  c.SR = 0xF0;
+  Attach(*m, Options{});
+  Runtime& rt = *TheRuntime();
+  if (fullPath) rt.logPc = 0x07FFFFFE;
+  machine::g_activity[0] = 0;
+  std::vector<DispatchOutcome> out;
+  for (int slice = 0; slice < 60; ++slice) {
+    const u64 t0 = c.cycles;
+    c.Advance(t0 + 1 + random() % 400, t0);
+    DispatchOutcome o;
+    o.cpu = StateOf(c);
+    o.cycles = c.cycles;
+    o.activity = machine::g_activity[0];
+    for (const EntryRecord& e : rt.records) o.runs += e.runs;
+    o.idle = c.idle;
+    const ProcessorState& ps = rt.For(c);
+    o.snapshot = ps.idle.registers;
+    o.misses = ps.idle.misses;
+    o.loopPc = ps.loop.pc;
+    o.lastPc = ps.loop.lastPc;
+    o.loopEntry = ps.loop.entry;
+    out.push_back(std::move(o));
+  }
+  out.back().highRam = m->highRam;
+  ReleaseRuntime();
+  g_blockTables = nullptr;
+  g_blockTableCount = 0;
+  return out;
+}
+
+}  // namespace
+
+// The dispatcher's short path for cached translated functions leaves every slice exactly as the
+// full path does: registers, cycles, memory, run counts, the idle test and the loop cache.
+TEST(Runtime, TheShortPathEndsEverySliceAsTheFullPath) {
+  for (const char* name : {"sh2/sh2_bench_loop", "fn/sh2_bench_loop", "sh2/fn_call", "sh2/tr_poll", "sh2/tr_dtloop",
+                           "sh2/call_chain", "sh2/self_modify", "sh2/tr_codestore"}) {
+    for (u32 seed : {1u, 2u, 3u}) {
+      const std::vector<DispatchOutcome> full = RunTranslated(name, seed, true);
+      const std::vector<DispatchOutcome> fast = RunTranslated(name, seed, false);
+      ASSERT_EQ(full.size(), fast.size()) << name;
+      for (size_t i = 0; i < full.size(); ++i) ASSERT_TRUE(full[i] == fast[i]) << name << " seed " << seed << " slice " << i;
+    }
+  }
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <random>
 
 #include "console/video/video_memory.h"
 #include "tests/console/video/video_rig.h"
@@ -468,6 +470,66 @@ TEST(Vdp2Rotation, OnlyPlainCellLinesAreFloorLines) {
   t.Reg(90, 0x0001);                 // per-dot coefficients
   t.r.LayersPrepareLine(0);
   EXPECT_FALSE(t.r.FloorLine(row));
+}
+
+// ---- Sprite lines ----
+
+// Runs of empty framebuffer words are taken four at a time: each dot of such a run gives what an
+// empty word alone between drawn ones gives. The same lines are drawn from a framebuffer with long
+// empty runs and from one with a drawn word planted in every group of four, under random sprite,
+// colour-RAM and window settings and colour RAM, and compared at every dot whose word they share.
+TEST(Vdp2Sprites, EmptyRunsGiveWhatLoneEmptyWordsGive) {
+  std::mt19937 rng(25);
+  for (int round = 0; round < 24; ++round) {
+    auto runs = std::make_unique<Rig>();
+    auto lone = std::make_unique<Rig>();
+    const u16 sprite = u16(rng() & 0x3F);        // type, sprite window, colour mode
+    const u16 offsets = u16((rng() & 7) << 4);   // the sprite colour-RAM offset
+    const u16 spriteWindow = u16(rng() & 0x3000);
+    const u16 ramctl = u16((rng() % 3) << 12);
+    std::vector<u16> palette(2048);
+    for (u16& c : palette) c = u16(rng());
+    std::vector<u16> words(512 * 8);
+    for (u32 i = 0; i < words.size();) {
+      const u32 run = 1 + rng() % 24;
+      const bool empty = rng() % 3 != 0;
+      for (u32 k = 0; k < run && i < words.size(); ++k, ++i) words[i] = empty ? 0 : u16(rng());
+    }
+    std::vector<bool> planted(words.size());
+    for (Rig* t : {runs.get(), lone.get()}) {
+      t->Reg(0, 0x8000);  // display on, 320 dots
+      t->Reg(7, ramctl);
+      t->Reg(106, spriteWindow);
+      t->Reg(112, sprite);
+      t->Reg(115, offsets);
+      for (u32 e = 0; e < palette.size(); ++e) Rig::Put16(t->cram, 2 * e, palette[e]);
+      for (u32 i = 0; i < words.size(); ++i) {
+        u16 w = words[i];
+        if (t == lone.get() && w == 0 && i % 4 == 1) {
+          w = u16((rng() & 0x7FFE) | 1);  // drawn, outside the sprite window
+          planted[i] = true;
+        }
+        for (auto& fb : t->fb) Rig::Put16(fb, 2 * i, w);
+      }
+      t->r.LatchDisplayMode();
+    }
+    for (u32 line = 0; line < 8; ++line) {
+      for (Rig* t : {runs.get(), lone.get()}) {
+        if (line == 0) t->r.BeginFrame();
+        t->r.RenderLine(line);
+      }
+      const Renderer& a = runs->r;
+      const Renderer& b = lone->r;
+      ASSERT_EQ(a.spriteColors.size(), b.spriteColors.size());
+      for (u32 x = 0; x < a.spriteColors.size(); ++x) {
+        if (planted[line * 512 + x]) continue;
+        ASSERT_EQ(a.spriteColors[x], b.spriteColors[x]) << "round " << round << " line " << line << " dot " << x;
+        ASSERT_EQ(a.spritePriorities[x], b.spritePriorities[x]) << "round " << round << " dot " << x;
+        ASSERT_EQ(a.spriteSpecial[x], b.spriteSpecial[x]) << "round " << round << " dot " << x;
+        ASSERT_EQ(a.spriteSow[x], b.spriteSow[x]) << "round " << round << " dot " << x;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ TEST_F(PortMenuTest, SpeedsAndRates) {
   EXPECT_STREQ(menu.Rate().label, "Full");
   menu.Faster(-2);
 
-  menu.OpenMatch([](std::string_view, std::string_view) { return 0; });
+  menu.OpenMatch();
   EXPECT_STREQ(menu.Rate().label, "Full") << "a match always runs at full speed";
   menu.Faster(+3);
   EXPECT_FALSE(menu.configured) << "Faster does nothing during a match";
@@ -281,7 +281,7 @@ TEST_F(PortMenuTest, SlotLineConfiguresTheNormalMenu) {
   std::filesystem::create_directories(dir + "/states");
   menu.statePath = [&](int slot) { return dir + "/states/state" + std::to_string(slot) + ".bin"; };
   std::ofstream(dir + "/states/state2.bin") << "TSRS";
-  menu.OpenMatch([](std::string_view, std::string_view) { return 0; });
+  menu.OpenMatch();
   EXPECT_EQ(menu.SlotLine(1), "Slot 1: empty");
   EXPECT_TRUE(menu.configured);
   EXPECT_FALSE(menu.matchMode);
@@ -324,17 +324,20 @@ TEST_F(PortMenuTest, HotkeysLine) {
 }
 
 TEST_F(PortMenuTest, MatchPageKeepsOnlyEachSidesOwnSettings) {
+  // Settings of the kinds a match treats apart: the picture's shape and the ping readout are each
+  // side's own, widescreen is the host's, a hidden display setting stays hidden.
+  nemrecomp::TheGame()->features.push_back({"online_ping", "Online", "Ping", "The readout's ping.", 0, {}});
+  nemrecomp::TheGame()->features.push_back({"widescreen", "Display", "Widescreen", "The host's.", 0, {}});
+  nemrecomp::TheGame()->features.push_back({"display_shape", "Display", "Shape", "A display setting.", 0, {}});
+  nemrecomp::TheGame()->features.push_back({"display_borderless", "Display", "Borderless", "Hidden.", 0, {}});
   menu.Open(true);
-  menu.OpenMatch([](std::string_view key, std::string_view page) {
-    if (key == "quick_rounds") return 1;  // the host's value on both sides
-    if (key == "stage_pick") return 2;    // not shared at all
-    return page == "Display" || page == "Game" ? 0 : 1;
-  });
+  menu.OpenMatch();
   EXPECT_TRUE(menu.menu.open);
   EXPECT_TRUE(menu.matchMode);
   EXPECT_FALSE(menu.configured);
-  // Hidden and fixed features stay off the page, as do those the host decides.
-  EXPECT_EQ(Keys(), (std::vector<std::string>{"run_ahead", "hud_look"}));
+  // Hidden and fixed features stay off the page, as do those the host decides (quick_rounds,
+  // boss_mode, widescreen) and those off for the match (run_ahead, stage_pick, hud_look).
+  EXPECT_EQ(Keys(), (std::vector<std::string>{"display_shape", "online_ping"}));
   for (const recomp::MenuFeature& f : Config().features) EXPECT_EQ(f.page, "Match");
   EXPECT_EQ(Config().tabs.size(), 1u);
   EXPECT_EQ(Kinds(Config().bar), (std::vector<int>{MenuItem::Mute, MenuItem::Item}));
@@ -351,7 +354,7 @@ TEST_F(PortMenuTest, MatchPageKeepsOnlyEachSidesOwnSettings) {
   Config().setValue(1, 1);
   recomp::Ini file{settings};
   file.load();
-  EXPECT_EQ(file.get("features", "hud_look"), "1");
+  EXPECT_EQ(file.get("features", "online_ping"), "1");
   EXPECT_FALSE(Config().muted());
   Config().setMuted(true);
   EXPECT_TRUE(menu.muted);

@@ -4,19 +4,14 @@
 // through a TURN relay; and a forwarder between them that changes the host's inputs, which both
 // games must notice as a desync.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,47 +21,13 @@
 #include "tests/support/coturn_server.h"
 #include "tests/support/fake_online_service.h"
 #include "tests/support/loopback_ports.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scoped_variable.h"
-
-extern char** environ;
 
 namespace {
 
 const std::string kProgram = KESTRUNE_BINARY_DIR "/port/kestrune";
 const std::string kDisc = KESTRUNE_BINARY_DIR "/tests/disc/testdisc.cue";
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::string& errPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class OnlineProgram : public testing::Test {
  protected:
@@ -105,12 +66,12 @@ class OnlineProgram : public testing::Test {
     std::vector<std::string> joiner = Side("joiner", frames);
     joiner.push_back("--join");
     joiner.push_back(joinText);
-    const pid_t h = Spawn(host, dir + "/host-err.txt");
-    const pid_t j = Spawn(joiner, dir + "/joiner-err.txt");
+    const pid_t h = SpawnProgram(host, dir + "/host-err.txt");
+    const pid_t j = SpawnProgram(joiner, dir + "/joiner-err.txt");
     EXPECT_GT(h, 0);
     EXPECT_GT(j, 0);
-    const int joinerStatus = j > 0 ? Wait(j) : -1;
-    const int hostStatus = h > 0 ? Wait(h) : -1;
+    const int joinerStatus = j > 0 ? WaitProgram(j) : -1;
+    const int hostStatus = h > 0 ? WaitProgram(h) : -1;
     hostErr = Slurp(dir + "/host-err.txt");
     joinerErr = Slurp(dir + "/joiner-err.txt");
     return {hostStatus, joinerStatus};
@@ -130,16 +91,16 @@ class OnlineProgram : public testing::Test {
         side->push_back(a);
       side->insert(side->end(), both.begin(), both.end());
     }
-    const pid_t h = Spawn(host, dir + "/host-err.txt");
+    const pid_t h = SpawnProgram(host, dir + "/host-err.txt");
     EXPECT_GT(h, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Slurp(dir + "/host-err.txt").find("online: the match's code is ABC-DEF") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const pid_t j = Spawn(joiner, dir + "/joiner-err.txt");
+    const pid_t j = SpawnProgram(joiner, dir + "/joiner-err.txt");
     EXPECT_GT(j, 0);
-    const int joinerStatus = j > 0 ? Wait(j) : -1;
-    const int hostStatus = h > 0 ? Wait(h) : -1;
+    const int joinerStatus = j > 0 ? WaitProgram(j) : -1;
+    const int hostStatus = h > 0 ? WaitProgram(h) : -1;
     hostErr = Slurp(dir + "/host-err.txt");
     joinerErr = Slurp(dir + "/joiner-err.txt");
     return {hostStatus, joinerStatus};

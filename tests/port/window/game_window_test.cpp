@@ -17,7 +17,10 @@
 #include "console/game_side/features.h"
 #include "port/window/fullscreen.h"
 #include "port/window/game_window.h"
+#include "port/pictures/hud.h"
+#include "tests/support/fake_net_game.h"
 #include "tests/support/fake_window_port.h"
+#include "tests/support/manual_net_clock.h"
 #include "tests/support/png_decode.h"
 
 namespace {
@@ -29,6 +32,8 @@ using windowtest::FakePort;
 struct PresenterLog {
   int opens = 0, closes = 0, shows = 0, overlays = 0;
   bool overlayShown = false;
+  int shownWidth = 0, shownHeight = 0;  // the last picture's
+  bool shownShaded = false;
   std::vector<std::string> loads;
   std::vector<bool> paced;
   SDL_Window* window = nullptr;
@@ -57,7 +62,12 @@ class FakePresenter : public port::Presenter {
     h = 720;
     return true;
   }
-  void Show(const uint32_t*, int, int, bool, const SDL_FRect&, bool) override { ++log_.shows; }
+  void Show(const uint32_t*, int width, int height, bool, const SDL_FRect&, bool shade) override {
+    ++log_.shows;
+    log_.shownWidth = width;
+    log_.shownHeight = height;
+    log_.shownShaded = shade;
+  }
   void SetOverlay(const uint32_t* pixels, int, int) override {
     ++log_.overlays;
     log_.overlayShown = pixels != nullptr;
@@ -156,6 +166,9 @@ class GameWindowTest : public testing::Test {
     s.diagnostics = diagnostics;
     s.openSound = [this] { return std::make_unique<CountingSound>(&puts); };
     if (paces) s.displayPaces = [this] { return *paces; };
+    s.showMessage = [this](uint32_t flags, const std::string& title, const std::string& text) {
+      boxes.push_back({flags, title, text});
+    };
     return s;
   }
   port::GameWindow& Open() {
@@ -175,6 +188,12 @@ class GameWindowTest : public testing::Test {
   port::WindowDiagnostics diagnostics;
   std::optional<bool> paces;
   std::vector<int> puts;
+  struct Box {
+    uint32_t flags;
+    std::string title, text;
+    bool operator==(const Box&) const = default;
+  };
+  std::vector<Box> boxes;
   std::unique_ptr<port::GameWindow> window;
   std::string dir;
 };
@@ -524,6 +543,193 @@ TEST_F(GameWindowTest, RendererShowsThePictureAsItIs) {
   ASSERT_EQ(width, 320);
   ASSERT_EQ(height, 240);
   EXPECT_EQ(shown, fake.Pattern());
+}
+
+TEST_F(GameWindowTest, AnOnlineStartThatFailsEndsTheLoopBeforeAFrame) {
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden" : "shown");
+    boxes.clear();
+    diagnostics.hidden = hidden;
+    port::Online online;
+    online.title = "Kestrune";
+    online.settings.join = "ABCDEF";
+    online.settings.service = "off";
+    FakeNetGame game;
+    online.standIn = &game;
+    windowtest::FakePort side;
+    side.online = &online;
+    EXPECT_EQ(port::RunWindowed(side, MakeSetup()), 0);
+    EXPECT_EQ(online.waitState, -1);
+    EXPECT_TRUE(side.quit);
+    EXPECT_EQ(game.calls.step, 0);
+    const std::string text = "Joining by a code needs the online service, which --net-service off turned off.";
+    const std::vector<Box> shown = {{port::kMessageInformation, "Kestrune", text}};
+    EXPECT_EQ(boxes, hidden ? std::vector<Box>() : shown);
+  }
+}
+
+// The window hosts a match on loopback; the other side is a match object of the test's. Both run
+// on one manual online clock that each pass moves by a millisecond.
+class GameWindowMatch : public GameWindowTest {
+ protected:
+  void SetUp() override {
+    GameWindowTest::SetUp();
+    diagnostics.hidden = false;
+    maker.fakeRenderer = true;
+    online.title = "Kestrune";
+    online.settings.host = true;
+    online.settings.port = 0;
+    online.settings.service = "off";
+    online.settings.name = "Ann";
+    online.standIn = &hostGame;
+    fake.online = &online;
+    fake.options.moviePlays = true;
+    fake.movieWords[0] = 0x0400;
+    fake.movieWords[1] = 0x0200;
+  }
+
+  void Join() {
+    port::Netplay::Settings s;
+    s.join = "127.0.0.1:" + std::to_string(online.match->socket.LocalPort());
+    s.service = "off";
+    s.name = "Bob";
+    joiner = std::make_unique<port::Netplay>(s, netClock);
+    std::string error;
+    ASSERT_TRUE(joiner->Begin(joinerGame, error)) << error;
+  }
+  // A tick of the joiner (unless it keeps quiet), then a pass of the window; false once the loop ended.
+  bool Tick() {
+    std::string error;
+    if (joiner && !joinerQuiet) {
+      if (joinerState == 0)
+        joinerState = joiner->Waiting(joinerGame, error);
+      else if (joinerState == 1 && joiner->Ready(joinerGame.frame))
+        joiner->Frame(joinerGame, 0x0100, false);
+    }
+    const bool going = window->Pass();
+    netClock.Advance(1);
+    return going;
+  }
+  // Ticks until the window's match reached the frame; false when the loop ended or it took too long.
+  bool PlayTo(uint64_t frame) {
+    for (int i = 0; i < 20000 && hostGame.frame < frame; ++i)
+      if (!Tick()) return false;
+    return hostGame.frame == frame;
+  }
+  std::string Title() const { return SDL_GetWindowTitle(window->Window()); }
+
+  testsupport::ManualNetClock netClock;
+  port::Online online{netClock};
+  FakeNetGame hostGame, joinerGame;
+  std::unique_ptr<port::Netplay> joiner;
+  int joinerState = 0;
+  bool joinerQuiet = false;
+};
+
+TEST_F(GameWindowMatch, WaitingScreenThenAFrameAPassAndTheTitleEverySixtyFrames) {
+  Open();
+  ASSERT_EQ(online.waitState, 0);
+  const uint64_t slept = clock.slept;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Tick());
+  EXPECT_EQ(hostGame.frame, 0u);
+  const PresenterLog& log = maker.Log(PresenterKind::kRenderer);
+  EXPECT_EQ(log.shows, 3);
+  EXPECT_EQ(log.shownWidth, 640);
+  EXPECT_EQ(log.shownHeight, 480);
+  EXPECT_FALSE(log.shownShaded) << "the waiting screen replaces the game";
+  EXPECT_EQ(clock.slept - slept, 3 * 16000000u);
+
+  Join();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PlayTo(119));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("online: the match is on: Ann against Bob\n"), std::string::npos) << err;
+  SDL_SetWindowTitle(window->Window(), "before");
+  ASSERT_TRUE(PlayTo(120));
+  EXPECT_EQ(Title().rfind("Kestrune - online: Ann vs Bob, ping ", 0), 0u) << Title();
+  EXPECT_NE(Title().find(" ms, delay 2"), std::string::npos) << Title();
+  SDL_SetWindowTitle(window->Window(), "before");
+  ASSERT_TRUE(PlayTo(121));
+  EXPECT_EQ(Title(), "before");
+  ASSERT_FALSE(hostGame.steps.empty());
+  EXPECT_EQ(hostGame.steps.back(), std::make_pair(uint16_t(0x0400), uint16_t(0x0100)))
+      << "the movie's word for player 1, the other side's input beside it";
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GameWindowMatch, TheMenuDuringTheWaitStopsItWithoutABox) {
+  Open();
+  window->ToggleMenu();
+  EXPECT_TRUE(fake.GameMenu().matchMode) << "a match's menu is its own page";
+  EXPECT_TRUE(Tick());
+  EXPECT_FALSE(fake.GameMenu().menu.open);
+  EXPECT_TRUE(fake.quit);
+  EXPECT_FALSE(Tick());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(hostGame.calls.step, 0);
+}
+
+TEST_F(GameWindowMatch, TheMatchPageLiesOverTheRunningGame) {
+  Open();
+  Join();
+  ASSERT_TRUE(PlayTo(30));
+  window->ToggleMenu();
+  ASSERT_TRUE(fake.GameMenu().menu.open);
+  EXPECT_TRUE(fake.GameMenu().matchMode);
+  ASSERT_TRUE(PlayTo(40)) << "the match goes on under its page";
+  EXPECT_EQ(hostGame.steps.back().first, 0) << "no input reaches the game while the page is open";
+  // The page is the HUD's panel: it is drawn over whatever the HUD is drawn on.
+  std::vector<uint32_t> picture(320 * 224, 0xFF808080u);
+  port::DrawHud(picture.data(), 320, 224);
+  const long covered = std::count_if(picture.begin(), picture.end(), [](uint32_t p) { return p != 0xFF808080u; });
+  EXPECT_GT(covered, 320 * 224 / 4);
+  window->ToggleMenu();
+  ASSERT_TRUE(PlayTo(50));
+  EXPECT_EQ(hostGame.steps.back().first, 0x0400);
+  std::vector<uint32_t> after(320 * 224, 0xFF808080u);
+  port::DrawHud(after.data(), 320, 224);
+  EXPECT_LT(std::count_if(after.begin(), after.end(), [](uint32_t p) { return p != 0xFF808080u; }), covered)
+      << "the panel is gone with the page";
+}
+
+// How the match ended comes in a box: a warning for a fault, else information; the picture is kept.
+TEST_F(GameWindowMatch, TheEndOfTheMatchShowsInABox) {
+  const struct {
+    const char* name;
+    bool leaves;  // the other side leaves, or else falls silent
+    uint32_t flags;
+    std::string text;
+  } cases[] = {
+      {"left", true, port::kMessageInformation, "The other player left."},
+      {"silent", false, port::kMessageWarning, "Lost the connection to the other player."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    Join();
+    ASSERT_TRUE(PlayTo(20));
+    if (c.leaves) {
+      joiner->Leave();
+    } else {
+      joinerQuiet = true;
+      netClock.Advance(port::Netplay::kSilenceMs + 1);
+    }
+    int passes = 0;
+    while (passes < 50 && Tick()) ++passes;
+    EXPECT_LT(passes, 50);
+    EXPECT_EQ(boxes, (std::vector<Box>{{c.flags, "Kestrune", c.text}}));
+    EXPECT_EQ(fake.keptPictures, 1);
+    EXPECT_TRUE(fake.quit);
+    window.reset();
+    boxes.clear();
+    fake.quit = false;
+    fake.keptPictures = 0;
+    joiner.reset();
+    joinerState = 0;
+    joinerQuiet = false;
+    hostGame = FakeNetGame{};
+    joinerGame = FakeNetGame{};
+  }
 }
 
 }  // namespace

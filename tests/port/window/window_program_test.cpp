@@ -1,6 +1,7 @@
 // The game program in a window on the test disc, under an X server of the test's own, driven by
-// scripted keys: states, screenshots and quitting work, and the sound the window queues for the
-// device is the headless run's sound over the same frames.
+// scripted keys: states, screenshots and quitting work, the sound the window queues for the device
+// is the headless run's sound over the same frames, and a joiner in the window plays a match
+// against a host without one.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "console/fnv1a.h"
+#include "tests/port/netplay/match_pair.h"
+#include "tests/support/loopback_ports.h"
 #include "tests/support/png_decode.h"
 #include "tests/support/run_program.h"
 
@@ -134,6 +137,54 @@ TEST_F(UnderXWindowProgram, TheShaderPresenterShowsTheRenderersPictureOneToOne) 
         << "line " << y;
   for (uint32_t y = 0; y < top; ++y)
     for (uint32_t x = 0; x < sw * 3; ++x) ASSERT_EQ(window[size_t(y) * sw * 3 + x], 0) << "black above the picture";
+}
+
+// A host without a window and a joiner in one, each on a movie of changing inputs through a
+// simulated bad network: both play their frames, end well, and settle the same games.
+TEST_F(UnderXWindowProgram, AJoinerInTheWindowPlaysAHostWithoutOne) {
+  constexpr uint64_t kFrames = 600;
+  {
+    std::ofstream host(dir + "/Ann-movie.txt"), joiner(dir + "/Bob-movie.txt");
+    for (std::ofstream* movie : {&host, &joiner}) *movie << "# nemrecomp input movie: frame pad1 pad2 (pressed bits, hex)\n";
+    char line[64];
+    for (uint64_t f = 0; f < kFrames + 20; ++f) {
+      std::snprintf(line, sizeof line, "%llu %04x 0000\n", (unsigned long long)f, testsupport::HostInput(f));
+      host << line;
+      std::snprintf(line, sizeof line, "%llu 0000 %04x\n", (unsigned long long)f, testsupport::JoinerInput(f));
+      joiner << line;
+    }
+  }
+  auto side = [&](const std::string& name) {
+    return std::vector<std::string>{kProgram, "--disc", kDisc, "--frames", std::to_string(kFrames), "--backup",
+                                    dir + "/" + name + "-backup.bin", "--movie", dir + "/" + name + "-movie.txt",
+                                    "--hash-log", dir + "/" + name + "-hashes.txt", "--net-fake", "40:10:5",
+                                    "--net-name", name};
+  };
+  const uint16_t port = testsupport::FreeUdpPort();
+  std::vector<std::string> host = side("Ann");
+  for (const std::string& a : {std::string("--headless"), std::string("--host"), std::to_string(port),
+                               std::string("--net-service"), std::string("off")})
+    host.push_back(a);
+  std::vector<std::string> joiner = side("Bob");
+  for (const std::string& a : {std::string("--video"), std::string("software"), std::string("--join"),
+                               "127.0.0.1:" + std::to_string(port)})
+    joiner.push_back(a);
+  const pid_t h = SpawnProgram(host, dir + "/host-err.txt", dir);
+  const pid_t j = SpawnProgram(joiner, dir + "/joiner-err.txt", dir, WindowEnv(""));
+  ASSERT_GT(h, 0);
+  ASSERT_GT(j, 0);
+  const int joinerStatus = WaitProgram(j), hostStatus = WaitProgram(h);
+  const std::string hostErr = Slurp(dir + "/host-err.txt"), joinerErr = Slurp(dir + "/joiner-err.txt");
+  EXPECT_EQ(hostStatus, 0) << hostErr;
+  EXPECT_EQ(joinerStatus, 0) << joinerErr;
+  EXPECT_NE(joinerErr.find("online: the match is on: Bob against Ann\n"), std::string::npos) << joinerErr;
+  EXPECT_NE(joinerErr.find("online: frame "), std::string::npos) << "the statistics as the window ends\n" << joinerErr;
+
+  const auto a = Lines(Slurp(dir + "/Ann-hashes.txt")), b = Lines(Slurp(dir + "/Bob-hashes.txt"));
+  const size_t both = std::min(a.size(), b.size());
+  EXPECT_GT(both, kFrames - kFrames / 12);
+  EXPECT_EQ(std::vector<std::string>(a.begin(), a.begin() + long(both)),
+            std::vector<std::string>(b.begin(), b.begin() + long(both)));
 }
 
 }  // namespace

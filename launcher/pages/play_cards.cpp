@@ -1,0 +1,182 @@
+#include "launcher/pages/play_cards.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "launcher/app/data_folder.h"
+#include "launcher/app/play_directly.h"
+#include "launcher/pages/card.h"
+#include "launcher/ui/fonts.h"
+#include "launcher/ui/key_chips.h"
+#include "launcher/ui/theme.h"
+#include "launcher/ui/widgets.h"
+#include "shared/i18n.h"
+
+namespace launcher {
+namespace fs = std::filesystem;
+
+namespace {
+
+void note_line(const std::string& text, uint32_t color, float width, float space) {
+  ui::gap(space);
+  ui::text(text.c_str(), ui::Font::regular, 12.5f, color, width / ui::scale());
+}
+
+}  // namespace
+
+bool play_enabled(const App& app, size_t index) {
+  const App::Slot& slot = *app.slots[index];
+  int state;
+  {
+    std::lock_guard<std::mutex> lock(app.result_mutex);
+    state = slot.check.state;
+  }
+  if (!slot.has_program() || state == 2 || slot.checking.load() || slot.process.running()) return false;
+  return app.library || !app.any_running();
+}
+
+bool App::play_button(size_t index, float width) {
+  Slot& slot = *slots[index];
+  const ui::Palette& p = *ui::palette();
+  const bool enabled = play_enabled(*this, index);
+  const bool running = slot.process.running();
+  if (ui::button(running ? "Playing…###play" : "Play###play", ui::Kind::primary, 200, enabled, 48)) {
+    play(index, {}, false);
+  }
+  // The item that had the focus when the launcher first showed it hands it to Play once Play can
+  // be pressed, so a gamepad player starts on it unless they moved away first.
+  if (start_item != 0) {
+    const ImGuiID focused = GImGui->NavId;
+    if (focused != start_item) {
+      start_item = 0;
+    } else if (enabled) {
+      ui::focus_item();
+      start_item = 0;
+    }
+  }
+
+  if (!slot.has_program()) {
+    note_line(recomp::i18n::Tr("The game program wasn't found next to the launcher."), p.danger, width, 10);
+    return enabled;
+  }
+  if (!slot.message.empty()) {
+    note_line(slot.message, p.danger, width, 10);
+  } else if (!slot.process.running() && slot.process.exit_code() != 0) {
+    stopped_note(index, width);
+  }
+  if (!slot.feature_note.empty()) note_line(slot.feature_note, p.danger, width, 10);
+  return enabled;
+}
+
+void App::stopped_note(size_t index, float width) {
+  const Slot& slot = *slots[index];
+  const ui::Palette& p = *ui::palette();
+  const int32_t code = slot.process.exit_code();
+  ui::gap(10);
+  const std::string name = library ? slot.title : recomp::i18n::Tr("The game");
+  note_line(exit_summary(name, code, slot.stopped_reason) + ".", p.danger, width, 0);
+  const std::string explanation = exit_explanation(code, slot.stopped_reason);
+  if (!explanation.empty()) note_line(explanation, p.text, width, 6);
+  if (slot.stopped_log.empty()) return;
+  note_line(recomp::i18n::TrFormat("To report it, open an issue on GitHub (Report below), say what you were doing, and "
+                                   "attach this run's log: {}",
+                                   {slot.stopped_log}),
+            p.text_secondary, width, 6);
+  ImGui::PushID(slot.id.c_str());
+  ui::gap(8);
+  const float row_left = ImGui::GetCursorScreenPos().x;
+  // Opening a folder or a page reaches outside the launcher: only once the player uses it.
+  if (ui::button("Show the log", ui::Kind::secondary, 150, true, 36) && interactive) {
+    SDL_OpenURL(file_url(fs::path(slot.stopped_log).parent_path().string()).c_str());
+  }
+  const char* report = "Report on GitHub";
+  const float report_width =
+      std::max(ui::text_size(report, ui::Font::semibold, 14.0f).x + ui::px(40), ui::px(180));
+  if (ImGui::GetItemRectMax().x + ui::px(10) + report_width <= row_left + width) {
+    ImGui::SameLine(0, ui::px(10));
+  } else {
+    ui::gap(8);
+  }
+  if (ui::button(report, ui::Kind::secondary, 180, true, 36) && interactive) {
+    const std::string title = library ? slot.title : std::string("Kestrune");
+    SDL_OpenURL(issue_address(exit_summary(title, code, slot.stopped_reason)).c_str());
+  }
+  ImGui::PopID();
+}
+
+void App::display_cards(size_t index, float width) {
+  Slot& slot = *slots[index];
+  const Description& d = *slot.description;
+  std::vector<const Toggle*> toggles;
+  for (const Toggle& t : d.toggles) {
+    if (!(library && t.global)) toggles.push_back(&t);
+  }
+  if (!toggles.empty()) {
+    card_heading("DISPLAY", 24);
+    Card card = open_card(width, false);
+    bool first = true;
+    for (const Toggle* t : toggles) {
+      const bool on = toggle_on(index, *t);
+      const std::string id = std::string("##") + t->key;
+      setting_row(card, first, t->label, t->help, 42, 24, [&](ImVec2) {
+        if (ui::toggle(id.c_str(), on)) set_toggle(index, *t, !on);
+      });
+      first = false;
+    }
+    end_card(card);
+  }
+
+  if (!d.mute_option && d.options.empty()) return;
+  card_heading("SOUND", 24);
+  Card card = open_card(width, false);
+  bool first = true;
+  if (d.mute_option) {
+    const bool muted = ini.get("audio", "muted") == "1";
+    setting_row(card, true, "Muted",
+                library ? "Start the games with no sound. A game's menu switches it back on."
+                        : "Start the game with no sound. The game's menu switches it back on.",
+                42, 24, [&](ImVec2) {
+                  if (!ui::toggle("##muted", muted)) return;
+                  ini.set("audio", "muted", muted ? "0" : "1");
+                  save_settings(ini);
+                });
+    first = false;
+  }
+  for (size_t i = 0; i < d.options.size(); ++i) {
+    const FolderOption& option = d.options[i];
+    ImGui::PushID(static_cast<int>(i));
+    const std::string folder = ini.get(slot.section, option.key);
+    const bool chosen = !folder.empty();
+    const std::string note = chosen ? ui::fit_start(folder.c_str(), ui::Font::regular, 12.5f, width - ui::px(300))
+                                    : option.help;
+    setting_row(card, first, option.label, note.c_str(), chosen ? 230 : 130, 36, [&](ImVec2) {
+      if (chosen) {
+        if (ui::button("Clear", ui::Kind::secondary, 90, true, 36)) set_folder_choice(index, i, "");
+        ImGui::SameLine(0, ui::px(10));
+      }
+      // SDL2 offers no system folder dialog: mouse and gamepad both get the launcher's own chooser.
+      if (ui::button("Choose…", ui::Kind::secondary, 130, true, 36)) {
+        open_browser(index, true);
+        chooser.option = static_cast<int>(i);
+        if (chosen) list_folder(folder);
+      }
+    });
+    first = false;
+    ImGui::PopID();
+  }
+  end_card(card);
+}
+
+void App::play_cards(size_t index, float width, bool can_start) {
+  if (library || !slots[index]->description->online_offered) online_card(index, width, can_start);
+  // Steam shortcuts can be added only where Steam's gaming mode runs; this platform's answer is no,
+  // so the STEAM card is never drawn here.
+}
+
+}  // namespace launcher
