@@ -97,4 +97,44 @@ TEST(join_code, FoundMatchStartsWithTheCodeLookedUpNotTheEditedField) {
   EXPECT_EQ(text.find("ZZ99"), std::string::npos);
 }
 
+TEST(join_code, ServiceAnswersGiveTheirNotesAndTheAddButton) {
+  FakeOnlineService service({
+      {"GET", "/v1/code/OLD", 200, R"({"game":"kestrune","title":"Kestrune","version":"0.4.1"})"},
+      {"GET", "/v1/code/NOVA", 200, R"({"game":"nova","title":"Nova Strike","version":"0.4.0"})"},
+      {"GET", "/v1/code/LOST", 200, R"({"game":"lost","title":"Lost Arena","version":"0.4.0"})"},
+      {"GET", "/v1/code/GONE", 404, R"({"error":"not found"})"},
+      {"GET", "/v1/code/FULL", 500, R"({"error":"The host left."})"},
+  });
+  ASSERT_TRUE(service.running());
+  launchertest::FakeLibrary tree("join-code-notes");
+  tree.library.file_word = "ROM set";
+  std::unique_ptr<launcher::App> app = tree.make_app();
+  const long lost = launchertest::FakeLibrary::index_of(*app, "lost");
+  struct Case {
+    std::string address;
+    std::string note;
+    int game;
+  };
+  const std::vector<Case> cases = {
+      {service.address("/v1/code/OLD"), "That match is on version 0.4.1, and you have 0.4.0: both need the same version.", -1},
+      {service.address("/v1/code/NOVA"), "That's a Nova Strike match, which your version of Kestrune hasn't: update to play it.", -1},
+      {service.address("/v1/code/LOST"), "That's a " + app->slots[lost]->title + " match: add your ROM set to join it.",
+       static_cast<int>(lost)},
+      {service.address("/v1/code/GONE"),
+       "There's no match with that code. Codes last 30 minutes, and each is good for one match.", -1},
+      {service.address("/v1/code/FULL"), "The host left.", -1},
+      {"http://127.0.0.1:9/v1/code/NONE", "Couldn't reach the online service.", -1},
+  };
+  for (const Case& c : cases) {
+    app->code_job_code = "X";
+    const std::string address = c.address;
+    app->code_job = std::async(std::launch::async, [address] { return launcher::lookup_code(address); });
+    app->code_job.wait();
+    app->take_code_answer();
+    EXPECT_EQ(app->join_code_note, c.note) << c.address;
+    EXPECT_EQ(app->join_code_game, c.game) << c.address;
+    EXPECT_FALSE(app->slots[static_cast<size_t>(launchertest::FakeLibrary::index_of(*app, "kestrune"))]->process.running());
+  }
+}
+
 }  // namespace
