@@ -29,11 +29,11 @@
 #include "launcher/app/game_process.h"
 #include "launcher/library/description.h"
 #include "launcher/library/disc_check.h"
-#include "launcher/library/own_shaders.h"
-#include "launcher/platform/chime.h"
 #include "launcher/library/multi.h"
+#include "launcher/library/own_shaders.h"
 #include "launcher/library/saved_things.h"
 #include "launcher/library/tiles.h"
+#include "launcher/platform/chime.h"
 #include "launcher/service/lobby.h"
 #include "launcher/service/room.h"
 #include "launcher/update/messages.h"
@@ -107,6 +107,16 @@ struct Library {
   std::string find_message;
   std::string find_note;
   std::string room_address;
+  // The library's online page: its note, the lobby of all its games, the code lookup's prefix,
+  // the room's protocol, the word for what a player adds to play a game, the features' section and
+  // which of its keys go into HOST A MATCH (comma-separated).
+  std::string online_note;
+  std::string lobby_address;
+  std::string code_lookup_address;
+  int32_t protocol = 0;
+  std::string file_word;
+  std::string online_section;
+  std::string host_feature_keys;
 };
 
 // Pages of the launcher, by the values the page list and the sidebar use.
@@ -737,6 +747,21 @@ class App {
   std::set<std::string> expanded_game_lists;
   // Plays the chime for a new invitation; tests count the calls.
   std::function<void()> chime = play_chime;
+
+  // The library's online page.
+  void online_page(float width);
+  void join_code_card(float width);
+  void join_code_control();
+  void take_code_answer();
+  std::vector<FeatureRow> online_feature_rows() const;
+  void online_feature_row(float width, const FeatureRow& row);
+  char join_code[32] = {};
+  bool join_code_open = false;
+  // The lookup under way and the cleaned code it asked for, which the match is joined with.
+  std::future<CodeLookup> code_job;
+  std::string code_job_code;
+  std::string join_code_note;
+  int join_code_game = -1;
 
   bool feed_started = false;
   std::unique_ptr<Updater> updater;

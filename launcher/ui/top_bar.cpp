@@ -282,6 +282,8 @@ void App::show_page(float width, float height) {
     tools_page(content);
   } else if (which == Page::controllers) {
     controllers_page(content / px(1.0f));
+  } else if (which == Page::online && library) {
+    online_page(content);
   } else if (which == Page::online) {
     single_online_page(content / px(1.0f));
   } else if (which == Page::features) {

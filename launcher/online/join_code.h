@@ -1,0 +1,20 @@
+// Joining a match its host kept out of the lobby: the JOIN WITH A CODE card asks the service what
+// the code names on a job of its own and starts the matching game, or says why it cannot. The card
+// and its control are members of launcher::App (launcher/app/app.h); the pure steps are here.
+#pragma once
+
+#include <string>
+
+#include "launcher/service/lobby.h"
+
+namespace launcher {
+
+// The code as the service takes it: ASCII letters, digits and '-', in order.
+std::string cleaned_code(const char* typed);
+
+// What the card says of a lookup that did not start a game; `game_found` tells whether the
+// library holds the answer's game. Empty when the game can start.
+std::string code_answer_note(const CodeLookup& answer, bool game_found, bool can_start,
+                             const std::string& game_title, const std::string& file_word);
+
+}  // namespace launcher
