@@ -433,6 +433,9 @@ class App {
   void lobby_button(size_t slot, const OpenMatch& match, bool can_play);
   void you_card(float width);
   void country_row(const Card& card);
+  // The invitable switch, the country row and the blocked players' row, on the YOU card and the
+  // waiting room's card alike; `page_name` is the page whose opening puts the player in the room.
+  void room_rows(const Card& card, bool first, const char* page_name);
   void country_control();
   // Online game arguments (online_args.cpp).
   std::vector<std::string> host_arguments(const Online& record) const;

@@ -22,7 +22,6 @@ void App::room_card(float width, const std::vector<size_t>& games) {
   ui::gap(24);
   live_label("WAITING ROOM", room_job.valid(), width);
   Card card = open_card(width, !room.players.empty());
-  const bool invitable = ini.get(kSection, "invitable") != "0";
   const bool online_page = description && description->online_offered;
   // The one-game layout invites to its one game.
   const size_t invite_game = games.empty() ? slots.size() : games.front();
@@ -62,36 +61,7 @@ void App::room_card(float width, const std::vector<size_t>& games) {
     ImGui::PopID();
   }
 
-  const std::string page_name = recomp::i18n::Tr(online_page ? "Online" : "Game");
-  const std::string note =
-      online_name[0] != '\0'
-          ? recomp::i18n::TrFormat("While your {} page is open, you're in the waiting room under your name, and "
-                                   "others can invite you to a match. An invitation never interrupts a game: it "
-                                   "waits here.",
-                                   {page_name})
-          : recomp::i18n::TrFormat("With a name, you're in the waiting room while your {} page is open, and others "
-                                   "can invite you to a match.",
-                                   {page_name});
-  setting_row(card, false, "Let others invite me", note.c_str(), 42, 24, [&](ImVec2) {
-    if (ui::toggle("##online_invitable", invitable)) {
-      ini.set(kSection, "invitable", invitable ? "0" : "1");
-      ini.save();
-      room_answered = 0;
-    }
-  });
-  country_row(card);
-  const std::string blocked = ini.get(kSection, "blocked");
-  if (!blocked.empty()) {
-    const std::string title = blocked_title(blocked);
-    setting_row(card, false, title.c_str(), "You see nothing of a player you've blocked, nor they of you.", 130, 36,
-                [&](ImVec2) {
-                  if (ui::button("Unblock all", ui::Kind::secondary, 130, true, 36)) {
-                    ini.set(kSection, "blocked", "");
-                    ini.save();
-                    room_answered = 0;
-                  }
-                });
-  }
+  room_rows(card, false, online_page ? "Online" : "Game");
   end_card(card);
 }
 

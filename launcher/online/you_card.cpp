@@ -110,37 +110,7 @@ void App::you_card(float width) {
     first = false;
   }
   if (has_room) {
-    const bool invitable = ini.get(kSection, "invitable") != "0";
-    const std::string page = recomp::i18n::Tr("Online");
-    const std::string note =
-        online_name[0] != '\0'
-            ? recomp::i18n::TrFormat("While your {} page is open, you're in the waiting room under your name, and "
-                                     "others can invite you to a match. An invitation never interrupts a game: it "
-                                     "waits here.",
-                                     {page})
-            : recomp::i18n::TrFormat("With a name, you're in the waiting room while your {} page is open, and others "
-                                     "can invite you to a match.",
-                                     {page});
-    setting_row(card, first, "Let others invite me", note.c_str(), 42, 24, [&](ImVec2) {
-      if (ui::toggle("##online_invitable", invitable)) {
-        ini.set(kSection, "invitable", invitable ? "0" : "1");
-        ini.save();
-        room_answered = 0;
-      }
-    });
-    country_row(card);
-    const std::string blocked = ini.get(kSection, "blocked");
-    if (!blocked.empty()) {
-      const std::string title = blocked_title(blocked);
-      setting_row(card, false, title.c_str(), "You see nothing of a player you've blocked, nor they of you.", 130, 36,
-                  [&](ImVec2) {
-                    if (ui::button("Unblock all", ui::Kind::secondary, 130, true, 36)) {
-                      ini.set(kSection, "blocked", "");
-                      ini.save();
-                      room_answered = 0;
-                    }
-                  });
-    }
+    room_rows(card, first, "Online");
     first = false;
   }
   setting_row(card, first, "Refresh the lists",
@@ -159,6 +129,39 @@ void App::you_card(float width) {
                 }
               });
   end_card(card);
+}
+
+void App::room_rows(const Card& card, bool first, const char* page_name) {
+  const bool invitable = ini.get(kSection, "invitable") != "0";
+  const std::string page = recomp::i18n::Tr(page_name);
+  const std::string note =
+      online_name[0] != '\0'
+          ? recomp::i18n::TrFormat("While your {} page is open, you're in the waiting room under your name, and "
+                                   "others can invite you to a match. An invitation never interrupts a game: it "
+                                   "waits here.",
+                                   {page})
+          : recomp::i18n::TrFormat("With a name, you're in the waiting room while your {} page is open, and others "
+                                   "can invite you to a match.",
+                                   {page});
+  setting_row(card, first, "Let others invite me", note.c_str(), 42, 24, [&](ImVec2) {
+    if (ui::toggle("##online_invitable", invitable)) {
+      ini.set(kSection, "invitable", invitable ? "0" : "1");
+      ini.save();
+      room_answered = 0;
+    }
+  });
+  country_row(card);
+  const std::string blocked = ini.get(kSection, "blocked");
+  if (blocked.empty()) return;
+  const std::string title = blocked_title(blocked);
+  setting_row(card, false, title.c_str(), "You see nothing of a player you've blocked, nor they of you.", 130, 36,
+              [&](ImVec2) {
+                if (ui::button("Unblock all", ui::Kind::secondary, 130, true, 36)) {
+                  ini.set(kSection, "blocked", "");
+                  ini.save();
+                  room_answered = 0;
+                }
+              });
 }
 
 void App::country_row(const Card& card) {
