@@ -29,21 +29,8 @@ inline bool pick(testsupport::LauncherHarness& harness, widgettest::Input& input
     if (item.type == ui::DrawnItem::Type::row && item.label == entry) row = &item;
   }
   if (!row) return false;
-  const ImVec2 at(row->x + row->w / 2, row->y + row->h / 2);
   // The list is a popup window of its own: the pointer goes to it.
-  for (int phase = 0; phase < 3; ++phase) {
-    harness.frame([&] {
-      ImGuiIO& io = ImGui::GetIO();
-      io.MousePos = at;
-      io.MouseDown[0] = phase == 1;
-      io.MouseClicked[0] = phase == 1;
-      io.MouseReleased[0] = phase == 2;
-      io.MouseClickedPos[0] = io.MousePos;
-      if (!GImGui->OpenPopupStack.empty()) GImGui->HoveredWindow = GImGui->OpenPopupStack.back().Window;
-      GImGui->NavDisableMouseHover = false;
-      body();
-    });
-  }
+  input.click(row->x + row->w / 2, row->y + row->h / 2, body, widgettest::Input::top_popup);
   harness.frame(body);
   return true;
 }

@@ -14,6 +14,7 @@
 #include "launcher/app/app.h"
 #include "tests/launcher/app/app_fixture.h"
 #include "tests/launcher/app/play_fixture.h"
+#include "tests/launcher/ui/widget_input.h"
 #include "tests/support/launcher_harness.h"
 
 namespace {
@@ -100,19 +101,7 @@ class folder_chooser_popup : public ::testing::Test {
     const ui::DrawnItem* item = harness.item(label);
     ASSERT_TRUE(item) << label;
     const ImVec2 at(item->x + item->w / 2, item->y + item->h / 2);
-    for (int phase = 0; phase < 3; ++phase) {
-      harness.frame([&] {
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = at;
-        io.MouseDown[0] = phase == 1;
-        io.MouseClicked[0] = phase == 1;
-        io.MouseReleased[0] = phase == 2;
-        io.MouseClickedPos[0] = at;
-        GImGui->HoveredWindow = top_window_at(at);
-        GImGui->NavDisableMouseHover = false;
-        app->browser();
-      });
-    }
+    widgettest::Input(harness).click(at.x, at.y, [this] { app->browser(); }, [at] { return top_window_at(at); });
   }
   static ImGuiWindow* top_window_at(ImVec2 at) {
     ImGuiWindow* best = nullptr;

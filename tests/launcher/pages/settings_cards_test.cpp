@@ -127,19 +127,7 @@ TEST_F(settings_cards, TheOneGameLayoutOffersNoneAndPlay) {
   harness.frame(startup());
   ImGuiWindow* popup = GImGui->OpenPopupStack.empty() ? nullptr : GImGui->OpenPopupStack.back().Window;
   ASSERT_TRUE(popup);
-  for (int phase = 0; phase < 3; ++phase) {
-    harness.frame([&] {
-      ImGuiIO& io = ImGui::GetIO();
-      io.MousePos = ImVec2(at.x + at.w / 2, at.y + at.h / 2);
-      io.MouseDown[0] = phase == 1;
-      io.MouseClicked[0] = phase == 1;
-      io.MouseReleased[0] = phase == 2;
-      io.MouseClickedPos[0] = io.MousePos;
-      if (!GImGui->OpenPopupStack.empty()) GImGui->HoveredWindow = GImGui->OpenPopupStack.back().Window;
-      GImGui->NavDisableMouseHover = false;
-      startup()();
-    });
-  }
+  input.click(at.x + at.w / 2, at.y + at.h / 2, startup(), widgettest::Input::top_popup);
   harness.frame(startup());
   EXPECT_EQ(app->ini.get("launcher", "start_game"), "1");
   EXPECT_TRUE(harness.item("Play"));

@@ -37,10 +37,18 @@ class Input {
   // The pointer over (x, y), then the left button down and up there: three frames, the press
   // reported in the last. SDL's headless drivers give a hidden window no pointer, so the pointer
   // goes straight into Dear ImGui's input at the start of each frame, over the harness's window.
-  void click(float x, float y, const std::function<void()>& body) {
-    pointer_frame(x, y, Button::up, body);
-    pointer_frame(x, y, Button::pressed, body);
-    pointer_frame(x, y, Button::released, body);
+  // `under` names the window the pointer is over when it is not the one the body draws in, as
+  // with a popup (see `top_popup`).
+  void click(float x, float y, const std::function<void()>& body,
+             const std::function<ImGuiWindow*()>& under = nullptr) {
+    pointer_frame(x, y, Button::up, body, under);
+    pointer_frame(x, y, Button::pressed, body, under);
+    pointer_frame(x, y, Button::released, body, under);
+  }
+
+  // The popup opened last, which lies over every other window.
+  static ImGuiWindow* top_popup() {
+    return GImGui->OpenPopupStack.empty() ? nullptr : GImGui->OpenPopupStack.back().Window;
   }
 
   // One frame with the pointer resting over (x, y).
@@ -49,7 +57,8 @@ class Input {
  private:
   enum class Button { up, pressed, released };
 
-  void pointer_frame(float x, float y, Button button, const std::function<void()>& body) {
+  void pointer_frame(float x, float y, Button button, const std::function<void()>& body,
+                     const std::function<ImGuiWindow*()>& under = nullptr) {
     harness_.frame([&] {
       ImGuiIO& io = ImGui::GetIO();
       io.MousePos = ImVec2(x, y);
@@ -57,7 +66,11 @@ class Input {
       io.MouseClicked[0] = button == Button::pressed;
       io.MouseReleased[0] = button == Button::released;
       io.MouseClickedPos[0] = io.MousePos;
-      GImGui->HoveredWindow = ImGui::GetCurrentWindow();
+      if (!under) {
+        GImGui->HoveredWindow = ImGui::GetCurrentWindow();
+      } else if (ImGuiWindow* window = under()) {
+        GImGui->HoveredWindow = window;
+      }
       GImGui->NavDisableMouseHover = false;
       body();
     });
