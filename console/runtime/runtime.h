@@ -52,6 +52,8 @@ struct EntryRecord {
   u8 instruction = 0;
   bool singleStep = false;
   bool syncPoint = false;
+  // Where the wait loop that starts at this entry closes (wait_loop.h): -1 none, -2 not looked at.
+  s8 waitLoopEnd = -2;
 };
 
 struct CodeRegion {
