@@ -1,7 +1,10 @@
 // Guest calls made as host calls, the return stack that lets the dispatcher take a caller up again
 // when its callee stopped half-way, and running an entry record.
+#include <algorithm>
+
 #include "console/runtime/code_tracking.h"
 #include "console/runtime/runtime.h"
+#include "console/runtime/wait_loop.h"
 #include "console/sh2/sh2.h"
 
 namespace nemrecomp {
@@ -30,6 +33,13 @@ int EntryAt(const Table& t, s64 offset, bool singleFindable) {
 
 const FunctionEntry& EntryOf(const Table& t, int i) { return t.entries ? t.entries[i] : t.single; }
 
+// Whether the pass that has just closed at instruction `closedAt` of record `r` and gone back to its
+// start at `pc` was a pass of a wait loop over settled reads.
+bool WaitPassClosed(EntryRecord* r, const SH2& cpu, u32 closedAt, u32 pc) {
+  if (r->waitLoopEnd == -2) r->waitLoopEnd = s8(WaitLoopEnd(r->code, std::min<u32>(r->codeBytes / 2, 127)));
+  return r->waitLoopEnd >= 0 && u32(r->waitLoopEnd) == closedAt && WaitLoopSettled(cpu, r->code, r->waitLoopEnd, pc);
+}
+
 void Interpret(SH2& cpu, EntryRecord* r, u32 index, u64 limit) {
   Table t{nullptr, 1, {0, r->codeBytes, r->code}};
   if (r->functionRecord) {
@@ -46,6 +56,8 @@ void Interpret(SH2& cpu, EntryRecord* r, u32 index, u64 limit) {
     const u32 startPc = base + u32(e.offset);
     bool toNext = count == 0;
     bool stop = false;
+    u32 closedAt = ~0u;
+    const WaitPass pass = PassFrom(cpu.cycles);
     for (u32 j = 0; j < count && !toNext && !stop; ++j) {
       const u16 op = Word(e.code + 2 * j);
       const Op kind = Op(machine::g_opKinds[op]);
@@ -78,6 +90,7 @@ void Interpret(SH2& cpu, EntryRecord* r, u32 index, u64 limit) {
       if (cpu.PC != startPc + 2 * (j + 1)) {
         if (kind == Op::BF || kind == Op::BT) {
           toNext = true;
+          closedAt = j;
           break;
         }
         return;
@@ -94,6 +107,9 @@ void Interpret(SH2& cpu, EntryRecord* r, u32 index, u64 limit) {
         return;
       }
       const bool forward = off > EntryOf(t, cur).offset;
+      // A wait loop's later passes would repeat this one up to the limit.
+      if (!t.entries && off == 0 && cpu.cycles < limit && WaitPassClosed(r, cpu, closedAt, cpu.PC))
+        WholePasses(cpu.cycles, limit, pass);
       cur = n;
       if (!forward && cpu.cycles >= limit) {
         cpu.resumeWord = u32(n) + 1;

@@ -174,15 +174,18 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
 Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
   CallState& cs = ps.call;
   LoopCache& lc = ps.loop;
+  // Every run puts back the running record it found, so it stays the same over the whole loop.
+  EntryRecord* const outer = cs.current;
   for (;;) {
     const u32 pc = cpu.PC;
     if (ps.hostCalls && pc == kHostReturn) return Short::kHostReturn;
     const DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
     EntryRecord* const taken = line.taken;
+    const Translation enter = line.shortEntry;
     // The start-up services come before anything cached in the ROM area.
-    if (!(line.pc == pc && line.epoch == machine::g_codeEpoch && !(rt.serviceActive && (pc & 0x7FFFFFE) < 0x80000) &&
-          line.chainChanges == rt.chainChanges && taken->function && !taken->singleStep &&
-          !taken->syncPoint && !cs.resumeEntry && cs.returnStack.empty() && !(pc == lc.lastPc && lc.entry != taken)))
+    if (!(line.pc == pc && line.stamp == machine::g_codeEpoch + rt.chainChanges && enter &&
+          !(rt.serviceActive && (pc & 0x7FFFFFE) < 0x80000) && !cs.resumeEntry && cs.returnStack.empty() &&
+          !(pc == lc.lastPc && lc.entry != taken)))
       return Short::kFullPath;
     if (lc.entry && lc.pc != pc) lc.entry = nullptr;
     if (taken->runs++ == 0) {
@@ -191,7 +194,12 @@ Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLin
     }
     lc.lastPc = pc;
     IdleTest(ps.idle, cpu);
-    RunFunction(cs, cpu, taken, line.entryIndex, limit);
+    // RunFunction, with the function taken from the line.
+    cs.current = taken;
+    cpu.resumeWord = 0;
+    enter(cpu, limit, line.entryIndex);
+    cs.current = outer;
+    KeepResume(cs, cpu, taken);
     if (cpu.inDelaySlot || cpu.cycles >= limit) return Short::kDone;
     if (cpu.interruptPending || (cpu.PC & 0xC0000001)) {
       Touch(cpu);
@@ -297,8 +305,7 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
         // Step 3: the candidates of this halfword, through the cache while verifying goes by the
         // code epoch (a lift compares its bytes on every entry, so a walk that met one is not kept).
         DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
-        if (cacheable && line.pc == pc && line.epoch == machine::g_codeEpoch &&
-            line.chainChanges == rt.chainChanges) {
+        if (cacheable && line.pc == pc && line.stamp == machine::g_codeEpoch + rt.chainChanges) {
           taken = line.taken;
           entryIndex = line.entryIndex;
         } else {
@@ -318,8 +325,10 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
             if (native ? e->instruction != 0 : e->functionRecord != nullptr) continue;
             taken = Candidate(rt, *region, offset, e, entryIndex);
           }
-          if (cacheable && taken && !metLift)
-            line = {pc, entryIndex, taken, machine::g_codeEpoch, rt.chainChanges};
+          if (cacheable && taken && !metLift) {
+            const bool shortable = taken->function && !taken->singleStep && !taken->syncPoint;
+            line = {pc, entryIndex, taken, machine::g_codeEpoch + rt.chainChanges, shortable ? taken->function : nullptr};
+          }
         }
 
         // Step 4: the loop cache.

@@ -52,6 +52,8 @@ struct EntryRecord {
   u8 instruction = 0;
   bool singleStep = false;
   bool syncPoint = false;
+  // Where the wait loop that starts at this entry closes (wait_loop.h): -1 none, -2 not looked at.
+  s8 waitLoopEnd = -2;
 };
 
 struct CodeRegion {
@@ -68,8 +70,12 @@ struct DispatchCacheLine {
   u32 pc = 1;  // odd: no program counter
   u32 entryIndex = 0;
   EntryRecord* taken = nullptr;
-  u64 epoch = 0;
-  u64 chainChanges = 0;
+  // The code epoch plus the count of chain changes at the walk: both only grow, so the sum stays
+  // the same exactly while neither has moved on.
+  u64 stamp = 0;
+  // The record's translated function when the short path may enter it (neither a single step nor
+  // a sync point), else null: the short path calls it without reading the record first.
+  Translation shortEntry = nullptr;
 };
 inline constexpr u32 kDispatchCacheLines = 256;
 

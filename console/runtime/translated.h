@@ -7,6 +7,7 @@
 
 #include "console/runtime/block_tables.h"
 #include "console/runtime/code_tracking.h"
+#include "console/runtime/wait_loop.h"
 #include "console/sh2/sh2.h"
 #include "console/sh2/sh2_arithmetic.h"
 
@@ -83,6 +84,13 @@ inline u32 Read32(SH2& cpu, u64& cyc, u32 a) {
 inline bool Inline(u32 a) {
   return (High(a) && g_ramHigh) || (Low(a) && g_ramLow) || (Rom(a) && g_rom);
 }
+
+// Whether the last read was settled: a polling loop whose pass read only settled places repeats
+// that pass to the limit (wait_loop.h), also over device status.
+inline bool Settled(u32 a, u32 size) { return SettledRead(a, size); }
+using nemrecomp::PassFrom;
+using nemrecomp::WaitPass;
+using nemrecomp::WholePasses;
 
 inline void Write8(SH2& cpu, u64& cyc, u32 a, u32 v) {
   ++machine::g_activity[0];

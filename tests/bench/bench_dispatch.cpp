@@ -1,5 +1,6 @@
 // The dispatcher's common path: a hot translated block entered again and again, against the same
-// loop interpreted. The ratio of the two is the dispatch overhead per entry.
+// loop interpreted. The ratio of the two is the dispatch overhead per entry. Then a processor that
+// waits on the VDP2 status between the machine's events, as the game does for its frames.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -7,7 +8,9 @@
 #include "console/machine/machine.h"
 #include "console/runtime/runtime.h"
 #include "console/sh2/sh2.h"
+#include "tests/support/console_programs.h"
 #include "tests/support/handmade_translation.h"
+#include "tests/support/translated_programs.h"
 
 using namespace nemrecomp;
 
@@ -45,3 +48,33 @@ static void BM_SameLoopInterpreted(benchmark::State& state) {
   state.counters["loops/s"] = benchmark::Counter(double(loops), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SameLoopInterpreted);
+
+// A wait on the VDP2 status outside the vertical blank, run in spans of one sound sample (about 608
+// cycles, the scheduler's usual step): 0 interpreted through the runtime, 1 translated, 2 the
+// interpreter alone. Emulated cycles per second.
+static void BM_StatusWait(benchmark::State& state) {
+  const int how = int(state.range(0));
+  const testprog::Program* p = testprog::Find("sh2/tr_statuswait");
+  if (p == nullptr) return state.SkipWithError("program missing");
+  auto m = std::make_unique<machine::Machine>();
+  std::copy_n(p->bytes, p->size, m->highRam.begin() + (p->origin & 0xFFFFF));
+  m->master.PC = p->origin;
+  m->master.R[1] = 0x25F80004;
+  m->master.R[2] = 8;
+  m->master.R[3] = 0;
+  if (how == 1) {
+    const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/tr_statuswait");
+    if (t == nullptr) return state.SkipWithError("translations missing");
+    g_blockTables = t->tables(&g_blockTableCount);
+  }
+  if (how != 2) Attach(*m, Options{});
+  u64 now = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) now = m->master.Advance(now + 608, now);
+  }
+  state.counters["cycles/s"] = benchmark::Counter(double(now), benchmark::Counter::kIsRate);
+  if (how != 2) ReleaseRuntime();
+  g_blockTables = nullptr;
+  g_blockTableCount = 0;
+}
+BENCHMARK(BM_StatusWait)->Arg(0)->Arg(1)->Arg(2);

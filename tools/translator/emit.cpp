@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "console/runtime/wait_loop.h"
 #include "console/sh2/sh2.h"
 
 namespace translator {
@@ -11,6 +12,7 @@ namespace translator {
 using nemrecomp::machine::Op;
 using nemrecomp::machine::g_opCycles;
 using nemrecomp::machine::g_opKinds;
+using nemrecomp::PollingUse;
 
 namespace {
 
@@ -106,7 +108,7 @@ std::string Effect(u16 op, const std::string& pcb, bool trackInline) {
   Load l;
   if (DescribeLoad(op, pcb, l)) {
     std::string s = "{ const u32 a = " + l.addr + "; ";
-    if (trackInline) s += "allInline = allInline && tx::Inline(a); ";
+    if (trackInline) s += "allInline = allInline && tx::Inline(a); allSettled = allSettled && tx::Settled(a, " + Num(l.size) + "); ";
     return s + l.dest + " = " + Extend(l.size, l.sign, ReadCall(l.size, "a")) + "; }";
   }
   auto postInc = [&](int size, bool sign) {
@@ -271,35 +273,10 @@ std::string Effect(u16 op, const std::string& pcb, bool trackInline) {
     case Op::TSTI: return SetT("(R[0] & " + i8 + "u) == 0");
     case Op::TSTM: {
       std::string s = "{ const u32 a = R[0] + cpu.GBR; ";
-      if (trackInline) s += "allInline = allInline && tx::Inline(a); ";
+      if (trackInline) s += "allInline = allInline && tx::Inline(a); allSettled = allSettled && tx::Settled(a, 1); ";
       return s + SetT("(" + ReadCall(1, "a") + " & " + i8 + "u) == 0") + " }";
     }
     default: return "/* not translated */";
-  }
-}
-
-// Registers read and written by a kind allowed in a polling loop (bit 16 = T); false for kinds
-// that may not stand in one.
-bool PollingUse(u16 op, u32& reads, u32& writes) {
-  const u32 n = (op >> 8) & 15, m = (op >> 4) & 15;
-  const u32 N = 1u << n, M = 1u << m, R0 = 1u, T = 1u << 16;
-  reads = writes = 0;
-  switch (KindOf(op)) {
-    case Op::MOV: case Op::MOVBL: case Op::MOVWL: case Op::MOVLL: case Op::MOVLL4:
-    case Op::EXTUB: case Op::EXTUW: case Op::EXTSB: case Op::EXTSW:
-      reads = M; writes = N; return true;
-    case Op::MOVBL0: case Op::MOVWL0: case Op::MOVLL0: reads = M | R0; writes = N; return true;
-    case Op::MOVBL4: case Op::MOVWL4: reads = M; writes = R0; return true;
-    case Op::MOVBLG: case Op::MOVWLG: case Op::MOVLLG: writes = R0; return true;
-    case Op::MOVI: case Op::MOVWI: case Op::MOVLI: writes = N; return true;
-    case Op::AND: case Op::OR: case Op::XOR: reads = N | M; writes = N; return true;
-    case Op::ANDI: case Op::ORI: case Op::XORI: reads = R0; writes = R0; return true;
-    case Op::CMPIM: case Op::TSTI: case Op::TSTM: reads = R0; writes = T; return true;
-    case Op::CMPEQ: case Op::CMPGE: case Op::CMPGT: case Op::CMPHI: case Op::CMPHS:
-    case Op::CMPSTR: case Op::TST:
-      reads = N | M; writes = T; return true;
-    case Op::CMPPL: case Op::CMPPZ: reads = N; writes = T; return true;
-    default: return false;
   }
 }
 
@@ -331,7 +308,7 @@ class BlockEmitter {
       i = 2;
     } else if (loopEnd_ >= 0) {
       o_ << "  for (;;) {\n";
-      if (polling_) o_ << "  bool allInline = true;\n";
+      if (polling_) o_ << "  bool allInline = true;\n  bool allSettled = true;\n  const tx::WaitPass pass = tx::PassFrom(cyc);\n";
     }
     const u32 words = b_.Words();
     while (i < words) {
@@ -484,7 +461,8 @@ class BlockEmitter {
     if (rel == 0 && loopEnd_ >= 0 && int(i) <= loopEnd_) {
       if (polling_) {
         o_ << "    if (allInline && cyc < limit) cyc += " << loopCost_ << " * ((limit - cyc + "
-           << (loopCost_ - 1) << ") / " << loopCost_ << ");\n";
+           << (loopCost_ - 1) << ") / " << loopCost_ << ");\n"
+           << "    else if (allSettled && cyc < limit) tx::WholePasses(cyc, limit, pass);\n";
       }
       o_ << "    if (cyc >= limit) {\n";
       LoopReturn("      ");
