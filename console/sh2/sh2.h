@@ -53,6 +53,18 @@ extern const DecodeEntry g_decodeTable[142];
 extern u8 g_opKinds[65536];
 extern u8 g_opCycles[65536];
 
+// Cycles charged for an instruction of the given kind; g_opCycles holds it for every opcode.
+constexpr u8 OpCycles(u8 kind) {
+  switch (kind) {
+    case 108: case 111: case 112: return 2;
+    case 141: return 2;
+    case 59: case 60: case 61: case 65: case 66: case 67: return 3;
+    case 77: case 83: case 103: case 128: case 106: case 107: return 3;
+    case 125: case 140: return 4;
+    default: return (kind >= 129 && kind <= 138) ? 2 : 1;
+  }
+}
+
 // Instructions that may not stand in a delay slot (branches, jumps, TRAPA, RTE, RTS, illegal).
 inline bool IllegalInSlot(Op kind) { return u8(kind) >= u8(Op::BF); }
 

@@ -1,5 +1,7 @@
 // The SH-2 interpreter: one instruction at a time, the reference every translation is held to.
+#include <array>
 #include <cstdio>
+#include <utility>
 
 #include "console/machine/machine.h"
 #include "console/sh2/sh2.h"
@@ -68,15 +70,18 @@ inline void AfterSrWrite(SH2& c) {
   c.interruptPending = ((c.SR >> 4) & 15) < c.pendingLevel ? 1 : 0;
 }
 
+// Out of line so that the common fetch from work RAM needs no stack frame of its own.
+[[gnu::noinline]] u16 FetchFromBus(SH2& c, u32 pc) { return c.machine.BusRead16(pc & 0x07FFFFFE); }
+
 inline u16 FetchAt(SH2& c, u32 pc) {
   if (c.fetchCode != nullptr && pc - c.fetchBase < c.fetchSize) {
     return LoadBE16(c.fetchCode + (pc - c.fetchBase));
   }
   if (IsHighRam(pc)) return LoadBE16(c.machine.highRamData + (pc & 0xFFFFE));
-  return c.machine.BusRead16(pc & 0x07FFFFFE);
+  return FetchFromBus(c, pc);
 }
 
-[[gnu::always_inline]] inline void Step(SH2& c, u16 op) {
+[[gnu::always_inline]] inline void Step(SH2& c, u16 op, Op kind) {
   const u32 pc = c.PC;
   const bool slot = c.inDelaySlot != 0;
   const u32 target = c.delayTarget;
@@ -86,7 +91,7 @@ inline u16 FetchAt(SH2& c, u32 pc) {
   u32* const R = c.R;
   u32 next = pc + 2;
 
-  switch (Op(g_opKinds[op])) {
+  switch (kind) {
     case Op::NOP: break;
     case Op::SLEEP:
       c.sleeping = 1;
@@ -429,9 +434,28 @@ inline u16 FetchAt(SH2& c, u32 pc) {
   c.PC = slot ? target : next;
 }
 
+// One step function for each kind, the switch above folded to that kind's case: each is small
+// enough to keep to scratch registers, where the whole switch makes every step save and restore
+// the callee-saved ones. Each returns the kind's cycles.
+using KindStep = u64 (*)(SH2&, u16);
+
+template <u8 Kind>
+u64 StepOfKind(SH2& c, u16 op) {
+  Step(c, op, Op(Kind));
+  return OpCycles(Kind);
+}
+
+template <std::size_t... Kinds>
+constexpr std::array<KindStep, kOpKinds> MakeKindSteps(std::index_sequence<Kinds...>) {
+  return {&StepOfKind<u8(Kinds)>...};
+}
+constexpr std::array<KindStep, kOpKinds> kKindSteps = MakeKindSteps(std::make_index_sequence<kOpKinds>{});
+
+inline u64 StepByKind(SH2& c, u16 op) { return kKindSteps[g_opKinds[op]](c, op); }
+
 }  // namespace
 
-void SH2::Execute(u16 opcode) { Step(*this, opcode); }
+void SH2::Execute(u16 opcode) { Step(*this, opcode, Op(g_opKinds[opcode])); }
 
 u16 SH2::Fetch(u32 pc) { return FetchAt(*this, pc); }
 
@@ -442,8 +466,7 @@ u64 SH2::RecompInterpretNext() {
   }
   const u16 op = FetchAt(*this, PC);
   interruptsAllowed = 1;
-  Step(*this, op);
-  return g_opCycles[op];
+  return StepByKind(*this, op);
 }
 
 u64 SH2::Advance(u64 limit, u64 start) {
@@ -478,8 +501,7 @@ u64 SH2::Advance(u64 limit, u64 start) {
     } else {
       const u16 op = FetchAt(*this, PC);
       interruptsAllowed = 1;
-      Step(*this, op);
-      cycles += g_opCycles[op];
+      cycles += StepByKind(*this, op);
     }
   }
   SyncTimer();
