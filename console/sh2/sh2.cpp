@@ -8,7 +8,8 @@
 
 namespace nemrecomp::machine {
 
-SH2::SH2(Machine& machine_, bool isMaster_) : machine(machine_), isMaster(isMaster_ ? 1 : 0) {}
+SH2::SH2(Machine& machine_, bool isMaster_)
+    : machine(machine_), isMaster(isMaster_ ? 1 : 0), highRamOf(&machine_.highRamData) {}
 
 void SH2::Reset(bool) {
   std::fill(std::begin(R), std::end(R), 0u);
@@ -57,6 +58,9 @@ void SH2::SoundWait(u32 address) {
 }
 
 namespace {
+// The sound area's test inline, so other slow accesses make no call for it.
+inline bool InSoundArea(u32 address) { return ((address >> 21) & 0x3F) == 0x2D; }
+
 inline void CountSlow(u32 address) {
   ++g_activity[0];
   if (!IsLowRam(address)) ++g_hardware;
@@ -67,7 +71,7 @@ u8 SH2::Read8(u32 address) {
   if (IsHighRam(address)) return machine.highRamData[address & 0xFFFFF];
   CountSlow(address);
   if (address < 0x60000000) {
-    SoundWait(address);
+    if (InSoundArea(address)) SoundWait(address);
     return machine.BusRead8(address & 0x07FFFFFF);
   }
   if (address >= 0xC0000000 && address < 0xE0000000) return cacheData[address & 0xFFF];
@@ -80,7 +84,7 @@ u16 SH2::Read16(u32 address) {
   if (IsHighRam(address)) return LoadBE16(machine.highRamData + (address & 0xFFFFF));
   CountSlow(address);
   if (address < 0x60000000) {
-    SoundWait(address);
+    if (InSoundArea(address)) SoundWait(address);
     return machine.BusRead16(address & 0x07FFFFFF);
   }
   if (address >= 0xC0000000 && address < 0xE0000000) return LoadBE16(cacheData + (address & 0xFFF));
@@ -93,7 +97,7 @@ u32 SH2::Read32(u32 address) {
   if (IsHighRam(address)) return LoadBE32(machine.highRamData + (address & 0xFFFFF));
   CountSlow(address);
   if (address < 0x60000000) {
-    SoundWait(address);
+    if (InSoundArea(address)) SoundWait(address);
     return machine.BusRead32(address & 0x07FFFFFF);
   }
   if (address >= 0xC0000000 && address < 0xE0000000) return LoadBE32(cacheData + (address & 0xFFF));
@@ -120,7 +124,7 @@ void SH2::Write8(u32 address, u8 value) {
   }
   NoteHardwareWrite(address, value, 1);
   if (address < 0x40000000) {
-    SoundWait(address);
+    if (InSoundArea(address)) SoundWait(address);
     machine.BusWrite8(address & 0x07FFFFFF, value);
   } else if (address >= 0xC0000000 && address < 0xE0000000) {
     cacheData[address & 0xFFF] = value;
@@ -141,7 +145,7 @@ void SH2::Write16(u32 address, u16 value) {
   }
   NoteHardwareWrite(address, value, 2);
   if (address < 0x40000000) {
-    SoundWait(address);
+    if (InSoundArea(address)) SoundWait(address);
     machine.BusWrite16(address & 0x07FFFFFF, value);
   } else if (address >= 0xC0000000 && address < 0xE0000000) {
     StoreBE16(cacheData + (address & 0xFFF), value);
@@ -165,7 +169,7 @@ void SH2::Write32(u32 address, u32 value) {
   }
   NoteHardwareWrite(address, value, 4);
   if (address < 0x40000000) {
-    SoundWait(address);
+    if (InSoundArea(address)) SoundWait(address);
     machine.BusWrite32(address & 0x07FFFFFF, value);
   } else if (address >= 0xC0000000 && address < 0xE0000000) {
     StoreBE32(cacheData + (address & 0xFFF), value);

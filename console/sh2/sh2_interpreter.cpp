@@ -70,15 +70,12 @@ inline void AfterSrWrite(SH2& c) {
   c.interruptPending = ((c.SR >> 4) & 15) < c.pendingLevel ? 1 : 0;
 }
 
-// Out of line so that the common fetch from work RAM needs no stack frame of its own.
-[[gnu::noinline]] u16 FetchFromBus(SH2& c, u32 pc) { return c.machine.BusRead16(pc & 0x07FFFFFE); }
-
 inline u16 FetchAt(SH2& c, u32 pc) {
   if (c.fetchCode != nullptr && pc - c.fetchBase < c.fetchSize) {
     return LoadBE16(c.fetchCode + (pc - c.fetchBase));
   }
   if (IsHighRam(pc)) return LoadBE16(c.machine.highRamData + (pc & 0xFFFFE));
-  return FetchFromBus(c, pc);
+  return c.machine.BusRead16(pc & 0x07FFFFFE);
 }
 
 [[gnu::always_inline]] inline void Step(SH2& c, u16 op, Op kind) {
@@ -434,11 +431,8 @@ inline u16 FetchAt(SH2& c, u32 pc) {
   c.PC = slot ? target : next;
 }
 
-// One step function for each kind, the switch above folded to that kind's case: each is small
-// enough to keep to scratch registers, where the whole switch makes every step save and restore
-// the callee-saved ones. Each returns the kind's cycles.
-using KindStep = u64 (*)(SH2&, u16);
-
+// Each kind's step is the switch above folded to that kind's case: small enough to keep to scratch
+// registers, where the whole switch makes every step save and restore the callee-saved ones.
 template <u8 Kind>
 u64 StepOfKind(SH2& c, u16 op) {
   Step(c, op, Op(Kind));
@@ -449,25 +443,16 @@ template <std::size_t... Kinds>
 constexpr std::array<KindStep, kOpKinds> MakeKindSteps(std::index_sequence<Kinds...>) {
   return {&StepOfKind<u8(Kinds)>...};
 }
-constexpr std::array<KindStep, kOpKinds> kKindSteps = MakeKindSteps(std::make_index_sequence<kOpKinds>{});
-
-inline u64 StepByKind(SH2& c, u16 op) { return kKindSteps[g_opKinds[op]](c, op); }
 
 }  // namespace
+
+constinit const std::array<KindStep, kOpKinds> g_kindSteps = MakeKindSteps(std::make_index_sequence<kOpKinds>{});
 
 void SH2::Execute(u16 opcode) { Step(*this, opcode, Op(g_opKinds[opcode])); }
 
 u16 SH2::Fetch(u32 pc) { return FetchAt(*this, pc); }
 
-u64 SH2::RecompInterpretNext() {
-  if (interruptPending && interruptsAllowed && !inDelaySlot) {
-    TakeInterrupt();
-    return 9;
-  }
-  const u16 op = FetchAt(*this, PC);
-  interruptsAllowed = 1;
-  return StepByKind(*this, op);
-}
+u16 SH2::FetchFromBus(u32 pc) { return machine.BusRead16(pc & 0x07FFFFFE); }
 
 u64 SH2::Advance(u64 limit, u64 start) {
   cycles = timerBase = start;
@@ -499,9 +484,11 @@ u64 SH2::Advance(u64 limit, u64 start) {
       TakeInterrupt();
       cycles += 9;
     } else {
+      // The switch inline: in this loop it beats a call through the table of kinds.
       const u16 op = FetchAt(*this, PC);
       interruptsAllowed = 1;
-      cycles += StepByKind(*this, op);
+      Step(*this, op, Op(g_opKinds[op]));
+      cycles += g_opCycles[op];
     }
   }
   SyncTimer();
