@@ -78,7 +78,54 @@ inline u16 FetchAt(SH2& c, u32 pc) {
   return c.machine.BusRead16(pc & 0x07FFFFFE);
 }
 
+// Loads into a register: their slow path reaches only the bus and the on-chip registers, which
+// never touch the pipeline fields, so these close the step by reading PC, the slot flag and
+// delayTarget afresh, with nothing kept across the call.
+constexpr bool IsRegisterLoad(Op kind) {
+  return (kind >= Op::MOVBL && kind <= Op::MOVLLG) || (kind >= Op::MOVBP && kind <= Op::MOVLP);
+}
+
 [[gnu::always_inline]] inline void Step(SH2& c, u16 op, Op kind) {
+  if (IsRegisterLoad(kind)) {
+    const u32 n = (op >> 8) & 15;
+    const u32 m = (op >> 4) & 15;
+    u32* const R = c.R;
+    switch (kind) {
+      case Op::MOVBL: R[n] = SignExtend8(Rd8(c, R[m])); break;
+      case Op::MOVWL: R[n] = SignExtend16(Rd16(c, R[m])); break;
+      case Op::MOVLL: R[n] = Rd32(c, R[m]); break;
+      case Op::MOVBL0: R[n] = SignExtend8(Rd8(c, R[0] + R[m])); break;
+      case Op::MOVWL0: R[n] = SignExtend16(Rd16(c, R[0] + R[m])); break;
+      case Op::MOVLL0: R[n] = Rd32(c, R[0] + R[m]); break;
+      case Op::MOVBL4: R[0] = SignExtend8(Rd8(c, R[m] + (op & 15))); break;
+      case Op::MOVWL4: R[0] = SignExtend16(Rd16(c, R[m] + (op & 15) * 2)); break;
+      case Op::MOVLL4: R[n] = Rd32(c, R[m] + (op & 15) * 4); break;
+      case Op::MOVBLG: R[0] = SignExtend8(Rd8(c, c.GBR + (op & 0xFF))); break;
+      case Op::MOVWLG: R[0] = SignExtend16(Rd16(c, c.GBR + (op & 0xFF) * 2)); break;
+      case Op::MOVLLG: R[0] = Rd32(c, c.GBR + (op & 0xFF) * 4); break;
+      case Op::MOVBP: {
+        const u32 v = SignExtend8(Rd8(c, R[m]));
+        if (m != n) R[m] += 1;
+        R[n] = v;
+        break;
+      }
+      case Op::MOVWP: {
+        const u32 v = SignExtend16(Rd16(c, R[m]));
+        if (m != n) R[m] += 2;
+        R[n] = v;
+        break;
+      }
+      default: {
+        const u32 v = Rd32(c, R[m]);
+        if (m != n) R[m] += 4;
+        R[n] = v;
+        break;
+      }
+    }
+    c.PC = c.inDelaySlot ? c.delayTarget : c.PC + 2;
+    c.inDelaySlot = 0;
+    return;
+  }
   const u32 pc = c.PC;
   const bool slot = c.inDelaySlot != 0;
   const u32 target = c.delayTarget;
@@ -96,40 +143,9 @@ inline u16 FetchAt(SH2& c, u32 pc) {
       break;
 
     case Op::MOV: R[n] = R[m]; break;
-    case Op::MOVBL: R[n] = SignExtend8(Rd8(c, R[m])); break;
-    case Op::MOVWL: R[n] = SignExtend16(Rd16(c, R[m])); break;
-    case Op::MOVLL: R[n] = Rd32(c, R[m]); break;
-    case Op::MOVBL0: R[n] = SignExtend8(Rd8(c, R[0] + R[m])); break;
-    case Op::MOVWL0: R[n] = SignExtend16(Rd16(c, R[0] + R[m])); break;
-    case Op::MOVLL0: R[n] = Rd32(c, R[0] + R[m]); break;
-    case Op::MOVBL4: R[0] = SignExtend8(Rd8(c, R[m] + (op & 15))); break;
-    case Op::MOVWL4: R[0] = SignExtend16(Rd16(c, R[m] + (op & 15) * 2)); break;
-    case Op::MOVLL4: R[n] = Rd32(c, R[m] + (op & 15) * 4); break;
-    case Op::MOVBLG: R[0] = SignExtend8(Rd8(c, c.GBR + (op & 0xFF))); break;
-    case Op::MOVWLG: R[0] = SignExtend16(Rd16(c, c.GBR + (op & 0xFF) * 2)); break;
-    case Op::MOVLLG: R[0] = Rd32(c, c.GBR + (op & 0xFF) * 4); break;
-
     case Op::MOVBM: Wr8(c, R[n] - 1, R[m]); R[n] -= 1; break;
     case Op::MOVWM: Wr16(c, R[n] - 2, R[m]); R[n] -= 2; break;
     case Op::MOVLM: Wr32(c, R[n] - 4, R[m]); R[n] -= 4; break;
-    case Op::MOVBP: {
-      const u32 v = SignExtend8(Rd8(c, R[m]));
-      if (m != n) R[m] += 1;
-      R[n] = v;
-      break;
-    }
-    case Op::MOVWP: {
-      const u32 v = SignExtend16(Rd16(c, R[m]));
-      if (m != n) R[m] += 2;
-      R[n] = v;
-      break;
-    }
-    case Op::MOVLP: {
-      const u32 v = Rd32(c, R[m]);
-      if (m != n) R[m] += 4;
-      R[n] = v;
-      break;
-    }
 
     case Op::MOVBS: Wr8(c, R[n], R[m]); break;
     case Op::MOVWS: Wr16(c, R[n], R[m]); break;
