@@ -57,52 +57,21 @@ void SH2::SoundWait(u32 address) {
   cycles += 39;
 }
 
-namespace {
-// The sound area's test inline, so other slow accesses make no call for it.
-inline bool InSoundArea(u32 address) { return ((address >> 21) & 0x3F) == 0x2D; }
-
-inline void CountSlow(u32 address) {
-  ++g_activity[0];
-  if (!IsLowRam(address)) ++g_hardware;
-}
-}  // namespace
-
 u8 SH2::Read8(u32 address) {
   if (IsHighRam(address)) return machine.highRamData[address & 0xFFFFF];
-  CountSlow(address);
-  if (address < 0x60000000) {
-    if (InSoundArea(address)) SoundWait(address);
-    return machine.BusRead8(address & 0x07FFFFFF);
-  }
-  if (address >= 0xC0000000 && address < 0xE0000000) return cacheData[address & 0xFFF];
-  if (address >= 0xFFFFFE00) return u8(ReadRegister(address & 0x1FF, 1));
-  return 0;
+  return ReadOffWorkRam8(*this, address);
 }
 
 u16 SH2::Read16(u32 address) {
   address &= ~1u;
   if (IsHighRam(address)) return LoadBE16(machine.highRamData + (address & 0xFFFFF));
-  CountSlow(address);
-  if (address < 0x60000000) {
-    if (InSoundArea(address)) SoundWait(address);
-    return machine.BusRead16(address & 0x07FFFFFF);
-  }
-  if (address >= 0xC0000000 && address < 0xE0000000) return LoadBE16(cacheData + (address & 0xFFF));
-  if (address >= 0xFFFFFE00) return u16(ReadRegister(address & 0x1FF, 2));
-  return 0;
+  return ReadOffWorkRam16(*this, address);
 }
 
 u32 SH2::Read32(u32 address) {
   address &= ~3u;
   if (IsHighRam(address)) return LoadBE32(machine.highRamData + (address & 0xFFFFF));
-  CountSlow(address);
-  if (address < 0x60000000) {
-    if (InSoundArea(address)) SoundWait(address);
-    return machine.BusRead32(address & 0x07FFFFFF);
-  }
-  if (address >= 0xC0000000 && address < 0xE0000000) return LoadBE32(cacheData + (address & 0xFFF));
-  if (address >= 0xFFFFFE00) return ReadRegister(address & 0x1FF, 4);
-  return 0;
+  return ReadOffWorkRam32(*this, address);
 }
 
 namespace {

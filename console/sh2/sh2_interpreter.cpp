@@ -18,15 +18,15 @@ int g_illegalMessages = 0;
 // Work RAM reads and writes stay inline; the rest goes through the processor's counted slow path.
 inline u32 Rd8(SH2& c, u32 a) {
   if (IsHighRam(a)) return c.machine.highRamData[a & 0xFFFFF];
-  return c.Read8(a);
+  return ReadOffWorkRam8(c, a);
 }
 inline u32 Rd16(SH2& c, u32 a) {
   if (IsHighRam(a)) return LoadBE16(c.machine.highRamData + (a & 0xFFFFE));
-  return c.Read16(a);
+  return ReadOffWorkRam16(c, a & ~1u);
 }
 inline u32 Rd32(SH2& c, u32 a) {
   if (IsHighRam(a)) return LoadBE32(c.machine.highRamData + (a & 0xFFFFC));
-  return c.Read32(a);
+  return ReadOffWorkRam32(c, a & ~3u);
 }
 inline void Wr8(SH2& c, u32 a, u32 v) {
   if (IsHighRam(a) && !g_writeWatch.active) {
