@@ -18,13 +18,27 @@ int g_illegalMessages = 0;
 // Work RAM reads and writes stay inline; the rest goes through the processor's counted slow path.
 inline u32 Rd8(SH2& c, u32 a) {
   if (IsHighRam(a)) return c.machine.highRamData[a & 0xFFFFF];
-  return ReadOffWorkRam8(c, a);
+  return c.Read8(a);
 }
 inline u32 Rd16(SH2& c, u32 a) {
   if (IsHighRam(a)) return LoadBE16(c.machine.highRamData + (a & 0xFFFFE));
-  return ReadOffWorkRam16(c, a & ~1u);
+  return c.Read16(a);
 }
 inline u32 Rd32(SH2& c, u32 a) {
+  if (IsHighRam(a)) return LoadBE32(c.machine.highRamData + (a & 0xFFFFC));
+  return c.Read32(a);
+}
+// The same with the slow path inline, for the register loads of the table of kinds: one call
+// fewer to the bus (inline in the one switch, it would make Advance's loop larger and slower).
+inline u32 RdInline8(SH2& c, u32 a) {
+  if (IsHighRam(a)) return c.machine.highRamData[a & 0xFFFFF];
+  return ReadOffWorkRam8(c, a);
+}
+inline u32 RdInline16(SH2& c, u32 a) {
+  if (IsHighRam(a)) return LoadBE16(c.machine.highRamData + (a & 0xFFFFE));
+  return ReadOffWorkRam16(c, a & ~1u);
+}
+inline u32 RdInline32(SH2& c, u32 a) {
   if (IsHighRam(a)) return LoadBE32(c.machine.highRamData + (a & 0xFFFFC));
   return ReadOffWorkRam32(c, a & ~3u);
 }
@@ -85,47 +99,48 @@ constexpr bool IsRegisterLoad(Op kind) {
   return (kind >= Op::MOVBL && kind <= Op::MOVLLG) || (kind >= Op::MOVBP && kind <= Op::MOVLP);
 }
 
-[[gnu::always_inline]] inline void Step(SH2& c, u16 op, Op kind) {
-  if (IsRegisterLoad(kind)) {
-    const u32 n = (op >> 8) & 15;
-    const u32 m = (op >> 4) & 15;
-    u32* const R = c.R;
-    switch (kind) {
-      case Op::MOVBL: R[n] = SignExtend8(Rd8(c, R[m])); break;
-      case Op::MOVWL: R[n] = SignExtend16(Rd16(c, R[m])); break;
-      case Op::MOVLL: R[n] = Rd32(c, R[m]); break;
-      case Op::MOVBL0: R[n] = SignExtend8(Rd8(c, R[0] + R[m])); break;
-      case Op::MOVWL0: R[n] = SignExtend16(Rd16(c, R[0] + R[m])); break;
-      case Op::MOVLL0: R[n] = Rd32(c, R[0] + R[m]); break;
-      case Op::MOVBL4: R[0] = SignExtend8(Rd8(c, R[m] + (op & 15))); break;
-      case Op::MOVWL4: R[0] = SignExtend16(Rd16(c, R[m] + (op & 15) * 2)); break;
-      case Op::MOVLL4: R[n] = Rd32(c, R[m] + (op & 15) * 4); break;
-      case Op::MOVBLG: R[0] = SignExtend8(Rd8(c, c.GBR + (op & 0xFF))); break;
-      case Op::MOVWLG: R[0] = SignExtend16(Rd16(c, c.GBR + (op & 0xFF) * 2)); break;
-      case Op::MOVLLG: R[0] = Rd32(c, c.GBR + (op & 0xFF) * 4); break;
-      case Op::MOVBP: {
-        const u32 v = SignExtend8(Rd8(c, R[m]));
-        if (m != n) R[m] += 1;
-        R[n] = v;
-        break;
-      }
-      case Op::MOVWP: {
-        const u32 v = SignExtend16(Rd16(c, R[m]));
-        if (m != n) R[m] += 2;
-        R[n] = v;
-        break;
-      }
-      default: {
-        const u32 v = Rd32(c, R[m]);
-        if (m != n) R[m] += 4;
-        R[n] = v;
-        break;
-      }
+// The table of kinds steps them here; Execute and Advance keep them in the one switch below.
+[[gnu::always_inline]] inline void StepRegisterLoad(SH2& c, u16 op, Op kind) {
+  const u32 n = (op >> 8) & 15;
+  const u32 m = (op >> 4) & 15;
+  u32* const R = c.R;
+  switch (kind) {
+    case Op::MOVBL: R[n] = SignExtend8(RdInline8(c, R[m])); break;
+    case Op::MOVWL: R[n] = SignExtend16(RdInline16(c, R[m])); break;
+    case Op::MOVLL: R[n] = RdInline32(c, R[m]); break;
+    case Op::MOVBL0: R[n] = SignExtend8(RdInline8(c, R[0] + R[m])); break;
+    case Op::MOVWL0: R[n] = SignExtend16(RdInline16(c, R[0] + R[m])); break;
+    case Op::MOVLL0: R[n] = RdInline32(c, R[0] + R[m]); break;
+    case Op::MOVBL4: R[0] = SignExtend8(RdInline8(c, R[m] + (op & 15))); break;
+    case Op::MOVWL4: R[0] = SignExtend16(RdInline16(c, R[m] + (op & 15) * 2)); break;
+    case Op::MOVLL4: R[n] = RdInline32(c, R[m] + (op & 15) * 4); break;
+    case Op::MOVBLG: R[0] = SignExtend8(RdInline8(c, c.GBR + (op & 0xFF))); break;
+    case Op::MOVWLG: R[0] = SignExtend16(RdInline16(c, c.GBR + (op & 0xFF) * 2)); break;
+    case Op::MOVLLG: R[0] = RdInline32(c, c.GBR + (op & 0xFF) * 4); break;
+    case Op::MOVBP: {
+      const u32 v = SignExtend8(RdInline8(c, R[m]));
+      if (m != n) R[m] += 1;
+      R[n] = v;
+      break;
     }
-    c.PC = c.inDelaySlot ? c.delayTarget : c.PC + 2;
-    c.inDelaySlot = 0;
-    return;
+    case Op::MOVWP: {
+      const u32 v = SignExtend16(RdInline16(c, R[m]));
+      if (m != n) R[m] += 2;
+      R[n] = v;
+      break;
+    }
+    default: {
+      const u32 v = RdInline32(c, R[m]);
+      if (m != n) R[m] += 4;
+      R[n] = v;
+      break;
+    }
   }
+  c.PC = c.inDelaySlot ? c.delayTarget : c.PC + 2;
+  c.inDelaySlot = 0;
+}
+
+[[gnu::always_inline]] inline void Step(SH2& c, u16 op, Op kind) {
   const u32 pc = c.PC;
   const bool slot = c.inDelaySlot != 0;
   const u32 target = c.delayTarget;
@@ -143,9 +158,40 @@ constexpr bool IsRegisterLoad(Op kind) {
       break;
 
     case Op::MOV: R[n] = R[m]; break;
+    case Op::MOVBL: R[n] = SignExtend8(Rd8(c, R[m])); break;
+    case Op::MOVWL: R[n] = SignExtend16(Rd16(c, R[m])); break;
+    case Op::MOVLL: R[n] = Rd32(c, R[m]); break;
+    case Op::MOVBL0: R[n] = SignExtend8(Rd8(c, R[0] + R[m])); break;
+    case Op::MOVWL0: R[n] = SignExtend16(Rd16(c, R[0] + R[m])); break;
+    case Op::MOVLL0: R[n] = Rd32(c, R[0] + R[m]); break;
+    case Op::MOVBL4: R[0] = SignExtend8(Rd8(c, R[m] + (op & 15))); break;
+    case Op::MOVWL4: R[0] = SignExtend16(Rd16(c, R[m] + (op & 15) * 2)); break;
+    case Op::MOVLL4: R[n] = Rd32(c, R[m] + (op & 15) * 4); break;
+    case Op::MOVBLG: R[0] = SignExtend8(Rd8(c, c.GBR + (op & 0xFF))); break;
+    case Op::MOVWLG: R[0] = SignExtend16(Rd16(c, c.GBR + (op & 0xFF) * 2)); break;
+    case Op::MOVLLG: R[0] = Rd32(c, c.GBR + (op & 0xFF) * 4); break;
+
     case Op::MOVBM: Wr8(c, R[n] - 1, R[m]); R[n] -= 1; break;
     case Op::MOVWM: Wr16(c, R[n] - 2, R[m]); R[n] -= 2; break;
     case Op::MOVLM: Wr32(c, R[n] - 4, R[m]); R[n] -= 4; break;
+    case Op::MOVBP: {
+      const u32 v = SignExtend8(Rd8(c, R[m]));
+      if (m != n) R[m] += 1;
+      R[n] = v;
+      break;
+    }
+    case Op::MOVWP: {
+      const u32 v = SignExtend16(Rd16(c, R[m]));
+      if (m != n) R[m] += 2;
+      R[n] = v;
+      break;
+    }
+    case Op::MOVLP: {
+      const u32 v = Rd32(c, R[m]);
+      if (m != n) R[m] += 4;
+      R[n] = v;
+      break;
+    }
 
     case Op::MOVBS: Wr8(c, R[n], R[m]); break;
     case Op::MOVWS: Wr16(c, R[n], R[m]); break;
@@ -451,7 +497,11 @@ constexpr bool IsRegisterLoad(Op kind) {
 // registers, where the whole switch makes every step save and restore the callee-saved ones.
 template <u8 Kind>
 u64 StepOfKind(SH2& c, u16 op) {
-  Step(c, op, Op(Kind));
+  if constexpr (IsRegisterLoad(Op(Kind))) {
+    StepRegisterLoad(c, op, Op(Kind));
+  } else {
+    Step(c, op, Op(Kind));
+  }
   return OpCycles(Kind);
 }
 
