@@ -549,13 +549,18 @@ u64 SH2::Advance(u64 limit, u64 start) {
     if (interruptPending && interruptsAllowed && !inDelaySlot) {
       TakeInterrupt();
       cycles += 9;
-    } else {
-      // The switch inline: in this loop it beats a call through the table of kinds.
+      continue;
+    }
+    // Without a dispatcher, instruction after instruction until one of the tests above would
+    // act; the switch inline: in this loop it beats a call through the table of kinds.
+    const u64 end = limit;
+    do {
       const u16 op = FetchAt(*this, PC);
       interruptsAllowed = 1;
       Step(*this, op, Op(g_opKinds[op]));
       cycles += g_opCycles[op];
-    }
+    } while (callback == nullptr && cycles < end && !recalcRequest && !sleeping &&
+             !(interruptPending && interruptsAllowed && !inDelaySlot));
   }
   SyncTimer();
   return cycles;
