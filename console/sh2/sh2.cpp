@@ -8,7 +8,8 @@
 
 namespace nemrecomp::machine {
 
-SH2::SH2(Machine& machine_, bool isMaster_) : machine(machine_), isMaster(isMaster_ ? 1 : 0) {}
+SH2::SH2(Machine& machine_, bool isMaster_)
+    : machine(machine_), isMaster(isMaster_ ? 1 : 0), highRamOf(&machine_.highRamData) {}
 
 void SH2::Reset(bool) {
   std::fill(std::begin(R), std::end(R), 0u);
@@ -56,49 +57,21 @@ void SH2::SoundWait(u32 address) {
   cycles += 39;
 }
 
-namespace {
-inline void CountSlow(u32 address) {
-  ++g_activity[0];
-  if (!IsLowRam(address)) ++g_hardware;
-}
-}  // namespace
-
 u8 SH2::Read8(u32 address) {
   if (IsHighRam(address)) return machine.highRamData[address & 0xFFFFF];
-  CountSlow(address);
-  if (address < 0x60000000) {
-    SoundWait(address);
-    return machine.BusRead8(address & 0x07FFFFFF);
-  }
-  if (address >= 0xC0000000 && address < 0xE0000000) return cacheData[address & 0xFFF];
-  if (address >= 0xFFFFFE00) return u8(ReadRegister(address & 0x1FF, 1));
-  return 0;
+  return ReadOffWorkRam8(*this, address);
 }
 
 u16 SH2::Read16(u32 address) {
   address &= ~1u;
   if (IsHighRam(address)) return LoadBE16(machine.highRamData + (address & 0xFFFFF));
-  CountSlow(address);
-  if (address < 0x60000000) {
-    SoundWait(address);
-    return machine.BusRead16(address & 0x07FFFFFF);
-  }
-  if (address >= 0xC0000000 && address < 0xE0000000) return LoadBE16(cacheData + (address & 0xFFF));
-  if (address >= 0xFFFFFE00) return u16(ReadRegister(address & 0x1FF, 2));
-  return 0;
+  return ReadOffWorkRam16(*this, address);
 }
 
 u32 SH2::Read32(u32 address) {
   address &= ~3u;
   if (IsHighRam(address)) return LoadBE32(machine.highRamData + (address & 0xFFFFF));
-  CountSlow(address);
-  if (address < 0x60000000) {
-    SoundWait(address);
-    return machine.BusRead32(address & 0x07FFFFFF);
-  }
-  if (address >= 0xC0000000 && address < 0xE0000000) return LoadBE32(cacheData + (address & 0xFFF));
-  if (address >= 0xFFFFFE00) return ReadRegister(address & 0x1FF, 4);
-  return 0;
+  return ReadOffWorkRam32(*this, address);
 }
 
 namespace {
@@ -120,7 +93,7 @@ void SH2::Write8(u32 address, u8 value) {
   }
   NoteHardwareWrite(address, value, 1);
   if (address < 0x40000000) {
-    SoundWait(address);
+    if (InSoundArea(address)) SoundWait(address);
     machine.BusWrite8(address & 0x07FFFFFF, value);
   } else if (address >= 0xC0000000 && address < 0xE0000000) {
     cacheData[address & 0xFFF] = value;
@@ -141,7 +114,7 @@ void SH2::Write16(u32 address, u16 value) {
   }
   NoteHardwareWrite(address, value, 2);
   if (address < 0x40000000) {
-    SoundWait(address);
+    if (InSoundArea(address)) SoundWait(address);
     machine.BusWrite16(address & 0x07FFFFFF, value);
   } else if (address >= 0xC0000000 && address < 0xE0000000) {
     StoreBE16(cacheData + (address & 0xFFF), value);
@@ -165,7 +138,7 @@ void SH2::Write32(u32 address, u32 value) {
   }
   NoteHardwareWrite(address, value, 4);
   if (address < 0x40000000) {
-    SoundWait(address);
+    if (InSoundArea(address)) SoundWait(address);
     machine.BusWrite32(address & 0x07FFFFFF, value);
   } else if (address >= 0xC0000000 && address < 0xE0000000) {
     StoreBE32(cacheData + (address & 0xFFF), value);

@@ -6,6 +6,9 @@
 // on-chip peripherals the game uses; interrupt resolution; and Advance, which runs it to a limit.
 #pragma once
 
+#include <array>
+#include <cstring>
+
 #include "console/archive.h"
 #include "console/runtime/code_tracking.h"
 #include "console/types.h"
@@ -53,6 +56,18 @@ extern const DecodeEntry g_decodeTable[142];
 extern u8 g_opKinds[65536];
 extern u8 g_opCycles[65536];
 
+// Cycles charged for an instruction of the given kind; g_opCycles holds it for every opcode.
+constexpr u8 OpCycles(u8 kind) {
+  switch (kind) {
+    case 108: case 111: case 112: return 2;
+    case 141: return 2;
+    case 59: case 60: case 61: case 65: case 66: case 67: return 3;
+    case 77: case 83: case 103: case 128: case 106: case 107: return 3;
+    case 125: case 140: return 4;
+    default: return (kind >= 129 && kind <= 138) ? 2 : 1;
+  }
+}
+
 // Instructions that may not stand in a delay slot (branches, jumps, TRAPA, RTE, RTS, illegal).
 inline bool IllegalInSlot(Op kind) { return u8(kind) >= u8(Op::BF); }
 
@@ -99,7 +114,8 @@ class SH2 {
   u64 Advance(u64 limit, u64 start);
 
   void Execute(u16 opcode);
-  u64 RecompInterpretNext();
+  // Inline below: the dispatcher's loops step through it once per instruction.
+  inline u64 RecompInterpretNext();
 
   void Serialize(Archive& archive);
 
@@ -151,6 +167,34 @@ class SH2 {
 
  private:
   u16 Fetch(u32 pc);
+  u16 FetchFromBus(u32 pc);
+  // The machine's high work RAM pointer, which a state load may move.
+  u8* const* highRamOf;
 };
+
+// One step function for each instruction kind, returning the kind's cycles (the interpreter's
+// switch folded to that kind's case).
+using KindStep = u64 (*)(SH2&, u16);
+extern const std::array<KindStep, kOpKinds> g_kindSteps;
+
+inline u64 SH2::RecompInterpretNext() {
+  if (interruptPending && interruptsAllowed && !inDelaySlot) {
+    TakeInterrupt();
+    return 9;
+  }
+  const u32 pc = PC;
+  u16 op;
+  if (fetchCode != nullptr && pc - fetchBase < fetchSize) {
+    std::memcpy(&op, fetchCode + (pc - fetchBase), 2);
+    op = __builtin_bswap16(op);
+  } else if ((pc & 0xC6000000) == 0x06000000) {
+    std::memcpy(&op, *highRamOf + (pc & 0xFFFFE), 2);
+    op = __builtin_bswap16(op);
+  } else {
+    op = FetchFromBus(pc);
+  }
+  interruptsAllowed = 1;
+  return g_kindSteps[g_opKinds[op]](*this, op);
+}
 
 }  // namespace nemrecomp::machine

@@ -58,17 +58,6 @@ bool g_callGraphOn = false;
 
 namespace {
 
-u8 CyclesOf(u8 kind) {
-  switch (kind) {
-    case 108: case 111: case 112: return 2;
-    case 141: return 2;
-    case 59: case 60: case 61: case 65: case 66: case 67: return 3;
-    case 77: case 83: case 103: case 128: case 106: case 107: return 3;
-    case 125: case 140: return 4;
-    default: return (kind >= 129 && kind <= 138) ? 2 : 1;
-  }
-}
-
 // (PC | isMaster << 32) -> count, for writes into the watched range.
 std::map<u64, u64>& Writers() {
   static auto* writers = new std::map<u64, u64>;  // outlives the report at exit
@@ -113,7 +102,7 @@ struct DecodeStartup {
         }
       }
       g_opKinds[op] = kind;
-      g_opCycles[op] = CyclesOf(kind);
+      g_opCycles[op] = OpCycles(kind);
     }
     if (const char* w = std::getenv("NEMRECOMP_WRITERS")) {
       unsigned low = 0, high = 0;

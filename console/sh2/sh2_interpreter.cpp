@@ -1,5 +1,7 @@
 // The SH-2 interpreter: one instruction at a time, the reference every translation is held to.
+#include <array>
 #include <cstdio>
+#include <utility>
 
 #include "console/machine/machine.h"
 #include "console/sh2/sh2.h"
@@ -25,6 +27,20 @@ inline u32 Rd16(SH2& c, u32 a) {
 inline u32 Rd32(SH2& c, u32 a) {
   if (IsHighRam(a)) return LoadBE32(c.machine.highRamData + (a & 0xFFFFC));
   return c.Read32(a);
+}
+// The same with the slow path inline, for the register loads of the table of kinds: one call
+// fewer to the bus (inline in the one switch, it would make Advance's loop larger and slower).
+inline u32 RdInline8(SH2& c, u32 a) {
+  if (IsHighRam(a)) return c.machine.highRamData[a & 0xFFFFF];
+  return ReadOffWorkRam8(c, a);
+}
+inline u32 RdInline16(SH2& c, u32 a) {
+  if (IsHighRam(a)) return LoadBE16(c.machine.highRamData + (a & 0xFFFFE));
+  return ReadOffWorkRam16(c, a & ~1u);
+}
+inline u32 RdInline32(SH2& c, u32 a) {
+  if (IsHighRam(a)) return LoadBE32(c.machine.highRamData + (a & 0xFFFFC));
+  return ReadOffWorkRam32(c, a & ~3u);
 }
 inline void Wr8(SH2& c, u32 a, u32 v) {
   if (IsHighRam(a) && !g_writeWatch.active) {
@@ -76,7 +92,55 @@ inline u16 FetchAt(SH2& c, u32 pc) {
   return c.machine.BusRead16(pc & 0x07FFFFFE);
 }
 
-[[gnu::always_inline]] inline void Step(SH2& c, u16 op) {
+// Loads into a register: their slow path reaches only the bus and the on-chip registers, which
+// never touch the pipeline fields, so these close the step by reading PC, the slot flag and
+// delayTarget afresh, with nothing kept across the call.
+constexpr bool IsRegisterLoad(Op kind) {
+  return (kind >= Op::MOVBL && kind <= Op::MOVLLG) || (kind >= Op::MOVBP && kind <= Op::MOVLP);
+}
+
+// The table of kinds steps them here; Execute and Advance keep them in the one switch below.
+[[gnu::always_inline]] inline void StepRegisterLoad(SH2& c, u16 op, Op kind) {
+  const u32 n = (op >> 8) & 15;
+  const u32 m = (op >> 4) & 15;
+  u32* const R = c.R;
+  switch (kind) {
+    case Op::MOVBL: R[n] = SignExtend8(RdInline8(c, R[m])); break;
+    case Op::MOVWL: R[n] = SignExtend16(RdInline16(c, R[m])); break;
+    case Op::MOVLL: R[n] = RdInline32(c, R[m]); break;
+    case Op::MOVBL0: R[n] = SignExtend8(RdInline8(c, R[0] + R[m])); break;
+    case Op::MOVWL0: R[n] = SignExtend16(RdInline16(c, R[0] + R[m])); break;
+    case Op::MOVLL0: R[n] = RdInline32(c, R[0] + R[m]); break;
+    case Op::MOVBL4: R[0] = SignExtend8(RdInline8(c, R[m] + (op & 15))); break;
+    case Op::MOVWL4: R[0] = SignExtend16(RdInline16(c, R[m] + (op & 15) * 2)); break;
+    case Op::MOVLL4: R[n] = RdInline32(c, R[m] + (op & 15) * 4); break;
+    case Op::MOVBLG: R[0] = SignExtend8(RdInline8(c, c.GBR + (op & 0xFF))); break;
+    case Op::MOVWLG: R[0] = SignExtend16(RdInline16(c, c.GBR + (op & 0xFF) * 2)); break;
+    case Op::MOVLLG: R[0] = RdInline32(c, c.GBR + (op & 0xFF) * 4); break;
+    case Op::MOVBP: {
+      const u32 v = SignExtend8(RdInline8(c, R[m]));
+      if (m != n) R[m] += 1;
+      R[n] = v;
+      break;
+    }
+    case Op::MOVWP: {
+      const u32 v = SignExtend16(RdInline16(c, R[m]));
+      if (m != n) R[m] += 2;
+      R[n] = v;
+      break;
+    }
+    default: {
+      const u32 v = RdInline32(c, R[m]);
+      if (m != n) R[m] += 4;
+      R[n] = v;
+      break;
+    }
+  }
+  c.PC = c.inDelaySlot ? c.delayTarget : c.PC + 2;
+  c.inDelaySlot = 0;
+}
+
+[[gnu::always_inline]] inline void Step(SH2& c, u16 op, Op kind) {
   const u32 pc = c.PC;
   const bool slot = c.inDelaySlot != 0;
   const u32 target = c.delayTarget;
@@ -86,7 +150,7 @@ inline u16 FetchAt(SH2& c, u32 pc) {
   u32* const R = c.R;
   u32 next = pc + 2;
 
-  switch (Op(g_opKinds[op])) {
+  switch (kind) {
     case Op::NOP: break;
     case Op::SLEEP:
       c.sleeping = 1;
@@ -429,22 +493,32 @@ inline u16 FetchAt(SH2& c, u32 pc) {
   c.PC = slot ? target : next;
 }
 
+// Each kind's step is the switch above folded to that kind's case: small enough to keep to scratch
+// registers, where the whole switch makes every step save and restore the callee-saved ones.
+template <u8 Kind>
+u64 StepOfKind(SH2& c, u16 op) {
+  if constexpr (IsRegisterLoad(Op(Kind))) {
+    StepRegisterLoad(c, op, Op(Kind));
+  } else {
+    Step(c, op, Op(Kind));
+  }
+  return OpCycles(Kind);
+}
+
+template <std::size_t... Kinds>
+constexpr std::array<KindStep, kOpKinds> MakeKindSteps(std::index_sequence<Kinds...>) {
+  return {&StepOfKind<u8(Kinds)>...};
+}
+
 }  // namespace
 
-void SH2::Execute(u16 opcode) { Step(*this, opcode); }
+constinit const std::array<KindStep, kOpKinds> g_kindSteps = MakeKindSteps(std::make_index_sequence<kOpKinds>{});
+
+void SH2::Execute(u16 opcode) { Step(*this, opcode, Op(g_opKinds[opcode])); }
 
 u16 SH2::Fetch(u32 pc) { return FetchAt(*this, pc); }
 
-u64 SH2::RecompInterpretNext() {
-  if (interruptPending && interruptsAllowed && !inDelaySlot) {
-    TakeInterrupt();
-    return 9;
-  }
-  const u16 op = FetchAt(*this, PC);
-  interruptsAllowed = 1;
-  Step(*this, op);
-  return g_opCycles[op];
-}
+u16 SH2::FetchFromBus(u32 pc) { return machine.BusRead16(pc & 0x07FFFFFE); }
 
 u64 SH2::Advance(u64 limit, u64 start) {
   cycles = timerBase = start;
@@ -475,12 +549,18 @@ u64 SH2::Advance(u64 limit, u64 start) {
     if (interruptPending && interruptsAllowed && !inDelaySlot) {
       TakeInterrupt();
       cycles += 9;
-    } else {
+      continue;
+    }
+    // Without a dispatcher, instruction after instruction until one of the tests above would
+    // act; the switch inline: in this loop it beats a call through the table of kinds.
+    const u64 end = limit;
+    do {
       const u16 op = FetchAt(*this, PC);
       interruptsAllowed = 1;
-      Step(*this, op);
+      Step(*this, op, Op(g_opKinds[op]));
       cycles += g_opCycles[op];
-    }
+    } while (callback == nullptr && cycles < end && !recalcRequest && !sleeping &&
+             !(interruptPending && interruptsAllowed && !inDelaySlot));
   }
   SyncTimer();
   return cycles;

@@ -31,6 +31,49 @@ inline void StoreBE32(u8* p, u32 v) {
 inline bool IsHighRam(u32 address) { return (address & 0xC6000000) == 0x06000000; }
 inline bool IsLowRam(u32 address) { return (address & 0xC7F00000) == 0x00200000; }
 
+// The sound area's test inline, so other slow accesses make no call for it.
+inline bool InSoundArea(u32 address) { return ((address >> 21) & 0x3F) == 0x2D; }
+
+inline void CountSlow(u32 address) {
+  ++g_activity[0];
+  if (!IsLowRam(address)) ++g_hardware;
+}
+
+// The counted slow path of a read outside high work RAM (aligned for 16 and 32 bits): inline so that
+// the interpreter's loads reach the bus with one call.
+inline u8 ReadOffWorkRam8(SH2& c, u32 address) {
+  CountSlow(address);
+  if (address < 0x60000000) {
+    if (InSoundArea(address)) c.SoundWait(address);
+    return c.machine.BusRead8(address & 0x07FFFFFF);
+  }
+  if (address >= 0xC0000000 && address < 0xE0000000) return c.cacheData[address & 0xFFF];
+  if (address >= 0xFFFFFE00) return u8(c.ReadRegister(address & 0x1FF, 1));
+  return 0;
+}
+
+inline u16 ReadOffWorkRam16(SH2& c, u32 address) {
+  CountSlow(address);
+  if (address < 0x60000000) {
+    if (InSoundArea(address)) c.SoundWait(address);
+    return c.machine.BusRead16(address & 0x07FFFFFF);
+  }
+  if (address >= 0xC0000000 && address < 0xE0000000) return LoadBE16(c.cacheData + (address & 0xFFF));
+  if (address >= 0xFFFFFE00) return u16(c.ReadRegister(address & 0x1FF, 2));
+  return 0;
+}
+
+inline u32 ReadOffWorkRam32(SH2& c, u32 address) {
+  CountSlow(address);
+  if (address < 0x60000000) {
+    if (InSoundArea(address)) c.SoundWait(address);
+    return c.machine.BusRead32(address & 0x07FFFFFF);
+  }
+  if (address >= 0xC0000000 && address < 0xE0000000) return LoadBE32(c.cacheData + (address & 0xFFF));
+  if (address >= 0xFFFFFE00) return c.ReadRegister(address & 0x1FF, 4);
+  return 0;
+}
+
 // Write watch range and Write32 watch address, read from the environment before main.
 struct WriteWatch {
   u32 low = 0;
