@@ -28,8 +28,6 @@ s32 Signed9(u16 v) { return s32((u32(v) & 0x1FF) ^ 0x100) - 0x100; }
 // (its selects of bytes and words), and it is most of a line's composition.
 using Bytes = u8 __attribute__((vector_size(16)));
 using Words = u32 __attribute__((vector_size(16)));
-using SignedQuarter = signed char __attribute__((vector_size(4)));
-using SignedWords = s32 __attribute__((vector_size(16)));
 
 template <typename V, typename T>
 V LoadVector(const T* p) {
@@ -42,6 +40,33 @@ void StoreVector(T* p, V v) {
   std::memcpy(p, &v, sizeof(v));
 }
 
+// A byte mask of sixteen dots spread over the words of their colours, by interleaving each half
+// with itself twice (what the vector unit does in one step each).
+using Halves = u16 __attribute__((vector_size(16)));
+
+struct WordMasks {
+  Words m[4];
+};
+
+inline WordMasks Widen(Bytes b) {
+  const Halves lo = Halves(__builtin_shufflevector(b, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21,
+                                                   6, 22, 7, 23));
+  const Halves hi = Halves(__builtin_shufflevector(b, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
+                                                   29, 14, 30, 15, 31));
+  return {{Words(__builtin_shufflevector(lo, lo, 0, 8, 1, 9, 2, 10, 3, 11)),
+           Words(__builtin_shufflevector(lo, lo, 4, 12, 5, 13, 6, 14, 7, 15)),
+           Words(__builtin_shufflevector(hi, hi, 0, 8, 1, 9, 2, 10, 3, 11)),
+           Words(__builtin_shufflevector(hi, hi, 4, 12, 5, 13, 6, 14, 7, 15))}};
+}
+
+inline void SelectWords(Bytes m, const u32* colors, u32* out) {
+  const WordMasks t = Widen(m);
+  for (u32 q = 0; q < 4; ++q) {
+    const Words c = LoadVector<Words>(colors + 4 * q), was = LoadVector<Words>(out + 4 * q);
+    StoreVector(out + 4 * q, Words((c & t.m[q]) | (was & ~t.m[q])));
+  }
+}
+
 inline void TakeGroup(const u8* flags, const u32* colors, u8 layer, u8* priority, u8* winner,
                       u32* out) {
   const Bytes f = LoadVector<Bytes>(flags), p = LoadVector<Bytes>(priority);
@@ -49,13 +74,20 @@ inline void TakeGroup(const u8* flags, const u32* colors, u8 layer, u8* priority
   const Bytes take = Bytes(f > p);
   StoreVector(priority, Bytes((f & take) | (p & ~take)));
   StoreVector(winner, Bytes((take & layer) | (won & ~take)));
-  for (u32 q = 0; q < 4; ++q) {
-    SignedQuarter t;
-    std::memcpy(&t, reinterpret_cast<const u8*>(&take) + 4 * q, 4);
-    const Words t4 = Words(__builtin_convertvector(t, SignedWords));
-    const Words c = LoadVector<Words>(colors + 4 * q), was = LoadVector<Words>(out + 4 * q);
-    StoreVector(out + 4 * q, Words((c & t4) | (was & ~t4)));
-  }
+  SelectWords(take, colors, out);
+}
+
+// Sixteen dots of the sprite line over the back screen: a sprite dot that is normal and has a
+// priority stands, every other dot shows the back screen.
+inline void SpriteGroup(const u8* special, const u8* priorities, const u32* colors, u32 back,
+                        u8* priority, u8* winner, u32* out) {
+  const Bytes normal = Bytes(LoadVector<Bytes>(special) == 0);
+  const Bytes p = LoadVector<Bytes>(priorities) & normal;
+  const Bytes shows = Bytes(p != 0);
+  StoreVector(priority, p);
+  StoreVector(winner, Bytes(~shows & 6));
+  for (u32 q = 0; q < 4; ++q) std::fill(out + 4 * q, out + 4 * q + 4, back);
+  SelectWords(shows, colors, out);
 }
 
 }  // namespace
@@ -191,7 +223,7 @@ void ComposeDots(const ComposeInputs& in, u8* __restrict priority, u8* __restric
     };
     u32 x = 0;
     for (; x < grouped; x += kGroup)
-      for (u32 j = 0; j < kGroup; ++j) dot(x + j);
+      SpriteGroup(special + x, sp + x, sc + x, back, priority + x, winner + x, out + x);
     for (; x < w; ++x) dot(x);
   } else {
     std::memset(priority, 0, w);
