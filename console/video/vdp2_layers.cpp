@@ -171,10 +171,21 @@ void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const
         // An empty row of a see-through layer, as most rows of a sparse layer are.
         std::memset(flags + i, 0, 8);
       } else {
+        // A flipped row read backwards is the row with its codes reversed: then every dot's
+        // code sits at a fixed place and the eight dots unroll into straight code.
+        u64 row = bits;
+        if (name.hflip) {
+          if (sixteen) {
+            const u32 swapped = ((u32(row) & 0x0F0F0F0Fu) << 4) | ((u32(row) >> 4) & 0x0F0F0F0Fu);
+            row = __builtin_bswap32(swapped);
+          } else {
+            row = __builtin_bswap64(row);
+          }
+        }
+#pragma GCC unroll 8
         for (u32 j = 0; j < 8; ++j) {
-          const u32 dx = j ^ flip;
           const u32 code =
-              sixteen ? u32(bits >> (28 - 4 * dx)) & 0xF : u32(bits >> (56 - 8 * dx)) & 0xFF;
+              sixteen ? u32(row >> (28 - 4 * j)) & 0xF : u32(row >> (56 - 8 * j)) & 0xFF;
           const bool draw = code != 0 || !transparent;
           const u32 color = palette[(paletteBase + code) & paletteMask], was = colors[i + j];
           colors[i + j] = draw ? color : was;

@@ -1,0 +1,93 @@
+// A scroll layer's whole cell columns, drawn eight dots at once, against the dot-at-a-time walk
+// of the same columns: random names (flips, palettes, two-word names, 2 x 2 cells), characters,
+// colours and scrolls, drawn once with no window and once with a window that hides nothing,
+// which sends every column through the walk. Every line of every layer must agree.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "tests/console/video/video_scene.h"
+
+namespace {
+
+using namespace videotest;
+
+struct Scene {
+  u32 seed;
+  bool wide;  // NBG0 and NBG1 of 256 colours, NBG2 and NBG3 off
+};
+
+void Build(Rig& rig, const Scene& scene, bool emptyWindows) {
+  std::mt19937 rng(scene.seed);
+  BuildLayers(rig, 20.0);
+  for (u32 a = 0x2000; a < 0xA000; ++a) rig.vdp2[a] = u8(rng());
+  // Mostly empty codes, as real characters are, so that transparency and whole empty rows occur.
+  for (u32 a = 0x10000; a < 0x20000; ++a) rig.vdp2[a] = rng() % 3 ? 0 : u8(rng());
+  for (u32 a = 0; a < 0x1000; ++a) rig.cram[a] = u8(rng());
+  if (scene.wide) {
+    rig.Reg(8, 0x0145);  // NBG0 and NBG1: names in T0 and T1, characters in two slots each
+    rig.Reg(9, 0x45FF);
+    rig.Reg(16, u16(0x0013 | ((rng() & 3) << 8)));
+    rig.Reg(20, u16(0x1010 | (rng() & 1) | ((rng() & 1) << 8)));
+  } else {
+    rig.Reg(16, u16(0x001F | ((rng() & 0xF) << 8)));
+    rig.Reg(20, u16((rng() & 1) | ((rng() & 1) << 8)));
+    rig.Reg(21, u16((rng() & 1) | ((rng() & 1) << 4) | 0x0800));
+  }
+  for (u32 k = 0; k < 4; ++k) {
+    // Character mode, one or two words, supplementary bits; characters stay from 0x10000.
+    const u16 control = u16((rng() & 0xC000) | 0x0002 | (rng() & 0x0360));
+    rig.Reg(24 + k, control);
+  }
+  rig.Reg(56, u16(rng() & 0x7FF)), rig.Reg(58, u16(rng() & 0x7FF));
+  rig.Reg(64, u16(rng() & 0x7FF)), rig.Reg(66, u16(rng() & 0x7FF));
+  rig.Reg(72, u16(rng() & 0x7FF)), rig.Reg(73, u16(rng() & 0x7FF));
+  rig.Reg(74, u16(rng() & 0x7FF)), rig.Reg(75, u16(rng() & 0x7FF));
+  rig.Reg(124, u16(rng() & 0x0707)), rig.Reg(125, u16(rng() & 0x0707));
+  rig.Reg(114, u16(rng()));
+  rig.Reg(117, u16(rng() & 0x55));  // special priority modes 0 and 1 only: no special codes
+  if (emptyWindows) {
+    // Window 0 on rows far below the screen: it is enabled for every scroll layer and hides none
+    // of their dots.
+    rig.Reg(96, 0), rig.Reg(97, 500), rig.Reg(98, 600), rig.Reg(99, 500);
+    rig.Reg(104, 0x0202), rig.Reg(105, 0x0202);
+  }
+  rig.r.LatchDisplayMode();
+}
+
+std::vector<u32> LayerLines(Rig& rig) {
+  std::vector<u32> lines;
+  rig.r.BeginFrame();
+  for (u32 line = 0; line < rig.r.displayHeight; ++line) {
+    rig.r.RenderLine(line);
+    for (u32 k = 2; k <= 5; ++k) {
+      const auto& out = rig.r.layers[k];
+      for (u32 x = 0; x < rig.r.displayWidth; ++x) {
+        lines.push_back(out.colors[x]);
+        lines.push_back(out.flags[x]);
+      }
+    }
+  }
+  rig.r.EndFrame();
+  return lines;
+}
+
+TEST(CellColumns, WholeColumnsMatchTheDotWalkOverRandomLayers) {
+  for (u32 seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    const Scene scene{seed, seed % 3 == 0};
+    Rig whole, walked;
+    Build(whole, scene, false);
+    Build(walked, scene, true);
+    // Two frames, so that the second starts from what the first left in the line buffers.
+    for (int frame = 0; frame < 2; ++frame) {
+      const std::vector<u32> a = LayerLines(whole), b = LayerLines(walked);
+      ASSERT_EQ(a.size(), b.size());
+      ASSERT_TRUE(a == b);
+      ASSERT_TRUE(whole.shown == walked.shown);
+    }
+  }
+}
+
+}  // namespace
