@@ -2,8 +2,9 @@
 // (flips, palettes, two-word names, 2 x 2 cells), characters, colours and scrolls: every line of
 // every layer must agree, transparent dots' kept colours included.
 //
-// A scroll layer's whole cell columns are drawn eight dots at once; a window that is enabled but
-// hides nothing sends every column through the dot walk instead. The rotation layer's plain
+// A scroll layer's cell columns are drawn eight dots at once, or a dot at a time while a window
+// is enabled (one that hides nothing, here); late names in a bank no plane uses change no dot but
+// send the layer through the general walk of one name look-up a dot, the reference for both. The rotation layer's plain
 // line with one parameter set is held to the general per-dot line, which parameter mode 2 takes
 // and which, while set A has no coefficients, also reads set A alone.
 #include <gtest/gtest.h>
@@ -23,12 +24,21 @@ struct Scene {
   bool wide;  // NBG0 and NBG1 of 256 colours, NBG2 and NBG3 off
 };
 
-void Build(Rig& rig, const Scene& scene, bool emptyWindows) {
+enum class Path { Columns, ColumnDots, DotWalk };
+
+void Build(Rig& rig, const Scene& scene, Path path) {
   std::mt19937 rng(scene.seed);
   BuildLayers(rig, 20.0);
-  for (u32 a = 0x2000; a < 0xA000; ++a) rig.vdp2[a] = u8(rng());
+  // Names in runs of a few words, as layers have them, so that neighbours often share one.
+  const u16 pool[3] = {u16(rng()), u16(rng()), u16(rng())};
+  u16 word = pool[0];
+  for (u32 a = 0x2000; a < 0xA000; a += 2) {
+    if (rng() % 4 == 0) word = pool[rng() % 3];
+    Rig::Put16(rig.vdp2, a, word);
+  }
   // Mostly empty codes, as real characters are, so that transparency and whole empty rows occur.
   for (u32 a = 0x10000; a < 0x20000; ++a) rig.vdp2[a] = rng() % 3 ? 0 : u8(rng());
+  for (u32 a = 0x42000; a < 0x60000; ++a) rig.vdp2[a] = u8(rng());
   for (u32 a = 0; a < 0x1000; ++a) rig.cram[a] = u8(rng());
   if (scene.wide) {
     rig.Reg(8, 0x0145);  // NBG0 and NBG1: names in T0 and T1, characters in two slots each
@@ -44,6 +54,12 @@ void Build(Rig& rig, const Scene& scene, bool emptyWindows) {
     // Character mode, one or two words, supplementary bits; characters stay from 0x10000.
     const u16 control = u16((rng() & 0xC000) | 0x0002 | (rng() & 0x0360));
     rig.Reg(24 + k, control);
+    // Planes over banks A0 to B0, whose B0 names no scroll layer may read; never bank B1.
+    const LayerRegs& l = rig.r.vdp2.nbg[k];
+    const u32 pages = 0x5C000 >> PageShift(l.cellSize, l.twoWordNames);
+    auto page = [&] { return u16(rng() % pages & 0x3F); };
+    rig.Reg(32 + 2 * k, u16((1 + k) | (page() << 8)));
+    rig.Reg(33 + 2 * k, u16(page() | (page() << 8)));
   }
   rig.Reg(56, u16(rng() & 0x7FF)), rig.Reg(58, u16(rng() & 0x7FF));
   rig.Reg(64, u16(rng() & 0x7FF)), rig.Reg(66, u16(rng() & 0x7FF));
@@ -52,13 +68,15 @@ void Build(Rig& rig, const Scene& scene, bool emptyWindows) {
   rig.Reg(124, u16(rng() & 0x0707)), rig.Reg(125, u16(rng() & 0x0707));
   rig.Reg(114, u16(rng()));
   rig.Reg(117, u16(rng() & 0x55));  // special priority modes 0 and 1 only: no special codes
-  if (emptyWindows) {
+  if (path == Path::ColumnDots) {
     // Window 0 on rows far below the screen: it is enabled for every scroll layer and hides none
     // of their dots.
     rig.Reg(96, 0), rig.Reg(97, 500), rig.Reg(98, 600), rig.Reg(99, 500);
     rig.Reg(104, 0x0202), rig.Reg(105, 0x0202);
   }
   rig.r.LatchDisplayMode();
+  if (path == Path::DotWalk)
+    for (LayerRegs& l : rig.r.vdp2.nbg) l.lateNames[3] = 1;
 }
 
 std::vector<u32> LayerLines(Rig& rig, u32 first = 2, u32 last = 5) {
@@ -78,19 +96,21 @@ std::vector<u32> LayerLines(Rig& rig, u32 first = 2, u32 last = 5) {
   return lines;
 }
 
-TEST(CellColumns, WholeColumnsMatchTheDotWalkOverRandomLayers) {
+TEST(CellColumns, MatchTheDotWalkOverRandomLayers) {
   for (u32 seed = 1; seed <= 24; ++seed) {
     SCOPED_TRACE(seed);
     const Scene scene{seed, seed % 3 == 0};
-    Rig whole, walked;
-    Build(whole, scene, false);
-    Build(walked, scene, true);
+    Rig columns, columnDots, dotWalk;
+    Build(columns, scene, Path::Columns);
+    Build(columnDots, scene, Path::ColumnDots);
+    Build(dotWalk, scene, Path::DotWalk);
     // Two frames, so that the second starts from what the first left in the line buffers.
     for (int frame = 0; frame < 2; ++frame) {
-      const std::vector<u32> a = LayerLines(whole), b = LayerLines(walked);
-      ASSERT_EQ(a.size(), b.size());
-      ASSERT_TRUE(a == b);
-      ASSERT_TRUE(whole.shown == walked.shown);
+      const std::vector<u32> a = LayerLines(columns), b = LayerLines(columnDots);
+      const std::vector<u32> c = LayerLines(dotWalk);
+      ASSERT_TRUE(a == c);
+      ASSERT_TRUE(b == c);
+      ASSERT_TRUE(columns.shown == dotWalk.shown);
     }
   }
 }
