@@ -33,6 +33,8 @@ void Renderer::RefreshPalette() {
   }
   const u8 mode = vdp2.colorRamMode;
   const bool all = paletteCacheMode != mode;
+  // Colour RAM changes on few lines: one compare of the whole settles the others.
+  if (!all && std::memcmp(cram, colorRamCopy.data(), 4096) == 0) return;
   constexpr u32 kBlock = 64;
   for (u32 b = 0; b < 4096; b += kBlock) {
     if (!all && std::memcmp(cram + b, colorRamCopy.data() + b, kBlock) == 0) continue;

@@ -344,10 +344,10 @@ bool Renderer::PlainRotationLine(u32 n) {
   };
   prepare();
   const u32 span = h ? 2 : 1;
-  u32 lastCellX = 0xFFFFFFFFu, lastY = 0xFFFFFFFFu, row = 0;
-  bool rowReadable = false;
-  // With no window enabled the mask is all 0 (see WindowWalk): single-width lines then skip
-  // every mask test, and each dot is one store.
+  u32 lastCellX = 0xFFFFFFFFu, lastY = 0xFFFFFFFFu;
+  u64 rowBits = 0;
+  // With no window enabled the mask is all 0 (see WindowWalk): single-width lines with the
+  // palette cache up to date then skip every mask test, and each dot is one store.
   const bool windowed = l.window.enable0 || l.window.enable1 || l.window.enableSprite;
   auto walk = [&](auto plainTag) {
     constexpr bool kPlain = decltype(plainTag)::value;
@@ -393,23 +393,23 @@ bool Renderer::PlainRotationLine(u32 n) {
           u32 t = 0;
           if (s)
             t = ((((x >> 3) & 1) | (((y >> 3) & 1) << 1)) ^ (name.hflip | (name.vflip << 1))) & 3;
-          row = u32(name.character) * 32 + t * cellBytes + dy * rowBytes;
-          rowReadable = l.characterBanks[((row & 0x7FFFF) >> 17) & 3] != 0;
-        }
-        const u32 dx = name.hflip ? 7 - (x & 7) : (x & 7);
-        u32 code = 0;
-        if (rowReadable) {
-          if (sixteen) {
-            const u8 byte = vram[(row + dx / 2) & 0x7FFFF];
-            code = (dx & 1) ? (byte & 0xF) : (byte >> 4);
-          } else {
-            code = vram[(row + dx) & 0x7FFFF];
+          const u32 row = u32(name.character) * 32 + t * cellBytes + dy * rowBytes;
+          // The row's codes, first dot in the top bits; a row is 4 or 8 bytes on its own
+          // alignment, so it never wraps in the middle.
+          rowBits = 0;
+          if (l.characterBanks[((row & 0x7FFFF) >> 17) & 3]) {
+            const u32 at = row & 0x7FFFF;
+            rowBits = sixteen ? Read32(vram, at)
+                              : (u64(Read32(vram, at)) << 32) | Read32(vram, at + 4);
           }
         }
+        const u32 dx = name.hflip ? 7 - (x & 7) : (x & 7);
+        const u32 code =
+            sixteen ? u32(rowBits >> (28 - 4 * dx)) & 0xF : u32(rowBits >> (56 - 8 * dx)) & 0xFF;
         if (code != 0 || !transparent) {
           drawn = true;
-          color = palette ? palette[(paletteBase + code + colorOffset) & paletteMask]
-                          : ColorOf(paletteBase + code + colorOffset);
+          color = kPlain || palette ? palette[(paletteBase + code + colorOffset) & paletteMask]
+                                    : ColorOf(paletteBase + code + colorOffset);
           flag = plainFlag;
           if (specialCodes && name.specialPriority) flag |= codes[(code >> 1) & 7];
         }
@@ -429,7 +429,7 @@ bool Renderer::PlainRotationLine(u32 n) {
       }
     }
   };
-  if (!h && !windowed)
+  if (!h && !windowed && palette)
     walk(std::true_type{});
   else
     walk(std::false_type{});
