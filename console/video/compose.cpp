@@ -23,6 +23,73 @@ constexpr SpriteType kSpriteTypes[16] = {
 
 s32 Signed9(u16 v) { return s32((u32(v) & 0x1FF) ^ 0x100) - 0x100; }
 
+// Sixteen dots of a layer against what the line holds so far, in vector registers: the layer
+// takes the dots where its priority is strictly higher. The compiler leaves this loop scalar
+// (its selects of bytes and words), and it is most of a line's composition.
+using Bytes = u8 __attribute__((vector_size(16)));
+using Words = u32 __attribute__((vector_size(16)));
+
+template <typename V, typename T>
+V LoadVector(const T* p) {
+  V v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+template <typename V, typename T>
+void StoreVector(T* p, V v) {
+  std::memcpy(p, &v, sizeof(v));
+}
+
+// A byte mask of sixteen dots spread over the words of their colours, by interleaving each half
+// with itself twice (what the vector unit does in one step each).
+using Halves = u16 __attribute__((vector_size(16)));
+
+struct WordMasks {
+  Words m[4];
+};
+
+inline WordMasks Widen(Bytes b) {
+  const Halves lo = Halves(__builtin_shufflevector(b, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21,
+                                                   6, 22, 7, 23));
+  const Halves hi = Halves(__builtin_shufflevector(b, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
+                                                   29, 14, 30, 15, 31));
+  return {{Words(__builtin_shufflevector(lo, lo, 0, 8, 1, 9, 2, 10, 3, 11)),
+           Words(__builtin_shufflevector(lo, lo, 4, 12, 5, 13, 6, 14, 7, 15)),
+           Words(__builtin_shufflevector(hi, hi, 0, 8, 1, 9, 2, 10, 3, 11)),
+           Words(__builtin_shufflevector(hi, hi, 4, 12, 5, 13, 6, 14, 7, 15))}};
+}
+
+inline void SelectWords(Bytes m, const u32* colors, u32* out) {
+  const WordMasks t = Widen(m);
+  for (u32 q = 0; q < 4; ++q) {
+    const Words c = LoadVector<Words>(colors + 4 * q), was = LoadVector<Words>(out + 4 * q);
+    StoreVector(out + 4 * q, Words((c & t.m[q]) | (was & ~t.m[q])));
+  }
+}
+
+inline void TakeGroup(const u8* flags, const u32* colors, u8 layer, u8* priority, u8* winner,
+                      u32* out) {
+  const Bytes f = LoadVector<Bytes>(flags), p = LoadVector<Bytes>(priority);
+  const Bytes won = LoadVector<Bytes>(winner);
+  const Bytes take = Bytes(f > p);
+  StoreVector(priority, Bytes((f & take) | (p & ~take)));
+  StoreVector(winner, Bytes((take & layer) | (won & ~take)));
+  SelectWords(take, colors, out);
+}
+
+// Sixteen dots of the sprite line over the back screen: a sprite dot that is normal and has a
+// priority stands, every other dot shows the back screen.
+inline void SpriteGroup(const u8* special, const u8* priorities, const u32* colors, u32 back,
+                        u8* priority, u8* winner, u32* out) {
+  const Bytes normal = Bytes(LoadVector<Bytes>(special) == 0);
+  const Bytes p = LoadVector<Bytes>(priorities) & normal;
+  const Bytes shows = Bytes(p != 0);
+  StoreVector(priority, p);
+  StoreVector(winner, Bytes(~shows & 6));
+  for (u32 q = 0; q < 4; ++q) std::fill(out + 4 * q, out + 4 * q + 4, back);
+  SelectWords(shows, colors, out);
+}
+
 }  // namespace
 
 void Renderer::ComposeLine(u32 line) {
@@ -136,21 +203,28 @@ void Renderer::ComposeLine(u32 line) {
 void ComposeDots(const ComposeInputs& in, u8* __restrict priority, u8* __restrict winner,
                  u32* __restrict out) {
   const u32 w = in.width;
+  // Each pass runs over whole groups of kGroup dots, a loop of known length the compiler widens
+  // without runtime checks, and ends with the dots left over one by one.
+  constexpr u32 kGroup = 16;
+  const u32 grouped = w - w % kGroup;
   // The sprite first: it wins ties, and where it does not show the back screen stands.
   if (in.spriteShown) {
-    const u8* special = in.spriteSpecial;
-    const u8* sp = in.spritePriorities;
-    const u32* sc = in.spriteColors;
+    const u8* __restrict special = in.spriteSpecial;
+    const u8* __restrict sp = in.spritePriorities;
+    const u32* __restrict sc = in.spriteColors;
     const u32 back = in.backColor;
-    // Every load unconditional, so that the loops below stay free of branches.
-    for (u32 x = 0; x < w; ++x) {
+    auto dot = [&](u32 x) {
       const u8 s = sp[x];
       const u32 c = sc[x];
       const u8 p = special[x] == 0 ? s : 0;
       priority[x] = p;
       winner[x] = p ? 0 : 6;
       out[x] = p ? c : back;
-    }
+    };
+    u32 x = 0;
+    for (; x < grouped; x += kGroup)
+      SpriteGroup(special + x, sp + x, sc + x, back, priority + x, winner + x, out + x);
+    for (; x < w; ++x) dot(x);
   } else {
     std::memset(priority, 0, w);
     std::memset(winner, 6, w);
@@ -159,9 +233,11 @@ void ComposeDots(const ComposeInputs& in, u8* __restrict priority, u8* __restric
   // Then each layer in tie order; a later one takes a dot only with a strictly higher priority.
   for (u32 j = 0; j < in.count; ++j) {
     const u32 k = in.order[j];
-    const u8* f = in.layerFlags[k];
-    const u32* c = in.layerColors[k];
-    for (u32 x = 0; x < w; ++x) {
+    const u8* __restrict f = in.layerFlags[k];
+    const u32* __restrict c = in.layerColors[k];
+    u32 x = 0;
+    for (; x < grouped; x += kGroup) TakeGroup(f + x, c + x, u8(k), priority + x, winner + x, out + x);
+    for (; x < w; ++x) {
       const u8 flag = f[x], p = priority[x], won = winner[x];
       const u32 color = c[x], was = out[x];
       const bool take = flag > p;
@@ -177,7 +253,13 @@ void ComposeDots(const ComposeInputs& in, u8* __restrict priority, u8* __restric
   const u8* sow = in.spriteSow;
   u8 any = 0;
   const u8 sowShadows = in.spriteWindowOn ? 0 : 1;
-  for (u32 x = 0; x < w; ++x) any |= u8(special[x] == 1) | u8(sow[x] == sowShadows);
+  {
+    u32 x = 0;
+    for (; x < grouped; x += kGroup)
+      for (u32 i = 0; i < kGroup; ++i)
+        any |= u8(special[x + i] == 1) | u8(sow[x + i] == sowShadows);
+    for (; x < w; ++x) any |= u8(special[x] == 1) | u8(sow[x] == sowShadows);
+  }
   if (any) {
     for (u32 x = 0; x < w; ++x) {
       const bool shadowed = special[x] == 1 || (!in.spriteWindowOn && sow[x] == 1);

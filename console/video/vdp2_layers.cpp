@@ -33,6 +33,8 @@ void Renderer::RefreshPalette() {
   }
   const u8 mode = vdp2.colorRamMode;
   const bool all = paletteCacheMode != mode;
+  // Colour RAM changes on few lines: one compare of the whole settles the others.
+  if (!all && std::memcmp(cram, colorRamCopy.data(), 4096) == 0) return;
   constexpr u32 kBlock = 64;
   for (u32 b = 0; b < 4096; b += kBlock) {
     if (!all && std::memcmp(cram + b, colorRamCopy.data() + b, kBlock) == 0) continue;
@@ -137,6 +139,15 @@ void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const
   // With no window enabled the layer's mask is all 0 (see WindowWalk).
   const bool windowed = l.window.enable0 || l.window.enable1 || l.window.enableSprite;
   const bool transparent = l.transparent != 0;
+  const bool twoWordNames = l.twoWordNames != 0;
+  // What a column's name gives, kept while the next columns read the same name word (and, in
+  // 2 x 2 cells, stand in the same half): runs of one name are most of a layer.
+  bool known = false;
+  u32 lastWord = 0, lastHalf = 0;
+  u64 bits = 0;
+  u32 paletteBase = 0;
+  u8 plainFlag = 0;
+  bool special = false, hflip = false;
   u32 i = 0;
   while (i < n) {
     const u32 dotX = px >> 8;
@@ -145,36 +156,69 @@ void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const
     const u32 page = ((dotX >> 9) & pw) + pageRow;
     const u32 entry = rowEntry + (((dotX >> 3) & 63) >> s);
     const u32 address = (plane + (page << shift) + entry * nameBytes) & 0x7FFFF;
-    const PatternName name = ReadName(l, address);
-    const u32 dy = name.vflip ? 7 - (dotY & 7) : (dotY & 7);
-    u32 t = 0;
-    if (s) t = ((((dotX >> 3) & 1) | subRow) ^ (name.hflip | (name.vflip << 1))) & 3;
-    const u32 row = u32(name.character) * 32 + t * cellBytes + dy * rowBytes;
-    const bool dataOk = l.characterBanks[((row & 0x7FFFF) >> 17) & 3] != 0;
-    const u32 paletteBase =
-        (sixteen ? (u32(name.palette) << 4) : ((u32(name.palette) << 4) & 0x700)) + l.colorOffset;
-    const u8 plainFlag = l.specialPriorityMode == 0 ? l.priority
-                         : l.specialPriorityMode == 1 ? u8((l.priority & 0xFE) | name.specialPriority)
-                                                      : u8(l.priority & 0xFE);
-    const bool special = l.specialPriorityMode >= 2 && name.specialPriority;
-    // The cell row's eight codes, first dot in the top bits.
-    u64 bits = 0;
-    if (dataOk) {
-      // A cell row is 4 or 8 bytes on its own alignment, so it never wraps in the middle.
-      const u32 at = row & 0x7FFFF;
-      bits = sixteen ? Read32(vram, at) : (u64(Read32(vram, at)) << 32) | Read32(vram, at + 4);
+    // The name word as ReadName sees it: a bank without name access reads as 0.
+    const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
+    const u32 word = !readable      ? 0
+                     : twoWordNames ? Read32(vram, address & 0x7FFFC)
+                                    : Read16(vram, address & 0x7FFFE);
+    const u32 half = s ? (dotX >> 3) & 1 : 0;
+    if (!known || word != lastWord || half != lastHalf) {
+      known = true;
+      lastWord = word;
+      lastHalf = half;
+      PatternName name = {};
+      if (twoWordNames) {
+        const u16 w0 = u16(word >> 16), w1 = u16(word);
+        name.vflip = (w0 >> 15) & 1;
+        name.hflip = (w0 >> 14) & 1;
+        name.specialPriority = (w0 >> 13) & 1;
+        name.palette = w0 & 0x7F;
+        name.character = w1 & 0x7FFF;
+      } else {
+        name = DecodeOneWord(l, u16(word));
+      }
+      const u32 dy = name.vflip ? 7 - (dotY & 7) : (dotY & 7);
+      u32 t = 0;
+      if (s) t = ((half | subRow) ^ (name.hflip | (name.vflip << 1))) & 3;
+      const u32 row = u32(name.character) * 32 + t * cellBytes + dy * rowBytes;
+      const bool dataOk = l.characterBanks[((row & 0x7FFFF) >> 17) & 3] != 0;
+      paletteBase =
+          (sixteen ? (u32(name.palette) << 4) : ((u32(name.palette) << 4) & 0x700)) + l.colorOffset;
+      plainFlag = l.specialPriorityMode == 0   ? l.priority
+                  : l.specialPriorityMode == 1 ? u8((l.priority & 0xFE) | name.specialPriority)
+                                               : u8(l.priority & 0xFE);
+      special = l.specialPriorityMode >= 2 && name.specialPriority;
+      hflip = name.hflip != 0;
+      // The cell row's eight codes, first dot in the top bits.
+      bits = 0;
+      if (dataOk) {
+        // A cell row is 4 or 8 bytes on its own alignment, so it never wraps in the middle.
+        const u32 at = row & 0x7FFFF;
+        bits = sixteen ? Read32(vram, at) : (u64(Read32(vram, at)) << 32) | Read32(vram, at + 4);
+      }
     }
-    const u32 flip = name.hflip ? 7 : 0;
+    const u32 flip = hflip ? 7 : 0;
     if (run == 8 && palette && !special && !windowed) {
       // A whole cell column with nothing hidden: eight codes, no per-dot tests but transparency.
       if (bits == 0 && transparent) {
         // An empty row of a see-through layer, as most rows of a sparse layer are.
         std::memset(flags + i, 0, 8);
       } else {
+        // A flipped row read backwards is the row with its codes reversed: then every dot's
+        // code sits at a fixed place and the eight dots unroll into straight code.
+        u64 row = bits;
+        if (hflip) {
+          if (sixteen) {
+            const u32 swapped = ((u32(row) & 0x0F0F0F0Fu) << 4) | ((u32(row) >> 4) & 0x0F0F0F0Fu);
+            row = __builtin_bswap32(swapped);
+          } else {
+            row = __builtin_bswap64(row);
+          }
+        }
+#pragma GCC unroll 8
         for (u32 j = 0; j < 8; ++j) {
-          const u32 dx = j ^ flip;
           const u32 code =
-              sixteen ? u32(bits >> (28 - 4 * dx)) & 0xF : u32(bits >> (56 - 8 * dx)) & 0xFF;
+              sixteen ? u32(row >> (28 - 4 * j)) & 0xF : u32(row >> (56 - 8 * j)) & 0xFF;
           const bool draw = code != 0 || !transparent;
           const u32 color = palette[(paletteBase + code) & paletteMask], was = colors[i + j];
           colors[i + j] = draw ? color : was;

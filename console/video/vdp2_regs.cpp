@@ -92,28 +92,6 @@ void Vdp2Regs::Decode(const u16* w) {
     coefficientsUsed = bankBSplit && rotationBank[3] == 1;
   }
 
-  for (int i = 0; i < 4; ++i) nbgOn[i] = Bit(w[16], i);
-  rbg0On = Bit(w[16], 4);
-  rbg1On = Bit(w[16], 5);
-
-  // Settings shared by all five layers, bit k of a register (k = 4 for RBG0).
-  auto common = [&](LayerRegs& l, int k) {
-    l.transparent = !Bit(w[16], 8 + k);
-    l.lineColor = Bit(w[116], k);
-    l.mosaic = Bit(w[17], k);
-    l.colorCalc = Bit(w[118], k);
-    l.shadow = Bit(w[113], k);
-    l.specialPriorityMode = (w[117] >> (2 * k)) & 3;
-    l.specialCodeSelect = Bit(w[18], k);
-  };
-  for (int k = 0; k < 4; ++k) common(nbg[k], k);
-  common(rbg0, 4);
-
-  nbg[0].priority = w[124] & 7;
-  nbg[1].priority = (w[124] >> 8) & 7;
-  nbg[2].priority = w[125] & 7;
-  nbg[3].priority = (w[125] >> 8) & 7;
-  rbg0.priority = w[126] & 7;
 
   nbg[0].bitmap = Bit(w[20], 1);
   nbg[1].bitmap = Bit(w[20], 9);
@@ -158,9 +136,7 @@ void Vdp2Regs::Decode(const u16* w) {
       l.maps[p] = u16((offsetBits << 6) | numbers[p]);
       l.planes[p] = (l.maps[p] & mask) << shift;
     }
-    l.colorOffset = u32((w[114] >> (4 * k)) & 7) << 8;
   }
-  rbg0.colorOffset = u32(w[115] & 7) << 8;
 
   DecodeScroll(w);
   for (int k = 0; k < 2; ++k) {
@@ -173,11 +149,6 @@ void Vdp2Regs::Decode(const u16* w) {
     nbg[k].lineScrollTable = TableAddress(w[80 + 2 * k], w[81 + 2 * k]);
   }
 
-  nbg[0].window = WindowFromByte(u8(w[104]));
-  nbg[1].window = WindowFromByte(u8(w[104] >> 8));
-  nbg[2].window = WindowFromByte(u8(w[105]));
-  nbg[3].window = WindowFromByte(u8(w[105] >> 8));
-  rbg0.window = WindowFromByte(u8(w[106]));
 
   for (int s = 0; s < 2; ++s) {
     RotationParams& r = rotation[s];
@@ -209,64 +180,20 @@ void Vdp2Regs::Decode(const u16* w) {
   }
   parameterTable = TableAddress(w[94], w[95]);
   parameterMode = w[88] & 3;
-  parameterWindow = PairFromByte(u8(w[107]));
 
   DecodeWindowPositions(w);
-  window0Lines = Bit(w[108], 15);
-  window0Table = TableAddress(w[108], w[109]);
-  window1Lines = Bit(w[110], 15);
-  window1Table = TableAddress(w[110], w[111]);
-
-  spriteType = w[112] & 0xF;
-  spriteWindowOn = Bit(w[112], 4);
-  spriteColorMode = Bit(w[112], 5);
-  spriteColorCalc = Bit(w[118], 6);
-  spriteColorOffset = u32((w[115] >> 4) & 7) << 8;
   DecodeSpritePriorities(w);
-  spriteSwEnable = Bit(w[106], 13);
-  spriteSwArea = Bit(w[106], 12);
-  spriteWindow = PairFromByte(u8(w[106] >> 8));
-
+  DecodeColorOffsets(w);
+  DecodeLayerSettings(w);
   // Member by member: a whole-record assignment would copy a temporary's padding byte into a
   // record that save states store raw.
-  lineColor.address = (u32(w[84] & 7) << 17) | (u32(w[85]) << 1);
-  lineColor.perLine = Bit(w[84], 15);
-  lineColor.colorCalc = Bit(w[118], 5);
   lineColor.shadow = 0;
-  back.address = (u32(w[86] & 7) << 17) | (u32(w[87]) << 1);
-  back.perLine = Bit(w[86], 15);
   back.colorCalc = 0;
-  back.shadow = Bit(w[113], 5);
-
-  static constexpr int kOffsetBits[7] = {6, 4, 0, 1, 2, 3, 5};
-  for (int t = 0; t < 7; ++t) {
-    offsetOn[t] = Bit(w[136], kOffsetBits[t]);
-    offsetSelect[t] = Bit(w[137], kOffsetBits[t]);
-  }
-  DecodeColorOffsets(w);
-  for (int n = 0; n < 8; ++n) {
-    specialCodeA[n] = Bit(w[19], n);
-    specialCodeB[n] = Bit(w[19], 8 + n);
-  }
-  mosaicWidth = ((w[17] >> 8) & 0xF) + 1u;
-  mosaicHeight = ((w[17] >> 12) & 0xF) + 1u;
   cellScrollTable = TableAddress(w[78], w[79]);
 
-  shown[0] = 1;
-  if (rbg0On && rbg1On) {
-    shown[1] = 1;
-    shown[2] = 1;
-  } else {
-    const u8 n = nbg[0].colorCount;
-    shown[1] = rbg0On;
-    shown[2] = nbgOn[0] || rbg1On;
-    shown[3] = nbgOn[1] && n != 4;
-    shown[4] = nbgOn[2] && n <= 1;
-    shown[5] = nbgOn[3] && n != 4 && nbg[1].colorCount <= 1;
-  }
-
-  AccessCycle(w);
+  DecodeLayersOn(w);
 }
+
 
 // The register groups below feed only their own fields, so a write to one of them decodes just
 // that group; Decode uses the same code, which keeps the two the same.
@@ -310,6 +237,112 @@ void Vdp2Regs::DecodeColorOffsets(const u16* w) {
   }
 }
 
+// Registers that feed nothing but their own fields: no other setting, no layer's visibility and
+// no access slot depends on them.
+bool Vdp2Regs::LayerSettingsRegister(u32 index) {
+  return index == 17 || index == 18 || index == 19 || (index >= 84 && index <= 87) ||
+         (index >= 104 && index <= 118) || (index >= 124 && index <= 126) || index == 136 ||
+         index == 137;
+}
+
+void Vdp2Regs::DecodeLayerSettings(const u16* w) {
+  // Settings shared by all five layers, bit k of a register (k = 4 for RBG0).
+  auto common = [&](LayerRegs& l, int k) {
+    l.lineColor = Bit(w[116], k);
+    l.mosaic = Bit(w[17], k);
+    l.colorCalc = Bit(w[118], k);
+    l.shadow = Bit(w[113], k);
+    l.specialPriorityMode = (w[117] >> (2 * k)) & 3;
+    l.specialCodeSelect = Bit(w[18], k);
+  };
+  for (int k = 0; k < 4; ++k) common(nbg[k], k);
+  common(rbg0, 4);
+
+  nbg[0].priority = w[124] & 7;
+  nbg[1].priority = (w[124] >> 8) & 7;
+  nbg[2].priority = w[125] & 7;
+  nbg[3].priority = (w[125] >> 8) & 7;
+  rbg0.priority = w[126] & 7;
+  for (int k = 0; k < 4; ++k) nbg[k].colorOffset = u32((w[114] >> (4 * k)) & 7) << 8;
+  rbg0.colorOffset = u32(w[115] & 7) << 8;
+
+  nbg[0].window = WindowFromByte(u8(w[104]));
+  nbg[1].window = WindowFromByte(u8(w[104] >> 8));
+  nbg[2].window = WindowFromByte(u8(w[105]));
+  nbg[3].window = WindowFromByte(u8(w[105] >> 8));
+  rbg0.window = WindowFromByte(u8(w[106]));
+  parameterWindow = PairFromByte(u8(w[107]));
+  window0Lines = Bit(w[108], 15);
+  window0Table = TableAddress(w[108], w[109]);
+  window1Lines = Bit(w[110], 15);
+  window1Table = TableAddress(w[110], w[111]);
+
+  spriteType = w[112] & 0xF;
+  spriteWindowOn = Bit(w[112], 4);
+  spriteColorMode = Bit(w[112], 5);
+  spriteColorCalc = Bit(w[118], 6);
+  spriteColorOffset = u32((w[115] >> 4) & 7) << 8;
+  spriteSwEnable = Bit(w[106], 13);
+  spriteSwArea = Bit(w[106], 12);
+  spriteWindow = PairFromByte(u8(w[106] >> 8));
+
+  lineColor.address = (u32(w[84] & 7) << 17) | (u32(w[85]) << 1);
+  lineColor.perLine = Bit(w[84], 15);
+  lineColor.colorCalc = Bit(w[118], 5);
+  back.address = (u32(w[86] & 7) << 17) | (u32(w[87]) << 1);
+  back.perLine = Bit(w[86], 15);
+  back.shadow = Bit(w[113], 5);
+
+  static constexpr int kOffsetBits[7] = {6, 4, 0, 1, 2, 3, 5};
+  for (int t = 0; t < 7; ++t) {
+    offsetOn[t] = Bit(w[136], kOffsetBits[t]);
+    offsetSelect[t] = Bit(w[137], kOffsetBits[t]);
+  }
+  for (int n = 0; n < 8; ++n) {
+    specialCodeA[n] = Bit(w[19], n);
+    specialCodeB[n] = Bit(w[19], 8 + n);
+  }
+  mosaicWidth = ((w[17] >> 8) & 0xF) + 1u;
+  mosaicHeight = ((w[17] >> 12) & 0xF) + 1u;
+}
+
+// The layers switched on and their transparency, and with them what is shown and which banks
+// each layer may read.
+void Vdp2Regs::DecodeLayersOn(const u16* w) {
+  for (int i = 0; i < 4; ++i) nbgOn[i] = Bit(w[16], i);
+  rbg0On = Bit(w[16], 4);
+  rbg1On = Bit(w[16], 5);
+  for (int k = 0; k < 4; ++k) nbg[k].transparent = !Bit(w[16], 8 + k);
+  rbg0.transparent = !Bit(w[16], 12);
+
+  std::memset(shown, 0, sizeof(shown));
+  shown[0] = 1;
+  if (rbg0On && rbg1On) {
+    shown[1] = 1;
+    shown[2] = 1;
+  } else {
+    const u8 n = nbg[0].colorCount;
+    shown[1] = rbg0On;
+    shown[2] = nbgOn[0] || rbg1On;
+    shown[3] = nbgOn[1] && n != 4;
+    shown[4] = nbgOn[2] && n <= 1;
+    shown[5] = nbgOn[3] && n != 4 && nbg[1].colorCount <= 1;
+  }
+
+
+  // The access slots' quirks and permissions start from nothing, as in a whole decode: the slot
+  // walk leaves some of them alone (NBG0's while RBG1 is on).
+  LayerRegs* all[5] = {&rbg0, &nbg[0], &nbg[1], &nbg[2], &nbg[3]};
+  for (LayerRegs* l : all) {
+    std::memset(l->nameBanks, 0, sizeof(l->nameBanks));
+    std::memset(l->characterBanks, 0, sizeof(l->characterBanks));
+    std::memset(l->lateNames, 0, sizeof(l->lateNames));
+    std::memset(l->bankDelay, 0, sizeof(l->bankDelay));
+  }
+  std::memset(coefficientBank, 0, sizeof(coefficientBank));
+  AccessCycle(w);
+}
+
 void Vdp2Regs::DecodeWrite(const u16* w, u32 index) {
   if (index >= 56 && index <= 75) {
     DecodeScroll(w);
@@ -319,6 +352,10 @@ void Vdp2Regs::DecodeWrite(const u16* w, u32 index) {
     DecodeSpritePriorities(w);
   } else if (index >= 138 && index <= 143) {
     DecodeColorOffsets(w);
+  } else if (LayerSettingsRegister(index)) {
+    DecodeLayerSettings(w);
+  } else if (index == 16) {
+    DecodeLayersOn(w);
   } else {
     Decode(w);
   }

@@ -191,6 +191,9 @@ struct Vdp2Regs {
   void DecodeWindowPositions(const u16* registers);
   void DecodeSpritePriorities(const u16* registers);
   void DecodeColorOffsets(const u16* registers);
+  static bool LayerSettingsRegister(u32 index);
+  void DecodeLayerSettings(const u16* registers);
+  void DecodeLayersOn(const u16* registers);
 };
 static_assert(sizeof(Vdp2Regs) == 1324);
 static_assert(offsetof(Vdp2Regs, rotationBank) == 11);

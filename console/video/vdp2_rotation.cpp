@@ -1,6 +1,7 @@
 // The rotation layer RBG0: per-line parameters from the rotation parameter table, per-dot
 // coefficients, one line drawn on the CPU, and the hand-over of plain lines to the GPU's floor.
 #include <algorithm>
+#include <type_traits>
 
 #include "console/video/renderer.h"
 #include "console/video/vdp2_dots.h"
@@ -343,75 +344,95 @@ bool Renderer::PlainRotationLine(u32 n) {
   };
   prepare();
   const u32 span = h ? 2 : 1;
-  u32 lastCellX = 0xFFFFFFFFu, lastY = 0xFFFFFFFFu, row = 0;
-  bool rowReadable = false;
-  for (u32 i = 0; i < n; ++i) {
-    const u32 o = i << h;
-    const bool hidden = h ? (mask[o] && mask[o + 1]) : mask[o];
-    if ((coefficientHoles && holes[i]) || hidden) {
-      flags[o] = 0;
-      if (h) flags[o + 1] = 0;
-      continue;
-    }
-    const u32 x = u32(mapX[i]), y = u32(mapY[i]);
-    u8 flag = 0;
-    u32 color = 0;
-    bool drawn = false;
-    if (wrap || (x < limW && y < limH)) {
-      // Dots of the same cell row share the name and the character row: most neighbours do.
-      if ((x >> 3) != lastCellX || y != lastY) {
-        lastCellX = x >> 3;
-        lastY = y;
-        const u32 plane = maps[((x >> (9 + pw)) & 3) + ((y >> (9 + ph)) & 3) * 4];
-        const u32 page = ((x >> 9) & pw) + ((y >> 9) & ph) * 2;
-        const u32 entry = ((((y >> 3) & 63) >> s) << (6 - s)) + (((x >> 3) & 63) >> s);
-        const u32 address = (plane + (page << shift) + entry * nameBytes) & 0x7FFFF;
-        if (address != lastAddress) {
-          lastAddress = address;
-          const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
-          if (twoWordNames) {
-            const u16 w0 = readable ? Read16(vram, address & 0x7FFFC) : 0;
-            const u16 w1 = readable ? Read16(vram, (address & 0x7FFFC) + 2) : 0;
-            name = {u16(w1 & 0x7FFF), u8(w0 & 0x7F), u8((w0 >> 13) & 1), u8((w0 >> 14) & 1),
-                    u8((w0 >> 15) & 1)};
-          } else {
-            name = DecodeOneWord(l, readable ? Read16(vram, address & 0x7FFFE) : 0);
+  u32 lastCellX = 0xFFFFFFFFu, lastY = 0xFFFFFFFFu;
+  u64 rowBits = 0;
+  // With no window enabled the mask is all 0 (see WindowWalk): single-width lines with the
+  // palette cache up to date then skip every mask test, and each dot is one store.
+  const bool windowed = l.window.enable0 || l.window.enable1 || l.window.enableSprite;
+  auto walk = [&](auto plainTag) {
+    constexpr bool kPlain = decltype(plainTag)::value;
+    for (u32 i = 0; i < n; ++i) {
+      const u32 o = kPlain ? i : i << h;
+      const bool hidden = kPlain ? false : h ? (mask[o] && mask[o + 1]) : mask[o];
+      if ((coefficientHoles && holes[i]) || hidden) {
+        flags[o] = 0;
+        if (!kPlain && h) flags[o + 1] = 0;
+        continue;
+      }
+      const u32 x = u32(mapX[i]), y = u32(mapY[i]);
+      u8 flag = 0;
+      u32 color = 0;
+      bool drawn = false;
+      if (wrap || (x < limW && y < limH)) {
+        // Dots of the same cell row share the name and the character row: most neighbours do.
+        if ((x >> 3) != lastCellX || y != lastY) {
+          // The name address depends on the cell alone: a new row of the same cell keeps it.
+          const bool sameCell = (x >> 3) == lastCellX && (y >> 3) == (lastY >> 3);
+          lastCellX = x >> 3;
+          lastY = y;
+          if (!sameCell) {
+            const u32 plane = maps[((x >> (9 + pw)) & 3) + ((y >> (9 + ph)) & 3) * 4];
+            const u32 page = ((x >> 9) & pw) + ((y >> 9) & ph) * 2;
+            const u32 entry = ((((y >> 3) & 63) >> s) << (6 - s)) + (((x >> 3) & 63) >> s);
+            const u32 address = (plane + (page << shift) + entry * nameBytes) & 0x7FFFF;
+            if (address != lastAddress) {
+              lastAddress = address;
+              const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
+              if (twoWordNames) {
+                const u16 w0 = readable ? Read16(vram, address & 0x7FFFC) : 0;
+                const u16 w1 = readable ? Read16(vram, (address & 0x7FFFC) + 2) : 0;
+                name = {u16(w1 & 0x7FFF), u8(w0 & 0x7F), u8((w0 >> 13) & 1),
+                        u8((w0 >> 14) & 1), u8((w0 >> 15) & 1)};
+              } else {
+                name = DecodeOneWord(l, readable ? Read16(vram, address & 0x7FFFE) : 0);
+              }
+              prepare();
+            }
           }
-          prepare();
+          const u32 dy = name.vflip ? 7 - (y & 7) : (y & 7);
+          u32 t = 0;
+          if (s)
+            t = ((((x >> 3) & 1) | (((y >> 3) & 1) << 1)) ^ (name.hflip | (name.vflip << 1))) & 3;
+          const u32 row = u32(name.character) * 32 + t * cellBytes + dy * rowBytes;
+          // The row's codes, first dot in the top bits; a row is 4 or 8 bytes on its own
+          // alignment, so it never wraps in the middle.
+          rowBits = 0;
+          if (l.characterBanks[((row & 0x7FFFF) >> 17) & 3]) {
+            const u32 at = row & 0x7FFFF;
+            rowBits = sixteen ? Read32(vram, at)
+                              : (u64(Read32(vram, at)) << 32) | Read32(vram, at + 4);
+          }
         }
-        const u32 dy = name.vflip ? 7 - (y & 7) : (y & 7);
-        u32 t = 0;
-        if (s) t = ((((x >> 3) & 1) | (((y >> 3) & 1) << 1)) ^ (name.hflip | (name.vflip << 1))) & 3;
-        row = u32(name.character) * 32 + t * cellBytes + dy * rowBytes;
-        rowReadable = l.characterBanks[((row & 0x7FFFF) >> 17) & 3] != 0;
+        const u32 dx = name.hflip ? 7 - (x & 7) : (x & 7);
+        const u32 code =
+            sixteen ? u32(rowBits >> (28 - 4 * dx)) & 0xF : u32(rowBits >> (56 - 8 * dx)) & 0xFF;
+        if (code != 0 || !transparent) {
+          drawn = true;
+          color = kPlain || palette ? palette[(paletteBase + code + colorOffset) & paletteMask]
+                                    : ColorOf(paletteBase + code + colorOffset);
+          flag = plainFlag;
+          if (specialCodes && name.specialPriority) flag |= codes[(code >> 1) & 7];
+        }
       }
-      const u32 dx = name.hflip ? 7 - (x & 7) : (x & 7);
-      u32 code = 0;
-      if (rowReadable) {
-        if (sixteen) {
-          const u8 byte = vram[(row + dx / 2) & 0x7FFFF];
-          code = (dx & 1) ? (byte & 0xF) : (byte >> 4);
+      if (kPlain) {
+        if (drawn) colors[i] = color;
+        flags[i] = drawn ? flag : 0;
+        continue;
+      }
+      for (u32 q = 0; q < span; ++q) {
+        if (drawn && !mask[o + q]) {
+          colors[o + q] = color;
+          flags[o + q] = flag;
         } else {
-          code = vram[(row + dx) & 0x7FFFF];
+          flags[o + q] = 0;
         }
       }
-      if (code != 0 || !transparent) {
-        drawn = true;
-        color = palette ? palette[(paletteBase + code + colorOffset) & paletteMask]
-                        : ColorOf(paletteBase + code + colorOffset);
-        flag = plainFlag;
-        if (specialCodes && name.specialPriority) flag |= codes[(code >> 1) & 7];
-      }
     }
-    for (u32 q = 0; q < span; ++q) {
-      if (drawn && !mask[o + q]) {
-        colors[o + q] = color;
-        flags[o + q] = flag;
-      } else {
-        flags[o + q] = 0;
-      }
-    }
-  }
+  };
+  if (!h && !windowed && palette)
+    walk(std::true_type{});
+  else
+    walk(std::false_type{});
   cache.index = lastAddress;
   cache.inUse = cache.last = name;
   return true;

@@ -27,3 +27,28 @@ static void BM_Vdp2RegisterWrite(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Vdp2RegisterWrite)->Unit(benchmark::kMicrosecond);
+
+// One write to the register that switches layers on, which decodes the layers' visibility and
+// their bank permissions again, but not the rest of the record.
+static void BM_Vdp2LayersOnWrite(benchmark::State& state) {
+  Rig rig;
+  BuildLayers(rig, 20.0);
+  u16 value = 0;
+  for (auto _ : state) {
+    rig.Reg(16, u16(0x001F | ((value++ & 0x1F) << 8)));
+    benchmark::DoNotOptimize(rig.r.vdp2.shown);
+  }
+}
+BENCHMARK(BM_Vdp2LayersOnWrite)->Unit(benchmark::kMicrosecond);
+
+// One write to a layer priority register, which feeds nothing but the priorities.
+static void BM_Vdp2PriorityWrite(benchmark::State& state) {
+  Rig rig;
+  BuildLayers(rig, 20.0);
+  u16 value = 0;
+  for (auto _ : state) {
+    rig.Reg(124, u16(value++ & 0x0707));
+    benchmark::DoNotOptimize(rig.r.vdp2.nbg[0].priority);
+  }
+}
+BENCHMARK(BM_Vdp2PriorityWrite)->Unit(benchmark::kMicrosecond);

@@ -102,6 +102,29 @@ TEST(Vdp2Decode, RecordDependsOnlyOnTheRegisterFile) {
   EXPECT_EQ(0, std::memcmp(&one.r.vdp2, &two.r.vdp2, sizeof(Vdp2Regs)));
 }
 
+// A write decodes only the fields its register feeds: the record must still be the whole file's
+// decode, over random register files and writes to every register.
+TEST(Vdp2Decode, AWriteLeavesTheRecordTheWholeFileDecodes) {
+  std::mt19937 rng(16);
+  u16 w[256];
+  for (u32 round = 0; round < 300; ++round) {
+    for (u16& v : w) v = u16(rng());
+    auto kept = std::make_unique<Vdp2Regs>();
+    auto fresh = std::make_unique<Vdp2Regs>();
+    std::memset(kept.get(), 0, sizeof(Vdp2Regs));
+    kept->Decode(w);
+    for (u32 write = 0; write < 64; ++write) {
+      const u32 index = write % 2 ? rng() % 256 : write % 4 ? 104 + rng() % 40 : 16;
+      w[index] = u16(rng());
+      kept->DecodeWrite(w, index);
+      std::memset(fresh.get(), 0, sizeof(Vdp2Regs));
+      fresh->Decode(w);
+      ASSERT_EQ(0, std::memcmp(kept.get(), fresh.get(), sizeof(Vdp2Regs)))
+          << "round " << round << " register " << index;
+    }
+  }
+}
+
 TEST(Vdp2Decode, PlaneAddressesFollowCellAndNameSize) {
   // NBG0 one-word names of 1x1 cells: 8 KB pages; two-word names of 2x2 characters: 4 KB.
   const Vdp2Regs one = DecodeWith(Slots{}, {{24, 0x8000}, {32, 0x0503}});
