@@ -165,9 +165,12 @@ bool CdWhole(s16& l, s16& r) { return CdFor(1, l, r); }
 // slots still put their sign mask on the stack and into the mixes), LFOs of every wave with noise,
 // frequency modulation reading the stack, effect outputs and the external input mixed, and writes
 // to the stack, the effect outputs and the keys along the way.
+// Seeds 9-12 leave frequency modulation out, so no slot reads the stack. At sample 4500 both
+// chips take the state of a chip set up with other slots, which the quiet chip must take up.
 TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
-  for (u64 seed = 1; seed <= 8; ++seed) {
+  for (u64 seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
+    const bool modulated = seed <= 8;
     std::mt19937_64 rng(seed);
     Side stepped, whole;
     g_cdCalls[0] = g_cdCalls[1] = 0;
@@ -190,7 +193,8 @@ TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
       both(base + 0x0A, u16(release | ((rng() % 32) << 5) | ((rng() % 16) << 10) |
                             (rng() % 4 == 0 ? 0x8000 : 0)));
       both(base + 0x0C, u16(rng() & 0x03FF));
-      both(base + 0x0E, u16(rng() % 2 ? rng() & 0xFFFF : rng() & 0x0FFF));
+      const u16 modulation = u16(rng() % 2 ? rng() & 0xFFFF : rng() & 0x0FFF);
+      both(base + 0x0E, modulated ? modulation : u16(modulation & 0x3FFF));
       both(base + 0x10, u16((rng() & 0x83FF) | ((rng() % 8) << 11)));  // octaves 0-7, fast: played out soon
       both(base + 0x12, u16(rng()));
       both(base + 0x14, u16(rng() & 0x7F));
@@ -222,6 +226,25 @@ TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
         Archive r = Archive::Reader(state);
         whole.chip.Serialize(r);
         ASSERT_TRUE(r.Ok());
+      }
+      if (n == 4500) {
+        // Both chips take the state of a third, quiet one whose slots send, mix and modulate
+        // differently.
+        Side other;
+        other.chip.Write(0x400, 0x000F, true);
+        for (u32 k = 0; k < 32; ++k) {
+          other.chip.Write(k * 32 + 0x0C, u16(rng() & 0x03FF), true);
+          other.chip.Write(k * 32 + 0x0E, u16(rng() & (modulated ? 0xFFFF : 0x3FFF)), true);
+          other.chip.Write(k * 32 + 0x14, u16(rng() & 0x7F), true);
+          other.chip.Write(k * 32 + 0x16, u16(rng()), true);
+        }
+        for (u32 k = 0; k < 64; ++k) other.chip.Sample();
+        const std::vector<u8> state = other.State();
+        for (Side* side : {&stepped, &whole}) {
+          Archive r = Archive::Reader(state);
+          side->chip.Serialize(r);
+          ASSERT_TRUE(r.Ok());
+        }
       }
       if (n % 500 == 0 || n == 5999) {
         ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
