@@ -668,14 +668,13 @@ void Chip::PlanIdle() {
   p.valid = true;
 }
 
-// A sample with every slot quiet and no effects program, no memory write in flight and the noise
-// generator in its 17 bits: the 32 slot-times leave each slot, the stack, the input mix, the mix
-// and the effects processor's counters as the steps would, worked out a concern at a time. Quiet
-// slots read nothing another slot writes within the sample, the output of a quiet slot is the same
-// at every slot-time, and the effects processor only counts, so only the order of the stack
-// writes against the modulation reads, the input mix writes around the pass's end and which side
-// of the output each mix falls on need keeping.
-void Chip::QuietIdleSample() {
+// A sample with every slot quiet and the noise generator in its 17 bits: the 32 slot-times leave
+// each slot, the stack, the input mix, the mix and the effects processor as the steps would,
+// worked out a concern at a time. Quiet slots read nothing another slot or the effects processor
+// writes within the sample (no sound RAM either), and the output of a quiet slot is the same at
+// every slot-time, so only the order of the stack writes against the modulation reads, and of the
+// sends, the mix and the output against the effects steps, need keeping.
+void Chip::QuietSample() {
   Dsp& d = dsp;
   if (!idle_.valid) PlanIdle();
   const IdlePlan& p = idle_;
@@ -732,20 +731,9 @@ void Chip::QuietIdleSample() {
     }
   }
 
-  // The pass ends (bank switch, clear mask) at the slot-time whose four effects steps cross step
-  // 127: before that slot-time's input mix when it is the first of them, else after it.
-  const u32 sc0 = d.stepCounter;
-  const u32 passEnd = ((127 - sc0) & 127) / 4;
-  const bool endFirst = ((sc0 + 4 * passEnd) & 127) == 127;
-  auto endPass = [&] {
-    d.bank ^= 16;
-    d.clearMask = 0xFFFF;
-    --d.ringOffset;
-    zeroRan_ = false;
-  };
-  for (u32 i = 0; i < 32; ++i) {
-    const u32 o = (i - 6) & 31;
-    if (i == passEnd && endFirst) endPass();
+  // Slot-time i sends slot i - 6 to the input mix and the mix; the output is finished at
+  // slot-time 5.
+  auto send = [&](u32 o) {
     const u32 k = p.select[o];
     s32& r = d.inputMix[k | d.bank];
     const u16 bit = u16(1u << k);
@@ -756,12 +744,7 @@ void Chip::QuietIdleSample() {
       r = 0;
       d.clearMask &= u16(~bit);
     }
-    if (i == passEnd && !endFirst) endPass();
-  }
-
-  // Mixing only adds, so only which side of the output (slot-time 5, after slot 31) a send falls
-  // on matters: slots 26-31 go into this sample's, the rest into the next one's, where slots 16 and
-  // 17 mix the external input the output just took.
+  };
   auto mix = [&](u32 o) {
     const Slot& s = slots[o];
     if (s.directLevel) Mix(p.out[o], s.directLevel, s.directPan);
@@ -770,17 +753,64 @@ void Chip::QuietIdleSample() {
       else if (o < 18) Mix(d.externalIn[o - 16], s.effectLevel, s.effectPan);
     }
   };
-  for (u32 m = p.mixed >> 26; m; m &= m - 1) mix(26 + u32(std::countr_zero(m)));
-  Finish();
-  for (u32 m = p.mixed & 0x03FFFFFF; m; m &= m - 1) mix(u32(std::countr_zero(m)));
+
+  if (d.programLength == 0 && !d.writePending) {
+    // The effects processor only counts. The pass ends (bank switch, clear mask) at the
+    // slot-time whose four steps cross step 127: before that slot-time's input mix when it is the
+    // first of them, else after it.
+    const u32 sc0 = d.stepCounter;
+    const u32 passEnd = ((127 - sc0) & 127) / 4;
+    const bool endFirst = ((sc0 + 4 * passEnd) & 127) == 127;
+    auto endPass = [&] {
+      d.bank ^= 16;
+      d.clearMask = 0xFFFF;
+      --d.ringOffset;
+      zeroRan_ = false;
+    };
+    for (u32 i = 0; i < 32; ++i) {
+      if (i == passEnd && endFirst) endPass();
+      send((i - 6) & 31);
+      if (i == passEnd && !endFirst) endPass();
+    }
+    // Mixing only adds, so only which side of the output a send falls on matters: slots 26-31 go
+    // into this sample's, the rest into the next one's, where slots 16 and 17 mix the external
+    // input the output just took.
+    for (u32 m = p.mixed >> 26; m; m &= m - 1) mix(26 + u32(std::countr_zero(m)));
+    Finish();
+    for (u32 m = p.mixed & 0x03FFFFFF; m; m &= m - 1) mix(u32(std::countr_zero(m)));
+  } else {
+    // A running program reads the input mix and the external input and writes the effect
+    // outputs the mix reads: its steps keep their places around the sends, the mix and the
+    // output, with chunks past the program's end or inside a run of empty steps left out as the
+    // slot-times leave them.
+    for (u32 i = 0; i < 32; ++i) {
+      const u32 o = (i - 6) & 31;
+      const u32 sc = d.stepCounter;
+      const bool skip = sc < 124 && !d.writePending &&
+                        (sc >= d.programLength ||
+                         (zeroRan_ && !d.readPending && foldEnd_[sc] >= sc + 4u));
+      if (skip) {
+        send(o);
+        d.stepCounter = u8(sc + 4);
+      } else {
+        Effects();
+        send(o);
+        Effects();
+        Effects();
+        Effects();
+      }
+      if ((p.mixed >> o) & 1) mix(o);
+      if (o == 31) Finish();
+    }
+  }
 
   stackPointer = (sp0 + 32) & 63;
   SampleEnd();
 }
 
 void Chip::Sample() {
-  if (quiet_ == 0xFFFFFFFF && dsp.programLength == 0 && !dsp.writePending && (noise >> 17) == 0) {
-    QuietIdleSample();
+  if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
+    QuietSample();
   } else if (quiet_ == 0xFFFFFFFF) {
     for (u32 i = 0; i < 32; ++i) StepAt<true, true, true>(i);
   } else if (quiet_ != 0) {

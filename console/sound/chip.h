@@ -166,7 +166,7 @@ class Chip {
   template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   void StepAt(u32 i);
   void Refold();
-  void QuietIdleSample();
+  void QuietSample();
   void PlanIdle();
 
   void Raise(u32 bit);

@@ -161,16 +161,15 @@ bool CdFor(int side, s16& l, s16& r) {
 bool CdStepped(s16& l, s16& r) { return CdFor(0, l, r); }
 bool CdWhole(s16& l, s16& r) { return CdFor(1, l, r); }
 
-// Every slot played out and keyed off, no effects program: held envelopes (some loud, so quiet
-// slots still put their sign mask on the stack and into the mixes), LFOs of every wave with noise,
-// frequency modulation reading the stack, effect outputs and the external input mixed, and writes
-// to the stack, the effect outputs and the keys along the way.
-// Seeds 9-12 leave frequency modulation out, so no slot reads the stack. At sample 4500 both
-// chips take the state of a chip set up with other slots, which the quiet chip must take up.
-TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
-  for (u64 seed = 1; seed <= 12; ++seed) {
-    SCOPED_TRACE(seed);
-    const bool modulated = seed <= 8;
+// Every slot played out and keyed off: held envelopes (some loud, so quiet slots still put their
+// sign mask on the stack and into the mixes), LFOs of every wave with noise, frequency modulation
+// reading the stack (unless `modulated` is false), effect outputs and the external input mixed,
+// and writes to the stack, the effect outputs and the keys along the way; with `program`, a random
+// effects program reading and writing the ring and the effect outputs the slots mix. At sample
+// 4500 both chips take the state of a chip set up with other slots, which the quiet chip must take
+// up.
+void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program) {
+  {
     std::mt19937_64 rng(seed);
     Side stepped, whole;
     g_cdCalls[0] = g_cdCalls[1] = 0;
@@ -200,6 +199,20 @@ TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
       both(base + 0x14, u16(rng() & 0x7F));
       both(base + 0x16, u16(rng()));
       both(base + 0x00, u16(0x1800 | (rng() & 0x0600) | (rng() & 0x000F)));  // one-shot, key on
+    }
+    std::vector<u64> ops(128, 0);
+    if (program) {
+      for (u64& op : ops) op = RandomStep(rng);
+      for (u32 c = 0; c < 64; ++c) both(0x700 + c * 2, u16(rng()));
+      for (u32 r = 0; r < 32; ++r) both(0x780 + r * 2, u16(rng()));
+    }
+    auto writeProgram = [&ops](Chip& chip) {
+      for (u32 step = 0; step < 128; ++step)
+        for (u32 j = 0; j < 4; ++j) chip.Write(0x800 + step * 8 + j * 2, u16(ops[step] >> (48 - 16 * j)), true);
+    };
+    if (program) {
+      writeProgram(stepped.chip);
+      writeProgram(whole.chip);
     }
     for (u32 n = 0; n < 6000; ++n) {
       for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
@@ -238,6 +251,7 @@ TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
           other.chip.Write(k * 32 + 0x14, u16(rng() & 0x7F), true);
           other.chip.Write(k * 32 + 0x16, u16(rng()), true);
         }
+        if (program) writeProgram(other.chip);
         for (u32 k = 0; k < 64; ++k) other.chip.Sample();
         const std::vector<u8> state = other.State();
         for (Side* side : {&stepped, &whole}) {
@@ -254,6 +268,21 @@ TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
     u32 quietOnes = 0;
     for (const sound::Slot& slot : whole.chip.slots) quietOnes += !slot.active && !slot.keyOn;
     EXPECT_EQ(quietOnes, 32u);
+  }
+}
+
+// Seeds 9-12 leave frequency modulation out, so no slot reads the stack.
+TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
+  for (u64 seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    QuietSamplesMatchStepByStep(seed, seed <= 8, false);
+  }
+}
+
+TEST(SoundChipSample, QuietSamplesUnderARunningProgramMatchStepByStep) {
+  for (u64 seed = 21; seed <= 28; ++seed) {
+    SCOPED_TRACE(seed);
+    QuietSamplesMatchStepByStep(seed, seed <= 24, true);
   }
 }
 
