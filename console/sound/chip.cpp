@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "console/sound/chip.h"
 
@@ -664,7 +665,11 @@ void Chip::PlanIdle() {
     p.select[n] = s.inputSelect;
     p.sends[n] = s.inputMixLevel;
     if (s.inputMixLevel) p.send[n] = Shl(p.out[n], 4) >> (s.inputMixLevel ^ 7);
+    if (s.inputMixLevel) p.anySend = true;
   }
+  for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
+  for (u32 i = 0; i < 32; ++i) p.selectsBefore[i + 1] = u16(p.selectsBefore[i] | (1u << p.select[(i - 6) & 31]));
+  for (u32 i = 32; i-- > 0;) p.selectsFrom[i] = u16(p.selectsFrom[i + 1] | (1u << p.select[(i - 6) & 31]));
   p.valid = true;
 }
 
@@ -713,7 +718,13 @@ void Chip::QuietSample() {
 
   // Slot-time i: the stack takes slot i - 6's output and a frequency-modulated slot i - 1 reads
   // it. Without such a slot the writes need no order.
-  if (p.modulated == 0) {
+  if (p.modulated == 0 && p.stacked == 0xFFFFFFFF) {
+    // The 32 writes land on consecutive words of the ring, in at most two runs.
+    const u32 first = (sp0 + 58) & 63;
+    const u32 run = std::min<u32>(32, 64 - first);
+    std::memcpy(&stack[first], &p.stackRun[0], run * sizeof(s16));
+    std::memcpy(&stack[0], &p.stackRun[run], (32 - run) * sizeof(s16));
+  } else if (p.modulated == 0) {
     for (u32 i = 0; i < 32; ++i) {
       const u32 o = (i - 6) & 31;
       if ((p.stacked >> o) & 1) stack[(sp0 + i + 58) & 63] = p.out[o];
@@ -767,10 +778,23 @@ void Chip::QuietSample() {
       --d.ringOffset;
       zeroRan_ = false;
     };
-    for (u32 i = 0; i < 32; ++i) {
-      if (i == passEnd && endFirst) endPass();
-      send((i - 6) & 31);
-      if (i == passEnd && !endFirst) endPass();
+    if (!p.anySend) {
+      // Without a level, a send only clears its register, the first time in a pass: what counts
+      // is which registers the slot-times on either side of the pass's end choose.
+      auto clear = [&](u16 chosen) {
+        for (u32 m = chosen & d.clearMask; m; m &= m - 1) d.inputMix[u32(std::countr_zero(m)) | d.bank] = 0;
+        d.clearMask &= u16(~chosen);
+      };
+      const u32 cut = endFirst ? passEnd : passEnd + 1;
+      clear(p.selectsBefore[cut]);
+      endPass();
+      clear(p.selectsFrom[cut]);
+    } else {
+      for (u32 i = 0; i < 32; ++i) {
+        if (i == passEnd && endFirst) endPass();
+        send((i - 6) & 31);
+        if (i == passEnd && !endFirst) endPass();
+      }
     }
     // Mixing only adds, so only which side of the output a send falls on matters: slots 26-31 go
     // into this sample's, the rest into the next one's, where slots 16 and 17 mix the external

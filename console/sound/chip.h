@@ -192,6 +192,11 @@ class Chip {
     s32 send[32] = {};  // each slot's input mix value
     u8 select[32] = {};
     u8 sends[32] = {};  // nonzero: the slot has an input mix level
+    bool anySend = false;
+    s16 stackRun[32] = {};  // what slot-time i writes to the stack, when every slot writes it
+    // The input mix registers the slot-times before i, and from i on, choose (bit per register).
+    u16 selectsBefore[33] = {};
+    u16 selectsFrom[33] = {};
   };
   IdlePlan idle_;
 };

@@ -165,10 +165,10 @@ bool CdWhole(s16& l, s16& r) { return CdFor(1, l, r); }
 // sign mask on the stack and into the mixes), LFOs of every wave with noise, frequency modulation
 // reading the stack (unless `modulated` is false), effect outputs and the external input mixed,
 // and writes to the stack, the effect outputs and the keys along the way; with `program`, a random
-// effects program reading and writing the ring and the effect outputs the slots mix. At sample
-// 4500 both chips take the state of a chip set up with other slots, which the quiet chip must take
-// up.
-void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program) {
+// effects program reading and writing the ring and the effect outputs the slots mix; with `plain`,
+// no slot sends to the input mix or keeps its output off the stack. At sample 4500 both chips take
+// the state of a chip set up with other slots, which the quiet chip must take up.
+void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program, bool plain = false) {
   {
     std::mt19937_64 rng(seed);
     Side stepped, whole;
@@ -191,12 +191,12 @@ void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program) {
       const u16 release = rng() % 2 ? 0 : u16(24 + rng() % 8);  // 0 holds the level where it is
       both(base + 0x0A, u16(release | ((rng() % 32) << 5) | ((rng() % 16) << 10) |
                             (rng() % 4 == 0 ? 0x8000 : 0)));
-      both(base + 0x0C, u16(rng() & 0x03FF));
+      both(base + 0x0C, u16(rng() & (plain ? 0x01FF : 0x03FF)));
       const u16 modulation = u16(rng() % 2 ? rng() & 0xFFFF : rng() & 0x0FFF);
       both(base + 0x0E, modulated ? modulation : u16(modulation & 0x3FFF));
       both(base + 0x10, u16((rng() & 0x83FF) | ((rng() % 8) << 11)));  // octaves 0-7, fast: played out soon
       both(base + 0x12, u16(rng()));
-      both(base + 0x14, u16(rng() & 0x7F));
+      both(base + 0x14, u16(rng() & (plain ? 0x78 : 0x7F)));
       both(base + 0x16, u16(rng()));
       both(base + 0x00, u16(0x1800 | (rng() & 0x0600) | (rng() & 0x000F)));  // one-shot, key on
     }
@@ -222,10 +222,11 @@ void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program) {
         both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));  // every key off, executed
       }
       if (n > 1000 && n % 97 == 0) {
-        switch (rng() % 4) {
+        switch (rng() % 5) {
           case 0: both(0x600 + u32(rng() % 64) * 2, u16(rng())); break;  // the stack
           case 1: both(0xEC0 + u32(rng() % 16) * 2, u16(rng())); break;  // an effect output
           case 2: both(0x400, u16(rng() % 16)); break;
+          case 3: both(0xE80 + u32(rng() % 32) * 2, u16(rng())); break;  // an input mix register
           default: {
             // A slot's level or mix word: it leaves the quiet slots until it falls quiet again.
             const u32 k = u32(rng() % 32);
@@ -246,13 +247,14 @@ void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program) {
         Side other;
         other.chip.Write(0x400, 0x000F, true);
         for (u32 k = 0; k < 32; ++k) {
-          other.chip.Write(k * 32 + 0x0C, u16(rng() & 0x03FF), true);
+          other.chip.Write(k * 32 + 0x0C, u16(rng() & (plain ? 0x01FF : 0x03FF)), true);
           other.chip.Write(k * 32 + 0x0E, u16(rng() & (modulated ? 0xFFFF : 0x3FFF)), true);
-          other.chip.Write(k * 32 + 0x14, u16(rng() & 0x7F), true);
+          other.chip.Write(k * 32 + 0x14, u16(rng() & (plain ? 0x78 : 0x7F)), true);
           other.chip.Write(k * 32 + 0x16, u16(rng()), true);
         }
         if (program) writeProgram(other.chip);
         for (u32 k = 0; k < 64; ++k) other.chip.Sample();
+        other.chip.dsp.stepCounter = u8(rng() % 128);  // its passes end at another slot-time
         const std::vector<u8> state = other.State();
         for (Side* side : {&stepped, &whole}) {
           Archive r = Archive::Reader(state);
@@ -271,11 +273,35 @@ void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program) {
   }
 }
 
-// Seeds 9-12 leave frequency modulation out, so no slot reads the stack.
+// Quiet slots that send nothing still clear the input mix registers they choose, once a pass, on
+// the bank of their side of the pass's end: slots 17-31 each choose a register of their own (the
+// rest register 0), and both banks start full, whatever slot-time the passes end at.
+TEST(SoundChipSample, QuietSlotsClearTheirInputMixRegistersOnEitherSideOfThePassEnd) {
+  for (u32 end = 0; end < 8; ++end) {
+    SCOPED_TRACE(end);
+    Side stepped, whole;
+    for (Side* side : {&stepped, &whole}) {
+      Chip& chip = side->chip;
+      chip.Write(0x400, 0x000F, true);
+      for (u32 n = 17; n < 32; ++n) chip.Write(n * 32 + 0x14, u16((n - 16) << 3), true);
+      for (u32 k = 0; k < 64; ++k) chip.Sample();  // every slot quiet
+      chip.dsp.stepCounter = u8(101 + end);
+      for (s32& r : chip.dsp.inputMix) r = 0x1234;
+    }
+    for (u32 n = 0; n < 80; ++n) {
+      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+      whole.chip.Sample();
+      ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
+    }
+  }
+}
+
+// Seeds 9-16 leave frequency modulation out, so no slot reads the stack; 13-16 also the sends and
+// the stack's write inhibit.
 TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
-  for (u64 seed = 1; seed <= 12; ++seed) {
+  for (u64 seed = 1; seed <= 16; ++seed) {
     SCOPED_TRACE(seed);
-    QuietSamplesMatchStepByStep(seed, seed <= 8, false);
+    QuietSamplesMatchStepByStep(seed, seed <= 8, false, seed >= 13);
   }
 }
 
