@@ -2,6 +2,8 @@
 // interleaved with four DSP steps, and the mix into the stereo output.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "console/sound/chip.h"
 
@@ -232,6 +234,7 @@ void Chip::ProgramChanged() {
   Refold();
   zeroRan_ = false;
   quiet_ = 0;
+  idle_.valid = false;
 }
 
 // For each step, where the run of empty steps from it ends: the first step with an instruction, or
@@ -644,22 +647,43 @@ template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
 void Chip::Step(u32 step) {
   // Stepped one slot-time at a time, the chip keeps no knowledge between samples.
   quiet_ = 0;
+  idle_.valid = false;
   zeroRan_ = false;
   StepAt<false, false, false>(step & 31);
 }
 
-// A sample with every slot quiet and no effects program, no memory write in flight and the noise
-// generator in its 17 bits: the 32 slot-times leave each slot, the stack, the input mix, the mix
-// and the effects processor's counters as the steps would, worked out a concern at a time. Quiet
-// slots read nothing another slot writes within the sample, the output of a quiet slot is the same
-// at every slot-time, and the effects processor only counts, so only the order of the stack
-// writes, the input mix writes around the pass's end and the mix around the output need keeping.
-void Chip::QuietIdleSample() {
+void Chip::PlanIdle() {
+  IdlePlan& p = idle_;
+  p = IdlePlan{};
+  for (u32 n = 0; n < 32; ++n) {
+    const Slot& s = slots[n];
+    const u32 bit = 1u << n;
+    p.out[n] = s.envOutput < 0x3C0 ? s16(s.signMask) : 0;
+    if (s.modLevel >= 5) p.modulated |= bit;
+    if (!s.stackWriteInhibit) p.stacked |= bit;
+    if (s.directLevel || s.effectLevel) p.mixed |= bit;
+    p.select[n] = s.inputSelect;
+    p.sends[n] = s.inputMixLevel;
+    if (s.inputMixLevel) p.send[n] = Shl(p.out[n], 4) >> (s.inputMixLevel ^ 7);
+    if (s.inputMixLevel) p.anySend = true;
+  }
+  for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
+  for (u32 i = 0; i < 32; ++i) p.selectsBefore[i + 1] = u16(p.selectsBefore[i] | (1u << p.select[(i - 6) & 31]));
+  for (u32 i = 32; i-- > 0;) p.selectsFrom[i] = u16(p.selectsFrom[i + 1] | (1u << p.select[(i - 6) & 31]));
+  p.valid = true;
+}
+
+// A sample with every slot quiet and the noise generator in its 17 bits: the 32 slot-times leave
+// each slot, the stack, the input mix, the mix and the effects processor as the steps would,
+// worked out a concern at a time. Quiet slots read nothing another slot or the effects processor
+// writes within the sample (no sound RAM either), and the output of a quiet slot is the same at
+// every slot-time, so only the order of the stack writes against the modulation reads, and of the
+// sends, the mix and the output against the effects steps, need keeping.
+void Chip::QuietSample() {
   Dsp& d = dsp;
+  if (!idle_.valid) PlanIdle();
+  const IdlePlan& p = idle_;
   const u32 sp0 = stackPointer;
-  // What the attenuation stage leaves in each slot's output.
-  s16 out[32];
-  for (u32 n = 0; n < 32; ++n) out[n] = slots[n].envOutput < 0x3C0 ? s16(slots[n].signMask) : 0;
 
   // The noise generator's 32 steps: bit t of `bits` is the generator's bit 0 after t steps, each
   // new bit the exclusive or of the bits 17 and 12 before it; after t steps it holds bits t..t+16.
@@ -682,57 +706,126 @@ void Chip::QuietIdleSample() {
     }
     if (s.lfoReset) s.lfoPosition = 0;
     if (n < 29) s.amOutput = AmplitudeLfoAt(s, noiseAt(n + 3));
-    // Slots 27 and 28 end the sample between their envelope and attenuation stages.
-    if (n == 27 || n == 28) {
-      const s32 w = s32((u32(s.modOffset) * 2) & 0x3F);
-      s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
-    } else {
-      s.output = out[n];
-    }
+    s.output = p.out[n];
+  }
+  // Slots 27 and 28 end the sample between their envelope and attenuation stages.
+  for (u32 n = 27; n <= 28; ++n) {
+    Slot& s = slots[n];
+    const s32 w = s32((u32(s.modOffset) * 2) & 0x3F);
+    s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
   }
   noise = noiseAt(31);
 
-  // The pass ends (bank switch, clear mask) at the slot-time whose four effects steps cross step
-  // 127: before that slot-time's input mix when it is the first of them, else after it.
-  const u32 sc0 = d.stepCounter;
-  const u32 passEnd = ((127 - sc0) & 127) / 4;
-  const bool endFirst = ((sc0 + 4 * passEnd) & 127) == 127;
-  auto endPass = [&] {
-    d.bank ^= 16;
-    d.clearMask = 0xFFFF;
-    --d.ringOffset;
-    zeroRan_ = false;
-  };
-  // Slot-time i: the stack takes slot i - 6's output, a frequency-modulated slot i - 1 reads it,
-  // slot i - 6 goes into the input mix and the mix; the output is finished at slot-time 5.
-  for (u32 i = 0; i < 32; ++i) {
-    const u32 o = (i - 6) & 31;
-    const Slot& s = slots[o];
-    if (!s.stackWriteInhibit) stack[(sp0 + i + 58) & 63] = out[o];
-    Slot& mod = slots[(i - 1) & 31];
-    if (mod.modLevel >= 5) {
-      mod.modX = stack[(sp0 + i + mod.modXSelect - 1) & 63];
-      mod.modY = stack[(sp0 + i + mod.modYSelect - 1) & 63];
+  // Slot-time i: the stack takes slot i - 6's output and a frequency-modulated slot i - 1 reads
+  // it. Without such a slot the writes need no order.
+  if (p.modulated == 0 && p.stacked == 0xFFFFFFFF) {
+    // The 32 writes land on consecutive words of the ring, in at most two runs.
+    const u32 first = (sp0 + 58) & 63;
+    const u32 run = std::min<u32>(32, 64 - first);
+    std::memcpy(&stack[first], &p.stackRun[0], run * sizeof(s16));
+    std::memcpy(&stack[0], &p.stackRun[run], (32 - run) * sizeof(s16));
+  } else if (p.modulated == 0) {
+    for (u32 i = 0; i < 32; ++i) {
+      const u32 o = (i - 6) & 31;
+      if ((p.stacked >> o) & 1) stack[(sp0 + i + 58) & 63] = p.out[o];
     }
-    if (i == passEnd && endFirst) endPass();
-    const u32 k = s.inputSelect;
+  } else {
+    for (u32 i = 0; i < 32; ++i) {
+      const u32 o = (i - 6) & 31;
+      if ((p.stacked >> o) & 1) stack[(sp0 + i + 58) & 63] = p.out[o];
+      const u32 m = (i - 1) & 31;
+      if ((p.modulated >> m) & 1) {
+        Slot& mod = slots[m];
+        mod.modX = stack[(sp0 + i + mod.modXSelect - 1) & 63];
+        mod.modY = stack[(sp0 + i + mod.modYSelect - 1) & 63];
+      }
+    }
+  }
+
+  // Slot-time i sends slot i - 6 to the input mix and the mix; the output is finished at
+  // slot-time 5.
+  auto send = [&](u32 o) {
+    const u32 k = p.select[o];
     s32& r = d.inputMix[k | d.bank];
     const u16 bit = u16(1u << k);
-    if (s.inputMixLevel) {
-      const s32 v = Shl(out[o], 4) >> (s.inputMixLevel ^ 7);
-      r = (d.clearMask & bit) ? v : s32(u32(r) + u32(v));
+    if (p.sends[o]) {
+      r = (d.clearMask & bit) ? p.send[o] : s32(u32(r) + u32(p.send[o]));
       d.clearMask &= u16(~bit);
     } else if (d.clearMask & bit) {
       r = 0;
       d.clearMask &= u16(~bit);
     }
-    if (i == passEnd && !endFirst) endPass();
-    if (s.directLevel) Mix(out[o], s.directLevel, s.directPan);
+  };
+  auto mix = [&](u32 o) {
+    const Slot& s = slots[o];
+    if (s.directLevel) Mix(p.out[o], s.directLevel, s.directPan);
     if (s.effectLevel) {
       if (o < 16) Mix(d.effectOut[o], s.effectLevel, s.effectPan);
       else if (o < 18) Mix(d.externalIn[o - 16], s.effectLevel, s.effectPan);
     }
-    if (o == 31) Finish();
+  };
+
+  if (d.programLength == 0 && !d.writePending) {
+    // The effects processor only counts. The pass ends (bank switch, clear mask) at the
+    // slot-time whose four steps cross step 127: before that slot-time's input mix when it is the
+    // first of them, else after it.
+    const u32 sc0 = d.stepCounter;
+    const u32 passEnd = ((127 - sc0) & 127) / 4;
+    const bool endFirst = ((sc0 + 4 * passEnd) & 127) == 127;
+    auto endPass = [&] {
+      d.bank ^= 16;
+      d.clearMask = 0xFFFF;
+      --d.ringOffset;
+      zeroRan_ = false;
+    };
+    if (!p.anySend) {
+      // Without a level, a send only clears its register, the first time in a pass: what counts
+      // is which registers the slot-times on either side of the pass's end choose.
+      auto clear = [&](u16 chosen) {
+        for (u32 m = chosen & d.clearMask; m; m &= m - 1) d.inputMix[u32(std::countr_zero(m)) | d.bank] = 0;
+        d.clearMask &= u16(~chosen);
+      };
+      const u32 cut = endFirst ? passEnd : passEnd + 1;
+      clear(p.selectsBefore[cut]);
+      endPass();
+      clear(p.selectsFrom[cut]);
+    } else {
+      for (u32 i = 0; i < 32; ++i) {
+        if (i == passEnd && endFirst) endPass();
+        send((i - 6) & 31);
+        if (i == passEnd && !endFirst) endPass();
+      }
+    }
+    // Mixing only adds, so only which side of the output a send falls on matters: slots 26-31 go
+    // into this sample's, the rest into the next one's, where slots 16 and 17 mix the external
+    // input the output just took.
+    for (u32 m = p.mixed >> 26; m; m &= m - 1) mix(26 + u32(std::countr_zero(m)));
+    Finish();
+    for (u32 m = p.mixed & 0x03FFFFFF; m; m &= m - 1) mix(u32(std::countr_zero(m)));
+  } else {
+    // A running program reads the input mix and the external input and writes the effect
+    // outputs the mix reads: its steps keep their places around the sends, the mix and the
+    // output, with chunks past the program's end or inside a run of empty steps left out as the
+    // slot-times leave them.
+    for (u32 i = 0; i < 32; ++i) {
+      const u32 o = (i - 6) & 31;
+      const u32 sc = d.stepCounter;
+      const bool skip = sc < 124 && !d.writePending &&
+                        (sc >= d.programLength ||
+                         (zeroRan_ && !d.readPending && foldEnd_[sc] >= sc + 4u));
+      if (skip) {
+        send(o);
+        d.stepCounter = u8(sc + 4);
+      } else {
+        Effects();
+        send(o);
+        Effects();
+        Effects();
+        Effects();
+      }
+      if ((p.mixed >> o) & 1) mix(o);
+      if (o == 31) Finish();
+    }
   }
 
   stackPointer = (sp0 + 32) & 63;
@@ -740,8 +833,8 @@ void Chip::QuietIdleSample() {
 }
 
 void Chip::Sample() {
-  if (quiet_ == 0xFFFFFFFF && dsp.programLength == 0 && !dsp.writePending && (noise >> 17) == 0) {
-    QuietIdleSample();
+  if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
+    QuietSample();
   } else if (quiet_ == 0xFFFFFFFF) {
     for (u32 i = 0; i < 32; ++i) StepAt<true, true, true>(i);
   } else if (quiet_ != 0) {

@@ -166,7 +166,8 @@ class Chip {
   template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   void StepAt(u32 i);
   void Refold();
-  void QuietIdleSample();
+  void QuietSample();
+  void PlanIdle();
 
   void Raise(u32 bit);
   void ExecuteDMA();
@@ -179,6 +180,25 @@ class Chip {
   u8 foldEnd_[128];          // per step, where its run of empty steps ends
   u32 quiet_ = 0;            // bit n: slot n is quiet; cleared by writes to it and state loads
   bool zeroRan_ = false;     // the last effects step run was empty, and nothing it reads changed since
+
+  // What an all-quiet sample reads of the slots, gathered once: while every slot stays quiet none
+  // of it changes. Dropped whenever a slot leaves the quiet ones.
+  struct IdlePlan {
+    bool valid = false;
+    u32 modulated = 0;  // bit n: slot n reads the stack for frequency modulation
+    u32 stacked = 0;    // bit n: slot n writes its output to the stack
+    u32 mixed = 0;      // bit n: slot n sends to the direct or effect mix
+    s16 out[32] = {};   // what the attenuation stage leaves in each slot's output
+    s32 send[32] = {};  // each slot's input mix value
+    u8 select[32] = {};
+    u8 sends[32] = {};  // nonzero: the slot has an input mix level
+    bool anySend = false;
+    s16 stackRun[32] = {};  // what slot-time i writes to the stack, when every slot writes it
+    // The input mix registers the slot-times before i, and from i on, choose (bit per register).
+    u16 selectsBefore[33] = {};
+    u16 selectsFrom[33] = {};
+  };
+  IdlePlan idle_;
 };
 
 }  // namespace nemrecomp::sound

@@ -210,6 +210,7 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
     if (k >= 12) return;
     Slot& s = slots[a >> 5];
     quiet_ &= ~(1u << (a >> 5));
+    idle_.valid = false;
     s.regs[k] = merge(s.regs[k]);
     s.Written(k, low, high);
     if (k == 0 && high && (data & 0x1000)) keyOnRequest = 1;

@@ -70,7 +70,7 @@ void BM_SoundChipSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundChipSecond)->Unit(benchmark::kMillisecond);
 
-void SetUpGame(Chip& chip, std::vector<u8>& ram) {
+void SetUpGame(Chip& chip, std::vector<u8>& ram, bool notes) {
   for (u32 i = 0; i < 0x10000; ++i) {
     const u16 v = u16((i * 2654435761u) >> 16);
     ram[2 * i] = u8(v >> 8);
@@ -80,7 +80,7 @@ void SetUpGame(Chip& chip, std::vector<u8>& ram) {
   chip.Write(0x402, 0x01A0, true);  // a 64K-word ring at the upper half of sound RAM
   for (u32 n = 0; n < 32; ++n) {
     const u32 base = n * 32;
-    const bool playing = n % 5 == 0 && n < 30;  // slots 0, 5, ..., 25
+    const bool playing = notes && n % 5 == 0 && n < 30;  // slots 0, 5, ..., 25
     chip.Write(base + 0x02, u16(n * 0x400), true);
     chip.Write(base + 0x04, 0x0100, true);
     chip.Write(base + 0x06, 0x3F00, true);
@@ -109,10 +109,10 @@ void SetUpGame(Chip& chip, std::vector<u8>& ram) {
   for (u32 a = 0; a < 32; ++a) chip.Write(0x780 + a * 2, u16(a * 0x301), true);
 }
 
-void BM_SoundChipGameSecond(benchmark::State& state) {
+void GameSecond(benchmark::State& state, bool notes) {
   std::vector<u8> ram(512 * 1024);
   Chip chip(ram.data());
-  SetUpGame(chip, ram);
+  SetUpGame(chip, ram, notes);
   u64 sum = 0;
   chip.onSample = [&](nemrecomp::s16 l, nemrecomp::s16 r) { sum += u16(l) + u16(r); };
   for (u32 n = 0; n < 44100; ++n)  // let the idle slots' envelopes settle
@@ -127,7 +127,12 @@ void BM_SoundChipGameSecond(benchmark::State& state) {
   state.counters["active"] = active;
   state.counters["dsp_steps"] = chip.dsp.programLength;
 }
+void BM_SoundChipGameSecond(benchmark::State& state) { GameSecond(state, true); }
 BENCHMARK(BM_SoundChipGameSecond)->Unit(benchmark::kMillisecond);
+
+// The game between sounds: every slot keyed off and silent while its reverb goes on running.
+void BM_SoundChipGameQuietSecond(benchmark::State& state) { GameSecond(state, false); }
+BENCHMARK(BM_SoundChipGameQuietSecond)->Unit(benchmark::kMillisecond);
 
 // Every slot keyed off and silent and no effects program: what the chip costs while the game is
 // quiet.

@@ -161,13 +161,15 @@ bool CdFor(int side, s16& l, s16& r) {
 bool CdStepped(s16& l, s16& r) { return CdFor(0, l, r); }
 bool CdWhole(s16& l, s16& r) { return CdFor(1, l, r); }
 
-// Every slot played out and keyed off, no effects program: held envelopes (some loud, so quiet
-// slots still put their sign mask on the stack and into the mixes), LFOs of every wave with noise,
-// frequency modulation reading the stack, effect outputs and the external input mixed, and writes
-// to the stack, the effect outputs and the keys along the way.
-TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
-  for (u64 seed = 1; seed <= 8; ++seed) {
-    SCOPED_TRACE(seed);
+// Every slot played out and keyed off: held envelopes (some loud, so quiet slots still put their
+// sign mask on the stack and into the mixes), LFOs of every wave with noise, frequency modulation
+// reading the stack (unless `modulated` is false), effect outputs and the external input mixed,
+// and writes to the stack, the effect outputs and the keys along the way; with `program`, a random
+// effects program reading and writing the ring and the effect outputs the slots mix; with `plain`,
+// no slot sends to the input mix or keeps its output off the stack. At sample 4500 both chips take
+// the state of a chip set up with other slots, which the quiet chip must take up.
+void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program, bool plain = false) {
+  {
     std::mt19937_64 rng(seed);
     Side stepped, whole;
     g_cdCalls[0] = g_cdCalls[1] = 0;
@@ -189,13 +191,28 @@ TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
       const u16 release = rng() % 2 ? 0 : u16(24 + rng() % 8);  // 0 holds the level where it is
       both(base + 0x0A, u16(release | ((rng() % 32) << 5) | ((rng() % 16) << 10) |
                             (rng() % 4 == 0 ? 0x8000 : 0)));
-      both(base + 0x0C, u16(rng() & 0x03FF));
-      both(base + 0x0E, u16(rng() % 2 ? rng() & 0xFFFF : rng() & 0x0FFF));
+      both(base + 0x0C, u16(rng() & (plain ? 0x01FF : 0x03FF)));
+      const u16 modulation = u16(rng() % 2 ? rng() & 0xFFFF : rng() & 0x0FFF);
+      both(base + 0x0E, modulated ? modulation : u16(modulation & 0x3FFF));
       both(base + 0x10, u16((rng() & 0x83FF) | ((rng() % 8) << 11)));  // octaves 0-7, fast: played out soon
       both(base + 0x12, u16(rng()));
-      both(base + 0x14, u16(rng() & 0x7F));
+      both(base + 0x14, u16(rng() & (plain ? 0x78 : 0x7F)));
       both(base + 0x16, u16(rng()));
       both(base + 0x00, u16(0x1800 | (rng() & 0x0600) | (rng() & 0x000F)));  // one-shot, key on
+    }
+    std::vector<u64> ops(128, 0);
+    if (program) {
+      for (u64& op : ops) op = RandomStep(rng);
+      for (u32 c = 0; c < 64; ++c) both(0x700 + c * 2, u16(rng()));
+      for (u32 r = 0; r < 32; ++r) both(0x780 + r * 2, u16(rng()));
+    }
+    auto writeProgram = [&ops](Chip& chip) {
+      for (u32 step = 0; step < 128; ++step)
+        for (u32 j = 0; j < 4; ++j) chip.Write(0x800 + step * 8 + j * 2, u16(ops[step] >> (48 - 16 * j)), true);
+    };
+    if (program) {
+      writeProgram(stepped.chip);
+      writeProgram(whole.chip);
     }
     for (u32 n = 0; n < 6000; ++n) {
       for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
@@ -205,10 +222,11 @@ TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
         both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));  // every key off, executed
       }
       if (n > 1000 && n % 97 == 0) {
-        switch (rng() % 4) {
+        switch (rng() % 5) {
           case 0: both(0x600 + u32(rng() % 64) * 2, u16(rng())); break;  // the stack
           case 1: both(0xEC0 + u32(rng() % 16) * 2, u16(rng())); break;  // an effect output
           case 2: both(0x400, u16(rng() % 16)); break;
+          case 3: both(0xE80 + u32(rng() % 32) * 2, u16(rng())); break;  // an input mix register
           default: {
             // A slot's level or mix word: it leaves the quiet slots until it falls quiet again.
             const u32 k = u32(rng() % 32);
@@ -223,6 +241,27 @@ TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
         whole.chip.Serialize(r);
         ASSERT_TRUE(r.Ok());
       }
+      if (n == 4500) {
+        // Both chips take the state of a third, quiet one whose slots send, mix and modulate
+        // differently.
+        Side other;
+        other.chip.Write(0x400, 0x000F, true);
+        for (u32 k = 0; k < 32; ++k) {
+          other.chip.Write(k * 32 + 0x0C, u16(rng() & (plain ? 0x01FF : 0x03FF)), true);
+          other.chip.Write(k * 32 + 0x0E, u16(rng() & (modulated ? 0xFFFF : 0x3FFF)), true);
+          other.chip.Write(k * 32 + 0x14, u16(rng() & (plain ? 0x78 : 0x7F)), true);
+          other.chip.Write(k * 32 + 0x16, u16(rng()), true);
+        }
+        if (program) writeProgram(other.chip);
+        for (u32 k = 0; k < 64; ++k) other.chip.Sample();
+        other.chip.dsp.stepCounter = u8(rng() % 128);  // its passes end at another slot-time
+        const std::vector<u8> state = other.State();
+        for (Side* side : {&stepped, &whole}) {
+          Archive r = Archive::Reader(state);
+          side->chip.Serialize(r);
+          ASSERT_TRUE(r.Ok());
+        }
+      }
       if (n % 500 == 0 || n == 5999) {
         ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
       }
@@ -231,6 +270,45 @@ TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
     u32 quietOnes = 0;
     for (const sound::Slot& slot : whole.chip.slots) quietOnes += !slot.active && !slot.keyOn;
     EXPECT_EQ(quietOnes, 32u);
+  }
+}
+
+// Quiet slots that send nothing still clear the input mix registers they choose, once a pass, on
+// the bank of their side of the pass's end: slots 17-31 each choose a register of their own (the
+// rest register 0), and both banks start full, whatever slot-time the passes end at.
+TEST(SoundChipSample, QuietSlotsClearTheirInputMixRegistersOnEitherSideOfThePassEnd) {
+  for (u32 end = 0; end < 8; ++end) {
+    SCOPED_TRACE(end);
+    Side stepped, whole;
+    for (Side* side : {&stepped, &whole}) {
+      Chip& chip = side->chip;
+      chip.Write(0x400, 0x000F, true);
+      for (u32 n = 17; n < 32; ++n) chip.Write(n * 32 + 0x14, u16((n - 16) << 3), true);
+      for (u32 k = 0; k < 64; ++k) chip.Sample();  // every slot quiet
+      chip.dsp.stepCounter = u8(101 + end);
+      for (s32& r : chip.dsp.inputMix) r = 0x1234;
+    }
+    for (u32 n = 0; n < 80; ++n) {
+      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+      whole.chip.Sample();
+      ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
+    }
+  }
+}
+
+// Seeds 9-16 leave frequency modulation out, so no slot reads the stack; 13-16 also the sends and
+// the stack's write inhibit.
+TEST(SoundChipSample, QuietSamplesWithoutAProgramMatchStepByStep) {
+  for (u64 seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE(seed);
+    QuietSamplesMatchStepByStep(seed, seed <= 8, false, seed >= 13);
+  }
+}
+
+TEST(SoundChipSample, QuietSamplesUnderARunningProgramMatchStepByStep) {
+  for (u64 seed = 21; seed <= 28; ++seed) {
+    SCOPED_TRACE(seed);
+    QuietSamplesMatchStepByStep(seed, seed <= 24, true);
   }
 }
 
