@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/video/renderer.h"
+#include "console/video/vdp1_end_codes.h"
 #include "console/video/video_memory.h"
 
 namespace nemrecomp::video {
@@ -320,36 +321,10 @@ inline Texel FetchTexel(const u8* vram, u32 address, u16 colr, u32 c, bool endCo
 }
 
 // Writes one dot at a linear dot offset of the framebuffer (wrapped like the chip's address).
-// Writes one dot at a linear dot offset of the framebuffer (wrapped like the chip's address).
 inline void PutPixel(u8* fb, s32 pos, u16 color) {
   const u32 at = (u32(pos) << 1) & 0x3FFFF;
   const u16 be = u16((color >> 8) | (color << 8));
   std::memcpy(fb + at, &be, 2);
-}
-
-// Whether texels [first, first + count) of a texture may hold an end code; true where the range
-// wraps round VDP1 memory, which is rare and not worth the scan.
-template <u32 kMode>
-bool MayHoldEndCode(const u8* vram, u32 address, u32 first, u32 count) {
-  if constexpr (kMode <= 1) {
-    const u32 from = address + first / 2, to = address + (first + count + 1) / 2;
-    if (to > 0x80000) return true;
-    u8 any = 0;
-    for (u32 a = from; a < to; ++a) any |= u8((vram[a] & 0xF) == 0xF) | u8((vram[a] >> 4) == 0xF);
-    return any != 0;
-  } else if constexpr (kMode <= 4) {
-    const u32 from = address + first, to = address + first + count;
-    if (to > 0x80000) return true;
-    u8 any = 0;
-    for (u32 a = from; a < to; ++a) any |= u8(vram[a] == 0xFF);
-    return any != 0;
-  } else {
-    const u32 from = address + 2 * first, to = address + 2 * (first + count);
-    if (to > 0x80000 || (from & 1)) return true;
-    u8 any = 0;
-    for (u32 a = from; a < to; a += 2) any |= u8(vram[a] == 0x7F && vram[a + 1] == 0xFF);
-    return any != 0;
-  }
 }
 
 // Texels a line may fetch beyond its row's ends, scanned along with the row to be safe.
