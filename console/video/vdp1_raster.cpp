@@ -6,6 +6,7 @@
 
 #include "console/video/renderer.h"
 #include "console/video/vdp1_end_codes.h"
+#include "console/video/vdp1_line_plan.h"
 #include "console/video/video_memory.h"
 
 namespace nemrecomp::video {
@@ -358,6 +359,32 @@ void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8*
     }
     return;
   }
+  if constexpr (!kEnds) {
+    // Without end codes nothing stops a line early, so its dots can come from a kept walk of a
+    // line of the same shape.
+    thread_local LinePlans plans;
+    const LineShape shape{stepper.count,
+                          stepper.majorX + stepper.majorY * w,
+                          stepper.minorX + stepper.minorY * w,
+                          stepper.extra ? stepper.extraX + stepper.extraY * w : 0,
+                          stepper.error,
+                          stepper.minorIncrement,
+                          stepper.majorIncrement,
+                          stepper.threshold,
+                          step,
+                          add,
+                          sub,
+                          error};
+    const LinePlan& plan = plans.For(shape);
+    for (const PlannedDot& d : plan.dots) {
+      t = FetchTexel<kMode>(vram, address, colr, u32(texel + d.texel) + rowBase, false,
+                            drawTransparent, lut);
+      if (t.skip) continue;
+      PutPixel(fb, pos + d.dot, t.color);
+      PutPixel(fb, pos + d.second, t.color);
+    }
+    return;
+  }
   if (stepper.minorIncrement == 0 && stepper.majorY == 0) {
     // A horizontal line: one dot a step, never a minor step or an extra dot.
     const s32 dx = stepper.majorX;
@@ -427,6 +454,29 @@ void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* v
 template <u32 kMode, bool kEnds>
 void FastRectangleRow(u8* fb, s32 pos, const u8* vram, u32 address, u16 colr, u32 rowBase, s32 w,
                       bool hflip, bool drawTransparent, const u16* lut) {
+  if constexpr (kMode <= 1 && !kEnds) {
+    // Two dots a byte: sprites are a multiple of 8 dots wide, so every row starts on a byte.
+    const u32 from = address + rowBase / 2;
+    const s32 pairs = w / 2;
+    auto put = [&](s32 k, u32 nibble) {
+      if (nibble == 0 && !drawTransparent) return;
+      PutPixel(fb, pos + k, kMode == 0 ? u16((colr & 0xFFF0) | nibble) : lut[nibble]);
+    };
+    if (hflip) {
+      for (s32 j = 0; j < pairs; ++j) {
+        const u8 byte = vram[(from + u32(pairs - 1 - j)) & 0x7FFFF];
+        put(2 * j, byte & 0xF);
+        put(2 * j + 1, byte >> 4);
+      }
+    } else {
+      for (s32 j = 0; j < pairs; ++j) {
+        const u8 byte = vram[(from + u32(j)) & 0x7FFFF];
+        put(2 * j, byte >> 4);
+        put(2 * j + 1, byte & 0xF);
+      }
+    }
+    return;
+  }
   const s32 last = w - 1;
   int ends = 0;
   for (s32 k = 0; k < w; ++k) {
