@@ -448,6 +448,60 @@ void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* v
                                      sub, error, drawTransparent, lut);
 }
 
+// A textured line that reaches past the system clip, in the modes the fast line takes: the walk
+// that tests each dot, where the test is the system clip alone and a drawn dot is a plain write.
+// A line stops where it leaves the clip after being inside it, unless its mode says to go on.
+template <u32 kMode>
+bool ClippedTexturedLine(LineStepper s, u8* fb, u32 width, s32 right, s32 bottom, const u8* vram,
+                         u32 address, u16 colr, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub,
+                         s32 error, bool endCodes, bool drawTransparent, bool goOn, const u16* lut) {
+  const s32 w = s32(width);
+  auto inClip = [right, bottom](s32 x, s32 y) { return x >= 0 && y >= 0 && x <= right && y <= bottom; };
+  int ends = 0;
+  Texel t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
+  ends += t.end;
+  bool inside = false, ended = false;
+  s32 done = 0;
+  for (; done < s.count; ++done) {
+    while (error >= 0) {
+      texel += step;
+      error -= sub;
+      t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
+      ends += t.end;
+      if (ends >= 2) {
+        ended = true;
+        break;
+      }
+    }
+    if (ended) break;
+    error += add;
+    s.Step();
+    bool here = inClip(s.x, s.y);
+    if (here && !t.skip) PutPixel(fb, s.x + s.y * w, t.color);
+    if (s.extraDue) {
+      const s32 ex = s.x + s.extraX, ey = s.y + s.extraY;
+      const bool there = inClip(ex, ey);
+      if (there && !t.skip) PutPixel(fb, ex + ey * w, t.color);
+      here = there || here;
+    }
+    if (here) {
+      inside = true;
+    } else if (inside && !goOn) {
+      return true;
+    }
+  }
+  if (ended && !inside && !goOn) {
+    // The chip still walks the rest of the line; whether it would have reached the clip decides
+    // whether the sprite goes on.
+    for (; done < s.count; ++done) {
+      s.Step();
+      if (inClip(s.x, s.y)) return true;
+      if (s.extraDue && inClip(s.x + s.extraX, s.y + s.extraY)) return true;
+    }
+  }
+  return inside;
+}
+
 // A whole normal sprite inside the clip: each of its lines is horizontal and one texel a dot, so
 // dot k of line i shows texel k (or its mirror) of texture row i (or its mirror), and a line ends
 // at its second end code as the line walk ends it.
@@ -820,8 +874,9 @@ bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u3
   const u8* vram = memory.vdp1Ram;
   u8* const target = RasterTarget(displayedFramebuffer ^ 1);
   const s32 right = s32(systemClipRight), bottom = s32(systemClipBottom);
-  if (target && vram && !vdp1.eightBit && !vdp1.die && (mode & 0x8507) == 0 && colorMode <= 5 &&
-      p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
+  const bool plain = target && vram && !vdp1.eightBit && !vdp1.die && (mode & 0x8507) == 0 &&
+                     colorMode <= 5;
+  if (plain && p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
       p0.y <= bottom && p1.y <= bottom) {
     using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, u32, s32, s32, s32,
                           s32, s32, bool, bool, const u16*);
@@ -830,6 +885,16 @@ bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u3
     kFast[colorMode](s, target, vdp1.width, vram, t.address, t.color, u32(w), u32(w) * row, texel, step,
                      add, sub, error, endCodes, drawTransparent, t.lut);
     return true;  // every pixel of the line lies inside the clip
+  }
+  if (plain) {
+    using Clipped = bool (*)(LineStepper, u8*, u32, s32, s32, const u8*, u32, u16, u32, s32, s32, s32,
+                             s32, s32, bool, bool, bool, const u16*);
+    static constexpr Clipped kClipped[6] = {ClippedTexturedLine<0>, ClippedTexturedLine<1>,
+                                            ClippedTexturedLine<2>, ClippedTexturedLine<3>,
+                                            ClippedTexturedLine<4>, ClippedTexturedLine<5>};
+    return kClipped[colorMode](s, target, vdp1.width, right, bottom, vram, t.address, t.color,
+                               u32(w) * row, texel, step, add, sub, error, endCodes, drawTransparent,
+                               (mode & 0x200) != 0, t.lut);
   }
   u16 texColor = 0;
   bool transparent = false, endCode = false;

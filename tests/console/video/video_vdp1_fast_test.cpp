@@ -50,30 +50,36 @@ TEST(Vdp1Fast, NormalSpritesDrawTheDotsOfTheSameRectangleDistorted) {
   }
 }
 
-// A distorted sprite drawn where its every line lies inside the system clip, against the same
-// sprite with a user clip as large as the system clip, which sends every line through the walk
-// that tests each dot.
-TEST(Vdp1Fast, DistortedSpritesInsideTheClipDrawTheDotsOfTheTestedWalk) {
+// A distorted sprite drawn by the short cuts (inside the clip, and across its edges in plain
+// modes) against the same sprite with a user clip that leaves every dot of the system clip in
+// play, which sends every line through the walk that tests each dot in full.
+TEST(Vdp1Fast, DistortedSpritesDrawTheDotsOfTheWalkThatTestsEachDot) {
   std::mt19937 rng(31);
   Rig fast, tested;
   RandomTextures(fast, rng);
   tested.vdp1 = fast.vdp1;
   const u16 right = 319, bottom = 223;
   auto draw = [&](Rig& rig, const std::array<u16, 15>& sprite) {
+    // Drawing outside the user clip (mode bit 9) keeps every dot when the user clip lies off
+    // the screen; drawing inside it keeps every dot when it is the system clip.
+    const bool outside = (sprite[2] & 0x200) != 0;
+    const u16 low = outside ? 1000 : 0, highX = outside ? 1001 : right, highY = outside ? 1001 : bottom;
     rig.Command(0, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, right, bottom});
-    rig.Command(32, {8, 0, 0, 0, 0, 0, 0, 0, 0, 0, right, bottom});
+    rig.Command(32, {8, 0, 0, 0, 0, 0, low, low, 0, 0, highX, highY});
     for (u32 i = 0; i < 15; ++i) Rig::Put16(rig.vdp1, 64 + 2 * i, sprite[i]);
     Rig::Put16(rig.vdp1, 64 + 30, 0);
     rig.r.BeginDrawing();
     for (u32 at : {0u, 32u, 64u}) rig.r.DrawCommand(at);
     rig.r.EndDrawing();
   };
-  for (u32 n = 0; n < 3000; ++n) {
+  for (u32 n = 0; n < 4000; ++n) {
     SCOPED_TRACE(n);
     const u16 w8 = u16(1 + rng() % 8), h = u16(1 + rng() % 40);
     // Corners near a random square of a random size: skewed, stretched, shrunk, turned and now
-    // and then folded over; a few reach past the clip.
-    const s32 cx = s32(rng() % 280) + 20, cy = s32(rng() % 190) + 17;
+    // and then folded over; every fourth sprite anywhere round the screen, across its edges.
+    const bool across = n % 4 == 0;
+    const s32 cx = across ? s32(rng() % 440) - 60 : s32(rng() % 280) + 20;
+    const s32 cy = across ? s32(rng() % 340) - 60 : s32(rng() % 190) + 17;
     const s32 half = s32(1 + rng() % 60), jitter = s32(1 + rng() % (n % 3 ? 8 : 40));
     auto coord = [&](s32 centre, s32 sign) {
       return u16((centre + sign * half + s32(rng() % (2 * jitter + 1)) - jitter) & 0x1FFF);
@@ -81,13 +87,17 @@ TEST(Vdp1Fast, DistortedSpritesInsideTheClipDrawTheDotsOfTheTestedWalk) {
     const u16 xa = coord(cx, -1), ya = coord(cy, -1), xb = coord(cx, 1), yb = coord(cy, -1);
     const u16 xc = coord(cx, 1), yc = coord(cy, 1), xd = coord(cx, -1), yd = coord(cy, 1);
     const u16 flips = u16((rng() % 4) << 4);
-    const u16 extra[] = {0, 0, 0, 0, 0, 0x1000, 0x0004, 0x0100};
-    const u16 mode = u16(((rng() % 6) << 3) | (rng() % 2 ? 0x80 : 0) | (rng() % 2 ? 0x40 : 0) |
-                         extra[rng() % 8]);
+    const u16 extra[] = {0, 0, 0, 0, 0x0200, 0x1000, 0x0004, 0x0100};
+    u16 mode = u16(((rng() % 6) << 3) | (rng() % 2 ? 0x80 : 0) | (rng() % 2 ? 0x40 : 0) |
+                   extra[rng() % 8]);
+    // A line inside the clip that its end codes stop before its first dot counts as drawn, the
+    // tested walk's line as not drawn when it may go on past the clip, which changes where a
+    // folded sprite stops: those go on without end codes.
+    if (mode & 0x200) mode |= 0x80;
     // Textures and lookup tables clear of the command table, which the two drawings write
     // differently.
-    const u16 color = u16(0x20 + rng() % 0xFC00), source = u16(0x20 + rng() % 0xFC00), size = u16((w8 << 8) | h);
-    const u16 gouraud = u16(0x7000 + rng() % 0x100);
+    const u16 color = u16(0x20 + rng() % 0xFC00), source = u16(0x20 + rng() % 0xFC00);
+    const u16 size = u16((w8 << 8) | h), gouraud = u16(0x7000 + rng() % 0x100);
     draw(fast, {u16(2 | flips), 0, mode, color, source, size, xa, ya, xb, yb, xc, yc, xd, yd, gouraud});
     draw(tested, {u16(2 | flips), 0, u16(mode | 0x400), color, source, size, xa, ya, xb, yb, xc, yc,
                   xd, yd, gouraud});
