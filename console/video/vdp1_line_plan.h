@@ -4,7 +4,6 @@
 // both error terms dot by dot.
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "console/types.h"
@@ -54,24 +53,6 @@ struct LinePlan {
       d = {texel, dot, dot + extra};
     }
   }
-};
-
-// A few kept walks, replaced in turn.
-class LinePlans {
- public:
-  const LinePlan& For(const LineShape& s) {
-    if (plans_[last_].shape == s && !plans_[last_].dots.empty()) return plans_[last_];
-    for (size_t i = 0; i < plans_.size(); ++i)
-      if (plans_[i].shape == s && !plans_[i].dots.empty()) return plans_[last_ = i];
-    last_ = next_;
-    next_ = (next_ + 1) % plans_.size();
-    plans_[last_].Walk(s);
-    return plans_[last_];
-  }
-
- private:
-  std::array<LinePlan, 8> plans_;
-  size_t next_ = 0, last_ = 0;
 };
 
 }  // namespace nemrecomp::video

@@ -1,6 +1,7 @@
 // The VDP1 software rasterizer: every sprite and polygon is a series of lines stepped from its
 // left edge to its right edge by integer error terms, so the result matches the chip's pixels.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -334,7 +335,7 @@ constexpr u32 kRowSlack = 4;
 template <u32 kMode, bool kEnds>
 void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
                         u16 colr, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub, s32 error,
-                        bool drawTransparent, const u16* lut) {
+                        bool drawTransparent, const u16* lut, const LinePlan& plan) {
   constexpr bool endCodes = kEnds;
   int ends = 0;
   Texel t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
@@ -360,22 +361,8 @@ void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8*
     return;
   }
   if constexpr (!kEnds) {
-    // Without end codes nothing stops a line early, so its dots can come from a kept walk of a
+    // Without end codes nothing stops a line early, so its dots come from the kept walk of a
     // line of the same shape.
-    thread_local LinePlans plans;
-    const LineShape shape{stepper.count,
-                          stepper.majorX + stepper.majorY * w,
-                          stepper.minorX + stepper.minorY * w,
-                          stepper.extra ? stepper.extraX + stepper.extraY * w : 0,
-                          stepper.error,
-                          stepper.minorIncrement,
-                          stepper.majorIncrement,
-                          stepper.threshold,
-                          step,
-                          add,
-                          sub,
-                          error};
-    const LinePlan& plan = plans.For(shape);
     for (const PlannedDot& d : plan.dots) {
       t = FetchTexel<kMode>(vram, address, colr, u32(texel + d.texel) + rowBase, false,
                             drawTransparent, lut);
@@ -438,14 +425,77 @@ void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8*
 template <u32 kMode>
 void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
                       u16 colr, u32 textureWidth, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub,
-                      s32 error, bool endCodes, bool drawTransparent, const u16* lut) {
+                      s32 error, bool endCodes, bool drawTransparent, const u16* lut,
+                      const LinePlan& plan) {
   const u32 first = rowBase >= kRowSlack ? rowBase - kRowSlack : 0;
   if (endCodes && MayHoldEndCode<kMode>(vram, address, first, rowBase - first + textureWidth + kRowSlack))
     FastTexturedLineOf<kMode, true>(stepper, fb, width, vram, address, colr, rowBase, texel, step, add,
-                                    sub, error, drawTransparent, lut);
+                                    sub, error, drawTransparent, lut, plan);
   else
     FastTexturedLineOf<kMode, false>(stepper, fb, width, vram, address, colr, rowBase, texel, step, add,
-                                     sub, error, drawTransparent, lut);
+                                     sub, error, drawTransparent, lut, plan);
+}
+
+// How a line steps through its texture row: the first texel, the step, and the error terms that
+// spread the row's texels over the line's dots.
+struct TexelWalk {
+  s32 texel, step, add, sub, error;
+};
+
+TexelWalk TexelWalkFor(s32 w, s32 last, bool flip, bool shrinkable, s32 eos) {
+  const s32 wl = w - 1;
+  const s32 shrink = (shrinkable && last < wl) ? 1 : 0;
+  const s32 start = (flip ? wl : 0) >> shrink, end = (flip ? 0 : wl) >> shrink;
+  TexelWalk t;
+  t.texel = shrink ? eos + 2 * start : (flip ? wl : 0);
+  t.step = end >= start ? 1 + shrink : -(1 + shrink);
+  const s32 n = std::abs(end - start);
+  const s32 up = end >= start ? 1 : 0;
+  if (n >= last + 1) {
+    t.add = 2 * n + 2;
+    t.sub = 2 * last + 2;
+    t.error = n + up - 2 * last - 2;
+  } else {
+    t.add = 2 * n;
+    t.sub = 2 * last;
+    t.error = -last - up;
+  }
+  return t;
+}
+
+// A line inside the clip walked once from the origin: its stepper, its texel walk and its dots.
+// Everything in it follows from the line's extent, the texture's width and the drawing mode, so
+// the lines of the same shape a frame's sprites repeat are set up once.
+struct KeptLine {
+  s32 dx = 0, dy = 0, w = 0, flip = 0, shrinkable = 0, eos = 0, width = 0;
+  bool valid = false;
+  LineStepper stepper{};
+  TexelWalk walk{};
+  LinePlan plan;
+
+  bool Is(s32 x, s32 y, s32 tw, s32 f, s32 sh, s32 e, s32 fw) const {
+    return valid && dx == x && dy == y && w == tw && flip == f && shrinkable == sh && eos == e &&
+           width == fw;
+  }
+  void Keep(s32 x, s32 y, s32 tw, s32 f, s32 sh, s32 e, s32 fw) {
+    dx = x, dy = y, w = tw, flip = f, shrinkable = sh, eos = e, width = fw;
+    valid = true;
+    stepper.Setup({0, 0}, {x, y}, true);
+    walk = TexelWalkFor(tw, stepper.last, f != 0, sh != 0, e);
+    const LineStepper& st = stepper;
+    plan.Walk({st.count, st.majorX + st.majorY * fw, st.minorX + st.minorY * fw,
+               st.extra ? st.extraX + st.extraY * fw : 0, st.error, st.minorIncrement,
+               st.majorIncrement, st.threshold, walk.step, walk.add, walk.sub, walk.error});
+  }
+};
+
+KeptLine& KeptLineFor(s32 dx, s32 dy, s32 w, s32 flip, s32 shrinkable, s32 eos, s32 width) {
+  thread_local std::array<KeptLine, 32> kept;
+  const u32 h = u32(dx) * 0x9E3779B1u + u32(dy) * 0x85EBCA77u + u32(w) * 0xC2B2AE3Du +
+                u32(flip | shrinkable << 1 | eos << 2) * 0x27D4EB2Fu + u32(width) * 0x165667B1u;
+  KeptLine& k = kept[h >> 27];
+  if (!k.Is(dx, dy, w, flip, shrinkable, eos, width)) k.Keep(dx, dy, w, flip, shrinkable, eos, width);
+  return k;
 }
 
 // A textured line that reaches past the system clip, in the modes the fast line takes: the walk
@@ -837,37 +887,9 @@ bool Renderer::RasterLine(CoordS32 p0, CoordS32 p1, u16 drawMode, u16 color, Col
 bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u32 row,
                                   Color555 g0, Color555 g1) {
   if (RasterLineOutside(p0.x, p0.y, p1.x, p1.y)) return false;
-  LineStepper s;
-  s.Setup(p0, p1, true);
   const u16 mode = t.drawMode;
-  const bool gouraud = (mode & 4) != 0;
-  GouraudRamp ramp;
-  if (gouraud) ramp.Setup(s.last + 1, g0, g1);
-  const s32 k = s.PreClip(s32(systemClipRight) + 2, s32(systemClipBottom) + 2);
-  if (gouraud && k > 0) ramp.Skip(k);
-
   const s32 w = t.width ? s32(t.width) : 1;
-  const s32 last = s.last;
   const bool flip = t.hflip != 0;
-  const s32 wl = w - 1;
-  const s32 shrink = ((mode & 0x1000) && last < wl) ? 1 : 0;
-  const s32 start = (flip ? wl : 0) >> shrink, end = (flip ? 0 : wl) >> shrink;
-  s32 texel = shrink ? s32(vdp1.eos) + 2 * start : (flip ? wl : 0);
-  const s32 step = end >= start ? 1 + shrink : -(1 + shrink);
-  const s32 n = std::abs(end - start);
-  const s32 up = end >= start ? 1 : 0;
-  s32 add, sub, error;
-  if (n >= last + 1) {
-    add = 2 * n + 2;
-    sub = 2 * last + 2;
-    error = n + up - 2 * last - 2;
-  } else {
-    add = 2 * n;
-    sub = 2 * last;
-    error = -last - up;
-  }
-  error += k * add;
-
   const u32 colorMode = (mode >> 3) & 7;
   const bool endCodes = !(mode & 0x80);
   const bool drawTransparent = (mode & 0x40) != 0;
@@ -878,14 +900,35 @@ bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u3
                      colorMode <= 5;
   if (plain && p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
       p0.y <= bottom && p1.y <= bottom) {
+    // Inside the clip nothing is skipped or cut off, so the line is its kept shape moved to p0.
+    const KeptLine& kept = KeptLineFor(p1.x - p0.x, p1.y - p0.y, w, flip, (mode & 0x1000) ? 1 : 0,
+                                       s32(vdp1.eos), s32(vdp1.width));
+    LineStepper s = kept.stepper;
+    s.x += p0.x;
+    s.y += p0.y;
+    s.endX += p0.x;
+    s.endY += p0.y;
     using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, u32, s32, s32, s32,
-                          s32, s32, bool, bool, const u16*);
+                          s32, s32, bool, bool, const u16*, const LinePlan&);
     static constexpr Fast kFast[6] = {FastTexturedLine<0>, FastTexturedLine<1>, FastTexturedLine<2>,
                                       FastTexturedLine<3>, FastTexturedLine<4>, FastTexturedLine<5>};
-    kFast[colorMode](s, target, vdp1.width, vram, t.address, t.color, u32(w), u32(w) * row, texel, step,
-                     add, sub, error, endCodes, drawTransparent, t.lut);
+    const TexelWalk& tw = kept.walk;
+    kFast[colorMode](s, target, vdp1.width, vram, t.address, t.color, u32(w), u32(w) * row, tw.texel,
+                     tw.step, tw.add, tw.sub, tw.error, endCodes, drawTransparent, t.lut, kept.plan);
     return true;  // every pixel of the line lies inside the clip
   }
+  LineStepper s;
+  s.Setup(p0, p1, true);
+  const bool gouraud = (mode & 4) != 0;
+  GouraudRamp ramp;
+  if (gouraud) ramp.Setup(s.last + 1, g0, g1);
+  const s32 k = s.PreClip(s32(systemClipRight) + 2, s32(systemClipBottom) + 2);
+  if (gouraud && k > 0) ramp.Skip(k);
+
+  const TexelWalk walk = TexelWalkFor(w, s.last, flip, (mode & 0x1000) != 0, s32(vdp1.eos));
+  s32 texel = walk.texel;
+  const s32 step = walk.step, add = walk.add, sub = walk.sub;
+  s32 error = walk.error + k * add;
   if (plain) {
     using Clipped = bool (*)(LineStepper, u8*, u32, s32, s32, const u8*, u32, u16, u32, s32, s32, s32,
                              s32, s32, bool, bool, bool, const u16*);
