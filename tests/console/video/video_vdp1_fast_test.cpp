@@ -74,6 +74,15 @@ TEST(Vdp1Fast, DistortedSpritesDrawTheDotsOfTheWalkThatTestsEachDot) {
   };
   for (u32 n = 0; n < 4000; ++n) {
     SCOPED_TRACE(n);
+    // Framebuffer shapes of 16-bit dots, and which texels a shrunk line starts from, change
+    // between sprites of the same shape now and then.
+    if (n % 16 == 0) {
+      const u16 tvmr = u16((rng() % 4) << 1), fbcr = u16(rng() % 2 ? 0x10 : 0);
+      for (Rig* rig : {&fast, &tested}) {
+        rig->r.WriteVdp1Reg(0x00, tvmr);
+        rig->r.WriteVdp1Reg(0x02, fbcr);
+      }
+    }
     const u16 w8 = u16(1 + rng() % 8), h = u16(1 + rng() % 40);
     // Corners near a random square of a random size: skewed, stretched, shrunk, turned and now
     // and then folded over; every fourth sprite anywhere round the screen, across its edges.
@@ -98,10 +107,16 @@ TEST(Vdp1Fast, DistortedSpritesDrawTheDotsOfTheWalkThatTestsEachDot) {
     // differently.
     const u16 color = u16(0x20 + rng() % 0xFC00), source = u16(0x20 + rng() % 0xFC00);
     const u16 size = u16((w8 << 8) | h), gouraud = u16(0x7000 + rng() % 0x100);
-    draw(fast, {u16(2 | flips), 0, mode, color, source, size, xa, ya, xb, yb, xc, yc, xd, yd, gouraud});
-    draw(tested, {u16(2 | flips), 0, u16(mode | 0x400), color, source, size, xa, ya, xb, yb, xc, yc,
-                  xd, yd, gouraud});
-    ASSERT_EQ(fast.Back(), tested.Back());
+    // A shrunk sprite is drawn again from the other starting texel: the same shapes of line,
+    // other dots.
+    for (int again = 0; again < ((mode & 0x1000) ? 2 : 1); ++again) {
+      if (again)
+        for (Rig* rig : {&fast, &tested}) rig->r.WriteVdp1Reg(0x02, u16((rig->r.vdp1.eos ^ 1) << 4));
+      draw(fast, {u16(2 | flips), 0, mode, color, source, size, xa, ya, xb, yb, xc, yc, xd, yd, gouraud});
+      draw(tested, {u16(2 | flips), 0, u16(mode | 0x400), color, source, size, xa, ya, xb, yb, xc,
+                    yc, xd, yd, gouraud});
+      ASSERT_EQ(fast.Back(), tested.Back());
+    }
   }
 }
 
