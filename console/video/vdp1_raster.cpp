@@ -498,6 +498,55 @@ KeptLine& KeptLineFor(s32 dx, s32 dy, s32 w, s32 flip, s32 shrinkable, s32 eos, 
   return k;
 }
 
+// What the lines of one sprite in the fast line's modes share.
+struct PlainSprite {
+  u8* fb;
+  u32 fbWidth;
+  const u8* vram;
+  u32 address;
+  u16 color;
+  s32 w, flip, shrinkable, eos;
+  bool endCodes, drawTransparent;
+  const u16* lut;
+  u32 colorMode;
+};
+
+PlainSprite PlainSpriteOf(const Renderer::Texture& t, u8* fb, const Vdp1Regs& v, const u8* vram) {
+  return {fb,
+          v.width,
+          vram,
+          t.address,
+          t.color,
+          t.width ? s32(t.width) : 1,
+          t.hflip ? 1 : 0,
+          (t.drawMode & 0x1000) ? 1 : 0,
+          s32(v.eos),
+          !(t.drawMode & 0x80),
+          (t.drawMode & 0x40) != 0,
+          t.lut,
+          (t.drawMode >> 3) & 7u};
+}
+
+// A line of such a sprite inside the clip: nothing is skipped or cut off, so it is its kept
+// shape moved to p0.
+void DrawKeptLine(const PlainSprite& p, CoordS32 p0, CoordS32 p1, u32 row) {
+  const KeptLine& kept = KeptLineFor(p1.x - p0.x, p1.y - p0.y, p.w, p.flip, p.shrinkable, p.eos,
+                                     s32(p.fbWidth));
+  LineStepper s = kept.stepper;
+  s.x += p0.x;
+  s.y += p0.y;
+  s.endX += p0.x;
+  s.endY += p0.y;
+  using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, u32, s32, s32, s32,
+                        s32, s32, bool, bool, const u16*, const LinePlan&);
+  static constexpr Fast kFast[6] = {FastTexturedLine<0>, FastTexturedLine<1>, FastTexturedLine<2>,
+                                    FastTexturedLine<3>, FastTexturedLine<4>, FastTexturedLine<5>};
+  const TexelWalk& tw = kept.walk;
+  kFast[p.colorMode](s, p.fb, p.fbWidth, p.vram, p.address, p.color, u32(p.w), u32(p.w) * row,
+                     tw.texel, tw.step, tw.add, tw.sub, tw.error, p.endCodes, p.drawTransparent,
+                     p.lut, kept.plan);
+}
+
 // A textured line that reaches past the system clip, in the modes the fast line takes: the walk
 // that tests each dot, where the test is the system clip alone and a drawn dot is a plain write.
 // A line stops where it leaves the clip after being inside it, unless its mode says to go on.
@@ -833,6 +882,16 @@ u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, 
       if (shade) e.ramp.Step();
     }
   };
+  // Lines of a sprite in the fast line's modes that lie inside the clip are drawn here, without
+  // the per-line tests of the general line.
+  u8* const target = RasterTarget(displayedFramebuffer ^ 1);
+  const bool plain = textured && target && memory.vdp1Ram && !vdp1.eightBit && !vdp1.die &&
+                     (c.drawMode & 0x8507) == 0 && ((c.drawMode >> 3) & 7) <= 5;
+  const PlainSprite sprite = PlainSpriteOf(tex, target, vdp1, memory.vdp1Ram);
+  const s32 clipRight = s32(systemClipRight), clipBottom = s32(systemClipBottom);
+  auto inside = [clipRight, clipBottom](const Edge& e) {
+    return e.x >= 0 && e.y >= 0 && e.x <= clipRight && e.y <= clipBottom;
+  };
   for (s32 i = 0; i <= v; ++i) {
     const Color555 gl = gouraud ? left.ramp.Value() : 0;
     const Color555 gr = gouraud ? right.ramp.Value() : 0;
@@ -842,7 +901,12 @@ u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, 
         rowError -= rowSub;
         row += rowSign;
       }
-      drawn = RasterTexturedLine({left.x, left.y}, {right.x, right.y}, tex, u32(row), gl, gr);
+      if (plain && inside(left) && inside(right)) {
+        DrawKeptLine(sprite, {left.x, left.y}, {right.x, right.y}, u32(row));
+        drawn = true;
+      } else {
+        drawn = RasterTexturedLine({left.x, left.y}, {right.x, right.y}, tex, u32(row), gl, gr);
+      }
       rowError += rowAdd;
     } else {
       drawn = RasterLine({left.x, left.y}, {right.x, right.y}, c.drawMode, c.color, gl, gr, true);
@@ -900,21 +964,7 @@ bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u3
                      colorMode <= 5;
   if (plain && p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
       p0.y <= bottom && p1.y <= bottom) {
-    // Inside the clip nothing is skipped or cut off, so the line is its kept shape moved to p0.
-    const KeptLine& kept = KeptLineFor(p1.x - p0.x, p1.y - p0.y, w, flip, (mode & 0x1000) ? 1 : 0,
-                                       s32(vdp1.eos), s32(vdp1.width));
-    LineStepper s = kept.stepper;
-    s.x += p0.x;
-    s.y += p0.y;
-    s.endX += p0.x;
-    s.endY += p0.y;
-    using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, u32, s32, s32, s32,
-                          s32, s32, bool, bool, const u16*, const LinePlan&);
-    static constexpr Fast kFast[6] = {FastTexturedLine<0>, FastTexturedLine<1>, FastTexturedLine<2>,
-                                      FastTexturedLine<3>, FastTexturedLine<4>, FastTexturedLine<5>};
-    const TexelWalk& tw = kept.walk;
-    kFast[colorMode](s, target, vdp1.width, vram, t.address, t.color, u32(w), u32(w) * row, tw.texel,
-                     tw.step, tw.add, tw.sub, tw.error, endCodes, drawTransparent, t.lut, kept.plan);
+    DrawKeptLine(PlainSpriteOf(t, target, vdp1, vram), p0, p1, row);
     return true;  // every pixel of the line lies inside the clip
   }
   LineStepper s;
