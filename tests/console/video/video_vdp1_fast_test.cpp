@@ -1,6 +1,7 @@
 // The rasterizer's short cuts against the walks they stand in for: a normal sprite drawn whole
-// against the same rectangle as a distorted sprite stepped edge by edge, and the erase a row at a
-// time against the dot-by-dot erase with its budget.
+// against the same rectangle as a distorted sprite stepped edge by edge, distorted sprites against
+// the walk that tests every dot, the end-code scan against a texel-by-texel scan, and the erase a
+// row at a time against the dot-by-dot erase with its budget.
 #include <gtest/gtest.h>
 
 #include <array>
