@@ -12,7 +12,6 @@
 namespace launcher {
 namespace {
 
-constexpr const char* kSection = "online";
 // The action column of a player row: flag, Invite or Cancel, Block.
 constexpr float kActionsWidth = 284;
 
