@@ -1,10 +1,13 @@
 // The VDP1 software rasterizer: every sprite and polygon is a series of lines stepped from its
 // left edge to its right edge by integer error terms, so the result matches the chip's pixels.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/video/renderer.h"
+#include "console/video/vdp1_end_codes.h"
+#include "console/video/vdp1_line_plan.h"
 #include "console/video/video_memory.h"
 
 namespace nemrecomp::video {
@@ -320,36 +323,10 @@ inline Texel FetchTexel(const u8* vram, u32 address, u16 colr, u32 c, bool endCo
 }
 
 // Writes one dot at a linear dot offset of the framebuffer (wrapped like the chip's address).
-// Writes one dot at a linear dot offset of the framebuffer (wrapped like the chip's address).
 inline void PutPixel(u8* fb, s32 pos, u16 color) {
   const u32 at = (u32(pos) << 1) & 0x3FFFF;
   const u16 be = u16((color >> 8) | (color << 8));
   std::memcpy(fb + at, &be, 2);
-}
-
-// Whether texels [first, first + count) of a texture may hold an end code; true where the range
-// wraps round VDP1 memory, which is rare and not worth the scan.
-template <u32 kMode>
-bool MayHoldEndCode(const u8* vram, u32 address, u32 first, u32 count) {
-  if constexpr (kMode <= 1) {
-    const u32 from = address + first / 2, to = address + (first + count + 1) / 2;
-    if (to > 0x80000) return true;
-    u8 any = 0;
-    for (u32 a = from; a < to; ++a) any |= u8((vram[a] & 0xF) == 0xF) | u8((vram[a] >> 4) == 0xF);
-    return any != 0;
-  } else if constexpr (kMode <= 4) {
-    const u32 from = address + first, to = address + first + count;
-    if (to > 0x80000) return true;
-    u8 any = 0;
-    for (u32 a = from; a < to; ++a) any |= u8(vram[a] == 0xFF);
-    return any != 0;
-  } else {
-    const u32 from = address + 2 * first, to = address + 2 * (first + count);
-    if (to > 0x80000 || (from & 1)) return true;
-    u8 any = 0;
-    for (u32 a = from; a < to; a += 2) any |= u8(vram[a] == 0x7F && vram[a + 1] == 0xFF);
-    return any != 0;
-  }
 }
 
 // Texels a line may fetch beyond its row's ends, scanned along with the row to be safe.
@@ -358,7 +335,7 @@ constexpr u32 kRowSlack = 4;
 template <u32 kMode, bool kEnds>
 void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
                         u16 colr, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub, s32 error,
-                        bool drawTransparent, const u16* lut) {
+                        bool drawTransparent, const u16* lut, const LinePlan& plan) {
   constexpr bool endCodes = kEnds;
   int ends = 0;
   Texel t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
@@ -380,6 +357,18 @@ void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8*
         if (ends >= 2) return;
       }
       if (!t.skip) PutPixel(fb, pos, t.color);
+    }
+    return;
+  }
+  if constexpr (!kEnds) {
+    // Without end codes nothing stops a line early, so its dots come from the kept walk of a
+    // line of the same shape.
+    for (const PlannedDot& d : plan.dots) {
+      t = FetchTexel<kMode>(vram, address, colr, u32(texel + d.texel) + rowBase, false,
+                            drawTransparent, lut);
+      if (t.skip) continue;
+      PutPixel(fb, pos + d.dot, t.color);
+      PutPixel(fb, pos + d.second, t.color);
     }
     return;
   }
@@ -436,14 +425,180 @@ void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8*
 template <u32 kMode>
 void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
                       u16 colr, u32 textureWidth, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub,
-                      s32 error, bool endCodes, bool drawTransparent, const u16* lut) {
+                      s32 error, bool endCodes, bool drawTransparent, const u16* lut,
+                      const LinePlan& plan) {
   const u32 first = rowBase >= kRowSlack ? rowBase - kRowSlack : 0;
   if (endCodes && MayHoldEndCode<kMode>(vram, address, first, rowBase - first + textureWidth + kRowSlack))
     FastTexturedLineOf<kMode, true>(stepper, fb, width, vram, address, colr, rowBase, texel, step, add,
-                                    sub, error, drawTransparent, lut);
+                                    sub, error, drawTransparent, lut, plan);
   else
     FastTexturedLineOf<kMode, false>(stepper, fb, width, vram, address, colr, rowBase, texel, step, add,
-                                     sub, error, drawTransparent, lut);
+                                     sub, error, drawTransparent, lut, plan);
+}
+
+// How a line steps through its texture row: the first texel, the step, and the error terms that
+// spread the row's texels over the line's dots.
+struct TexelWalk {
+  s32 texel, step, add, sub, error;
+};
+
+TexelWalk TexelWalkFor(s32 w, s32 last, bool flip, bool shrinkable, s32 eos) {
+  const s32 wl = w - 1;
+  const s32 shrink = (shrinkable && last < wl) ? 1 : 0;
+  const s32 start = (flip ? wl : 0) >> shrink, end = (flip ? 0 : wl) >> shrink;
+  TexelWalk t;
+  t.texel = shrink ? eos + 2 * start : (flip ? wl : 0);
+  t.step = end >= start ? 1 + shrink : -(1 + shrink);
+  const s32 n = std::abs(end - start);
+  const s32 up = end >= start ? 1 : 0;
+  if (n >= last + 1) {
+    t.add = 2 * n + 2;
+    t.sub = 2 * last + 2;
+    t.error = n + up - 2 * last - 2;
+  } else {
+    t.add = 2 * n;
+    t.sub = 2 * last;
+    t.error = -last - up;
+  }
+  return t;
+}
+
+// A line inside the clip walked once from the origin: its stepper, its texel walk and its dots.
+// Everything in it follows from the line's extent, the texture's width and the drawing mode, so
+// the lines of the same shape a frame's sprites repeat are set up once.
+struct KeptLine {
+  s32 dx = 0, dy = 0, w = 0, flip = 0, shrinkable = 0, eos = 0, width = 0;
+  bool valid = false;
+  LineStepper stepper{};
+  TexelWalk walk{};
+  LinePlan plan;
+
+  bool Is(s32 x, s32 y, s32 tw, s32 f, s32 sh, s32 e, s32 fw) const {
+    return valid && dx == x && dy == y && w == tw && flip == f && shrinkable == sh && eos == e &&
+           width == fw;
+  }
+  void Keep(s32 x, s32 y, s32 tw, s32 f, s32 sh, s32 e, s32 fw) {
+    dx = x, dy = y, w = tw, flip = f, shrinkable = sh, eos = e, width = fw;
+    valid = true;
+    stepper.Setup({0, 0}, {x, y}, true);
+    walk = TexelWalkFor(tw, stepper.last, f != 0, sh != 0, e);
+    const LineStepper& st = stepper;
+    plan.Walk({st.count, st.majorX + st.majorY * fw, st.minorX + st.minorY * fw,
+               st.extra ? st.extraX + st.extraY * fw : 0, st.error, st.minorIncrement,
+               st.majorIncrement, st.threshold, walk.step, walk.add, walk.sub, walk.error});
+  }
+};
+
+KeptLine& KeptLineFor(s32 dx, s32 dy, s32 w, s32 flip, s32 shrinkable, s32 eos, s32 width) {
+  thread_local std::array<KeptLine, 32> kept;
+  const u32 h = u32(dx) * 0x9E3779B1u + u32(dy) * 0x85EBCA77u + u32(w) * 0xC2B2AE3Du +
+                u32(flip | shrinkable << 1 | eos << 2) * 0x27D4EB2Fu + u32(width) * 0x165667B1u;
+  KeptLine& k = kept[h >> 27];
+  if (!k.Is(dx, dy, w, flip, shrinkable, eos, width)) k.Keep(dx, dy, w, flip, shrinkable, eos, width);
+  return k;
+}
+
+// What the lines of one sprite in the fast line's modes share.
+struct PlainSprite {
+  u8* fb;
+  u32 fbWidth;
+  const u8* vram;
+  u32 address;
+  u16 color;
+  s32 w, flip, shrinkable, eos;
+  bool endCodes, drawTransparent;
+  const u16* lut;
+  u32 colorMode;
+};
+
+PlainSprite PlainSpriteOf(const Renderer::Texture& t, u8* fb, const Vdp1Regs& v, const u8* vram) {
+  return {fb,
+          v.width,
+          vram,
+          t.address,
+          t.color,
+          t.width ? s32(t.width) : 1,
+          t.hflip ? 1 : 0,
+          (t.drawMode & 0x1000) ? 1 : 0,
+          s32(v.eos),
+          !(t.drawMode & 0x80),
+          (t.drawMode & 0x40) != 0,
+          t.lut,
+          (t.drawMode >> 3) & 7u};
+}
+
+// A line of such a sprite inside the clip: nothing is skipped or cut off, so it is its kept
+// shape moved to p0.
+void DrawKeptLine(const PlainSprite& p, CoordS32 p0, CoordS32 p1, u32 row) {
+  const KeptLine& kept = KeptLineFor(p1.x - p0.x, p1.y - p0.y, p.w, p.flip, p.shrinkable, p.eos,
+                                     s32(p.fbWidth));
+  LineStepper s = kept.stepper;
+  s.x += p0.x;
+  s.y += p0.y;
+  s.endX += p0.x;
+  s.endY += p0.y;
+  using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, u32, s32, s32, s32,
+                        s32, s32, bool, bool, const u16*, const LinePlan&);
+  static constexpr Fast kFast[6] = {FastTexturedLine<0>, FastTexturedLine<1>, FastTexturedLine<2>,
+                                    FastTexturedLine<3>, FastTexturedLine<4>, FastTexturedLine<5>};
+  const TexelWalk& tw = kept.walk;
+  kFast[p.colorMode](s, p.fb, p.fbWidth, p.vram, p.address, p.color, u32(p.w), u32(p.w) * row,
+                     tw.texel, tw.step, tw.add, tw.sub, tw.error, p.endCodes, p.drawTransparent,
+                     p.lut, kept.plan);
+}
+
+// A textured line that reaches past the system clip, in the modes the fast line takes: the walk
+// that tests each dot, where the test is the system clip alone and a drawn dot is a plain write.
+// A line stops where it leaves the clip after being inside it, unless its mode says to go on.
+template <u32 kMode>
+bool ClippedTexturedLine(LineStepper s, u8* fb, u32 width, s32 right, s32 bottom, const u8* vram,
+                         u32 address, u16 colr, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub,
+                         s32 error, bool endCodes, bool drawTransparent, bool goOn, const u16* lut) {
+  const s32 w = s32(width);
+  auto inClip = [right, bottom](s32 x, s32 y) { return x >= 0 && y >= 0 && x <= right && y <= bottom; };
+  int ends = 0;
+  Texel t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
+  ends += t.end;
+  bool inside = false, ended = false;
+  s32 done = 0;
+  for (; done < s.count; ++done) {
+    while (error >= 0) {
+      texel += step;
+      error -= sub;
+      t = FetchTexel<kMode>(vram, address, colr, u32(texel) + rowBase, endCodes, drawTransparent, lut);
+      ends += t.end;
+      if (ends >= 2) {
+        ended = true;
+        break;
+      }
+    }
+    if (ended) break;
+    error += add;
+    s.Step();
+    bool here = inClip(s.x, s.y);
+    if (here && !t.skip) PutPixel(fb, s.x + s.y * w, t.color);
+    if (s.extraDue) {
+      const s32 ex = s.x + s.extraX, ey = s.y + s.extraY;
+      const bool there = inClip(ex, ey);
+      if (there && !t.skip) PutPixel(fb, ex + ey * w, t.color);
+      here = there || here;
+    }
+    if (here) {
+      inside = true;
+    } else if (inside && !goOn) {
+      return true;
+    }
+  }
+  if (ended && !inside && !goOn) {
+    // The chip still walks the rest of the line; whether it would have reached the clip decides
+    // whether the sprite goes on.
+    for (; done < s.count; ++done) {
+      s.Step();
+      if (inClip(s.x, s.y)) return true;
+      if (s.extraDue && inClip(s.x + s.extraX, s.y + s.extraY)) return true;
+    }
+  }
+  return inside;
 }
 
 // A whole normal sprite inside the clip: each of its lines is horizontal and one texel a dot, so
@@ -452,6 +607,29 @@ void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* v
 template <u32 kMode, bool kEnds>
 void FastRectangleRow(u8* fb, s32 pos, const u8* vram, u32 address, u16 colr, u32 rowBase, s32 w,
                       bool hflip, bool drawTransparent, const u16* lut) {
+  if constexpr (kMode <= 1 && !kEnds) {
+    // Two dots a byte: sprites are a multiple of 8 dots wide, so every row starts on a byte.
+    const u32 from = address + rowBase / 2;
+    const s32 pairs = w / 2;
+    auto put = [&](s32 k, u32 nibble) {
+      if (nibble == 0 && !drawTransparent) return;
+      PutPixel(fb, pos + k, kMode == 0 ? u16((colr & 0xFFF0) | nibble) : lut[nibble]);
+    };
+    if (hflip) {
+      for (s32 j = 0; j < pairs; ++j) {
+        const u8 byte = vram[(from + u32(pairs - 1 - j)) & 0x7FFFF];
+        put(2 * j, byte & 0xF);
+        put(2 * j + 1, byte >> 4);
+      }
+    } else {
+      for (s32 j = 0; j < pairs; ++j) {
+        const u8 byte = vram[(from + u32(j)) & 0x7FFFF];
+        put(2 * j, byte >> 4);
+        put(2 * j + 1, byte & 0xF);
+      }
+    }
+    return;
+  }
   const s32 last = w - 1;
   int ends = 0;
   for (s32 k = 0; k < w; ++k) {
@@ -704,6 +882,16 @@ u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, 
       if (shade) e.ramp.Step();
     }
   };
+  // Lines of a sprite in the fast line's modes that lie inside the clip are drawn here, without
+  // the per-line tests of the general line.
+  u8* const target = RasterTarget(displayedFramebuffer ^ 1);
+  const bool plain = textured && target && memory.vdp1Ram && !vdp1.eightBit && !vdp1.die &&
+                     (c.drawMode & 0x8507) == 0 && ((c.drawMode >> 3) & 7) <= 5;
+  const PlainSprite sprite = PlainSpriteOf(tex, target, vdp1, memory.vdp1Ram);
+  const s32 clipRight = s32(systemClipRight), clipBottom = s32(systemClipBottom);
+  auto inside = [clipRight, clipBottom](const Edge& e) {
+    return e.x >= 0 && e.y >= 0 && e.x <= clipRight && e.y <= clipBottom;
+  };
   for (s32 i = 0; i <= v; ++i) {
     const Color555 gl = gouraud ? left.ramp.Value() : 0;
     const Color555 gr = gouraud ? right.ramp.Value() : 0;
@@ -713,7 +901,12 @@ u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, 
         rowError -= rowSub;
         row += rowSign;
       }
-      drawn = RasterTexturedLine({left.x, left.y}, {right.x, right.y}, tex, u32(row), gl, gr);
+      if (plain && inside(left) && inside(right)) {
+        DrawKeptLine(sprite, {left.x, left.y}, {right.x, right.y}, u32(row));
+        drawn = true;
+      } else {
+        drawn = RasterTexturedLine({left.x, left.y}, {right.x, right.y}, tex, u32(row), gl, gr);
+      }
       rowError += rowAdd;
     } else {
       drawn = RasterLine({left.x, left.y}, {right.x, right.y}, c.drawMode, c.color, gl, gr, true);
@@ -758,53 +951,43 @@ bool Renderer::RasterLine(CoordS32 p0, CoordS32 p1, u16 drawMode, u16 color, Col
 bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u32 row,
                                   Color555 g0, Color555 g1) {
   if (RasterLineOutside(p0.x, p0.y, p1.x, p1.y)) return false;
-  LineStepper s;
-  s.Setup(p0, p1, true);
   const u16 mode = t.drawMode;
-  const bool gouraud = (mode & 4) != 0;
-  GouraudRamp ramp;
-  if (gouraud) ramp.Setup(s.last + 1, g0, g1);
-  const s32 k = s.PreClip(s32(systemClipRight) + 2, s32(systemClipBottom) + 2);
-  if (gouraud && k > 0) ramp.Skip(k);
-
   const s32 w = t.width ? s32(t.width) : 1;
-  const s32 last = s.last;
   const bool flip = t.hflip != 0;
-  const s32 wl = w - 1;
-  const s32 shrink = ((mode & 0x1000) && last < wl) ? 1 : 0;
-  const s32 start = (flip ? wl : 0) >> shrink, end = (flip ? 0 : wl) >> shrink;
-  s32 texel = shrink ? s32(vdp1.eos) + 2 * start : (flip ? wl : 0);
-  const s32 step = end >= start ? 1 + shrink : -(1 + shrink);
-  const s32 n = std::abs(end - start);
-  const s32 up = end >= start ? 1 : 0;
-  s32 add, sub, error;
-  if (n >= last + 1) {
-    add = 2 * n + 2;
-    sub = 2 * last + 2;
-    error = n + up - 2 * last - 2;
-  } else {
-    add = 2 * n;
-    sub = 2 * last;
-    error = -last - up;
-  }
-  error += k * add;
-
   const u32 colorMode = (mode >> 3) & 7;
   const bool endCodes = !(mode & 0x80);
   const bool drawTransparent = (mode & 0x40) != 0;
   const u8* vram = memory.vdp1Ram;
   u8* const target = RasterTarget(displayedFramebuffer ^ 1);
   const s32 right = s32(systemClipRight), bottom = s32(systemClipBottom);
-  if (target && vram && !vdp1.eightBit && !vdp1.die && (mode & 0x8507) == 0 && colorMode <= 5 &&
-      p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
+  const bool plain = target && vram && !vdp1.eightBit && !vdp1.die && (mode & 0x8507) == 0 &&
+                     colorMode <= 5;
+  if (plain && p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
       p0.y <= bottom && p1.y <= bottom) {
-    using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, u32, s32, s32, s32,
-                          s32, s32, bool, bool, const u16*);
-    static constexpr Fast kFast[6] = {FastTexturedLine<0>, FastTexturedLine<1>, FastTexturedLine<2>,
-                                      FastTexturedLine<3>, FastTexturedLine<4>, FastTexturedLine<5>};
-    kFast[colorMode](s, target, vdp1.width, vram, t.address, t.color, u32(w), u32(w) * row, texel, step,
-                     add, sub, error, endCodes, drawTransparent, t.lut);
+    DrawKeptLine(PlainSpriteOf(t, target, vdp1, vram), p0, p1, row);
     return true;  // every pixel of the line lies inside the clip
+  }
+  LineStepper s;
+  s.Setup(p0, p1, true);
+  const bool gouraud = (mode & 4) != 0;
+  GouraudRamp ramp;
+  if (gouraud) ramp.Setup(s.last + 1, g0, g1);
+  const s32 k = s.PreClip(s32(systemClipRight) + 2, s32(systemClipBottom) + 2);
+  if (gouraud && k > 0) ramp.Skip(k);
+
+  const TexelWalk walk = TexelWalkFor(w, s.last, flip, (mode & 0x1000) != 0, s32(vdp1.eos));
+  s32 texel = walk.texel;
+  const s32 step = walk.step, add = walk.add, sub = walk.sub;
+  s32 error = walk.error + k * add;
+  if (plain) {
+    using Clipped = bool (*)(LineStepper, u8*, u32, s32, s32, const u8*, u32, u16, u32, s32, s32, s32,
+                             s32, s32, bool, bool, bool, const u16*);
+    static constexpr Clipped kClipped[6] = {ClippedTexturedLine<0>, ClippedTexturedLine<1>,
+                                            ClippedTexturedLine<2>, ClippedTexturedLine<3>,
+                                            ClippedTexturedLine<4>, ClippedTexturedLine<5>};
+    return kClipped[colorMode](s, target, vdp1.width, right, bottom, vram, t.address, t.color,
+                               u32(w) * row, texel, step, add, sub, error, endCodes, drawTransparent,
+                               (mode & 0x200) != 0, t.lut);
   }
   u16 texColor = 0;
   bool transparent = false, endCode = false;

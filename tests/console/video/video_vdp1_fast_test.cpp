@@ -1,10 +1,13 @@
 // The rasterizer's short cuts against the walks they stand in for: a normal sprite drawn whole
-// against the same rectangle as a distorted sprite stepped edge by edge, and the erase a row at a
-// time against the dot-by-dot erase with its budget.
+// against the same rectangle as a distorted sprite stepped edge by edge, distorted sprites against
+// the walk that tests every dot, the end-code scan against a texel-by-texel scan, and the erase a
+// row at a time against the dot-by-dot erase with its budget.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
+#include "console/video/vdp1_end_codes.h"
 #include "tests/console/video/video_rig.h"
 
 namespace videotest {
@@ -45,6 +48,111 @@ TEST(Vdp1Fast, NormalSpritesDrawTheDotsOfTheSameRectangleDistorted) {
     stepped.Draw({u16(2 | flips), 0, mode, color, source, size, u16(x & 0x1FFF), u16(y & 0x1FFF), x1,
                   u16(y & 0x1FFF), x1, y1, u16(x & 0x1FFF), y1, gouraud});
     ASSERT_EQ(whole.Back(), stepped.Back());
+  }
+}
+
+// A distorted sprite drawn by the short cuts (inside the clip, and across its edges in plain
+// modes) against the same sprite with a user clip that leaves every dot of the system clip in
+// play, which sends every line through the walk that tests each dot in full.
+TEST(Vdp1Fast, DistortedSpritesDrawTheDotsOfTheWalkThatTestsEachDot) {
+  std::mt19937 rng(31);
+  Rig fast, tested;
+  RandomTextures(fast, rng);
+  tested.vdp1 = fast.vdp1;
+  const u16 right = 319, bottom = 223;
+  auto draw = [&](Rig& rig, const std::array<u16, 15>& sprite) {
+    // Drawing outside the user clip (mode bit 9) keeps every dot when the user clip lies off
+    // the screen; drawing inside it keeps every dot when it is the system clip.
+    const bool outside = (sprite[2] & 0x200) != 0;
+    const u16 low = outside ? 1000 : 0, highX = outside ? 1001 : right, highY = outside ? 1001 : bottom;
+    rig.Command(0, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, right, bottom});
+    rig.Command(32, {8, 0, 0, 0, 0, 0, low, low, 0, 0, highX, highY});
+    for (u32 i = 0; i < 15; ++i) Rig::Put16(rig.vdp1, 64 + 2 * i, sprite[i]);
+    Rig::Put16(rig.vdp1, 64 + 30, 0);
+    rig.r.BeginDrawing();
+    for (u32 at : {0u, 32u, 64u}) rig.r.DrawCommand(at);
+    rig.r.EndDrawing();
+  };
+  for (u32 n = 0; n < 4000; ++n) {
+    SCOPED_TRACE(n);
+    // Framebuffer shapes of 16-bit dots, and which texels a shrunk line starts from, change
+    // between sprites of the same shape now and then.
+    if (n % 16 == 0) {
+      const u16 tvmr = u16((rng() % 4) << 1), fbcr = u16(rng() % 2 ? 0x10 : 0);
+      for (Rig* rig : {&fast, &tested}) {
+        rig->r.WriteVdp1Reg(0x00, tvmr);
+        rig->r.WriteVdp1Reg(0x02, fbcr);
+      }
+    }
+    const u16 w8 = u16(1 + rng() % 8), h = u16(1 + rng() % 40);
+    // Corners near a random square of a random size: skewed, stretched, shrunk, turned and now
+    // and then folded over; every fourth sprite anywhere round the screen, across its edges.
+    const bool across = n % 4 == 0;
+    const s32 cx = across ? s32(rng() % 440) - 60 : s32(rng() % 280) + 20;
+    const s32 cy = across ? s32(rng() % 340) - 60 : s32(rng() % 190) + 17;
+    const s32 half = s32(1 + rng() % 60), jitter = s32(1 + rng() % (n % 3 ? 8 : 40));
+    auto coord = [&](s32 centre, s32 sign) {
+      return u16((centre + sign * half + s32(rng() % (2 * jitter + 1)) - jitter) & 0x1FFF);
+    };
+    const u16 xa = coord(cx, -1), ya = coord(cy, -1), xb = coord(cx, 1), yb = coord(cy, -1);
+    const u16 xc = coord(cx, 1), yc = coord(cy, 1), xd = coord(cx, -1), yd = coord(cy, 1);
+    const u16 flips = u16((rng() % 4) << 4);
+    const u16 extra[] = {0, 0, 0, 0, 0x0200, 0x1000, 0x0004, 0x0100};
+    u16 mode = u16(((rng() % 6) << 3) | (rng() % 2 ? 0x80 : 0) | (rng() % 2 ? 0x40 : 0) |
+                   extra[rng() % 8]);
+    // A line inside the clip that its end codes stop before its first dot counts as drawn, the
+    // tested walk's line as not drawn when it may go on past the clip, which changes where a
+    // folded sprite stops: those go on without end codes.
+    if (mode & 0x200) mode |= 0x80;
+    // Textures and lookup tables clear of the command table, which the two drawings write
+    // differently.
+    const u16 color = u16(0x20 + rng() % 0xFC00), source = u16(0x20 + rng() % 0xFC00);
+    const u16 size = u16((w8 << 8) | h), gouraud = u16(0x7000 + rng() % 0x100);
+    // A shrunk sprite is drawn again from the other starting texel: the same shapes of line,
+    // other dots.
+    for (int again = 0; again < ((mode & 0x1000) ? 2 : 1); ++again) {
+      if (again)
+        for (Rig* rig : {&fast, &tested}) rig->r.WriteVdp1Reg(0x02, u16((rig->r.vdp1.eos ^ 1) << 4));
+      draw(fast, {u16(2 | flips), 0, mode, color, source, size, xa, ya, xb, yb, xc, yc, xd, yd, gouraud});
+      draw(tested, {u16(2 | flips), 0, u16(mode | 0x400), color, source, size, xa, ya, xb, yb, xc,
+                    yc, xd, yd, gouraud});
+      ASSERT_EQ(fast.Back(), tested.Back());
+    }
+  }
+}
+
+// The end-code scan eight bytes at a time against one texel at a time, over rows that start and
+// end anywhere and memory where end codes are rare.
+TEST(Vdp1Fast, EndCodeScanFindsWhatATexelByTexelScanFinds) {
+  std::mt19937 rng(5);
+  std::vector<u8> vram(0x80000);
+  for (u8& b : vram) b = u8(rng() % 0x7F);
+  for (u32 i = 0; i < 3000; ++i) {
+    const u8 codes[] = {0xFF, 0x0F, 0xF0, 0x7F};
+    vram[rng() % vram.size()] = codes[rng() % 4];
+  }
+  // The bytes a row of texels lies in (4-bit texels come in pairs), tested one lane at a time.
+  auto texelByTexel = [&](u32 mode, u32 address, u32 first, u32 count) {
+    const u32 from = address + (mode <= 1 ? first / 2 : mode <= 4 ? first : 2 * first);
+    const u32 to = address + (mode <= 1 ? (first + count + 1) / 2 : mode <= 4 ? first + count : 2 * (first + count));
+    if (to > 0x80000 || (mode == 5 && (from & 1))) return true;
+    for (u32 a = from; a < to; a += mode == 5 ? 2 : 1) {
+      if (mode <= 1 && ((vram[a] & 0xF) == 0xF || (vram[a] >> 4) == 0xF)) return true;
+      if (mode >= 2 && mode <= 4 && vram[a] == 0xFF) return true;
+      if (mode == 5 && vram[a] == 0x7F && vram[a + 1] == 0xFF) return true;
+    }
+    return false;
+  };
+  using Scan = bool (*)(const u8*, u32, u32, u32);
+  const Scan scans[6] = {MayHoldEndCode<0>, MayHoldEndCode<1>, MayHoldEndCode<2>,
+                         MayHoldEndCode<3>, MayHoldEndCode<4>, MayHoldEndCode<5>};
+  for (u32 n = 0; n < 20000; ++n) {
+    const u32 mode = rng() % 6;
+    const u32 address = n % 50 == 0 ? 0x80000 - rng() % 200 : rng() % 0x80000;
+    const u32 first = rng() % 64, count = rng() % 80;
+    SCOPED_TRACE(testing::Message() << "mode " << mode << " at " << address << " texels " << first
+                                    << "+" << count);
+    ASSERT_EQ(texelByTexel(mode, address, first, count), scans[mode](vram.data(), address, first, count));
   }
 }
 
