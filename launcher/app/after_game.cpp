@@ -2,6 +2,7 @@
 // changed while it ran, the log of a run that ended badly, a multi-game run's next step and a power
 // request the game left. Each stop is handled once, in one fixed order.
 #include <tuple>
+#include <vector>
 
 #include "launcher/app/app.h"
 #include "launcher/app/game_logs.h"
@@ -12,9 +13,13 @@
 namespace launcher {
 
 void App::stopped_games_step() {
+  // The stops are taken first: a game that one of them starts (a multi-game run's next) and that
+  // ends at once is handled on the next step, so each stop follows the one that led to it.
+  std::vector<size_t> stopped;
   for (size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i]->counted_running && !slots[i]->process.running()) game_stopped(i);
+    if (slots[i]->counted_running && !slots[i]->process.running()) stopped.push_back(i);
   }
+  for (size_t i : stopped) game_stopped(i);
 }
 
 void App::game_stopped(size_t index) {

@@ -270,7 +270,8 @@ class App {
   std::string online_busy(size_t slot) const;
 
   // Starting a game (play.cpp).
-  void play(size_t slot, const std::vector<std::string>& extra, bool full_screen_forced);
+  // Whether the game's process started: a game can end again before its caller looks at it.
+  bool play(size_t slot, const std::vector<std::string>& extra, bool full_screen_forced);
   void set_interactive();
   void start_game_step();
 

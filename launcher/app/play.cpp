@@ -36,9 +36,9 @@ void prepare_game_folder(const Description& description, const fs::path& folder)
   rotate_game_logs(folder / "logs");
 }
 
-void App::play(size_t index, const std::vector<std::string>& extra, bool full_screen_forced) {
+bool App::play(size_t index, const std::vector<std::string>& extra, bool full_screen_forced) {
   Slot& slot = *slots[index];
-  if (slot.process.running()) return;
+  if (slot.process.running()) return false;
   slot.message.clear();
   slot.message_flag = false;
 
@@ -50,7 +50,7 @@ void App::play(size_t index, const std::vector<std::string>& extra, bool full_sc
     if (busy >= 0) {
       slot.message = online_busy(static_cast<size_t>(busy));
       slot.message_flag = true;
-      return;
+      return false;
     }
   }
   if (updater) {
@@ -58,7 +58,7 @@ void App::play(size_t index, const std::vector<std::string>& extra, bool full_sc
     // Asked twice, since an install that ends between the two reads moves from one to the other.
     if (state == Updater::State::installing || updater->status().state == Updater::State::relaunching) {
       slot.message = recomp::i18n::Tr("The update is being installed: the games start again after it.");
-      return;
+      return false;
     }
   }
 
@@ -80,6 +80,7 @@ void App::play(size_t index, const std::vector<std::string>& extra, bool full_sc
   slot.counted_running =
       slot.process.start(slot.program(), arguments, slot.folder, slot.message, slot.folder / "logs" / "game.log");
   slot.online_kind = hosting ? 1 : joining ? 2 : 0;
+  return slot.counted_running;
 }
 
 void App::set_interactive() {

@@ -113,8 +113,7 @@ bool App::multi_play_next() {
   for (size_t tries = 0; tries < multi_queue.size(); ++tries) {
     Slot& slot = *slots[multi_queue[multi_position]];
     if (!slot.process.running()) {
-      play(multi_queue[multi_position], extra, false);
-      if (slot.process.running()) {
+      if (play(multi_queue[multi_position], extra, false)) {
         ++multi_started;
         return true;
       }

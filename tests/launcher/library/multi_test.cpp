@@ -69,7 +69,7 @@ TEST(multi_run, AOneGameQueuePlaysRoundAfterRound) {
   ASSERT_EQ(app->multi_queue.size(), 1u);
   EXPECT_EQ(launcher::multi_note(*app).find("(round"), std::string::npos) << "the first round has no number";
   for (int i = 0; i < 3; ++i) EXPECT_EQ(app->slots[finish_current(*app)]->id, "kestrune");
-  EXPECT_EQ(app->multi_mode, 1);
+  EXPECT_EQ(app->multi_mode, 1) << app->multi_message;
   EXPECT_EQ(launcher::multi_note(*app).rfind("Kestrune: game 1 of 1 (round 4)", 0), 0u) << launcher::multi_note(*app);
   app->multi_mode = -1;
   finish_current(*app);
@@ -88,7 +88,8 @@ TEST(multi_run, GamesThatWillNotStartArePassedOver) {
   EXPECT_EQ(app->slots[finish_current(*app)]->id, "kestrune");
   EXPECT_EQ(app->multi_mode, 0);
   EXPECT_EQ(app->multi_position, 0u) << "past blade, round to kestrune again";
-  EXPECT_TRUE(app->slots[app->multi_queue[0]]->process.running());
+  // Started, though the stand-in may have ended already.
+  EXPECT_TRUE(app->slots[app->multi_queue[0]]->counted_running);
   EXPECT_EQ(app->multi_started, 2);
   app->multi_mode = -1;
   finish_current(*app);

@@ -207,6 +207,12 @@ TEST(saved_things, NoJobWakesTheLoopOnceTheAppCloses) {
     return std::vector<launcher::KeptMatch>{};
   };
   auto app = fake.make_app();
+  // The disc checks and file searches the App starts wake the loop on their own: they end first.
+  for (auto& slot : app->slots) {
+    if (slot->check_thread.joinable()) slot->check_thread.join();
+  }
+  if (app->find_worker.joinable()) app->find_worker.join();
+  if (app->beside_worker.joinable()) app->beside_worker.join();
   app->saved_look();
   ASSERT_TRUE(app->look_job.valid());
   // The App's closing flag stays readable until it has waited for its jobs.
