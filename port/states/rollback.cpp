@@ -24,22 +24,21 @@ namespace port {
 namespace {
 
 
-// Program-long, so that snapshots of every frame reuse their storage: the backup image on its way
-// into a snapshot and on its way out of one.
-std::vector<uint8_t> g_keptBackup;
+// Program-long, so that snapshots of every frame reuse its storage: the backup image on its way
+// out of a snapshot.
 std::vector<uint8_t> g_takenBackup;
 
 }  // namespace
 
 void Port::KeepGame(std::vector<uint8_t>& out) {
-  out.clear();
-  auto w = nemrecomp::Archive::Writer();
-  w.data.swap(out);
+  // Rollback keeps a frame into the vector of one kept several frames before, of the same size:
+  // the new snapshot is written over the old bytes, which are never cleared or read.
+  auto w = nemrecomp::Archive::WriterOver(std::move(out));
   SerializeState(*this, w);
-  g_keptBackup.assign(nemrecomp::hle::BackupImage().Image().begin(), nemrecomp::hle::BackupImage().Image().end());
-  w.Bytes(g_keptBackup);
+  w.WriteBytes(nemrecomp::hle::BackupImage().Image());
   w.Value(frame);
-  out.swap(w.data);
+  w.Finish();
+  out = std::move(w.data);
 }
 
 void Port::PutGameBack(const std::vector<uint8_t>& snapshot) {

@@ -58,6 +58,26 @@ TEST_F(RollbackTest, PutBackAndSteppedAgainRepeatsTheRun) {
   EXPECT_EQ(Run(8, true), first);
 }
 
+// Snapshots are kept into the vectors of earlier ones: the bytes are those of a fresh vector
+// whatever the vector held before, and putting them back repeats the run.
+TEST_F(RollbackTest, SnapshotOverAnOlderOneIsTheSame) {
+  std::vector<uint8_t> older;
+  port->KeepGame(older);
+  Run(3, true);
+  std::vector<uint8_t> fresh;
+  port->KeepGame(fresh);
+  const std::vector<Step> after = Run(2, true);
+  port->PutGameBack(fresh);
+  std::vector<uint8_t> longer(fresh.size() * 2, 0xA5), shorter(fresh.size() / 3, 0x5A), empty;
+  std::vector<uint8_t>* olds[] = {&older, &longer, &shorter, &empty};
+  for (std::vector<uint8_t>* old : olds) {
+    port->KeepGame(*old);
+    EXPECT_EQ(*old, fresh) << "held " << (old == &older ? "an older snapshot" : "other bytes");
+  }
+  port->PutGameBack(older);
+  EXPECT_EQ(Run(2, true), after);
+}
+
 TEST_F(RollbackTest, PutBackBringsBackTheSaveData) {
   const std::vector<uint8_t> before = Backup();
   const std::string path = nemrecomp::hle::BackupImage().Path();
