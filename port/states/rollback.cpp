@@ -59,8 +59,10 @@ void Port::NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw) {
   if (renderer) {
     // A frame that is not current keeps nothing for display. Online play steps the current one
     // (the last of a rollback's re-stepped frames) just before a shown frame, so in
-    // double-density interlace the shown frame finds the other field's rows composed.
-    renderer->hiddenFrame = !draw;
+    // double-density interlace the shown frame finds the other field's rows composed, and the
+    // GPU path has its sprites drawn. Otherwise the shown frame composes every row again and
+    // software has nothing to compose in a current frame that is not shown.
+    renderer->hiddenFrame = !draw || (!shown && !renderer->gpu && !renderer->ComposesOneField());
     SetWideSplitsOn();
   }
   soundtrack.on = nemrecomp::FeatureOn("custom_soundtrack");

@@ -10,6 +10,7 @@
 #include "console/boot/backup_memory.h"
 #include "console/machine/machine.h"
 #include "console/sh2/sh2.h"
+#include "console/video/renderer.h"
 #include "port/states/rollback.h"
 #include "tests/port/test_disc_port.h"
 
@@ -76,6 +77,35 @@ TEST_F(RollbackTest, SnapshotOverAnOlderOneIsTheSame) {
   }
   port->PutGameBack(older);
   EXPECT_EQ(Run(2, true), after);
+}
+
+// The current frame of a rollback (not shown, the last stepped before a shown one) hands over no
+// picture in software outside double-density interlace: the shown frame after it gives the
+// picture of a run in which every frame was shown.
+TEST_F(RollbackTest, ShownFrameAfterTheCurrentOneHasThePictureOfAShownRun) {
+  ASSERT_FALSE(port->renderer->ComposesOneField());
+  auto picture = [&] {
+    std::lock_guard<std::mutex> lock(port->pictureMutex);
+    return port->picture;
+  };
+  std::vector<uint8_t> snapshot;
+  port->KeepGame(snapshot);
+  std::vector<std::vector<uint32_t>> seen;
+  for (int i = 0; i < 4; ++i) {
+    port->NetStep(uint16_t(0x1000 << (i & 3)), 0, true, true);
+    seen.push_back(picture());
+  }
+  port->PutGameBack(snapshot);
+  for (int i = 0; i < 3; ++i) {
+    const uint64_t serial = port->pictureSerial;
+    const std::vector<uint32_t> before = picture();
+    port->NetStep(uint16_t(0x1000 << (i & 3)), 0, false, i == 2);
+    EXPECT_EQ(port->pictureSerial, serial) << "frame " << i;
+    EXPECT_TRUE(picture() == before) << "frame " << i;
+  }
+  port->NetStep(0x8000, 0, true, true);
+  EXPECT_TRUE(picture() == seen.back());
+  EXPECT_NE(seen.front(), seen.back()) << "pad 1 moves the test disc's sprite";
 }
 
 TEST_F(RollbackTest, PutBackBringsBackTheSaveData) {
