@@ -27,18 +27,23 @@ namespace {
 // Program-long, so that snapshots of every frame reuse its storage: the backup image on its way
 // out of a snapshot.
 std::vector<uint8_t> g_takenBackup;
+// The last snapshot's size: a vector that holds none yet is given room for one at once rather
+// than growing, and moving what it holds, as the stream is written.
+size_t g_snapshotSize = 0;
 
 }  // namespace
 
 void Port::KeepGame(std::vector<uint8_t>& out) {
   // Rollback keeps a frame into the vector of one kept several frames before, of the same size:
   // the new snapshot is written over the old bytes, which are never cleared or read.
+  if (out.capacity() < g_snapshotSize) out.reserve(g_snapshotSize);
   auto w = nemrecomp::Archive::WriterOver(std::move(out));
   SerializeState(*this, w);
   w.WriteBytes(nemrecomp::hle::BackupImage().Image());
   w.Value(frame);
   w.Finish();
   out = std::move(w.data);
+  g_snapshotSize = out.size();
 }
 
 void Port::PutGameBack(const std::vector<uint8_t>& snapshot) {
