@@ -1,11 +1,69 @@
 #include "console/archive.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nemrecomp {
+
+namespace {
+
+// Blocks this large are the machine's memories: written once and read back only if the game is
+// put back, so they go around the caches.
+constexpr size_t kStreamedBlock = 64 * 1024;
+
+// memcpy's result with stores that bypass the caches: the old bytes are not fetched first, and
+// the bytes the next frame works on are not pushed out by the copy.
+void StreamCopy(uint8_t* to, const uint8_t* from, size_t n) {
+#if defined(__SSE2__)
+  const size_t head = std::min(n, size_t(-reinterpret_cast<uintptr_t>(to) & 15));
+  std::memcpy(to, from, head);
+  to += head, from += head, n -= head;
+  for (; n >= 64; n -= 64, to += 64, from += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
+  }
+  std::memcpy(to, from, n);
+  _mm_sfence();
+#else
+  std::memcpy(to, from, n);
+#endif
+}
+
+}  // namespace
+
+void Archive::Put(const void* bytes, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  if (!over_) {
+    data.insert(data.end(), p, p + n);
+    return;
+  }
+  if (n > data.size() - pos) data.resize(pos + n);
+  if (n) std::memcpy(data.data() + pos, p, n);
+  pos += n;
+}
+
+void Archive::PutBlock(const uint8_t* bytes, size_t n) {
+  if (!over_ || n < kStreamedBlock || n > data.size() - pos) {
+    Put(bytes, n);
+    return;
+  }
+  StreamCopy(data.data() + pos, bytes, n);
+  pos += n;
+}
 
 void Archive::Raw(void* bytes, size_t n) {
   if (writing) {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    data.insert(data.end(), p, p + n);
+    Put(bytes, n);
     return;
   }
   if (n > SourceSize() - pos) {
@@ -23,13 +81,12 @@ void Archive::Tag(uint32_t tag) {
 }
 
 void Archive::Bytes(std::vector<uint8_t>& bytes) {
-  uint64_t length = bytes.size();
   if (writing) {
-    Value(length);
-    data.insert(data.end(), bytes.begin(), bytes.end());
+    WriteBytes(bytes);
     return;
   }
   const size_t start = pos;
+  uint64_t length = 0;
   Value(length);
   if (!ok || length > SourceSize() - pos) {
     pos = start;
@@ -41,9 +98,15 @@ void Archive::Bytes(std::vector<uint8_t>& bytes) {
   pos += length;
 }
 
+void Archive::WriteBytes(const std::vector<uint8_t>& bytes) {
+  uint64_t length = bytes.size();
+  Put(&length, sizeof length);
+  PutBlock(bytes.data(), bytes.size());
+}
+
 void Archive::FixedBytes(std::vector<uint8_t>& bytes) {
   if (writing) {
-    Bytes(bytes);
+    WriteBytes(bytes);
     return;
   }
   const size_t start = pos;
@@ -56,6 +119,30 @@ void Archive::FixedBytes(std::vector<uint8_t>& bytes) {
   }
   if (length) std::memcpy(bytes.data(), Source() + pos, length);
   pos += length;
+}
+
+void Archive::Zeros(size_t n) {
+  if (!writing) {
+    if (n > SourceSize() - pos)
+      ok = false;
+    else
+      pos += n;
+    return;
+  }
+  if (!over_) {
+    data.insert(data.end(), n, 0);
+    return;
+  }
+  if (n > data.size() - pos) data.resize(pos + n);
+  if (n) std::memset(data.data() + pos, 0, n);
+  pos += n;
+}
+
+void Archive::Finish() {
+  if (!over_) return;
+  data.resize(pos);
+  over_ = false;
+  pos = 0;
 }
 
 }  // namespace nemrecomp

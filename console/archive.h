@@ -13,6 +13,15 @@ class Archive {
  public:
   // A writer starts empty; a reader takes the bytes it reads from.
   static Archive Writer() { return Archive(true, {}); }
+  // A writer that writes over the bytes of an earlier stream where they lie, neither clearing nor
+  // reading them first: a snapshot kept every frame into the same storage. Until Finish() trims
+  // it, `data` holds the written bytes followed by what is left of the old ones; `pos` is the end
+  // of the written bytes.
+  static Archive WriterOver(std::vector<uint8_t> old) {
+    Archive a(true, std::move(old));
+    a.over_ = true;
+    return a;
+  }
   static Archive Reader(std::vector<uint8_t> bytes) { return Archive(false, std::move(bytes)); }
   // A reader of bytes the caller keeps unchanged until reading ends, read where they lie: a
   // snapshot put back every frame is not copied first.
@@ -40,6 +49,14 @@ class Archive {
 
   // A u64 length, then the bytes. A read that cannot be satisfied clears ok and leaves the vector.
   void Bytes(std::vector<uint8_t>& bytes);
+  // A writer's Bytes of a vector it must not change.
+  void WriteBytes(const std::vector<uint8_t>& bytes);
+
+  // A writer's n zero bytes; a reader steps over n bytes, or clears ok when fewer remain.
+  void Zeros(size_t n);
+
+  // A writer over old bytes: drops what is left of them, so that `data` is the stream.
+  void Finish();
 
   // Reads a u64 length and the bytes only when the length equals the vector's fixed size; otherwise
   // clears ok and leaves the vector (memories whose data pointers others hold must never resize).
@@ -58,11 +75,14 @@ class Archive {
 
  private:
   Archive(bool writing_, std::vector<uint8_t> bytes) : data(std::move(bytes)), writing(writing_) {}
+  void Put(const void* bytes, size_t n);
+  void PutBlock(const uint8_t* bytes, size_t n);
   const uint8_t* Source() const { return borrowed_ ? borrowed_ : data.data(); }
   size_t SourceSize() const { return borrowed_ ? borrowedSize_ : data.size(); }
 
   const uint8_t* borrowed_ = nullptr;  // a reader's bytes when it reads the caller's, else data
   size_t borrowedSize_ = 0;
+  bool over_ = false;  // a writer over old bytes: it writes at pos, not at the end of data
 };
 
 // The four-character constant of a tag: the name's first character is the word's top byte.

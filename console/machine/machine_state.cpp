@@ -114,8 +114,11 @@ void Machine::Serialize(Archive& ar) {
   if (!ar.Ok()) return;
 
   // The parts with sections of their own read straight into themselves; keep them to put back.
-  Archive kept = Archive::Writer();
+  // Rollback and run-ahead read a state every frame: the kept bytes reuse one storage.
+  static thread_local std::vector<u8> keptStorage;
+  Archive kept = Archive::WriterOver(std::move(keptStorage));
   SerializeComponents(kept);
+  kept.Finish();
 
   const size_t start = ar.pos;
   ar.Tag(kMachineTag);
@@ -130,8 +133,10 @@ void Machine::Serialize(Archive& ar) {
   if (!ar.Ok()) {
     Archive back = Archive::Reader(std::move(kept.data));
     SerializeComponents(back);
+    keptStorage = std::move(back.data);
     return;
   }
+  keptStorage = std::move(kept.data);
 
   // Everything checked: commit the memories and the machine's own fields.
   const size_t end = ar.pos;

@@ -401,7 +401,7 @@ void Chip::Serialize(Archive& ar) {
   // The reserved CD buffer, its two positions and flag: always zero, kept for the layout.
   constexpr size_t kReserved = 35280 + 4 + 4 + 1;
   if (ar.Writing()) {
-    ar.data.insert(ar.data.end(), kReserved, 0);
+    ar.Zeros(kReserved);
   } else if (ar.Remaining() >= kReserved) {
     ar.pos += kReserved;
   } else {

@@ -24,22 +24,26 @@ namespace port {
 namespace {
 
 
-// Program-long, so that snapshots of every frame reuse their storage: the backup image on its way
-// into a snapshot and on its way out of one.
-std::vector<uint8_t> g_keptBackup;
+// Program-long, so that snapshots of every frame reuse its storage: the backup image on its way
+// out of a snapshot.
 std::vector<uint8_t> g_takenBackup;
+// The last snapshot's size: a vector that holds none yet is given room for one at once rather
+// than growing, and moving what it holds, as the stream is written.
+size_t g_snapshotSize = 0;
 
 }  // namespace
 
 void Port::KeepGame(std::vector<uint8_t>& out) {
-  out.clear();
-  auto w = nemrecomp::Archive::Writer();
-  w.data.swap(out);
+  // Rollback keeps a frame into the vector of one kept several frames before, of the same size:
+  // the new snapshot is written over the old bytes, which are never cleared or read.
+  if (out.capacity() < g_snapshotSize) out.reserve(g_snapshotSize);
+  auto w = nemrecomp::Archive::WriterOver(std::move(out));
   SerializeState(*this, w);
-  g_keptBackup.assign(nemrecomp::hle::BackupImage().Image().begin(), nemrecomp::hle::BackupImage().Image().end());
-  w.Bytes(g_keptBackup);
+  w.WriteBytes(nemrecomp::hle::BackupImage().Image());
   w.Value(frame);
-  out.swap(w.data);
+  w.Finish();
+  out = std::move(w.data);
+  g_snapshotSize = out.size();
 }
 
 void Port::PutGameBack(const std::vector<uint8_t>& snapshot) {
@@ -60,8 +64,10 @@ void Port::NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw) {
   if (renderer) {
     // A frame that is not current keeps nothing for display. Online play steps the current one
     // (the last of a rollback's re-stepped frames) just before a shown frame, so in
-    // double-density interlace the shown frame finds the other field's rows composed.
-    renderer->hiddenFrame = !draw;
+    // double-density interlace the shown frame finds the other field's rows composed, and the
+    // GPU path has its sprites drawn. Otherwise the shown frame composes every row again and
+    // software has nothing to compose in a current frame that is not shown.
+    renderer->hiddenFrame = !draw || (!shown && !renderer->gpu && !renderer->ComposesOneField());
     SetWideSplitsOn();
   }
   soundtrack.on = nemrecomp::FeatureOn("custom_soundtrack");

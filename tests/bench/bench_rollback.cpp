@@ -112,6 +112,21 @@ void BM_KeepGame(benchmark::State& state) {
 }
 BENCHMARK(BM_KeepGame)->Unit(benchmark::kMicrosecond);
 
+// Rollback keeps each frame into the snapshot of a frame several keeps before it: the storage is
+// long out of the caches by then.
+void BM_KeepGameIntoRing(benchmark::State& state) {
+  port::Port* p = TestDiscPort();
+  if (!p) return state.SkipWithError("the test disc did not start");
+  std::vector<std::vector<uint8_t>> ring(9);
+  for (std::vector<uint8_t>& snapshot : ring) p->KeepGame(snapshot);
+  size_t next = 0;
+  for (auto _ : state) {
+    p->KeepGame(ring[next]);
+    next = (next + 1) % ring.size();
+  }
+}
+BENCHMARK(BM_KeepGameIntoRing)->Unit(benchmark::kMicrosecond);
+
 void BM_PutGameBack(benchmark::State& state) {
   port::Port* p = TestDiscPort();
   if (!p) return state.SkipWithError("the test disc did not start");

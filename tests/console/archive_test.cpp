@@ -170,3 +170,60 @@ TEST(Archive, ReaderOfTheCallersBytesRoundTrips) {
   EXPECT_EQ(t.after, s.after);
   EXPECT_TRUE(r.data.empty());  // nothing was copied
 }
+
+// A writer over old bytes gives the plain writer's stream whatever the old bytes were: none,
+// fewer, as many or more, with blocks large enough to bypass the caches at every alignment.
+TEST(Archive, WriterOverOldBytesWritesThePlainStream) {
+  std::mt19937 rng(7);
+  auto write = [](Archive& ar, size_t shift) {
+    std::vector<uint8_t> lead(shift, 0x77);
+    ar.Bytes(lead);
+    for (size_t size : {size_t(1) << 16, (size_t(1) << 17) + 13, size_t(5), size_t(0)}) {
+      std::vector<uint8_t> block(size);
+      for (size_t i = 0; i < size; ++i) block[i] = uint8_t(i * 31 + size);
+      ar.Bytes(block);
+      ar.Zeros(size % 7);
+      uint16_t v = uint16_t(size);
+      ar.Value(v);
+    }
+    const std::vector<uint8_t> constant(70000, 0xC3);
+    ar.WriteBytes(constant);
+    ar.Tag(0x454E4453);
+  };
+  for (size_t shift = 0; shift < 16; ++shift) {
+    auto plain = Archive::Writer();
+    write(plain, shift);
+    const size_t n = plain.data.size();
+    for (size_t oldSize : {size_t(0), size_t(1), n / 2, n - 1, n, n + 1, 2 * n}) {
+      std::vector<uint8_t> old(oldSize);
+      for (uint8_t& b : old) b = uint8_t(rng());
+      auto over = Archive::WriterOver(std::move(old));
+      write(over, shift);
+      over.Finish();
+      ASSERT_EQ(over.data, plain.data) << "shift " << shift << ", old bytes " << oldSize;
+      // Finished, it writes on at the end like the plain writer.
+      uint32_t more = 0x01020304;
+      over.Value(more);
+      EXPECT_EQ(over.data.size(), n + 4);
+    }
+  }
+}
+
+TEST(Archive, ZerosAreWrittenAndSteppedOver) {
+  auto w = Archive::Writer();
+  uint8_t one = 1;
+  w.Value(one);
+  w.Zeros(5);
+  w.Value(one);
+  EXPECT_EQ(w.data, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 1}));
+  auto r = Archive::Reader(w.data);
+  uint8_t a = 0, b = 0;
+  r.Value(a);
+  r.Zeros(5);
+  r.Value(b);
+  EXPECT_TRUE(r.Ok());
+  EXPECT_EQ(b, 1);
+  r.Zeros(1);
+  EXPECT_FALSE(r.Ok()) << "stepping past the end";
+  EXPECT_EQ(r.pos, 7u);
+}

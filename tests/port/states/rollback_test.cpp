@@ -10,6 +10,7 @@
 #include "console/boot/backup_memory.h"
 #include "console/machine/machine.h"
 #include "console/sh2/sh2.h"
+#include "console/video/renderer.h"
 #include "port/states/rollback.h"
 #include "tests/port/test_disc_port.h"
 
@@ -56,6 +57,55 @@ TEST_F(RollbackTest, PutBackAndSteppedAgainRepeatsTheRun) {
   EXPECT_EQ(Run(8, false), first) << "hidden frames step the game the same way";
   port->PutGameBack(snapshot);
   EXPECT_EQ(Run(8, true), first);
+}
+
+// Snapshots are kept into the vectors of earlier ones: the bytes are those of a fresh vector
+// whatever the vector held before, and putting them back repeats the run.
+TEST_F(RollbackTest, SnapshotOverAnOlderOneIsTheSame) {
+  std::vector<uint8_t> older;
+  port->KeepGame(older);
+  Run(3, true);
+  std::vector<uint8_t> fresh;
+  port->KeepGame(fresh);
+  const std::vector<Step> after = Run(2, true);
+  port->PutGameBack(fresh);
+  std::vector<uint8_t> longer(fresh.size() * 2, 0xA5), shorter(fresh.size() / 3, 0x5A), empty;
+  std::vector<uint8_t>* olds[] = {&older, &longer, &shorter, &empty};
+  for (std::vector<uint8_t>* old : olds) {
+    port->KeepGame(*old);
+    EXPECT_EQ(*old, fresh) << "held " << (old == &older ? "an older snapshot" : "other bytes");
+  }
+  port->PutGameBack(older);
+  EXPECT_EQ(Run(2, true), after);
+}
+
+// The current frame of a rollback (not shown, the last stepped before a shown one) hands over no
+// picture in software outside double-density interlace: the shown frame after it gives the
+// picture of a run in which every frame was shown.
+TEST_F(RollbackTest, ShownFrameAfterTheCurrentOneHasThePictureOfAShownRun) {
+  ASSERT_FALSE(port->renderer->ComposesOneField());
+  auto picture = [&] {
+    std::lock_guard<std::mutex> lock(port->pictureMutex);
+    return port->picture;
+  };
+  std::vector<uint8_t> snapshot;
+  port->KeepGame(snapshot);
+  std::vector<std::vector<uint32_t>> seen;
+  for (int i = 0; i < 4; ++i) {
+    port->NetStep(uint16_t(0x1000 << (i & 3)), 0, true, true);
+    seen.push_back(picture());
+  }
+  port->PutGameBack(snapshot);
+  for (int i = 0; i < 3; ++i) {
+    const uint64_t serial = port->pictureSerial;
+    const std::vector<uint32_t> before = picture();
+    port->NetStep(uint16_t(0x1000 << (i & 3)), 0, false, i == 2);
+    EXPECT_EQ(port->pictureSerial, serial) << "frame " << i;
+    EXPECT_TRUE(picture() == before) << "frame " << i;
+  }
+  port->NetStep(0x8000, 0, true, true);
+  EXPECT_TRUE(picture() == seen.back());
+  EXPECT_NE(seen.front(), seen.back()) << "pad 1 moves the test disc's sprite";
 }
 
 TEST_F(RollbackTest, PutBackBringsBackTheSaveData) {
