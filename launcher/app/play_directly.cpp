@@ -15,6 +15,7 @@
 #include "launcher/app/language.h"
 #include "launcher/app/play.h"
 #include "launcher/pages/menu_buttons.h"
+#include "launcher/service/percent_encoding.h"
 #include "shared/i18n.h"
 #include "shared/sdl/compat.h"
 
@@ -30,25 +31,6 @@ namespace {
 // Short enough that the launcher ends well within 150 ms of the game, which whoever started it may
 // be waiting on; a flag read costs nothing.
 constexpr auto kPoll = std::chrono::milliseconds(50);
-
-// Letters, digits and "-_.~" stay, as do the bytes of `kept`; every other byte is %XX.
-std::string percent_encoded(const std::string& text, const char* kept) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                       std::strchr("-_.~", c) != nullptr || (b != 0 && std::strchr(kept, c) != nullptr);
-    if (plain) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 0xF];
-    }
-  }
-  return out;
-}
 
 // What the reason word of a "recomp stop: " line is about.
 const char* subject_of(const std::string& reason) {

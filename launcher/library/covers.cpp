@@ -8,6 +8,7 @@
 #include "launcher/app/app.h"
 #include "launcher/service/child_program.h"
 #include "launcher/service/http_client.h"
+#include "launcher/service/percent_encoding.h"
 
 namespace fs = std::filesystem;
 
@@ -89,34 +90,17 @@ std::vector<std::string> cover_names(const std::string& text) {
   return names;
 }
 
-std::string url_encoded(const std::string& text) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '.' || c == '_' || c == '~';
-    if (kept) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kDigits[c >> 4];
-      out += kDigits[c & 15];
-    }
-  }
-  return out;
-}
-
 std::string cover_url(const std::string& source, const std::string& name) {
   if (full_address(name)) {
     const size_t slash = name.rfind('/');
     const std::string head = name.substr(0, slash + 1);
     std::string file = name.substr(slash + 1);
     if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0) file.resize(file.size() - 4);
-    return head + url_encoded(file) + ".png";
+    return head + percent_encoded(file) + ".png";
   }
   std::string out = source;
   if (!out.empty() && out.back() != '/') out += '/';
-  return out + url_encoded(name) + ".png";
+  return out + percent_encoded(name) + ".png";
 }
 
 std::vector<std::string> cover_download_arguments(const std::string& address, const fs::path& part) {

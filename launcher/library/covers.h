@@ -27,8 +27,6 @@ std::vector<std::filesystem::path> game_covers(const std::filesystem::path& cove
 
 // The names a game's cover text gives, split at "||", trimmed of spaces and tabs, empty ones dropped.
 std::vector<std::string> cover_names(const std::string& text);
-// Percent-encoding of every byte outside ASCII letters, digits and "-._~".
-std::string url_encoded(const std::string& text);
 // The address of a name's picture: a full address keeps its folder and gets its file part encoded;
 // a plain name is encoded below the source.
 std::string cover_url(const std::string& source, const std::string& name);

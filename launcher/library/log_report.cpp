@@ -12,6 +12,7 @@
 #include "launcher/app/app.h"
 #include "launcher/pages/folder_cards.h"
 #include "launcher/service/child_program.h"
+#include "launcher/service/percent_encoding.h"
 #include "launcher/ui/widgets.h"
 #include "shared/file_replace.h"
 #include "shared/i18n.h"
@@ -204,21 +205,7 @@ fs::path save_folder(const fs::path& game_folder) {
   return game_folder / "logs";
 }
 
-std::string file_url(const fs::path& path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : path.string()) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+std::string file_url(const fs::path& path) { return "file://" + percent_encoded(path.string(), "/"); }
 
 bool clipboard_reaches_system() {
   // The dummy and offscreen drivers keep the text inside this process, where no other program

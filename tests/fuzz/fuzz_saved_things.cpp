@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "launcher/library/covers.h"
+#include "launcher/service/percent_encoding.h"
 #include "launcher/library/saved_things.h"
 #include "launcher/pages/saved_cards.h"
 #include "tests/support/fuzz_seeds.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (launcher::export_progress(text, percent) && (percent < 0 || percent > 99)) __builtin_trap();
   for (const std::string& name : launcher::cover_names(text)) {
     if (name.empty() || name.front() == ' ' || name.back() == '\t') __builtin_trap();
-    const std::string encoded = launcher::url_encoded(name);
+    const std::string encoded = launcher::percent_encoded(name);
     if (encoded.size() < name.size() || encoded.size() > 3 * name.size()) __builtin_trap();
     const std::string address = launcher::cover_url("https://covers.invalid/", name);
     if (address.size() < 4 || address.compare(address.size() - 4, 4, ".png") != 0) __builtin_trap();

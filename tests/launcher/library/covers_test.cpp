@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "launcher/library/covers.h"
+#include "launcher/service/percent_encoding.h"
 #include "launcher/pages/covers_card.h"
 #include "shared/i18n.h"
 #include "tests/launcher/fake_library.h"
@@ -61,9 +62,9 @@ TEST(covers, NamesAddressesAndEncoding) {
   EXPECT_TRUE(launcher::cover_names("").empty());
   EXPECT_EQ(launcher::cover_names("x|y"), (Strings{"x|y"}));
 
-  EXPECT_EQ(launcher::url_encoded("Az09-._~"), "Az09-._~");
-  EXPECT_EQ(launcher::url_encoded("a b/c"), "a%20b%2Fc");
-  EXPECT_EQ(launcher::url_encoded("\xc3\xa9"), "%C3%A9");
+  EXPECT_EQ(launcher::percent_encoded("Az09-._~"), "Az09-._~");
+  EXPECT_EQ(launcher::percent_encoded("a b/c"), "a%20b%2Fc");
+  EXPECT_EQ(launcher::percent_encoded("\xc3\xa9"), "%C3%A9");
 
   struct Case {
     const char* source;
