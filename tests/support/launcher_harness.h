@@ -91,6 +91,21 @@ class LauncherHarness {
     }
     return nullptr;
   }
+  // A path as a card shows it: whole, or shortened at its start to "…" and its end when too long
+  // (how long a scratch path is depends on where the tests run).
+  const ui::DrawnItem* path_item(const std::string& path) const {
+    static const std::string kEllipsis = "…";
+    for (const ui::DrawnItem& i : items_) {
+      if (i.label == path) return &i;
+      if (i.label.size() > kEllipsis.size() && i.label.compare(0, kEllipsis.size(), kEllipsis) == 0) {
+        const size_t tail = i.label.size() - kEllipsis.size();
+        if (tail <= path.size() && path.compare(path.size() - tail, tail, i.label, kEllipsis.size(), tail) == 0) {
+          return &i;
+        }
+      }
+    }
+    return nullptr;
+  }
 
   // The last frame's pixels, rows from the top, red in the low byte; empty when unreadable.
   std::vector<uint32_t> pixels() const {

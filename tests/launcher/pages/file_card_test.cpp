@@ -209,7 +209,7 @@ TEST_F(file_card, APathWithALineBreakIsRefusedWithAMessage) {
   }
   EXPECT_EQ(app->ini.get("game", "disc"), good);
   draw();
-  EXPECT_TRUE(harness.item(good));
+  EXPECT_TRUE(harness.path_item(good));
   EXPECT_TRUE(harness.item(
       "That file's name has a line break, which the launcher can't keep. Rename the file and choose it again."));
   // A good choice afterwards clears the message.

@@ -76,12 +76,12 @@ TEST_F(folder_cards, FilesCardShowsThePortableFolderWhenTheHomeIsEmpty) {
   ::setenv("KESTRUNE_HOME", "", 1);
   harness.frame([&] { launcher::files_card(*app, message, kWidth); });
   EXPECT_TRUE(shows("Kept with the launcher (portable)"));
-  EXPECT_TRUE(shows((tree.bin() / "user").string()));
+  EXPECT_TRUE(harness.path_item((tree.bin() / "user").string()));
   EXPECT_TRUE(shows("SEND A LOG"));
   ::setenv("KESTRUNE_HOME", tree.home().c_str(), 1);
   harness.frame([&] { launcher::files_card(*app, message, kWidth); });
   EXPECT_TRUE(shows("Kept in your user folder"));
-  EXPECT_TRUE(shows(tree.home().string()));
+  EXPECT_TRUE(harness.path_item(tree.home().string()));
 }
 
 TEST_F(folder_cards, ALogMessageShowsOnlyOnItsOwnGamesCard) {

@@ -131,7 +131,7 @@ TEST_F(game_page, MutedAndTheSoundtrackFolder) {
   const std::string folder = (tree.scratch / "music").string();
   app->set_folder_choice(0, 0, folder);
   draw();
-  EXPECT_TRUE(harness.item(folder));
+  EXPECT_TRUE(harness.path_item(folder));
   const ui::DrawnItem* clear = button_in_row("Custom soundtrack", "Clear");
   const ui::DrawnItem* choose = button_in_row("Custom soundtrack", "Choose…");
   ASSERT_TRUE(clear && choose);
