@@ -1,7 +1,9 @@
 #include "console/runtime/block_database.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,8 +39,29 @@ std::string TempPath(const char* name) {
   return path;
 }
 
+// What `Finish` writes to standard error, read through a pipe: a file-size limit, which the test
+// of a failed write sets, would cut a capture file short (gtest's capture is a file).
+std::string FinishReportThroughPipe() {
+  int ends[2];
+  if (::pipe(ends) != 0) return "pipe failed";
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  ::dup2(ends[1], 2);
+  ::close(ends[1]);
+  Finish();  // its report is a few lines, far below what a pipe holds unread
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::string text;
+  char chunk[512];
+  for (ssize_t n; (n = ::read(ends[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
+  ::close(ends[0]);
+  return text;
+}
+
 // Runs a program from its origin with a block database path, then ends the run; the report text.
-std::string RecordRun(const char* program, const std::string& database, u64 cycles = 200000) {
+std::string RecordRun(const char* program, const std::string& database, u64 cycles = 200000,
+                      bool through_pipe = false) {
   const testprog::Program* p = testprog::Find(program);
   EXPECT_NE(p, nullptr);
   auto m = std::make_unique<Machine>();
@@ -49,6 +72,7 @@ std::string RecordRun(const char* program, const std::string& database, u64 cycl
   o.blockDatabase = database;
   Attach(*m, o);
   m->master.Advance(cycles, 0);
+  if (through_pipe) return FinishReportThroughPipe();
   testing::internal::CaptureStderr();
   Finish();
   return testing::internal::GetCapturedStderr();
@@ -142,7 +166,7 @@ TEST(BlockDatabase, AFailedWriteKeepsTheOldFile) {
   std::string report;
   {
     FileSizeLimit limit(200);  // far less than the new database
-    report = RecordRun("sh2/call_chain", path);
+    report = RecordRun("sh2/call_chain", path, 200000, true);
   }
   EXPECT_EQ(Slurp(path), old);
   EXPECT_NE(report.find("nemrecomp: cannot write " + path + "\n"), std::string::npos) << report;
