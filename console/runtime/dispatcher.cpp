@@ -171,41 +171,62 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
 // function waits to be taken up again, skipping the steps that cannot apply, entry after entry
 // until an entry needs the full path or the run ends. Kept apart so that its loop holds its
 // pointers in registers.
+//
+// A run that comes back to the program counter it was entered at (a loop closed by its own branch)
+// is entered again without looking at its cache line anew: the line, the service test and the loop
+// cache are only changed by the full path, so they stand as they did for the entry just made. What
+// the run itself can change is asked again: the code epoch and the chains (a write into code, a
+// record added), a function left stopped or a caller kept on the return stack. The host-call test
+// needs no repeat either: a host call's count is put back before its routine returns.
 Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
   CallState& cs = ps.call;
   LoopCache& lc = ps.loop;
   // Every run puts back the running record it found, so it stays the same over the whole loop.
   EntryRecord* const outer = cs.current;
+  u32 pc = cpu.PC;
+  if (ps.hostCalls && pc == kHostReturn) return Short::kHostReturn;
   for (;;) {
-    const u32 pc = cpu.PC;
-    if (ps.hostCalls && pc == kHostReturn) return Short::kHostReturn;
     const DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
     EntryRecord* const taken = line.taken;
     const Translation enter = line.shortEntry;
+    const u64 stamp = line.stamp;
     // The start-up services come before anything cached in the ROM area.
-    if (!(line.pc == pc && line.stamp == machine::g_codeEpoch + rt.chainChanges && enter &&
+    if (!(line.pc == pc && stamp == machine::g_codeEpoch + rt.chainChanges && enter &&
           !(rt.serviceActive && (pc & 0x7FFFFFE) < 0x80000) && !cs.resumeEntry && cs.returnStack.empty() &&
           !(pc == lc.lastPc && lc.entry != taken)))
       return Short::kFullPath;
     if (lc.entry && lc.pc != pc) lc.entry = nullptr;
-    if (taken->runs++ == 0) {
-      u32 offset = 0;
-      Record(rt, *RegionAt(rt, pc, offset), offset, taken, line.entryIndex);
+    const u32 entryIndex = line.entryIndex;
+    for (;;) {
+      if (taken->runs++ == 0) {
+        u32 offset = 0;
+        Record(rt, *RegionAt(rt, pc, offset), offset, taken, entryIndex);
+      }
+      lc.lastPc = pc;
+      IdleTest(ps.idle, cpu);
+      // RunFunction, with the function taken from the line.
+      cs.current = taken;
+      cpu.resumeWord = 0;
+      enter(cpu, limit, entryIndex);
+      cs.current = outer;
+      KeepResume(cs, cpu, taken);
+      if (cpu.inDelaySlot || cpu.cycles >= limit) return Short::kDone;
+      const u32 next = cpu.PC;
+      if (cpu.interruptPending || (next & 0xC0000001)) {
+        Touch(cpu);
+        return Short::kDone;
+      }
+      ran = true;
+      if (next != pc) {
+        if (ps.hostCalls && next == kHostReturn) return Short::kHostReturn;
+        pc = next;
+        break;
+      }
+      // Entered here again: the loop cache holds this record exactly when the last entry left it so.
+      if (!(stamp == machine::g_codeEpoch + rt.chainChanges && !cs.resumeEntry && cs.returnStack.empty() &&
+            lc.entry == taken))
+        return Short::kFullPath;
     }
-    lc.lastPc = pc;
-    IdleTest(ps.idle, cpu);
-    // RunFunction, with the function taken from the line.
-    cs.current = taken;
-    cpu.resumeWord = 0;
-    enter(cpu, limit, line.entryIndex);
-    cs.current = outer;
-    KeepResume(cs, cpu, taken);
-    if (cpu.inDelaySlot || cpu.cycles >= limit) return Short::kDone;
-    if (cpu.interruptPending || (cpu.PC & 0xC0000001)) {
-      Touch(cpu);
-      return Short::kDone;
-    }
-    ran = true;
   }
 }
 
