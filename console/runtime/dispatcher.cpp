@@ -35,25 +35,40 @@ void RegisterLine(const SH2& cpu) {
   std::fprintf(stderr, "\n");
 }
 
-void TakeRegisters(IdleSnapshot& s, const SH2& cpu) {
-  s.registers = machine::RegisterSet::Of(cpu);
-  s.misses = 0;
-}
-
 bool SameRegisters(const IdleSnapshot& s, const SH2& cpu) { return s.registers.Matches(cpu); }
 
-// A processor whose registers stay the same while nothing else happens is spinning.
-inline void IdleTest(IdleSnapshot& s, SH2& cpu) {
-  if (s.activity != machine::g_activity[0]) {
-    s.activity = machine::g_activity[0];
-    TakeRegisters(s, cpu);
+// A processor whose registers stay the same while nothing else happens is spinning. The activity
+// seen and the count of misses are passed apart so that the short path can keep them in registers.
+inline void IdleTest(IdleSnapshot& s, u64& activity, u32& misses, SH2& cpu) {
+  const u64 now = machine::g_activity[0];
+  if (activity != now) [[unlikely]] {
+    activity = now;
+    s.registers = machine::RegisterSet::Of(cpu);
+    misses = 0;
     cpu.idle = 0;
   } else if (SameRegisters(s, cpu)) {
     cpu.idle = 1;
-  } else if (++s.misses >= 0x101) {
-    TakeRegisters(s, cpu);
+  } else if (++misses >= 0x101) [[unlikely]] {
+    s.registers = machine::RegisterSet::Of(cpu);
+    misses = 0;
   }
 }
+inline void IdleTest(IdleSnapshot& s, SH2& cpu) { IdleTest(s, s.activity, s.misses, cpu); }
+
+// The idle test's counts held apart over the short path's loop and put back however it ends: only
+// the dispatcher of this processor reads them, never the code it runs.
+struct KeptIdleCounts {
+  IdleSnapshot& s;
+  u64 activity;
+  u32 misses;
+  explicit KeptIdleCounts(IdleSnapshot& snapshot) : s(snapshot), activity(s.activity), misses(s.misses) {}
+  KeptIdleCounts(const KeptIdleCounts&) = delete;
+  KeptIdleCounts& operator=(const KeptIdleCounts&) = delete;
+  ~KeptIdleCounts() {
+    s.activity = activity;
+    s.misses = misses;
+  }
+};
 
 void WatchPoint(Runtime& rt, SH2& cpu) {
   for (u32 i = 0; i < 64; ++i) {
@@ -178,13 +193,14 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
 // the run itself can change is asked again: the code epoch and the chains (a write into code, a
 // record added), a function left stopped or a caller kept on the return stack. The host-call test
 // needs no repeat either: a host call's count is put back before its routine returns.
-Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
+[[gnu::noinline]] Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
   CallState& cs = ps.call;
   LoopCache& lc = ps.loop;
   // Every run puts back the running record it found, so it stays the same over the whole loop.
   EntryRecord* const outer = cs.current;
   u32 pc = cpu.PC;
   if (ps.hostCalls && pc == kHostReturn) return Short::kHostReturn;
+  KeptIdleCounts idle(ps.idle);
   for (;;) {
     const DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
     EntryRecord* const taken = line.taken;
@@ -198,21 +214,22 @@ Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLin
     if (lc.entry && lc.pc != pc) lc.entry = nullptr;
     const u32 entryIndex = line.entryIndex;
     for (;;) {
-      if (taken->runs++ == 0) {
+      if (taken->runs++ == 0) [[unlikely]] {
         u32 offset = 0;
         Record(rt, *RegionAt(rt, pc, offset), offset, taken, entryIndex);
       }
       lc.lastPc = pc;
-      IdleTest(ps.idle, cpu);
+      IdleTest(ps.idle, idle.activity, idle.misses, cpu);
       // RunFunction, with the function taken from the line.
       cs.current = taken;
       cpu.resumeWord = 0;
       enter(cpu, limit, entryIndex);
       cs.current = outer;
       KeepResume(cs, cpu, taken);
-      if (cpu.inDelaySlot || cpu.cycles >= limit) return Short::kDone;
+      if (cpu.inDelaySlot || cpu.cycles >= limit) [[unlikely]]
+        return Short::kDone;
       const u32 next = cpu.PC;
-      if (cpu.interruptPending || (next & 0xC0000001)) {
+      if (cpu.interruptPending || (next & 0xC0000001)) [[unlikely]] {
         Touch(cpu);
         return Short::kDone;
       }
@@ -224,7 +241,7 @@ Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLin
       }
       // Entered here again: the loop cache holds this record exactly when the last entry left it so.
       if (!(stamp == machine::g_codeEpoch + rt.chainChanges && !cs.resumeEntry && cs.returnStack.empty() &&
-            lc.entry == taken))
+            lc.entry == taken)) [[unlikely]]
         return Short::kFullPath;
     }
   }
