@@ -213,6 +213,10 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
       return Short::kFullPath;
     if (lc.entry && lc.pc != pc) lc.entry = nullptr;
     const u32 entryIndex = line.entryIndex;
+    // Only the full path changes the loop cache: whether it holds this record stays as it is now.
+    const bool held = lc.entry == taken;
+    // An entry is made now; should it end the run, the caller does not ask whether one was.
+    ran = true;
     for (;;) {
       if (taken->runs++ == 0) [[unlikely]] {
         u32 offset = 0;
@@ -233,15 +237,13 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
         Touch(cpu);
         return Short::kDone;
       }
-      ran = true;
       if (next != pc) {
         if (ps.hostCalls && next == kHostReturn) return Short::kHostReturn;
         pc = next;
         break;
       }
-      // Entered here again: the loop cache holds this record exactly when the last entry left it so.
-      if (!(stamp == machine::g_codeEpoch + rt.chainChanges && !cs.resumeEntry && cs.returnStack.empty() &&
-            lc.entry == taken)) [[unlikely]]
+      if (!(held && stamp == machine::g_codeEpoch + rt.chainChanges && !cs.resumeEntry && cs.returnStack.empty()))
+          [[unlikely]]
         return Short::kFullPath;
     }
   }
