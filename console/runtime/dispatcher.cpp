@@ -167,6 +167,16 @@ void Record(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord* e, u
 
 enum class Short { kDone, kHostReturn, kFullPath };
 
+// Whether a translated run ended in a delay slot. Translated code leaves interruptsAllowed and
+// inDelaySlot side by side with one two-byte store; a load of inDelaySlot alone, from the middle of
+// that store, is not forwarded from it and waits until the store reaches the cache.
+inline bool EndedInDelaySlot(const SH2& cpu) {
+  if (&cpu.inDelaySlot != &cpu.interruptsAllowed + 1) return cpu.inDelaySlot != 0;
+  u16 both;
+  std::memcpy(&both, &cpu.interruptsAllowed, 2);
+  return (both >> 8) != 0;
+}
+
 // The region a program counter the dispatcher found code at lies in, with its offset there.
 CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
   const u32 p = pc & 0x7FFFFFE;
@@ -217,20 +227,21 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
     const bool held = lc.entry == taken;
     // An entry is made now; should it end the run, the caller does not ask whether one was.
     ran = true;
+    if (taken->runs++ == 0) [[unlikely]] {
+      u32 offset = 0;
+      Record(rt, *RegionAt(rt, pc, offset), offset, taken, entryIndex);
+    }
+    lc.lastPc = pc;
+    // RunFunction, with the function taken from the line; KeepResume leaves resumeWord clear for
+    // the next entry.
+    cpu.resumeWord = 0;
     for (;;) {
-      if (taken->runs++ == 0) [[unlikely]] {
-        u32 offset = 0;
-        Record(rt, *RegionAt(rt, pc, offset), offset, taken, entryIndex);
-      }
-      lc.lastPc = pc;
       IdleTest(ps.idle, idle.activity, idle.misses, cpu);
-      // RunFunction, with the function taken from the line.
       cs.current = taken;
-      cpu.resumeWord = 0;
       enter(cpu, limit, entryIndex);
       cs.current = outer;
       KeepResume(cs, cpu, taken);
-      if (cpu.inDelaySlot || cpu.cycles >= limit) [[unlikely]]
+      if (EndedInDelaySlot(cpu) || cpu.cycles >= limit) [[unlikely]]
         return Short::kDone;
       const u32 next = cpu.PC;
       if (cpu.interruptPending || (next & 0xC0000001)) [[unlikely]] {
@@ -245,6 +256,8 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
       if (!(held && stamp == machine::g_codeEpoch + rt.chainChanges && !cs.resumeEntry && cs.returnStack.empty()))
           [[unlikely]]
         return Short::kFullPath;
+      // The record has run before and the loop cache's last program counter is this one already.
+      ++taken->runs;
     }
   }
 }
