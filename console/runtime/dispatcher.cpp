@@ -167,16 +167,6 @@ void Record(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord* e, u
 
 enum class Short { kDone, kHostReturn, kFullPath };
 
-// Whether a translated run ended in a delay slot. Translated code leaves interruptsAllowed and
-// inDelaySlot side by side with one two-byte store; a load of inDelaySlot alone, from the middle of
-// that store, is not forwarded from it and waits until the store reaches the cache.
-inline bool EndedInDelaySlot(const SH2& cpu) {
-  if (&cpu.inDelaySlot != &cpu.interruptsAllowed + 1) return cpu.inDelaySlot != 0;
-  u16 both;
-  std::memcpy(&both, &cpu.interruptsAllowed, 2);
-  return (both >> 8) != 0;
-}
-
 // The region a program counter the dispatcher found code at lies in, with its offset there.
 CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
   const u32 p = pc & 0x7FFFFFE;
@@ -241,7 +231,7 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
       enter(cpu, limit, entryIndex);
       cs.current = outer;
       KeepResume(cs, cpu, taken);
-      if (EndedInDelaySlot(cpu) || cpu.cycles >= limit) [[unlikely]]
+      if (cpu.inDelaySlot || cpu.cycles >= limit) [[unlikely]]
         return Short::kDone;
       const u32 next = cpu.PC;
       if (cpu.interruptPending || (next & 0xC0000001)) [[unlikely]] {
