@@ -35,25 +35,40 @@ void RegisterLine(const SH2& cpu) {
   std::fprintf(stderr, "\n");
 }
 
-void TakeRegisters(IdleSnapshot& s, const SH2& cpu) {
-  s.registers = machine::RegisterSet::Of(cpu);
-  s.misses = 0;
-}
-
 bool SameRegisters(const IdleSnapshot& s, const SH2& cpu) { return s.registers.Matches(cpu); }
 
-// A processor whose registers stay the same while nothing else happens is spinning.
-inline void IdleTest(IdleSnapshot& s, SH2& cpu) {
-  if (s.activity != machine::g_activity[0]) {
-    s.activity = machine::g_activity[0];
-    TakeRegisters(s, cpu);
+// A processor whose registers stay the same while nothing else happens is spinning. The activity
+// seen and the count of misses are passed apart so that the short path can keep them in registers.
+inline void IdleTest(IdleSnapshot& s, u64& activity, u32& misses, SH2& cpu) {
+  const u64 now = machine::g_activity[0];
+  if (activity != now) [[unlikely]] {
+    activity = now;
+    s.registers = machine::RegisterSet::Of(cpu);
+    misses = 0;
     cpu.idle = 0;
   } else if (SameRegisters(s, cpu)) {
     cpu.idle = 1;
-  } else if (++s.misses >= 0x101) {
-    TakeRegisters(s, cpu);
+  } else if (++misses >= 0x101) [[unlikely]] {
+    s.registers = machine::RegisterSet::Of(cpu);
+    misses = 0;
   }
 }
+inline void IdleTest(IdleSnapshot& s, SH2& cpu) { IdleTest(s, s.activity, s.misses, cpu); }
+
+// The idle test's counts held apart over the short path's loop and put back however it ends: only
+// the dispatcher of this processor reads them, never the code it runs.
+struct KeptIdleCounts {
+  IdleSnapshot& s;
+  u64 activity;
+  u32 misses;
+  explicit KeptIdleCounts(IdleSnapshot& snapshot) : s(snapshot), activity(s.activity), misses(s.misses) {}
+  KeptIdleCounts(const KeptIdleCounts&) = delete;
+  KeptIdleCounts& operator=(const KeptIdleCounts&) = delete;
+  ~KeptIdleCounts() {
+    s.activity = activity;
+    s.misses = misses;
+  }
+};
 
 void WatchPoint(Runtime& rt, SH2& cpu) {
   for (u32 i = 0; i < 64; ++i) {
@@ -171,41 +186,69 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
 // function waits to be taken up again, skipping the steps that cannot apply, entry after entry
 // until an entry needs the full path or the run ends. Kept apart so that its loop holds its
 // pointers in registers.
-Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
+//
+// A run that comes back to the program counter it was entered at (a loop closed by its own branch)
+// is entered again without looking at its cache line anew: the line, the service test and the loop
+// cache are only changed by the full path, so they stand as they did for the entry just made. What
+// the run itself can change is asked again: the code epoch and the chains (a write into code, a
+// record added), a function left stopped or a caller kept on the return stack. The host-call test
+// needs no repeat either: a host call's count is put back before its routine returns.
+[[gnu::noinline]] Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
   CallState& cs = ps.call;
   LoopCache& lc = ps.loop;
   // Every run puts back the running record it found, so it stays the same over the whole loop.
   EntryRecord* const outer = cs.current;
+  u32 pc = cpu.PC;
+  if (ps.hostCalls && pc == kHostReturn) return Short::kHostReturn;
+  KeptIdleCounts idle(ps.idle);
   for (;;) {
-    const u32 pc = cpu.PC;
-    if (ps.hostCalls && pc == kHostReturn) return Short::kHostReturn;
     const DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
     EntryRecord* const taken = line.taken;
     const Translation enter = line.shortEntry;
+    const u64 stamp = line.stamp;
     // The start-up services come before anything cached in the ROM area.
-    if (!(line.pc == pc && line.stamp == machine::g_codeEpoch + rt.chainChanges && enter &&
+    if (!(line.pc == pc && stamp == machine::g_codeEpoch + rt.chainChanges && enter &&
           !(rt.serviceActive && (pc & 0x7FFFFFE) < 0x80000) && !cs.resumeEntry && cs.returnStack.empty() &&
           !(pc == lc.lastPc && lc.entry != taken)))
       return Short::kFullPath;
     if (lc.entry && lc.pc != pc) lc.entry = nullptr;
-    if (taken->runs++ == 0) {
+    const u32 entryIndex = line.entryIndex;
+    // Only the full path changes the loop cache: whether it holds this record stays as it is now.
+    const bool held = lc.entry == taken;
+    // An entry is made now; should it end the run, the caller does not ask whether one was.
+    ran = true;
+    if (taken->runs++ == 0) [[unlikely]] {
       u32 offset = 0;
-      Record(rt, *RegionAt(rt, pc, offset), offset, taken, line.entryIndex);
+      Record(rt, *RegionAt(rt, pc, offset), offset, taken, entryIndex);
     }
     lc.lastPc = pc;
-    IdleTest(ps.idle, cpu);
-    // RunFunction, with the function taken from the line.
-    cs.current = taken;
+    // RunFunction, with the function taken from the line; KeepResume leaves resumeWord clear for
+    // the next entry.
     cpu.resumeWord = 0;
-    enter(cpu, limit, line.entryIndex);
-    cs.current = outer;
-    KeepResume(cs, cpu, taken);
-    if (cpu.inDelaySlot || cpu.cycles >= limit) return Short::kDone;
-    if (cpu.interruptPending || (cpu.PC & 0xC0000001)) {
-      Touch(cpu);
-      return Short::kDone;
+    for (;;) {
+      IdleTest(ps.idle, idle.activity, idle.misses, cpu);
+      cs.current = taken;
+      enter(cpu, limit, entryIndex);
+      cs.current = outer;
+      KeepResume(cs, cpu, taken);
+      if (cpu.inDelaySlot || cpu.cycles >= limit) [[unlikely]]
+        return Short::kDone;
+      const u32 next = cpu.PC;
+      if (cpu.interruptPending || (next & 0xC0000001)) [[unlikely]] {
+        Touch(cpu);
+        return Short::kDone;
+      }
+      if (next != pc) {
+        if (ps.hostCalls && next == kHostReturn) return Short::kHostReturn;
+        pc = next;
+        break;
+      }
+      if (!(held && stamp == machine::g_codeEpoch + rt.chainChanges && !cs.resumeEntry && cs.returnStack.empty()))
+          [[unlikely]]
+        return Short::kFullPath;
+      // The record has run before and the loop cache's last program counter is this one already.
+      ++taken->runs;
     }
-    ran = true;
   }
 }
 

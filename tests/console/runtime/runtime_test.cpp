@@ -246,6 +246,7 @@ TEST(BlockRule, WhereBlocksEnd) {
 }
 
 #include "tests/support/handmade_translation.h"
+#include "console/runtime/translated.h"
 
 TEST(Runtime, TranslatedBlockRunsWhileItsCodeMatches) {
   g_blockTables = handmade::Tables();
@@ -348,18 +349,37 @@ namespace {
 // keeps between entries (and memory after the last slice).
 struct DispatchOutcome {
   CpuState cpu;
-  u64 cycles = 0, activity = 0, runs = 0;
+  u64 cycles = 0, activity = 0, runs = 0, loopCacheRuns = 0, runtimeBlocks = 0;
   u8 idle = 0;
   machine::RegisterSet snapshot;
   u32 misses = 0, loopPc = 0, lastPc = 0;
   const EntryRecord* loopEntry = nullptr;
   std::vector<u8> highRam;
   bool operator==(const DispatchOutcome& o) const {
-    return cpu == o.cpu && cycles == o.cycles && activity == o.activity && runs == o.runs && idle == o.idle &&
+    return cpu == o.cpu && cycles == o.cycles && activity == o.activity && runs == o.runs &&
+           loopCacheRuns == o.loopCacheRuns && runtimeBlocks == o.runtimeBlocks && idle == o.idle &&
            std::memcmp(&snapshot, &o.snapshot, sizeof snapshot) == 0 && misses == o.misses && loopPc == o.loopPc &&
            lastPc == o.lastPc && (loopEntry == nullptr) == (o.loopEntry == nullptr) && highRam == o.highRam;
   }
 };
+
+DispatchOutcome OutcomeOf(const SH2& c, Runtime& rt) {
+  DispatchOutcome o;
+  o.cpu = StateOf(c);
+  o.cycles = c.cycles;
+  o.activity = machine::g_activity[0];
+  for (const EntryRecord& e : rt.records) o.runs += e.runs;
+  o.loopCacheRuns = rt.loopCacheRuns;
+  o.runtimeBlocks = rt.runtimeBlocks;
+  o.idle = c.idle;
+  const ProcessorState& ps = rt.For(c);
+  o.snapshot = ps.idle.registers;
+  o.misses = ps.idle.misses;
+  o.loopPc = ps.loop.pc;
+  o.lastPc = ps.loop.lastPc;
+  o.loopEntry = ps.loop.entry;
+  return o;
+}
 
 // Runs a translated program through the dispatcher from random registers in uneven slices; with
 // `fullPath` a log address nothing reaches keeps every entry on the dispatcher's full path.
@@ -389,19 +409,7 @@ std::vector<DispatchOutcome> RunTranslated(const char* name, u32 seed, bool full
   for (int slice = 0; slice < 60; ++slice) {
     const u64 t0 = c.cycles;
     c.Advance(t0 + 1 + random() % 400, t0);
-    DispatchOutcome o;
-    o.cpu = StateOf(c);
-    o.cycles = c.cycles;
-    o.activity = machine::g_activity[0];
-    for (const EntryRecord& e : rt.records) o.runs += e.runs;
-    o.idle = c.idle;
-    const ProcessorState& ps = rt.For(c);
-    o.snapshot = ps.idle.registers;
-    o.misses = ps.idle.misses;
-    o.loopPc = ps.loop.pc;
-    o.lastPc = ps.loop.lastPc;
-    o.loopEntry = ps.loop.entry;
-    out.push_back(std::move(o));
+    out.push_back(OutcomeOf(c, rt));
   }
   out.back().highRam = m->highRam;
   ReleaseRuntime();
@@ -422,6 +430,103 @@ TEST(Runtime, TheShortPathEndsEverySliceAsTheFullPath) {
       const std::vector<DispatchOutcome> fast = RunTranslated(name, seed, false);
       ASSERT_EQ(full.size(), fast.size()) << name;
       for (size_t i = 0; i < full.size(); ++i) ASSERT_TRUE(full[i] == fast[i]) << name << " seed " << seed << " slice " << i;
+    }
+  }
+}
+
+namespace {
+
+// A translation that branches back to its own start and, on its fifth pass, writes into its own
+// code: "add #1,r0; cmp/eq #5,r0; bf 1f; mov.w r1,@r2; nop; 1: bra start; nop" at 0x06004100.
+// With R2 at the compare and R1 holding "cmp/eq #6,r0" the code no longer matches after that pass
+// and the loop runs on from the loop cache, each entry counted there.
+constexpr u32 kSelfWriter = 0x06004100;
+const u8 kSelfWriterBytes[14] = {0x70, 0x01, 0x88, 0x05, 0x8B, 0x01, 0x22, 0x11, 0x00, 0x09, 0xAF, 0xF9, 0x00, 0x09};
+
+void SelfWriterBlock(SH2& cpu, u64, unsigned) {
+  const u32 base = cpu.PC;
+  u64 cyc = cpu.cycles;
+  cpu.R[0] += 1;
+  cpu.SR = (cpu.SR & ~1u) | (cpu.R[0] == 5 ? 1u : 0u);
+  cyc += 2;
+  if (cpu.SR & 1u) {
+    cyc += 1;
+    cpu.interruptsAllowed = 1;
+    tx::Write16(cpu, cyc, cpu.R[2], cpu.R[1]);
+    cyc += 2;
+  } else {
+    cyc += 3;
+  }
+  cyc += 3;
+  cpu.delayTarget = base;
+  cpu.inDelaySlot = 0;
+  cpu.interruptsAllowed = 1;
+  cpu.interruptPending = tx::Pending(cpu);
+  cpu.exitCode = 255;
+  cpu.PC = base;
+  cpu.cycles = cyc;
+}
+
+const BlockTable* SelfLoopTables() {
+  static u16 words[7];
+  for (int i = 0; i < 7; ++i) std::memcpy(&words[i], kSelfWriterBytes + 2 * i, 2);
+  static const BlockRecord blocks[] = {{handmade::kAddress, 3, handmade::GuestOrderWords(), nullptr, &handmade::Block},
+                                       {kSelfWriter, 7, words, nullptr, &SelfWriterBlock}};
+  static const BlockTable table{blocks, 2, nullptr, 0};
+  return &table;
+}
+
+// Both loops run from random registers in uneven slices, the first while its code is rewritten and
+// put back between slices and memory elsewhere is written (each write moves the idle test's
+// activity on), the second writing its own code half-way through a slice; `fullPath` as above.
+std::vector<DispatchOutcome> RunSelfLoop(u32 start, u32 seed, bool fullPath) {
+  g_blockTables = SelfLoopTables();
+  g_blockTableCount = 1;
+  auto m = std::make_unique<Machine>();
+  std::copy(std::begin(handmade::kBytes), std::end(handmade::kBytes), m->highRam.begin() + (handmade::kAddress & 0xFFFFF));
+  std::copy(std::begin(kSelfWriterBytes), std::end(kSelfWriterBytes), m->highRam.begin() + (kSelfWriter & 0xFFFFF));
+  SH2& c = m->master;
+  std::mt19937 random(seed);
+  for (u32& r : c.R) r = random() & 0xFF;
+  c.R[0] = 0;
+  c.R[1] = 0x8806;
+  c.R[2] = kSelfWriter + 2;
+  c.PC = start;
+  c.SR = 0xF0;
+  Attach(*m, Options{});
+  Runtime& rt = *TheRuntime();
+  if (fullPath) rt.logPc = 0x07FFFFFE;
+  machine::g_activity[0] = 0;
+  std::vector<DispatchOutcome> out;
+  for (int slice = 0; slice < 90; ++slice) {
+    // "add #2,r0" in place of "add #1,r0" from slice 30 to 59: the translation no longer matches.
+    if (slice == 30) c.Write16(handmade::kAddress, 0x7002);
+    if (slice == 60) c.Write16(handmade::kAddress, 0x7001);
+    if (random() % 3 == 0) c.Write32(0x06070000 + 4 * (random() % 16), random());
+    const u64 t0 = c.cycles;
+    c.Advance(t0 + 1 + random() % 2000, t0);
+    out.push_back(OutcomeOf(c, rt));
+  }
+  out.back().highRam = m->highRam;
+  ReleaseRuntime();
+  g_blockTables = nullptr;
+  g_blockTableCount = 0;
+  return out;
+}
+
+}  // namespace
+
+// The short path enters a run that came back to its own start without a fresh lookup: it must still
+// leave each slice as the full path does, through long slices, code written between slices and by
+// the loop itself, and idle tests.
+TEST(Runtime, TheShortPathReentersASelfLoopAsTheFullPathWould) {
+  for (u32 start : {handmade::kAddress, kSelfWriter}) {
+    for (u32 seed : {1u, 2u, 3u, 4u}) {
+      const std::vector<DispatchOutcome> full = RunSelfLoop(start, seed, true);
+      const std::vector<DispatchOutcome> fast = RunSelfLoop(start, seed, false);
+      ASSERT_EQ(full.size(), fast.size());
+      for (size_t i = 0; i < full.size(); ++i)
+        ASSERT_TRUE(full[i] == fast[i]) << std::hex << start << std::dec << " seed " << seed << " slice " << i;
     }
   }
 }
