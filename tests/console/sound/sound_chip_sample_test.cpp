@@ -115,6 +115,85 @@ TEST(SoundChipSample, MatchesStepByStepOverRandomChips) {
   }
 }
 
+// Every slot playing, so no slot is ever left out: each loop mode forwards and backwards, 8- and
+// 16-bit samples, noise, frequency modulation off the stack, both LFOs, and an effects program
+// whose ring lies over the samples the slots play, so its writes and the slots' fetches must keep
+// their order. Pitch, loop, modulation and LFO words change under the playing slots, keys go on
+// again in other modes, and the whole-sample chip takes the stepped one's state now and then.
+TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
+  for (u64 seed = 31; seed <= 36; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 rng(seed);
+    Side stepped, whole;
+    for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(rng());
+    auto both = [&](u32 offset, u16 value) {
+      stepped.chip.Write(offset, value, true);
+      whole.chip.Write(offset, value, true);
+    };
+    // A short ring at the start of sound RAM, where every slot's samples start too.
+    both(0x400, u16(0x000F | (rng() % 2 ? 0x0100 : 0)));
+    both(0x402, 0x0000);
+    auto keyWord = [&](u32 n) {
+      const u16 loopMode = u16((n + rng() % 2) % 4 << 5);
+      const u16 pcm8 = rng() % 3 == 0 ? 0x0010 : 0;
+      const u16 source = rng() % 8 == 0 ? 0x0080 : 0;  // a few slots play noise
+      return u16(0x0800 | loopMode | pcm8 | source);
+    };
+    for (u32 n = 0; n < 32; ++n) {
+      const u32 base = n * 32;
+      both(base + 0x02, u16(rng() % 0x4000));  // inside the ring's 16K bytes
+      const u16 loopStart = u16(rng() % 0x400);
+      both(base + 0x04, loopStart);
+      both(base + 0x06, u16(loopStart + 1 + rng() % 0x800));
+      both(base + 0x08, u16(0x001F | ((rng() % 4) << 6)));  // fast attack, a slow or no decay
+      both(base + 0x0A, u16(0x3C00 | ((rng() % 8) << 5) | (4 + rng() % 8)));
+      both(base + 0x0C, u16(rng() & 0x03FF));
+      both(base + 0x0E, u16(n % 2 ? (rng() & 0x0FFF) | ((5 + rng() % 11) << 12) : rng() & 0x0FFF));
+      both(base + 0x10, u16(rng() & 0xBFFF));  // octaves 0-7 and negative ones
+      both(base + 0x12, u16(rng() & 0x7FFF));
+      both(base + 0x14, u16(rng() & 0x7F));
+      both(base + 0x16, u16(rng()));
+      both(base, keyWord(n));
+    }
+    both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));  // key on
+    for (u32 step = 0; step < 128; ++step) {
+      const u64 op = rng() % 4 == 0 ? 0 : rng() & ~(u64(1) << 63);
+      for (u32 j = 0; j < 4; ++j) both(0x800 + step * 8 + j * 2, u16(op >> (48 - 16 * j)));
+    }
+    for (u32 c = 0; c < 64; ++c) both(0x700 + c * 2, u16(rng()));
+    for (u32 r = 0; r < 32; ++r) both(0x780 + r * 2, u16(rng()));
+
+    for (u32 n = 0; n < 3000; ++n) {
+      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+      whole.chip.Sample();
+      if (n % 17 == 3) {
+        const u32 k = u32(rng() % 32);
+        constexpr u32 kWords[] = {2, 3, 7, 8, 9, 11};
+        const u32 word = kWords[rng() % std::size(kWords)];
+        both(k * 32 + word * 2, word == 2 || word == 3 ? u16(rng() % 0x1000) : u16(rng()));
+      }
+      if (n % 211 == 100) {
+        const u32 k = u32(rng() % 32);
+        both(k * 32, u16(0x1000 | keyWord(k)));  // keyed on again, maybe in another mode
+      }
+      if (n % 500 == 499) {
+        const std::vector<u8> state = stepped.State();
+        Archive r = Archive::Reader(state);
+        whole.chip.Serialize(r);
+        ASSERT_TRUE(r.Ok());
+      }
+      if (n % 100 == 0 || n == 2999) {
+        ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
+        ASSERT_EQ(stepped.ram, whole.ram) << "sample " << n;
+      }
+    }
+    ASSERT_EQ(stepped.out, whole.out);
+    u32 playing = 0;
+    for (const sound::Slot& slot : whole.chip.slots) playing += slot.active;
+    EXPECT_GE(playing, 16u);
+  }
+}
+
 // Every slot keyed off and fallen silent, an empty program long enough to fold: the chip that
 // skips them still matches after keys go on again and the program is rewritten.
 TEST(SoundChipSample, QuietSlotsAndEmptyRunsWakeOnWrites) {
