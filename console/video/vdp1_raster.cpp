@@ -1101,12 +1101,18 @@ void Renderer::RasterErase(u64 budget) {
   // A row at a time: its dots are one stretch of the framebuffer, split only where the address
   // wraps. A budget that runs out stops after the dot it reaches.
   const u8 pair[2] = {u8(vdp1.swapEraseData >> 8), u8(vdp1.swapEraseData)};
+  // Four dots a store: one 16-bit store a dot leaves an erase at a few bytes a cycle.
+  u16 dot;
+  std::memcpy(&dot, pair, 2);
+  const u64 four = u64(dot) * 0x0001000100010001ull;
   auto fill = [&](u32 row, u32 dots) {
     u32 at = (((row << vdp1.lineShift) + x1) * 2) & 0x3FFFE;
     while (dots) {
       const u32 here = std::min(dots, (0x40000 - at) / 2);
       u8* p = target + at;
-      for (u32 i = 0; i < here; ++i) std::memcpy(p + 2 * i, pair, 2);
+      u32 i = 0;
+      for (; i + 4 <= here; i += 4) std::memcpy(p + 2 * i, &four, 8);
+      for (; i < here; ++i) std::memcpy(p + 2 * i, pair, 2);
       dots -= here;
       at = 0;
     }
