@@ -932,20 +932,35 @@ bool Renderer::RasterLine(CoordS32 p0, CoordS32 p1, u16 drawMode, u16 color, Col
   const s32 skip = s.PreClip(s32(systemClipRight) + 2, s32(systemClipBottom) + 2);
   if (gouraud && skip > 0) ramp.Skip(skip);
   const PixelContext ctx{RasterTarget(displayedFramebuffer ^ 1), this, drawMode};
-  bool inside = false;
-  for (s32 k = 0; k < s.count; ++k) {
-    s.Step();
-    const Color555 shade = gouraud ? ramp.Value() : 0;
-    bool here = Plot(ctx, s.x, s.y, color, shade);
-    if (s.extraDue) here = Plot(ctx, s.x + s.extraX, s.y + s.extraY, color, shade) || here;
-    if (here) {
-      inside = true;
-    } else if (inside && !(drawMode & 0x200)) {
-      return true;
+  auto walk = [&](auto plot) {
+    bool inside = false;
+    for (s32 k = 0; k < s.count; ++k) {
+      s.Step();
+      const Color555 shade = gouraud ? ramp.Value() : 0;
+      bool here = plot(s.x, s.y, shade);
+      if (s.extraDue) here = plot(s.x + s.extraX, s.y + s.extraY, shade) || here;
+      if (here) {
+        inside = true;
+      } else if (inside && !(drawMode & 0x200)) {
+        return true;
+      }
+      if (gouraud) ramp.Step();
     }
-    if (gouraud) ramp.Step();
+    return inside;
+  };
+  // Most polygons and lines are drawn plain (replace, no shading, mesh, user clip, MSB or double
+  // interlace into a 16-bit framebuffer): a dot is then the system clip test and one store.
+  const bool plain = (drawMode & 0x8507) == 0 && !vdp1.die && !vdp1.eightBit && ctx.target;
+  if (plain) {
+    u8* const fb = ctx.target;
+    const s32 right = s32(systemClipRight), bottom = s32(systemClipBottom), width = s32(vdp1.width);
+    return walk([=](s32 x, s32 y, Color555) {
+      if (x < 0 || y < 0 || x > right || y > bottom) return false;
+      Write16(fb, (u32(x + y * width) << 1) & 0x3FFFF, color);
+      return true;
+    });
   }
-  return inside;
+  return walk([&](s32 x, s32 y, Color555 shade) { return Plot(ctx, x, y, color, shade); });
 }
 
 bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u32 row,
