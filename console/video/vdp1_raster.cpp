@@ -932,20 +932,35 @@ bool Renderer::RasterLine(CoordS32 p0, CoordS32 p1, u16 drawMode, u16 color, Col
   const s32 skip = s.PreClip(s32(systemClipRight) + 2, s32(systemClipBottom) + 2);
   if (gouraud && skip > 0) ramp.Skip(skip);
   const PixelContext ctx{RasterTarget(displayedFramebuffer ^ 1), this, drawMode};
-  bool inside = false;
-  for (s32 k = 0; k < s.count; ++k) {
-    s.Step();
-    const Color555 shade = gouraud ? ramp.Value() : 0;
-    bool here = Plot(ctx, s.x, s.y, color, shade);
-    if (s.extraDue) here = Plot(ctx, s.x + s.extraX, s.y + s.extraY, color, shade) || here;
-    if (here) {
-      inside = true;
-    } else if (inside && !(drawMode & 0x200)) {
-      return true;
+  auto walk = [&](auto plot) {
+    bool inside = false;
+    for (s32 k = 0; k < s.count; ++k) {
+      s.Step();
+      const Color555 shade = gouraud ? ramp.Value() : 0;
+      bool here = plot(s.x, s.y, shade);
+      if (s.extraDue) here = plot(s.x + s.extraX, s.y + s.extraY, shade) || here;
+      if (here) {
+        inside = true;
+      } else if (inside && !(drawMode & 0x200)) {
+        return true;
+      }
+      if (gouraud) ramp.Step();
     }
-    if (gouraud) ramp.Step();
+    return inside;
+  };
+  // Most polygons and lines are drawn plain (replace, no shading, mesh, user clip, MSB or double
+  // interlace into a 16-bit framebuffer): a dot is then the system clip test and one store.
+  const bool plain = (drawMode & 0x8507) == 0 && !vdp1.die && !vdp1.eightBit && ctx.target;
+  if (plain) {
+    u8* const fb = ctx.target;
+    const s32 right = s32(systemClipRight), bottom = s32(systemClipBottom), width = s32(vdp1.width);
+    return walk([=](s32 x, s32 y, Color555) {
+      if (x < 0 || y < 0 || x > right || y > bottom) return false;
+      Write16(fb, (u32(x + y * width) << 1) & 0x3FFFF, color);
+      return true;
+    });
   }
-  return inside;
+  return walk([&](s32 x, s32 y, Color555 shade) { return Plot(ctx, x, y, color, shade); });
 }
 
 bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u32 row,
@@ -1101,12 +1116,18 @@ void Renderer::RasterErase(u64 budget) {
   // A row at a time: its dots are one stretch of the framebuffer, split only where the address
   // wraps. A budget that runs out stops after the dot it reaches.
   const u8 pair[2] = {u8(vdp1.swapEraseData >> 8), u8(vdp1.swapEraseData)};
+  // Four dots a store: one 16-bit store a dot leaves an erase at a few bytes a cycle.
+  u16 dot;
+  std::memcpy(&dot, pair, 2);
+  const u64 four = u64(dot) * 0x0001000100010001ull;
   auto fill = [&](u32 row, u32 dots) {
     u32 at = (((row << vdp1.lineShift) + x1) * 2) & 0x3FFFE;
     while (dots) {
       const u32 here = std::min(dots, (0x40000 - at) / 2);
       u8* p = target + at;
-      for (u32 i = 0; i < here; ++i) std::memcpy(p + 2 * i, pair, 2);
+      u32 i = 0;
+      for (; i + 4 <= here; i += 4) std::memcpy(p + 2 * i, &four, 8);
+      for (; i < here; ++i) std::memcpy(p + 2 * i, pair, 2);
       dots -= here;
       at = 0;
     }

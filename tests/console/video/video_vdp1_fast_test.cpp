@@ -1,7 +1,8 @@
 // The rasterizer's short cuts against the walks they stand in for: a normal sprite drawn whole
 // against the same rectangle as a distorted sprite stepped edge by edge, distorted sprites against
-// the walk that tests every dot, the end-code scan against a texel-by-texel scan, and the erase a
-// row at a time against the dot-by-dot erase with its budget.
+// the walk that tests every dot, plain polygons and lines against the dots tested in full, the
+// end-code scan against a texel-by-texel scan, and the erase a row at a time against the
+// dot-by-dot erase with its budget.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -118,6 +119,55 @@ TEST(Vdp1Fast, DistortedSpritesDrawTheDotsOfTheWalkThatTestsEachDot) {
                     yc, xd, yd, gouraud});
       ASSERT_EQ(fast.Back(), tested.Back());
     }
+  }
+}
+
+// Polygons, polylines and lines in plain modes, whose dots are a clip test and a store, against
+// the same shapes with a user clip that leaves every dot of the system clip in play, which sends
+// every dot through the full per-dot test. Now and then a mode that is not plain, or 8-bit dots.
+TEST(Vdp1Fast, PlainPolygonsAndLinesDrawTheDotsOfTheWalkThatTestsEachDot) {
+  std::mt19937 rng(77);
+  Rig fast, tested;
+  const u16 right = 319, bottom = 223;
+  auto draw = [&](Rig& rig, const std::array<u16, 15>& shape) {
+    const bool outside = (shape[2] & 0x200) != 0;
+    const u16 low = outside ? 1000 : 0, highX = outside ? 1001 : right, highY = outside ? 1001 : bottom;
+    rig.Command(0, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, right, bottom});
+    rig.Command(32, {8, 0, 0, 0, 0, 0, low, low, 0, 0, highX, highY});
+    for (u32 i = 0; i < 15; ++i) Rig::Put16(rig.vdp1, 64 + 2 * i, shape[i]);
+    Rig::Put16(rig.vdp1, 64 + 30, 0);
+    rig.r.BeginDrawing();
+    for (u32 at : {0u, 32u, 64u}) rig.r.DrawCommand(at);
+    rig.r.EndDrawing();
+  };
+  for (u32 n = 0; n < 4000; ++n) {
+    SCOPED_TRACE(n);
+    if (n % 16 == 0) {
+      const u16 tvmr = u16(((rng() % 4) << 1) | (rng() % 8 == 0 ? 1 : 0));
+      for (Rig* rig : {&fast, &tested}) rig->r.WriteVdp1Reg(0x00, tvmr);
+    }
+    // Shapes inside the screen, and every fourth across its edges or far off it.
+    const bool across = n % 4 == 0;
+    const s32 spread = across ? 700 : 300;
+    auto coord = [&](s32 limit) {
+      return u16((across ? s32(rng() % spread) - 200 : s32(rng() % u32(limit))) & 0x1FFF);
+    };
+    const u16 kinds[] = {4, 5, 6};
+    const u16 control = u16(kinds[rng() % 3] | ((rng() % 4) << 4));
+    const u16 extra[] = {0, 0, 0, 0, 0x0200, 0x0004, 0x0100, 0x0001, 0x0003, 0x8000};
+    const u16 mode = u16(((rng() % 6) << 3) | (rng() % 2 ? 0x80 : 0) | (rng() % 2 ? 0x40 : 0) |
+                         extra[rng() % 10]);
+    const u16 color = u16(rng()), gouraud = u16(0x7000 + rng() % 0x100);
+    std::array<u16, 15> shape = {control, 0, mode, color, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      shape[6 + 2 * i] = coord(right + 1);
+      shape[7 + 2 * i] = coord(bottom + 1);
+    }
+    shape[14] = gouraud;
+    draw(fast, shape);
+    shape[2] = u16(mode | 0x400);
+    draw(tested, shape);
+    ASSERT_EQ(fast.Back(), tested.Back());
   }
 }
 
