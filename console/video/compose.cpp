@@ -40,6 +40,18 @@ void StoreVector(T* p, V v) {
   std::memcpy(p, &v, sizeof(v));
 }
 
+// Whether kBytes bytes from p are all zero, read a word at a time.
+template <u32 kBytes>
+inline bool AllZero(const u8* p) {
+  u64 any = 0;
+  for (u32 k = 0; k < kBytes; k += 8) {
+    u64 v;
+    std::memcpy(&v, p + k, 8);
+    any |= v;
+  }
+  return any == 0;
+}
+
 // A byte mask of sixteen dots spread over the words of their colours, by interleaving each half
 // with itself twice (what the vector unit does in one step each).
 using Halves = u16 __attribute__((vector_size(16)));
@@ -72,6 +84,9 @@ inline void TakeGroup(const u8* flags, const u32* colors, u8 layer, u8* priority
   const Bytes f = LoadVector<Bytes>(flags), p = LoadVector<Bytes>(priority);
   const Bytes won = LoadVector<Bytes>(winner);
   const Bytes take = Bytes(f > p);
+  // A layer that takes none of the sixteen (see-through there, or beneath) leaves them as they
+  // are: most groups of a sparse layer.
+  if (AllZero<16>(reinterpret_cast<const u8*>(&take))) return;
   StoreVector(priority, Bytes((f & take) | (p & ~take)));
   StoreVector(winner, Bytes((take & layer) | (won & ~take)));
   SelectWords(take, colors, out);
@@ -86,8 +101,14 @@ inline void SpriteGroup(const u8* special, const u8* priorities, const u32* colo
   const Bytes shows = Bytes(p != 0);
   StoreVector(priority, p);
   StoreVector(winner, Bytes(~shows & 6));
-  for (u32 q = 0; q < 4; ++q) std::fill(out + 4 * q, out + 4 * q + 4, back);
-  SelectWords(shows, colors, out);
+  // The back colour is selected in the registers, not stored first: a fill of sixteen words
+  // stays a scalar loop.
+  const WordMasks t = Widen(shows);
+  const Words backs = {back, back, back, back};
+  for (u32 q = 0; q < 4; ++q) {
+    const Words c = LoadVector<Words>(colors + 4 * q);
+    StoreVector(out + 4 * q, Words((c & t.m[q]) | (backs & ~t.m[q])));
+  }
 }
 
 }  // namespace
@@ -348,6 +369,18 @@ bool Renderer::SpriteLine(u32 line) {
   const bool groups = b == 0 && a == 0 && fb && !vdp1.eightBit;
   const u8 emptySow = emptyOutside ? 1 : 0;
   for (u32 i = 0; i < (w >> b); ++i) {
+    // Sixteen at once first: a line without sprites is then a few wide compares and stores.
+    if (groups && i + 16 <= w) {
+      const u32 m0 = (i + line * vdp1.width) & 0x1FFFF;
+      if (m0 + 16 <= 0x20000 && AllZero<32>(fb + m0 * 2) && AllZero<16>(mask + i)) {
+        std::fill_n(spriteColors.begin() + i, 16, emptyColor);
+        std::fill_n(spritePriorities.begin() + i, 16, u8(0));
+        std::fill_n(spriteSpecial.begin() + i, 16, u8(2));
+        std::fill_n(spriteSow.begin() + i, 16, emptySow);
+        i += 15;
+        continue;
+      }
+    }
     if (groups && i + 4 <= w) {
       const u32 m0 = (i + line * vdp1.width) & 0x1FFFF;
       u64 words = 1;

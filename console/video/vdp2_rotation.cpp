@@ -26,7 +26,10 @@ struct Table {
 };
 
 Table ReadTable(const u8* vram, u32 base) {
+  // A table that does not wrap past the end of VDP2 memory is read a word at a time.
+  const bool whole = (base & 0x7FFFF) + 0x60 <= 0x80000;
   auto r32 = [&](u32 o) {
+    if (whole) return Read32(vram, (base & 0x7FFFF) + o);
     u32 v = 0;
     for (u32 i = 0; i < 4; ++i) v = (v << 8) | vram[(base + o + i) & 0x7FFFF];
     return v;
