@@ -368,77 +368,98 @@ bool Renderer::SpriteLine(u32 line) {
   // together, as most of a line is.
   const bool groups = b == 0 && a == 0 && fb && !vdp1.eightBit;
   const u8 emptySow = emptyOutside ? 1 : 0;
+  // A group found not empty is not tried again until the dots past it: where sprites are
+  // drawn, the tests would only cost.
+  // The settings and buffers the dots use, in locals: a store into a line buffer could alias
+  // any member, and each dot would read them all again.
+  const u8 colorMode = vdp2.spriteColorMode, windowOn = vdp2.spriteWindowOn;
+  const u8 swEnable = vdp2.spriteSwEnable, swArea = vdp2.spriteSwArea;
+  const u32 colorOffset = vdp2.spriteColorOffset, cramMode = vdp2.colorRamMode;
+  const u32 fbWidth = vdp1.width;
+  const bool eightBit = vdp1.eightBit != 0;
+  u8 priorities[8];
+  std::memcpy(priorities, vdp2.spritePriority, sizeof(priorities));
+  const u8 msb = type.msb, priorityShift = type.priorityShift;
+  const u8* cram = memory.colorRam;
+  u32* colorsOut = spriteColors.data();
+  u8* prioritiesOut = spritePriorities.data();
+  u8* specialOut = spriteSpecial.data();
+  u8* sowOut = spriteSow.data();
+  u8* windowDots = spriteWindowDots.data();
+  const size_t windowDotsSize = spriteWindowDots.size();
+  u32 wideAt = 0, narrowAt = 0;
   for (u32 i = 0; i < (w >> b); ++i) {
     // Sixteen at once first: a line without sprites is then a few wide compares and stores.
-    if (groups && i + 16 <= w) {
-      const u32 m0 = (i + line * vdp1.width) & 0x1FFFF;
+    if (groups && i >= wideAt && i + 16 <= w) {
+      const u32 m0 = (i + line * fbWidth) & 0x1FFFF;
       if (m0 + 16 <= 0x20000 && AllZero<32>(fb + m0 * 2) && AllZero<16>(mask + i)) {
-        std::fill_n(spriteColors.begin() + i, 16, emptyColor);
-        std::fill_n(spritePriorities.begin() + i, 16, u8(0));
-        std::fill_n(spriteSpecial.begin() + i, 16, u8(2));
-        std::fill_n(spriteSow.begin() + i, 16, emptySow);
+        std::fill_n(colorsOut + i, 16, emptyColor);
+        std::fill_n(prioritiesOut + i, 16, u8(0));
+        std::fill_n(specialOut + i, 16, u8(2));
+        std::fill_n(sowOut + i, 16, emptySow);
         i += 15;
         continue;
       }
+      wideAt = i + 16;
     }
-    if (groups && i + 4 <= w) {
-      const u32 m0 = (i + line * vdp1.width) & 0x1FFFF;
+    if (groups && i >= narrowAt && i + 4 <= w) {
+      const u32 m0 = (i + line * fbWidth) & 0x1FFFF;
       u64 words = 1;
       u32 masks = 0;
       if (m0 <= 0x1FFFC) std::memcpy(&words, fb + m0 * 2, 8);
       std::memcpy(&masks, mask + i, 4);
       if ((words | masks) == 0) {
-        std::fill_n(spriteColors.begin() + i, 4, emptyColor);
-        std::fill_n(spritePriorities.begin() + i, 4, u8(0));
-        std::fill_n(spriteSpecial.begin() + i, 4, u8(2));
-        std::fill_n(spriteSow.begin() + i, 4, emptySow);
+        std::fill_n(colorsOut + i, 4, emptyColor);
+        std::fill_n(prioritiesOut + i, 4, u8(0));
+        std::fill_n(specialOut + i, 4, u8(2));
+        std::fill_n(sowOut + i, 4, emptySow);
         i += 3;
         continue;
       }
+      narrowAt = i + 4;
     }
     const u32 d = i << b;
-    const u32 m = (i << a) + line * vdp1.width;
+    const u32 m = (i << a) + line * fbWidth;
     u32 color = 0;
     u8 priority = 0, special = 2, sow = 0;
     u16 u = 0;
-    if (!mask[d] && fb && !vdp1.eightBit && (u = Read16(fb, (m & 0x1FFFF) * 2)) == 0) {
+    if (!mask[d] && fb && !eightBit && (u = Read16(fb, (m & 0x1FFFF) * 2)) == 0) {
       color = emptyColor;
       sow = emptyOutside ? 1 : 0;
     } else if (!mask[d] && fb) {
       u = Read16(fb, (m & 0x1FFFF) * 2);
       bool rgb = false, clear = false;
-      if (vdp2.spriteColorMode == 1 && (u & 0x8000)) {
+      if (colorMode == 1 && (u & 0x8000)) {
         if (t >= 8) {
           rgb = (u & 0xFF) != 0;
           clear = !rgb;
         } else if (t <= 1) {
           rgb = true;
         } else {
-          clear = vdp2.spriteWindowOn == 1 && (u & 0x7FFF) == 0;
+          clear = windowOn == 1 && (u & 0x7FFF) == 0;
           rgb = !clear;
         }
       }
       if (rgb) {
         color = 0x80000000u | (u32(u & 0x1F) << 3) | (u32((u >> 5) & 0x1F) << 11) |
                 (u32((u >> 10) & 0x1F) << 19);
-        priority = vdp2.spritePriority[0];
+        priority = priorities[0];
         special = 0;
       } else if (!clear) {
-        if (vdp1.eightBit) u = u16(fb[m & 0x3FFFF] | (t <= 7 ? 0xFF00 : 0));
+        if (eightBit) u = u16(fb[m & 0x3FFFF] | (t <= 7 ? 0xFF00 : 0));
         const u32 code = u & codeMask;
         special = (u & 0x7FFF) == 0 ? 2 : (code == codeMask - 1 ? 1 : 0);
-        sow = u8((u >> 15) & type.msb);
-        if (vdp2.spriteWindowOn && sow && d < spriteWindowDots.size()) spriteWindowDots[d] = 1;
-        if (vdp2.spriteWindowOn == 1 && vdp2.spriteSwEnable == 1 && sow != vdp2.spriteSwArea) {
+        sow = u8((u >> 15) & msb);
+        if (windowOn && sow && d < windowDotsSize) windowDots[d] = 1;
+        if (windowOn == 1 && swEnable == 1 && sow != swArea) {
           color = 0;
           priority = 0;
           special = 2;
           sow = 1;
         } else {
-          const u32 e = code + vdp2.spriteColorOffset;
-          const u8* cram = memory.colorRam;
+          const u32 e = code + colorOffset;
           if (cram) {
-            switch (vdp2.colorRamMode) {
+            switch (cramMode) {
               case 0: color = Convert555(Read16(cram, (2 * e) & 0x7FE)); break;
               case 1: color = Convert555(Read16(cram, (2 * e) & 0xFFE)); break;
               case 3: {
@@ -456,20 +477,20 @@ bool Renderer::SpriteLine(u32 line) {
           }
           priority = ((u & 0x7FFF) == 0 && sow == 0)
                          ? 0
-                         : vdp2.spritePriority[(u >> type.priorityShift) & priorityMask & 7];
+                         : priorities[(u >> priorityShift) & priorityMask & 7];
         }
       }
     }
-    spriteColors[d] = color;
-    spritePriorities[d] = priority;
-    spriteSpecial[d] = special;
-    spriteSow[d] = sow;
+    colorsOut[d] = color;
+    prioritiesOut[d] = priority;
+    specialOut[d] = special;
+    sowOut[d] = sow;
     if (dup && d + 1 < w) {
-      spriteColors[d + 1] = color;
-      spritePriorities[d + 1] = priority;
-      spriteSpecial[d + 1] = special;
-      spriteSow[d + 1] = sow;
-      if (d + 1 < spriteWindowDots.size()) spriteWindowDots[d + 1] = spriteWindowDots[d];
+      colorsOut[d + 1] = color;
+      prioritiesOut[d + 1] = priority;
+      specialOut[d + 1] = special;
+      sowOut[d + 1] = sow;
+      if (d + 1 < windowDotsSize) windowDots[d + 1] = windowDots[d];
     }
   }
 
