@@ -236,6 +236,10 @@ class Renderer {
     std::vector<u8> flags;
     double startX, startY, endX, endY;
     u8 noCoefficients;
+    // A line without coefficients leaves its maps to be walked where they are read: the map
+    // of dot i is (xp + (ku + i kdx) >> 16) >> 10, and likewise in y.
+    u8 mapsPending;
+    s64 xp, yp, ku, kv, kdx, kdy;
   };
   LayerOutput layers[6];  // 1 RBG0, 2-5 NBG0-NBG3
   ScrollState scroll[4] = {};
@@ -312,6 +316,7 @@ class Renderer {
   bool Coefficient(const RotationParams& set, u32 ka, bool noTable, s32& coefficient,
                    bool& msb) const;
   bool RotationLine();
+  void FillRotationMaps(RotationState& r);
   template <bool kSixteen>
   bool PlainRotationLine(u32 n);
   bool FloorLine(float* row);

@@ -415,6 +415,7 @@ TEST(Vdp2Rotation, IdentityMapsDotsThroughTheStartPointAndStep) {
   RotationRig t;
   t.Table(0, 5 << 10, 512);
   t.r.LayersPrepareLine(0);
+  t.r.FillRotationMaps(t.r.rotationStates[0]);  // the maps are walked only where they are read
   const auto& mapX = t.r.rotationStates[0].mapX;
   ASSERT_EQ(320u, mapX.size());
   for (u32 i = 0; i < 320; ++i) ASSERT_EQ(s32((5 * 1024 + 512 * i) >> 10), mapX[i]) << i;
@@ -426,6 +427,7 @@ TEST(Vdp2Rotation, StartPointStepsPerLineUntilAReadRequest) {
   auto firstDot = [&](u32 line) {
     t.r.LayersBeforeLine();
     t.r.LayersPrepareLine(line);
+    t.r.FillRotationMaps(t.r.rotationStates[0]);
     return t.r.rotationStates[0].mapX[0];
   };
   EXPECT_EQ(0, firstDot(0));
