@@ -148,14 +148,23 @@ void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const
   u32 paletteBase = 0;
   u8 plainFlag = 0;
   bool special = false, hflip = false;
+  // The plane and page of a column follow from its 512-dot stretch alone: the row of names they
+  // give is worked out again only where a line crosses into another stretch.
+  u32 stretch = 0;
+  bool stretchKnown = false;
+  u32 rowNames = 0;
   u32 i = 0;
   while (i < n) {
     const u32 dotX = px >> 8;
     const u32 run = std::min(8 - (dotX & 7), n - i);
-    const u32 plane = l.planes[((dotX >> (9 + pw)) & 1) + planeRow];
-    const u32 page = ((dotX >> 9) & pw) + pageRow;
-    const u32 entry = rowEntry + (((dotX >> 3) & 63) >> s);
-    const u32 address = (plane + (page << shift) + entry * nameBytes) & 0x7FFFF;
+    if (!stretchKnown || (dotX >> 9) != stretch) {
+      stretchKnown = true;
+      stretch = dotX >> 9;
+      const u32 plane = l.planes[((dotX >> (9 + pw)) & 1) + planeRow];
+      const u32 page = ((dotX >> 9) & pw) + pageRow;
+      rowNames = plane + (page << shift) + rowEntry * nameBytes;
+    }
+    const u32 address = (rowNames + (((dotX >> 3) & 63) >> s) * nameBytes) & 0x7FFFF;
     // The name word as ReadName sees it: a bank without name access reads as 0.
     const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
     const u32 word = !readable      ? 0
