@@ -387,6 +387,11 @@ bool Renderer::SpriteLine(u32 line) {
   u8* sowOut = spriteSow.data();
   u8* windowDots = spriteWindowDots.data();
   const size_t windowDotsSize = spriteWindowDots.size();
+  // Without a window on the sprite layer its mask is all 0 (see PairWindowWalk): runs of RGB
+  // words then take a loop of their own, as a picture drawn in RGB is most of a line.
+  const bool rgbRuns = groups && colorMode == 1 && !vdp2.spriteWindow.enable0 &&
+                       !vdp2.spriteWindow.enable1 && windowMasks[6].size() >= w;
+  const u8 rgbPriority = priorities[0];
   u32 wideAt = 0, narrowAt = 0;
   for (u32 i = 0; i < (w >> b); ++i) {
     // Sixteen at once first: a line without sprites is then a few wide compares and stores.
@@ -417,6 +422,26 @@ bool Renderer::SpriteLine(u32 line) {
         continue;
       }
       narrowAt = i + 4;
+    }
+    if (rgbRuns) {
+      const u32 lineStart = line * fbWidth;
+      u32 j = i;
+      for (; j < w; ++j) {
+        const u16 word = Read16(fb, ((j + lineStart) & 0x1FFFF) * 2);
+        const bool rgb = (word & 0x8000) && (t >= 8   ? (word & 0xFF) != 0
+                                             : t <= 1 ? true
+                                                      : !(windowOn == 1 && (word & 0x7FFF) == 0));
+        if (!rgb) break;
+        colorsOut[j] = 0x80000000u | (u32(word & 0x1F) << 3) | (u32((word >> 5) & 0x1F) << 11) |
+                       (u32((word >> 10) & 0x1F) << 19);
+        prioritiesOut[j] = rgbPriority;
+        specialOut[j] = 0;
+        sowOut[j] = 0;
+      }
+      if (j != i) {
+        i = j - 1;
+        continue;
+      }
     }
     const u32 d = i << b;
     const u32 m = (i << a) + line * fbWidth;
