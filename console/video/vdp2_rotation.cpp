@@ -355,8 +355,13 @@ bool Renderer::PlainRotationLine(u32 n) {
   PatternName name = cache.inUse;
   u32 paletteBase = 0;
   u8 plainFlag = 0;
+  // A name's colours that do not wrap round the palette are read from their own start.
+  const u32* colorsOfName = palette;
+  bool straight = false;
   auto prepare = [&] {
     paletteBase = sixteen ? (u32(name.palette) << 4) : ((u32(name.palette) << 4) & 0x700);
+    straight = palette && paletteBase + colorOffset + (sixteen ? 15 : 255) <= paletteMask;
+    if (straight) colorsOfName = palette + paletteBase + colorOffset;
     plainFlag = l.specialPriorityMode == 0 ? l.priority
                 : l.specialPriorityMode == 1 ? u8((l.priority & 0xFE) | name.specialPriority)
                                              : u8(l.priority & 0xFE);
@@ -432,8 +437,9 @@ bool Renderer::PlainRotationLine(u32 n) {
             sixteen ? u32(rowBits >> (28 - 4 * dx)) & 0xF : u32(rowBits >> (56 - 8 * dx)) & 0xFF;
         if (code != 0 || !transparent) {
           drawn = true;
-          color = kPlain || palette ? palette[(paletteBase + code + colorOffset) & paletteMask]
-                                    : ColorOf(paletteBase + code + colorOffset);
+          color = straight              ? colorsOfName[code]
+                  : kPlain || palette ? palette[(paletteBase + code + colorOffset) & paletteMask]
+                                      : ColorOf(paletteBase + code + colorOffset);
           flag = plainFlag;
           if (specialCodes && name.specialPriority) flag |= codes[(code >> 1) & 7];
         }
