@@ -276,9 +276,11 @@ void ComposeDots(const ComposeInputs& in, u8* __restrict priority, u8* __restric
   const u8 sowShadows = in.spriteWindowOn ? 0 : 1;
   {
     u32 x = 0;
+    Bytes found = {};
     for (; x < grouped; x += kGroup)
-      for (u32 i = 0; i < kGroup; ++i)
-        any |= u8(special[x + i] == 1) | u8(sow[x + i] == sowShadows);
+      found |= Bytes(LoadVector<Bytes>(special + x) == 1) |
+               Bytes(LoadVector<Bytes>(sow + x) == sowShadows);
+    any = AllZero<16>(reinterpret_cast<const u8*>(&found)) ? 0 : 1;
     for (; x < w; ++x) any |= u8(special[x] == 1) | u8(sow[x] == sowShadows);
   }
   if (any) {
