@@ -219,6 +219,15 @@ void Renderer::ComposeLine(u32 line) {
     composeWinner_.resize(w);
   }
   ComposeDots(in, composePriority_.data(), composeWinner_.data(), out);
+  // Made opaque now, while the line is at hand, rather than in a pass over the whole picture at
+  // the frame's end.
+  if (opaqueWidth_ == w && row < opaqueRows_.size()) {
+    u32 x = 0;
+    for (; x + 4 <= w; x += 4)
+      StoreVector(out + x, Words(LoadVector<Words>(out + x) | 0xFF000000u));
+    for (; x < w; ++x) out[x] |= 0xFF000000;
+    opaqueRows_[row] = 1;
+  }
 }
 
 void ComposeDots(const ComposeInputs& in, u8* __restrict priority, u8* __restrict winner,

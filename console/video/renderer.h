@@ -356,6 +356,10 @@ class Renderer {
   std::vector<u64> keptTallies_;
   std::vector<Command> keptCommands_, keptPreviousCommands_;
   std::vector<u8> composePriority_, composeWinner_;  // a composed line's scratch, a byte a dot
+  // The rows this frame composed and made opaque while they were at hand, for rows of
+  // opaqueWidth_ dots (0: none known); the frame's end makes only the others opaque.
+  std::vector<u8> opaqueRows_;
+  u32 opaqueWidth_ = 0;
   // A normal sprite wholly inside the system clip drawn without stepping its edges: the same
   // dots as RasterQuad gives it. False when it is not such a sprite and nothing was drawn.
   bool RasterRectangle(const Command& c, CoordS32 a, s32 width, s32 height);
