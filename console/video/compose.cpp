@@ -40,6 +40,18 @@ void StoreVector(T* p, V v) {
   std::memcpy(p, &v, sizeof(v));
 }
 
+// Whether kBytes bytes from p are all zero, read a word at a time.
+template <u32 kBytes>
+inline bool AllZero(const u8* p) {
+  u64 any = 0;
+  for (u32 k = 0; k < kBytes; k += 8) {
+    u64 v;
+    std::memcpy(&v, p + k, 8);
+    any |= v;
+  }
+  return any == 0;
+}
+
 // A byte mask of sixteen dots spread over the words of their colours, by interleaving each half
 // with itself twice (what the vector unit does in one step each).
 using Halves = u16 __attribute__((vector_size(16)));
@@ -72,6 +84,9 @@ inline void TakeGroup(const u8* flags, const u32* colors, u8 layer, u8* priority
   const Bytes f = LoadVector<Bytes>(flags), p = LoadVector<Bytes>(priority);
   const Bytes won = LoadVector<Bytes>(winner);
   const Bytes take = Bytes(f > p);
+  // A layer that takes none of the sixteen (see-through there, or beneath) leaves them as they
+  // are: most groups of a sparse layer.
+  if (AllZero<16>(reinterpret_cast<const u8*>(&take))) return;
   StoreVector(priority, Bytes((f & take) | (p & ~take)));
   StoreVector(winner, Bytes((take & layer) | (won & ~take)));
   SelectWords(take, colors, out);
@@ -86,8 +101,14 @@ inline void SpriteGroup(const u8* special, const u8* priorities, const u32* colo
   const Bytes shows = Bytes(p != 0);
   StoreVector(priority, p);
   StoreVector(winner, Bytes(~shows & 6));
-  for (u32 q = 0; q < 4; ++q) std::fill(out + 4 * q, out + 4 * q + 4, back);
-  SelectWords(shows, colors, out);
+  // The back colour is selected in the registers, not stored first: a fill of sixteen words
+  // stays a scalar loop.
+  const WordMasks t = Widen(shows);
+  const Words backs = {back, back, back, back};
+  for (u32 q = 0; q < 4; ++q) {
+    const Words c = LoadVector<Words>(colors + 4 * q);
+    StoreVector(out + 4 * q, Words((c & t.m[q]) | (backs & ~t.m[q])));
+  }
 }
 
 }  // namespace
@@ -198,6 +219,15 @@ void Renderer::ComposeLine(u32 line) {
     composeWinner_.resize(w);
   }
   ComposeDots(in, composePriority_.data(), composeWinner_.data(), out);
+  // Made opaque now, while the line is at hand, rather than in a pass over the whole picture at
+  // the frame's end.
+  if (opaqueWidth_ == w && row < opaqueRows_.size()) {
+    u32 x = 0;
+    for (; x + 4 <= w; x += 4)
+      StoreVector(out + x, Words(LoadVector<Words>(out + x) | 0xFF000000u));
+    for (; x < w; ++x) out[x] |= 0xFF000000;
+    opaqueRows_[row] = 1;
+  }
 }
 
 void ComposeDots(const ComposeInputs& in, u8* __restrict priority, u8* __restrict winner,
@@ -255,9 +285,11 @@ void ComposeDots(const ComposeInputs& in, u8* __restrict priority, u8* __restric
   const u8 sowShadows = in.spriteWindowOn ? 0 : 1;
   {
     u32 x = 0;
+    Bytes found = {};
     for (; x < grouped; x += kGroup)
-      for (u32 i = 0; i < kGroup; ++i)
-        any |= u8(special[x + i] == 1) | u8(sow[x + i] == sowShadows);
+      found |= Bytes(LoadVector<Bytes>(special + x) == 1) |
+               Bytes(LoadVector<Bytes>(sow + x) == sowShadows);
+    any = AllZero<16>(reinterpret_cast<const u8*>(&found)) ? 0 : 1;
     for (; x < w; ++x) any |= u8(special[x] == 1) | u8(sow[x] == sowShadows);
   }
   if (any) {
@@ -347,65 +379,123 @@ bool Renderer::SpriteLine(u32 line) {
   // together, as most of a line is.
   const bool groups = b == 0 && a == 0 && fb && !vdp1.eightBit;
   const u8 emptySow = emptyOutside ? 1 : 0;
+  // A group found not empty is not tried again until the dots past it: where sprites are
+  // drawn, the tests would only cost.
+  // The settings and buffers the dots use, in locals: a store into a line buffer could alias
+  // any member, and each dot would read them all again.
+  const u8 colorMode = vdp2.spriteColorMode, windowOn = vdp2.spriteWindowOn;
+  const u8 swEnable = vdp2.spriteSwEnable, swArea = vdp2.spriteSwArea;
+  const u32 colorOffset = vdp2.spriteColorOffset, cramMode = vdp2.colorRamMode;
+  const u32 fbWidth = vdp1.width;
+  const bool eightBit = vdp1.eightBit != 0;
+  u8 priorities[8];
+  std::memcpy(priorities, vdp2.spritePriority, sizeof(priorities));
+  const u8 msb = type.msb, priorityShift = type.priorityShift;
+  const u8* cram = memory.colorRam;
+  u32* colorsOut = spriteColors.data();
+  u8* prioritiesOut = spritePriorities.data();
+  u8* specialOut = spriteSpecial.data();
+  u8* sowOut = spriteSow.data();
+  u8* windowDots = spriteWindowDots.data();
+  const size_t windowDotsSize = spriteWindowDots.size();
+  // Without a window on the sprite layer its mask is all 0 (see PairWindowWalk): runs of RGB
+  // words then take a loop of their own, as a picture drawn in RGB is most of a line.
+  const bool rgbRuns = groups && colorMode == 1 && !vdp2.spriteWindow.enable0 &&
+                       !vdp2.spriteWindow.enable1 && windowMasks[6].size() >= w;
+  const u8 rgbPriority = priorities[0];
+  u32 wideAt = 0, narrowAt = 0;
   for (u32 i = 0; i < (w >> b); ++i) {
-    if (groups && i + 4 <= w) {
-      const u32 m0 = (i + line * vdp1.width) & 0x1FFFF;
+    // Sixteen at once first: a line without sprites is then a few wide compares and stores.
+    if (groups && i >= wideAt && i + 16 <= w) {
+      const u32 m0 = (i + line * fbWidth) & 0x1FFFF;
+      if (m0 + 16 <= 0x20000 && AllZero<32>(fb + m0 * 2) && AllZero<16>(mask + i)) {
+        std::fill_n(colorsOut + i, 16, emptyColor);
+        std::fill_n(prioritiesOut + i, 16, u8(0));
+        std::fill_n(specialOut + i, 16, u8(2));
+        std::fill_n(sowOut + i, 16, emptySow);
+        i += 15;
+        continue;
+      }
+      wideAt = i + 16;
+    }
+    if (groups && i >= narrowAt && i + 4 <= w) {
+      const u32 m0 = (i + line * fbWidth) & 0x1FFFF;
       u64 words = 1;
       u32 masks = 0;
       if (m0 <= 0x1FFFC) std::memcpy(&words, fb + m0 * 2, 8);
       std::memcpy(&masks, mask + i, 4);
       if ((words | masks) == 0) {
-        std::fill_n(spriteColors.begin() + i, 4, emptyColor);
-        std::fill_n(spritePriorities.begin() + i, 4, u8(0));
-        std::fill_n(spriteSpecial.begin() + i, 4, u8(2));
-        std::fill_n(spriteSow.begin() + i, 4, emptySow);
+        std::fill_n(colorsOut + i, 4, emptyColor);
+        std::fill_n(prioritiesOut + i, 4, u8(0));
+        std::fill_n(specialOut + i, 4, u8(2));
+        std::fill_n(sowOut + i, 4, emptySow);
         i += 3;
+        continue;
+      }
+      narrowAt = i + 4;
+    }
+    if (rgbRuns) {
+      const u32 lineStart = line * fbWidth;
+      u32 j = i;
+      for (; j < w; ++j) {
+        const u16 word = Read16(fb, ((j + lineStart) & 0x1FFFF) * 2);
+        const bool rgb = (word & 0x8000) && (t >= 8   ? (word & 0xFF) != 0
+                                             : t <= 1 ? true
+                                                      : !(windowOn == 1 && (word & 0x7FFF) == 0));
+        if (!rgb) break;
+        colorsOut[j] = 0x80000000u | (u32(word & 0x1F) << 3) | (u32((word >> 5) & 0x1F) << 11) |
+                       (u32((word >> 10) & 0x1F) << 19);
+        prioritiesOut[j] = rgbPriority;
+        specialOut[j] = 0;
+        sowOut[j] = 0;
+      }
+      if (j != i) {
+        i = j - 1;
         continue;
       }
     }
     const u32 d = i << b;
-    const u32 m = (i << a) + line * vdp1.width;
+    const u32 m = (i << a) + line * fbWidth;
     u32 color = 0;
     u8 priority = 0, special = 2, sow = 0;
     u16 u = 0;
-    if (!mask[d] && fb && !vdp1.eightBit && (u = Read16(fb, (m & 0x1FFFF) * 2)) == 0) {
+    if (!mask[d] && fb && !eightBit && (u = Read16(fb, (m & 0x1FFFF) * 2)) == 0) {
       color = emptyColor;
       sow = emptyOutside ? 1 : 0;
     } else if (!mask[d] && fb) {
       u = Read16(fb, (m & 0x1FFFF) * 2);
       bool rgb = false, clear = false;
-      if (vdp2.spriteColorMode == 1 && (u & 0x8000)) {
+      if (colorMode == 1 && (u & 0x8000)) {
         if (t >= 8) {
           rgb = (u & 0xFF) != 0;
           clear = !rgb;
         } else if (t <= 1) {
           rgb = true;
         } else {
-          clear = vdp2.spriteWindowOn == 1 && (u & 0x7FFF) == 0;
+          clear = windowOn == 1 && (u & 0x7FFF) == 0;
           rgb = !clear;
         }
       }
       if (rgb) {
         color = 0x80000000u | (u32(u & 0x1F) << 3) | (u32((u >> 5) & 0x1F) << 11) |
                 (u32((u >> 10) & 0x1F) << 19);
-        priority = vdp2.spritePriority[0];
+        priority = priorities[0];
         special = 0;
       } else if (!clear) {
-        if (vdp1.eightBit) u = u16(fb[m & 0x3FFFF] | (t <= 7 ? 0xFF00 : 0));
+        if (eightBit) u = u16(fb[m & 0x3FFFF] | (t <= 7 ? 0xFF00 : 0));
         const u32 code = u & codeMask;
         special = (u & 0x7FFF) == 0 ? 2 : (code == codeMask - 1 ? 1 : 0);
-        sow = u8((u >> 15) & type.msb);
-        if (vdp2.spriteWindowOn && sow && d < spriteWindowDots.size()) spriteWindowDots[d] = 1;
-        if (vdp2.spriteWindowOn == 1 && vdp2.spriteSwEnable == 1 && sow != vdp2.spriteSwArea) {
+        sow = u8((u >> 15) & msb);
+        if (windowOn && sow && d < windowDotsSize) windowDots[d] = 1;
+        if (windowOn == 1 && swEnable == 1 && sow != swArea) {
           color = 0;
           priority = 0;
           special = 2;
           sow = 1;
         } else {
-          const u32 e = code + vdp2.spriteColorOffset;
-          const u8* cram = memory.colorRam;
+          const u32 e = code + colorOffset;
           if (cram) {
-            switch (vdp2.colorRamMode) {
+            switch (cramMode) {
               case 0: color = Convert555(Read16(cram, (2 * e) & 0x7FE)); break;
               case 1: color = Convert555(Read16(cram, (2 * e) & 0xFFE)); break;
               case 3: {
@@ -423,20 +513,20 @@ bool Renderer::SpriteLine(u32 line) {
           }
           priority = ((u & 0x7FFF) == 0 && sow == 0)
                          ? 0
-                         : vdp2.spritePriority[(u >> type.priorityShift) & priorityMask & 7];
+                         : priorities[(u >> priorityShift) & priorityMask & 7];
         }
       }
     }
-    spriteColors[d] = color;
-    spritePriorities[d] = priority;
-    spriteSpecial[d] = special;
-    spriteSow[d] = sow;
+    colorsOut[d] = color;
+    prioritiesOut[d] = priority;
+    specialOut[d] = special;
+    sowOut[d] = sow;
     if (dup && d + 1 < w) {
-      spriteColors[d + 1] = color;
-      spritePriorities[d + 1] = priority;
-      spriteSpecial[d + 1] = special;
-      spriteSow[d + 1] = sow;
-      if (d + 1 < spriteWindowDots.size()) spriteWindowDots[d + 1] = spriteWindowDots[d];
+      colorsOut[d + 1] = color;
+      prioritiesOut[d + 1] = priority;
+      specialOut[d + 1] = special;
+      sowOut[d + 1] = sow;
+      if (d + 1 < windowDotsSize) windowDots[d + 1] = windowDots[d];
     }
   }
 

@@ -74,6 +74,7 @@ Renderer::Renderer(const Memory& m) : memory(m) {
 }
 
 void Renderer::Reset(bool refill) {
+  opaqueWidth_ = 0;
   if (refill) std::fill_n(PictureSpan(0, picture.size()), picture.size(), kOpaqueBlack);
   commands.clear();
   previousCommands.clear();
@@ -132,6 +133,7 @@ void Renderer::LatchDisplayMode() {
 }
 
 void Renderer::SetResolution(u32 width, u32 height, bool exclusiveMode) {
+  opaqueWidth_ = 0;
   displayWidth = width;
   displayHeight = height;
   exclusive = exclusiveMode;
@@ -165,7 +167,11 @@ void Renderer::EnsureLineBuffers() {
   lineBufferSize = need;
 }
 
-void Renderer::BeginFrame() { LayersBeginFrame(); }
+void Renderer::BeginFrame() {
+  LayersBeginFrame();
+  opaqueRows_.assign(displayHeight, 0);
+  opaqueWidth_ = displayWidth;
+}
 
 void Renderer::RenderLine(u32 line) {
   if (!drawingOn) return;
@@ -224,7 +230,15 @@ void Renderer::EndFrame() {
     }
   }
   u32* opaque = PictureSpan(0, n);
-  for (size_t i = 0; i < n; ++i) opaque[i] |= 0xFF000000;
+  const size_t w = displayWidth;
+  if (w && opaqueWidth_ == w) {
+    for (size_t row = 0; row * w < n; ++row) {
+      if (row < opaqueRows_.size() && opaqueRows_[row]) continue;
+      for (size_t i = row * w; i < std::min(n, row * w + w); ++i) opaque[i] |= 0xFF000000;
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) opaque[i] |= 0xFF000000;
+  }
   if (pictureCallback) pictureCallback(picture.data(), displayWidth, displayHeight);
 }
 
@@ -352,6 +366,7 @@ void Renderer::Serialize(Archive& ar) {
     displayedFramebuffer = shownIndex;
     displayWidth = width;
     displayHeight = height;
+    opaqueWidth_ = 0;
     exclusive = excl ? 1 : 0;
     backColor = back;
     std::memcpy(scroll, scrolls, sizeof(scroll));

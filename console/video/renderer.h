@@ -236,6 +236,10 @@ class Renderer {
     std::vector<u8> flags;
     double startX, startY, endX, endY;
     u8 noCoefficients;
+    // A line without coefficients leaves its maps to be walked where they are read: the map
+    // of dot i is (xp + (ku + i kdx) >> 16) >> 10, and likewise in y.
+    u8 mapsPending;
+    s64 xp, yp, ku, kv, kdx, kdy;
   };
   LayerOutput layers[6];  // 1 RBG0, 2-5 NBG0-NBG3
   ScrollState scroll[4] = {};
@@ -312,6 +316,7 @@ class Renderer {
   bool Coefficient(const RotationParams& set, u32 ka, bool noTable, s32& coefficient,
                    bool& msb) const;
   bool RotationLine();
+  void FillRotationMaps(RotationState& r);
   template <bool kSixteen>
   bool PlainRotationLine(u32 n);
   bool FloorLine(float* row);
@@ -351,6 +356,10 @@ class Renderer {
   std::vector<u64> keptTallies_;
   std::vector<Command> keptCommands_, keptPreviousCommands_;
   std::vector<u8> composePriority_, composeWinner_;  // a composed line's scratch, a byte a dot
+  // The rows this frame composed and made opaque while they were at hand, for rows of
+  // opaqueWidth_ dots (0: none known); the frame's end makes only the others opaque.
+  std::vector<u8> opaqueRows_;
+  u32 opaqueWidth_ = 0;
   // A normal sprite wholly inside the system clip drawn without stepping its edges: the same
   // dots as RasterQuad gives it. False when it is not such a sprite and nothing was drawn.
   bool RasterRectangle(const Command& c, CoordS32 a, s32 width, s32 height);

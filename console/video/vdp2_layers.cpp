@@ -2,6 +2,7 @@
 // layers share, and the drawing of one line of a cell or bitmap layer.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "console/video/renderer.h"
 #include "console/video/vdp2_dots.h"
@@ -144,18 +145,28 @@ void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const
   // 2 x 2 cells, stand in the same half): runs of one name are most of a layer.
   bool known = false;
   u32 lastWord = 0, lastHalf = 0;
-  u64 bits = 0;
+  u64 bits = 0, rowCodes = 0;
+  bool straight = false;
   u32 paletteBase = 0;
   u8 plainFlag = 0;
   bool special = false, hflip = false;
+  // The plane and page of a column follow from its 512-dot stretch alone: the row of names they
+  // give is worked out again only where a line crosses into another stretch.
+  u32 stretch = 0;
+  bool stretchKnown = false;
+  u32 rowNames = 0;
   u32 i = 0;
   while (i < n) {
     const u32 dotX = px >> 8;
     const u32 run = std::min(8 - (dotX & 7), n - i);
-    const u32 plane = l.planes[((dotX >> (9 + pw)) & 1) + planeRow];
-    const u32 page = ((dotX >> 9) & pw) + pageRow;
-    const u32 entry = rowEntry + (((dotX >> 3) & 63) >> s);
-    const u32 address = (plane + (page << shift) + entry * nameBytes) & 0x7FFFF;
+    if (!stretchKnown || (dotX >> 9) != stretch) {
+      stretchKnown = true;
+      stretch = dotX >> 9;
+      const u32 plane = l.planes[((dotX >> (9 + pw)) & 1) + planeRow];
+      const u32 page = ((dotX >> 9) & pw) + pageRow;
+      rowNames = plane + (page << shift) + rowEntry * nameBytes;
+    }
+    const u32 address = (rowNames + (((dotX >> 3) & 63) >> s) * nameBytes) & 0x7FFFF;
     // The name word as ReadName sees it: a bank without name access reads as 0.
     const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
     const u32 word = !readable      ? 0
@@ -196,6 +207,19 @@ void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const
         const u32 at = row & 0x7FFFF;
         bits = sixteen ? Read32(vram, at) : (u64(Read32(vram, at)) << 32) | Read32(vram, at + 4);
       }
+      // A flipped row read backwards is the row with its codes reversed: then every dot's
+      // code sits at a fixed place and the eight dots of a whole column unroll into straight
+      // code.
+      rowCodes = bits;
+      if (hflip) {
+        if (sixteen) {
+          const u32 swapped = ((u32(bits) & 0x0F0F0F0Fu) << 4) | ((u32(bits) >> 4) & 0x0F0F0F0Fu);
+          rowCodes = __builtin_bswap32(swapped);
+        } else {
+          rowCodes = __builtin_bswap64(bits);
+        }
+      }
+      straight = paletteBase + (sixteen ? 15 : 255) <= paletteMask;
     }
     const u32 flip = hflip ? 7 : 0;
     if (run == 8 && palette && !special && !windowed) {
@@ -204,26 +228,27 @@ void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const
         // An empty row of a see-through layer, as most rows of a sparse layer are.
         std::memset(flags + i, 0, 8);
       } else {
-        // A flipped row read backwards is the row with its codes reversed: then every dot's
-        // code sits at a fixed place and the eight dots unroll into straight code.
-        u64 row = bits;
-        if (hflip) {
-          if (sixteen) {
-            const u32 swapped = ((u32(row) & 0x0F0F0F0Fu) << 4) | ((u32(row) >> 4) & 0x0F0F0F0Fu);
-            row = __builtin_bswap32(swapped);
-          } else {
-            row = __builtin_bswap64(row);
-          }
-        }
+        const u64 row = rowCodes;
+        // A name's colours that do not wrap round the palette are read from its own start.
+        const u32* colorsOfName = palette + paletteBase;
+        auto dots = [&](auto straightTag) {
+          constexpr bool kStraight = decltype(straightTag)::value;
 #pragma GCC unroll 8
-        for (u32 j = 0; j < 8; ++j) {
-          const u32 code =
-              sixteen ? u32(row >> (28 - 4 * j)) & 0xF : u32(row >> (56 - 8 * j)) & 0xFF;
-          const bool draw = code != 0 || !transparent;
-          const u32 color = palette[(paletteBase + code) & paletteMask], was = colors[i + j];
-          colors[i + j] = draw ? color : was;
-          flags[i + j] = draw ? plainFlag : 0;
-        }
+          for (u32 j = 0; j < 8; ++j) {
+            const u32 code =
+                sixteen ? u32(row >> (28 - 4 * j)) & 0xF : u32(row >> (56 - 8 * j)) & 0xFF;
+            const bool draw = code != 0 || !transparent;
+            const u32 color = kStraight ? colorsOfName[code]
+                                        : palette[(paletteBase + code) & paletteMask];
+            const u32 was = colors[i + j];
+            colors[i + j] = draw ? color : was;
+            flags[i + j] = draw ? plainFlag : 0;
+          }
+        };
+        if (straight)
+          dots(std::true_type{});
+        else
+          dots(std::false_type{});
       }
       i += 8;
       px += 8 << 8;

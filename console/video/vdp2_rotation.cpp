@@ -26,7 +26,10 @@ struct Table {
 };
 
 Table ReadTable(const u8* vram, u32 base) {
+  // A table that does not wrap past the end of VDP2 memory is read a word at a time.
+  const bool whole = (base & 0x7FFFF) + 0x60 <= 0x80000;
   auto r32 = [&](u32 o) {
+    if (whole) return Read32(vram, (base & 0x7FFFF) + o);
     u32 v = 0;
     for (u32 i = 0; i < 4; ++i) v = (v << 8) | vram[(base + o + i) & 0x7FFFF];
     return v;
@@ -178,6 +181,7 @@ void Renderer::RotationParameters(u32 line, bool dots) {
     // can pick; the other set's line values above are still kept up to date. A line nobody sees
     // needs none.
     if (!dots || (vdp2.parameterMode < 2 && u32(s) != vdp2.parameterMode)) continue;
+    r.mapsPending = 0;
     s32* mapX = r.mapX.data();
     s32* mapY = r.mapY.data();
     u8* flags = r.flags.data();
@@ -202,15 +206,29 @@ void Renderer::RotationParameters(u32 line, bool dots) {
       }
     } else {
       const u8 flag = p.coefficients ? u8(msb) : 0;
+      std::fill(flags, flags + n, flag);
       // kx (Xsp + (i - E) dx) grows by kx dx a dot: exact in 64 bits, without a product per dot.
-      s64 ku = kx * (s64(xsp) - e * dx), kv = ky * (s64(ysp) - e * dy);
-      const s64 kdx = kx * dx, kdy = ky * dy;
-      for (s64 i = 0; i < s64(n); ++i, ku += kdx, kv += kdy) {
-        flags[i] = flag;
-        mapX[i] = s32((xp + (ku >> 16)) >> 10);
-        mapY[i] = s32((yp + (kv >> 16)) >> 10);
-      }
+      r.xp = xp;
+      r.yp = yp;
+      r.ku = kx * (s64(xsp) - e * dx);
+      r.kv = ky * (s64(ysp) - e * dy);
+      r.kdx = kx * dx;
+      r.kdy = ky * dy;
+      r.mapsPending = 1;
     }
+  }
+}
+
+void Renderer::FillRotationMaps(RotationState& r) {
+  if (!r.mapsPending) return;
+  r.mapsPending = 0;
+  s32* mapX = r.mapX.data();
+  s32* mapY = r.mapY.data();
+  s64 ku = r.ku, kv = r.kv;
+  const s64 xp = r.xp, yp = r.yp, kdx = r.kdx, kdy = r.kdy;
+  for (size_t i = 0; i < r.mapX.size(); ++i, ku += kdx, kv += kdy) {
+    mapX[i] = s32((xp + (ku >> 16)) >> 10);
+    mapY[i] = s32((yp + (kv >> 16)) >> 10);
   }
 }
 
@@ -236,6 +254,7 @@ bool Renderer::RotationLine() {
   if (!l.bitmap && l.colorCount <= 1 && vdp2.parameterMode <= 1 &&
       sets[vdp2.parameterMode].overMode != 1 && n << h <= limit)
     return l.colorCount == 0 ? PlainRotationLine<true>(n) : PlainRotationLine<false>(n);
+  for (RotationState& r : rotationStates) FillRotationMaps(r);
   for (u32 i = 0; i < n; ++i) {
     const u32 o = i << h;
     const u32 span = h ? 2 : 1;
@@ -336,8 +355,13 @@ bool Renderer::PlainRotationLine(u32 n) {
   PatternName name = cache.inUse;
   u32 paletteBase = 0;
   u8 plainFlag = 0;
+  // A name's colours that do not wrap round the palette are read from their own start.
+  const u32* colorsOfName = palette;
+  bool straight = false;
   auto prepare = [&] {
     paletteBase = sixteen ? (u32(name.palette) << 4) : ((u32(name.palette) << 4) & 0x700);
+    straight = palette && paletteBase + colorOffset + (sixteen ? 15 : 255) <= paletteMask;
+    if (straight) colorsOfName = palette + paletteBase + colorOffset;
     plainFlag = l.specialPriorityMode == 0 ? l.priority
                 : l.specialPriorityMode == 1 ? u8((l.priority & 0xFE) | name.specialPriority)
                                              : u8(l.priority & 0xFE);
@@ -349,9 +373,13 @@ bool Renderer::PlainRotationLine(u32 n) {
   // With no window enabled the mask is all 0 (see WindowWalk): single-width lines with the
   // palette cache up to date then skip every mask test, and each dot is one store.
   const bool windowed = l.window.enable0 || l.window.enable1 || l.window.enableSprite;
-  auto walk = [&](auto plainTag) {
+  // Maps left pending are walked here, a dot's map from the one before.
+  const s64 xp = r.xp, yp = r.yp, kdx = r.kdx, kdy = r.kdy;
+  s64 ku = r.ku, kv = r.kv;
+  auto walk = [&](auto plainTag, auto pendingTag) {
     constexpr bool kPlain = decltype(plainTag)::value;
-    for (u32 i = 0; i < n; ++i) {
+    constexpr bool kPending = decltype(pendingTag)::value;
+    for (u32 i = 0; i < n; ++i, ku += kPending ? kdx : 0, kv += kPending ? kdy : 0) {
       const u32 o = kPlain ? i : i << h;
       const bool hidden = kPlain ? false : h ? (mask[o] && mask[o + 1]) : mask[o];
       if ((coefficientHoles && holes[i]) || hidden) {
@@ -359,7 +387,8 @@ bool Renderer::PlainRotationLine(u32 n) {
         if (!kPlain && h) flags[o + 1] = 0;
         continue;
       }
-      const u32 x = u32(mapX[i]), y = u32(mapY[i]);
+      const u32 x = kPending ? u32(s32((xp + (ku >> 16)) >> 10)) : u32(mapX[i]);
+      const u32 y = kPending ? u32(s32((yp + (kv >> 16)) >> 10)) : u32(mapY[i]);
       u8 flag = 0;
       u32 color = 0;
       bool drawn = false;
@@ -408,8 +437,9 @@ bool Renderer::PlainRotationLine(u32 n) {
             sixteen ? u32(rowBits >> (28 - 4 * dx)) & 0xF : u32(rowBits >> (56 - 8 * dx)) & 0xFF;
         if (code != 0 || !transparent) {
           drawn = true;
-          color = kPlain || palette ? palette[(paletteBase + code + colorOffset) & paletteMask]
-                                    : ColorOf(paletteBase + code + colorOffset);
+          color = straight              ? colorsOfName[code]
+                  : kPlain || palette ? palette[(paletteBase + code + colorOffset) & paletteMask]
+                                      : ColorOf(paletteBase + code + colorOffset);
           flag = plainFlag;
           if (specialCodes && name.specialPriority) flag |= codes[(code >> 1) & 7];
         }
@@ -429,10 +459,17 @@ bool Renderer::PlainRotationLine(u32 n) {
       }
     }
   };
-  if (!h && !windowed && palette)
-    walk(std::true_type{});
-  else
-    walk(std::false_type{});
+  const bool pending = r.mapsPending != 0;
+  if (!h && !windowed && palette) {
+    if (pending)
+      walk(std::true_type{}, std::true_type{});
+    else
+      walk(std::true_type{}, std::false_type{});
+  } else if (pending) {
+    walk(std::false_type{}, std::true_type{});
+  } else {
+    walk(std::false_type{}, std::false_type{});
+  }
   cache.index = lastAddress;
   cache.inUse = cache.last = name;
   return true;

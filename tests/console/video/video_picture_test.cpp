@@ -15,6 +15,33 @@ u64 Fnv(const std::vector<u32>& pixels) {
   return nemrecomp::Fnv1a(pixels.data(), pixels.size() * 4, 1469598103934665603ull);
 }
 
+// A frame's composed rows are made opaque as they are composed, the others at the frame's end: a
+// frame that composes only some rows hands over every dot opaque, its composed rows as a whole
+// frame gives them and the others' colours as they were.
+TEST(VideoPicture, RowsAFrameDidNotComposeAreMadeOpaqueAtItsEnd) {
+  Rig whole, part;
+  BuildLayers(whole, 20.0);
+  BuildLayers(part, 20.0);
+  RunFrame(whole);
+  const u32 w = part.r.displayWidth, h = part.r.displayHeight;
+  for (size_t i = 0; i < size_t(w) * h; ++i) part.r.picture[i] = u32(i * 2654435761u) & 0x00FFFFFF;
+  const std::vector<u32> before(part.r.picture.begin(), part.r.picture.begin() + size_t(w) * h);
+  part.r.BeginFrame();
+  for (u32 line = 0; line < h; ++line) {
+    part.r.hiddenFrame = line % 3 == 1;  // a row left alone: only the layers' state moves on
+    part.r.RenderLine(line);
+  }
+  part.r.hiddenFrame = false;
+  part.r.EndFrame();
+  ASSERT_EQ(whole.shown.size(), part.shown.size());
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * w + x;
+      const u32 expected = y % 3 == 1 ? (before[i] | 0xFF000000) : whole.shown[i];
+      ASSERT_EQ(expected, part.shown[i]) << "row " << y << " dot " << x;
+    }
+}
+
 TEST(VideoPicture, SpritesOverFourLayersAndARotatedFloor) {
   Rig rig;
   BuildLayers(rig, 20.0);

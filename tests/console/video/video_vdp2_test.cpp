@@ -415,6 +415,7 @@ TEST(Vdp2Rotation, IdentityMapsDotsThroughTheStartPointAndStep) {
   RotationRig t;
   t.Table(0, 5 << 10, 512);
   t.r.LayersPrepareLine(0);
+  t.r.FillRotationMaps(t.r.rotationStates[0]);  // the maps are walked only where they are read
   const auto& mapX = t.r.rotationStates[0].mapX;
   ASSERT_EQ(320u, mapX.size());
   for (u32 i = 0; i < 320; ++i) ASSERT_EQ(s32((5 * 1024 + 512 * i) >> 10), mapX[i]) << i;
@@ -426,6 +427,7 @@ TEST(Vdp2Rotation, StartPointStepsPerLineUntilAReadRequest) {
   auto firstDot = [&](u32 line) {
     t.r.LayersBeforeLine();
     t.r.LayersPrepareLine(line);
+    t.r.FillRotationMaps(t.r.rotationStates[0]);
     return t.r.rotationStates[0].mapX[0];
   };
   EXPECT_EQ(0, firstDot(0));
@@ -551,6 +553,59 @@ TEST(Vdp2Sprites, EmptyRunsGiveWhatLoneEmptyWordsGive) {
         ASSERT_EQ(a.spriteSpecial[x], b.spriteSpecial[x]) << "round " << round << " dot " << x;
         ASSERT_EQ(a.spriteSow[x], b.spriteSow[x]) << "round " << round << " dot " << x;
       }
+    }
+  }
+}
+
+// Runs of RGB words outside every window are drawn by a loop of their own; with a window enabled
+// that hides nothing, every word takes the general path. Both give the same dots over random
+// words (RGB, palette and empty mixed in runs), sprite types and colour-RAM settings.
+TEST(Vdp2Sprites, RgbRunsGiveWhatTheGeneralPathGives) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 32; ++round) {
+    auto runs = std::make_unique<Rig>();
+    auto general = std::make_unique<Rig>();
+    const u16 sprite = u16(0x0020 | (rng() & 0x1F));  // colour mode 1: RGB words stand
+    const u16 offsets = u16((rng() & 7) << 4);
+    const u16 spriteWindow = u16(rng() & 0x3000);
+    const u16 ramctl = u16((rng() % 3) << 12);
+    const u16 priorities = u16(rng() & 0x0707);
+    std::vector<u16> palette(2048);
+    for (u16& c : palette) c = u16(rng());
+    std::vector<u16> words(512 * 8);
+    for (u32 i = 0; i < words.size();) {
+      const u32 run = 1 + rng() % 40;
+      const u32 kind = rng() % 4;  // RGB, RGB with a zero low byte or colour, palette, empty
+      for (u32 k = 0; k < run && i < words.size(); ++k, ++i) {
+        const u16 r = u16(rng());
+        words[i] = kind == 0 ? u16(0x8000 | r) : kind == 1 ? u16(0x8000 | (r & 0x7F00)) : kind == 2 ? u16(r & 0x7FFF) : 0;
+      }
+    }
+    for (Rig* t : {runs.get(), general.get()}) {
+      t->Reg(0, 0x8000);
+      t->Reg(7, ramctl);
+      // Window 0 on rows far below the screen, enabled for the sprites in one of the two.
+      t->Reg(96, 0), t->Reg(97, 500), t->Reg(98, 600), t->Reg(99, 500);
+      t->Reg(106, u16(spriteWindow | (t == general.get() ? 0x0200 : 0)));
+      t->Reg(112, sprite);
+      t->Reg(115, offsets);
+      t->Reg(120, priorities);
+      for (u32 e = 0; e < palette.size(); ++e) Rig::Put16(t->cram, 2 * e, palette[e]);
+      for (u32 i = 0; i < words.size(); ++i)
+        for (auto& fb : t->fb) Rig::Put16(fb, 2 * i, words[i]);
+      t->r.LatchDisplayMode();
+    }
+    for (u32 line = 0; line < 8; ++line) {
+      for (Rig* t : {runs.get(), general.get()}) {
+        if (line == 0) t->r.BeginFrame();
+        t->r.RenderLine(line);
+      }
+      const Renderer& a = runs->r;
+      const Renderer& b = general->r;
+      ASSERT_EQ(a.spriteColors, b.spriteColors) << "round " << round << " line " << line;
+      ASSERT_EQ(a.spritePriorities, b.spritePriorities) << "round " << round << " line " << line;
+      ASSERT_EQ(a.spriteSpecial, b.spriteSpecial) << "round " << round << " line " << line;
+      ASSERT_EQ(a.spriteSow, b.spriteSow) << "round " << round << " line " << line;
     }
   }
 }
