@@ -274,34 +274,30 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
     // How far this stretch goes before the pass ends.
     u32 stop = counter + count < 128 ? counter + count : 128;
     count -= stop - counter;
-    while (counter < stop) {
-      if (counter >= length) {
-        // Past the end only a pending write lands (a pending read waits for a running step);
-        // with none, the rest of the stretch only counts.
-        if (r.writePending) {
-          FinishWrite(r, c.ram);
-          ++counter;
-        } else {
-          counter = stop;
-        }
-        continue;
-      }
+    const u32 runStop = stop < length ? stop : length;
+    while (counter < runStop) {
       const Entry& e = steps[counter];
-      if (e.kind == kEmpty) {
-        // An empty step after an empty step that ran, nothing in flight: every one up to the next
-        // instruction reads what its predecessor read and writes what it wrote.
-        if (zero && !r.readPending && !r.writePending) {
-          counter = e.runEnd < stop ? e.runEnd : stop;
-          continue;
-        }
-        ExecZero(r, d, c);
-        zero = true;
-      } else {
+      if (e.kind != kEmpty) [[likely]] {
         Dispatch(r, d, c, e);
         zero = false;
+        ++counter;
+      } else if (zero && !r.readPending && !r.writePending) {
+        // An empty step after an empty step that ran, nothing in flight: every one up to the next
+        // instruction reads what its predecessor read and writes what it wrote.
+        counter = e.runEnd < runStop ? e.runEnd : runStop;
+      } else {
+        ExecZero(r, d, c);
+        zero = true;
+        ++counter;
       }
+    }
+    // Past the end only a pending write lands (a pending read waits for a running step); with
+    // none, the rest of the stretch only counts.
+    if (counter < stop && r.writePending) {
+      FinishWrite(r, c.ram);
       ++counter;
     }
+    counter = stop;
     if (counter == 128) {
       counter = 0;
       r.bank ^= 16;
