@@ -2,6 +2,9 @@
 // row with the processor's registers held in locals.
 #include "console/sound/dsp_program.h"
 
+#include <array>
+#include <utility>
+
 namespace nemrecomp::sound {
 
 namespace {
@@ -195,6 +198,23 @@ template <class R>
 #undef KESTRUNE_DSP_CASE4
 #undef KESTRUNE_DSP_CASE
 
+// A step run alone, through a pointer: one call straight to its kernel.
+template <u32 kKind>
+void RunAlone(Dsp& d, const DspProgram::Entry& e) {
+  const Fixed c{d.ram, d.ringMask, d.ringBase};
+  if constexpr (kKind == DspProgram::kEmpty) ExecZero(d, d, c);
+  else Exec<(kKind >> 4) & 3, (kKind >> 2) & 3, kKind & 3, (kKind & 64) != 0>(d, d, c, e);
+}
+
+template <u32... k>
+constexpr std::array<void (*)(Dsp&, const DspProgram::Entry&), sizeof...(k) + 1> MakeAlone(
+    std::integer_sequence<u32, k...>) {
+  return {&RunAlone<k>..., &RunAlone<DspProgram::kEmpty>};
+}
+
+// Indexed by kind; the last is the empty step's.
+constexpr auto kAlone = MakeAlone(std::make_integer_sequence<u32, 128>{});
+
 DspProgram::Entry CompileEntry(u64 op) {
   const DspDecoded s = DspDecoded::Decode(op);
   DspProgram::Entry e{};
@@ -226,6 +246,7 @@ DspProgram::DspProgram() {
   for (u32 n = 0; n < 128; ++n) {
     ops_[n] = 0;
     steps_[n] = CompileEntry(0);
+    runs_[n] = kAlone[kEmpty];
   }
   Measure();
 }
@@ -234,6 +255,7 @@ void DspProgram::Compile(const Dsp& d) {
   for (u32 n = 0; n < 128; ++n) {
     ops_[n] = d.program[n];
     steps_[n] = CompileEntry(d.program[n]);
+    runs_[n] = kAlone[steps_[n].kind];
   }
   Measure();
 }
@@ -243,6 +265,7 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
   if (ops_[n] == d.program[n]) return;
   ops_[n] = d.program[n];
   steps_[n] = CompileEntry(d.program[n]);
+  runs_[n] = kAlone[steps_[n].kind];
   Measure();
 }
 
@@ -252,15 +275,6 @@ void DspProgram::Measure() {
     if (ops_[n] != 0) end = u8(n);
     steps_[n].runEnd = end;
   }
-}
-
-void DspProgram::RunStep(Dsp& d, u32 n) {
-  n &= 127;
-  if (ops_[n] != d.program[n]) [[unlikely]] Recompile(d, n);
-  const Fixed c{d.ram, d.ringMask, d.ringBase};
-  const Entry& e = steps_[n];
-  if (e.kind == kEmpty) ExecZero(d, d, c);
-  else Dispatch(d, d, c, e);
 }
 
 void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {

@@ -30,7 +30,11 @@ class DspProgram {
 
   // Runs step n (below the program length) and nothing else; the step counter stays. A step whose
   // word no longer matches is compiled again first, whoever changed the word.
-  void RunStep(Dsp& d, u32 n);
+  void RunStep(Dsp& d, u32 n) {
+    n &= 127;
+    if (ops_[n] != d.program[n]) [[unlikely]] Recompile(d, n);
+    runs_[n](d, steps_[n]);
+  }
 
   // Runs `count` steps in a row from the step counter with nothing else in between: the step
   // counter moves on, passes end, steps past the program's end do what they do. `zeroRan` is
@@ -41,7 +45,9 @@ class DspProgram {
 
  private:
   void Measure();
+  using RunFn = void (*)(Dsp& d, const Entry& e);
   Entry steps_[128];
+  RunFn runs_[128];  // each step's kernel on its own, for a step run alone
   u64 ops_[128];  // the words the steps were compiled from
 };
 

@@ -4,6 +4,7 @@
 // whole blocks loaded along the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
