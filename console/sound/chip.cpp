@@ -230,7 +230,7 @@ Chip::Chip(u8* soundRam) : ram(soundRam) {
 }
 
 void Chip::ProgramChanged() {
-  for (u32 n = 0; n < 128; ++n) decoded_[n] = DspDecoded::Decode(dsp.program[n]);
+  effects_.Compile(dsp);
   Refold();
   zeroRan_ = false;
   quiet_ = 0;
@@ -525,10 +525,8 @@ void Chip::Finish() {
   Dsp& d = dsp;
   if (d.stepCounter < d.programLength) {
     const u32 n = d.stepCounter & 127;
-    DspDecoded& s = decoded_[n];
-    if (s.op != d.program[n]) [[unlikely]] s = DspDecoded::Decode(d.program[n]);
-    s.run(d, s);
-    zeroRan_ = s.op == 0;
+    effects_.RunStep(d, n);
+    zeroRan_ = effects_.Empty(n);
   } else if (d.writePending) {
     d.FinishWrite();  // a pending read waits for a running step
   }
@@ -802,6 +800,24 @@ void Chip::QuietSample() {
     for (u32 m = p.mixed >> 26; m; m &= m - 1) mix(26 + u32(std::countr_zero(m)));
     Finish();
     for (u32 m = p.mixed & 0x03FFFFFF; m; m &= m - 1) mix(u32(std::countr_zero(m)));
+  } else if ((d.stepCounter & 3) == 0) {
+    // A running program reads the input mix bank the sends do not write, and its pass ends with
+    // the last step of a slot-time: the sends of a stretch of slot-times can go first and the
+    // stretch's steps run in a row. A stretch ends where the mix reads the effect outputs, where
+    // the output takes the external input the program reads, and where the pass ends.
+    const u32 passEnd = (124 - d.stepCounter) / 4;
+    u32 from = 0;
+    for (u32 i = 0; i < 32; ++i) {
+      const u32 o = (i - 6) & 31;
+      send(o);
+      const bool mixed = (p.mixed >> o) & 1;
+      if (mixed || o == 31 || i == passEnd || i == 31) {
+        effects_.Run(d, 4 * (i + 1 - from), zeroRan_);
+        from = i + 1;
+        if (mixed) mix(o);
+        if (o == 31) Finish();
+      }
+    }
   } else {
     // A running program reads the input mix and the external input and writes the effect
     // outputs the mix reads: its steps keep their places around the sends, the mix and the

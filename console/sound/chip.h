@@ -7,6 +7,7 @@
 
 #include "console/archive.h"
 #include "console/sound/dsp.h"
+#include "console/sound/dsp_program.h"
 #include "console/types.h"
 
 namespace nemrecomp::sound {
@@ -176,7 +177,7 @@ class Chip {
   bool ValidCommon() const;
 
   bool dmaRunning_ = false;  // a DMA that writes its own start register starts no second one
-  DspDecoded decoded_[128];  // dsp.program taken apart; an entry is redone when its word changes
+  DspProgram effects_;       // dsp.program compiled; a step is redone when its word changes
   u8 foldEnd_[128];          // per step, where its run of empty steps ends
   u32 quiet_ = 0;            // bit n: slot n is quiet; cleared by writes to it and state loads
   bool zeroRan_ = false;     // the last effects step run was empty, and nothing it reads changed since

@@ -325,7 +325,7 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
     const u16 part = merge(u16(op >> shift));
     op = (op & ~(u64(0xFFFF) << shift)) | (u64(part) << shift);
     dsp.UpdateProgramLength(u8(s));
-    decoded_[s] = DspDecoded::Decode(op);
+    effects_.Recompile(dsp, s);
     Refold();
   } else if (a < 0xE80) {
     s32& r = a < 0xE00 ? dsp.temp[(a >> 2) & 127] : dsp.memory[(a >> 2) & 31];

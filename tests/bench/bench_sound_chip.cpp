@@ -151,3 +151,133 @@ void BM_SoundChipSilentSecond(benchmark::State& state) {
 BENCHMARK(BM_SoundChipSilentSecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// ---- The effects program alone ------------------------------------------------------------------
+// Passes of a 128-step program with every step busy (random fields, a ring inside sound RAM), run
+// step by step as decoded, one compiled step at a time, and compiled steps in a row; and the
+// game's reverb (24 steps, the rest empty) in a row. The counter is nanoseconds a step.
+
+namespace {
+
+using nemrecomp::sound::Dsp;
+using nemrecomp::sound::DspDecoded;
+using nemrecomp::sound::DspProgram;
+
+struct EffectsBlock {
+  std::vector<u8> ram = std::vector<u8>(512 * 1024);
+  Dsp dsp{};
+  DspProgram program;
+  explicit EffectsBlock(bool game) {
+    dsp.ram = ram.data();
+    dsp.Reset();
+    u64 seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed] {
+      seed ^= seed << 13;
+      seed ^= seed >> 7;
+      seed ^= seed << 17;
+      return seed;
+    };
+    for (u8& b : ram) b = u8(next());
+    for (u32 s = 0; s < 128; ++s) {
+      if (game) {
+        dsp.program[s] = s >= 24 ? 0
+                                 : (u64(s & 7) << 56) | (u64(1) << 55) | (u64((s + 3) & 127) << 48) |
+                                       (u64(s & 1) << 47) | (u64(1) << 45) | (u64(s == 0 ? 32 : 0) << 38) |
+                                       (u64(s % 4 == 1) << 29) | (u64(s % 4 == 3) << 30) | (u64(s >= 22) << 28) |
+                                       (u64(s & 1) << 24) | (u64(1) << 16) | (u64(s & 63) << 9) | (u64(s & 31) << 2);
+      } else {
+        dsp.program[s] = next() | 1;
+      }
+    }
+    for (u16& c : dsp.coefficients) c = u16(next() & 0x1FFF);
+    for (u16& a : dsp.addresses) a = u16(next());
+    dsp.programLength = game ? 28 : 128;
+    dsp.ringBaseReg = 0x20;
+    dsp.ringBase = 0x20u * 4096;
+    dsp.ringLengthReg = 3;
+    dsp.ringMask = 0xFFFF;
+    dsp.stepCounter = 0;
+    program.Compile(dsp);
+  }
+};
+
+void EffectsCounters(benchmark::State& state) {
+  state.counters["ns_per_step"] = benchmark::Counter(double(state.iterations()) * 128,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_EffectsPassDecoded(benchmark::State& state) {
+  EffectsBlock b(false);
+  DspDecoded decoded[128];
+  for (u32 s = 0; s < 128; ++s) decoded[s] = DspDecoded::Decode(b.dsp.program[s]);
+  for (auto _ : state) {
+    Dsp& d = b.dsp;
+    for (u32 s = 0; s < 128; ++s) decoded[s].run(d, decoded[s]);
+    --d.ringOffset;
+    benchmark::DoNotOptimize(d.accumulator);
+  }
+  EffectsCounters(state);
+}
+BENCHMARK(BM_EffectsPassDecoded);
+
+void BM_EffectsPassCompiledSteps(benchmark::State& state) {
+  EffectsBlock b(false);
+  for (auto _ : state) {
+    Dsp& d = b.dsp;
+    for (u32 s = 0; s < 128; ++s) b.program.RunStep(d, s);
+    --d.ringOffset;
+    benchmark::DoNotOptimize(d.accumulator);
+  }
+  EffectsCounters(state);
+}
+BENCHMARK(BM_EffectsPassCompiledSteps);
+
+void BM_EffectsPassCompiledRun(benchmark::State& state) {
+  EffectsBlock b(false);
+  bool zeroRan = false;
+  for (auto _ : state) {
+    b.program.Run(b.dsp, 128, zeroRan);
+    benchmark::DoNotOptimize(b.dsp.accumulator);
+  }
+  EffectsCounters(state);
+}
+BENCHMARK(BM_EffectsPassCompiledRun);
+
+// The counter here is per running (non-empty) step: 24 a pass.
+void BM_EffectsGameReverbRun(benchmark::State& state) {
+  EffectsBlock b(true);
+  bool zeroRan = false;
+  for (auto _ : state) {
+    b.program.Run(b.dsp, 128, zeroRan);
+    benchmark::DoNotOptimize(b.dsp.accumulator);
+  }
+  state.counters["ns_per_step"] = benchmark::Counter(double(state.iterations()) * 24,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EffectsGameReverbRun);
+
+}  // namespace
+
+namespace {
+
+// The game's reverb run the plain way: each step decoded as it comes, the steps past the program's
+// end counted. The counter is per running step, as above.
+void BM_EffectsGameReverbDecoded(benchmark::State& state) {
+  EffectsBlock b(true);
+  DspDecoded decoded[128];
+  for (u32 s = 0; s < 128; ++s) decoded[s] = DspDecoded::Decode(b.dsp.program[s]);
+  for (auto _ : state) {
+    Dsp& d = b.dsp;
+    for (u32 s = 0; s < 128; ++s) {
+      if (s < d.programLength) decoded[s].run(d, decoded[s]);
+      else if (d.writePending) d.FinishWrite();
+    }
+    --d.ringOffset;
+    benchmark::DoNotOptimize(d.accumulator);
+  }
+  state.counters["ns_per_step"] = benchmark::Counter(double(state.iterations()) * 24,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EffectsGameReverbDecoded);
+
+}  // namespace

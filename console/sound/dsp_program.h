@@ -1,0 +1,54 @@
+// The effects program compiled for running: each step's fields taken apart once, its shape (input
+// source, Y source, shift mode) turned into one of a set of kernels, and each run of empty steps
+// measured so that a stretch of steps run back to back can jump over the part that changes nothing.
+#pragma once
+
+#include "console/sound/dsp.h"
+
+namespace nemrecomp::sound {
+
+class DspProgram {
+ public:
+  struct alignas(32) Entry {
+    u32 flags;      // DspDecoded's flags
+    u32 bNegate;    // 0 or all ones
+    u32 bKeep;      // all ones, or 0 when B is zero
+    u32 tableMask;  // all ones for a table address (off the ring), else 0
+    u16 increment;
+    u8 kind;  // plain << 6 | input kind << 4 | Y select << 2 | shift mode, or kEmpty
+    u8 input, tempRead, tempWrite, coefficient, address, effect, memory;
+    u8 runEnd;  // the first step at or after this one whose word is not zero (128 if none)
+  };
+  static constexpr u8 kEmpty = 128;
+
+  DspProgram();
+  // Every step again, from the block's program words.
+  void Compile(const Dsp& d);
+  // Step n again after a write of one of its words.
+  void Recompile(const Dsp& d, u32 n);
+  bool Empty(u32 n) const { return ops_[n & 127] == 0; }
+
+  // Runs step n (below the program length) and nothing else; the step counter stays. A step whose
+  // word no longer matches is compiled again first, whoever changed the word.
+  void RunStep(Dsp& d, u32 n) {
+    n &= 127;
+    if (ops_[n] != d.program[n]) [[unlikely]] Recompile(d, n);
+    runs_[n](d, steps_[n]);
+  }
+
+  // Runs `count` steps in a row from the step counter with nothing else in between: the step
+  // counter moves on, passes end, steps past the program's end do what they do. `zeroRan` is
+  // whether the last running step was an empty one with nothing changed since; a run of empty
+  // steps after one leaves everything as it was and is jumped over. The program words must match
+  // the compiled steps.
+  void Run(Dsp& d, u32 count, bool& zeroRan) const;
+
+ private:
+  void Measure();
+  using RunFn = void (*)(Dsp& d, const Entry& e);
+  Entry steps_[128];
+  RunFn runs_[128];  // each step's kernel on its own, for a step run alone
+  u64 ops_[128];  // the words the steps were compiled from
+};
+
+}  // namespace nemrecomp::sound

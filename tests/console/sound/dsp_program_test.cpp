@@ -1,0 +1,171 @@
+// The compiled effects program against its steps decoded and run one by one: the same block (all
+// its saved bytes) and the same sound RAM after every sample, over random programs,
+// coefficients, addresses, registers, memory contents and inputs, with writes between samples and
+// whole blocks loaded along the way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "console/sound/dsp_program.h"
+
+namespace {
+
+using namespace nemrecomp;
+using sound::Dsp;
+using sound::DspDecoded;
+using sound::DspProgram;
+
+// One step at the step counter worked out the plain way, as the chip runs it between its slots.
+void ReferenceStep(Dsp& d) {
+  if (d.stepCounter < d.programLength) {
+    const DspDecoded s = DspDecoded::Decode(d.program[d.stepCounter & 127]);
+    s.run(d, s);
+  } else if (d.writePending) {
+    d.FinishWrite();
+  }
+  if (++d.stepCounter == 128) {
+    d.stepCounter = 0;
+    d.bank ^= 16;
+    d.clearMask = 0xFFFF;
+    --d.ringOffset;
+  }
+}
+
+struct Side {
+  std::vector<u8> ram = std::vector<u8>(512 * 1024);
+  Dsp dsp{};
+  Side() {
+    dsp.ram = ram.data();
+    dsp.Reset();
+  }
+};
+
+// Steps mostly empty, in runs of every length, and every field of the others random.
+u64 RandomOp(std::mt19937_64& rng) {
+  return rng() % 8 < 5 ? 0 : rng();
+}
+
+void RandomBlock(std::mt19937_64& rng, Dsp& d, bool dense) {
+  u8* const keep = d.ram;
+  auto* bytes = reinterpret_cast<u8*>(&d);
+  for (size_t i = 0; i < sound::kDspSavedBytes; ++i) bytes[i] = u8(rng());
+  d.ram = keep;
+  for (u64& op : d.program) op = dense ? rng() : RandomOp(rng);
+  for (s32& v : d.temp) v = s32(u32(rng()) << 8) >> 8;
+  for (s32& v : d.memory) v = s32(u32(rng()) << 8) >> 8;
+  for (u16& c : d.coefficients) c &= 0x1FFF;
+  d.programLength = u8(rng() % 129);
+  // Most of the time no access in flight, as a pass in progress leaves it; sometimes both.
+  if (rng() % 4) d.readPending = d.writePending = 0;
+  d.readPending &= 1;
+  d.writePending &= 1;
+  d.readRaw &= 1;
+  // Half the rings lie inside sound RAM, so reads and writes land.
+  if (rng() % 2) d.ringBaseReg &= 63;
+  d.Clamp();
+}
+
+void Expect(const Side& a, const Side& b, int round, int sample) {
+  ASSERT_EQ(std::memcmp(&a.dsp, &b.dsp, sound::kDspSavedBytes), 0) << "round " << round << " sample " << sample;
+  ASSERT_TRUE(a.ram == b.ram) << "round " << round << " sample " << sample;
+}
+
+TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
+  std::mt19937_64 rng(0x5EED0DD5);
+  for (int round = 0; round < 60; ++round) {
+    Side ref, fast;
+    for (size_t i = 0; i < ref.ram.size(); ++i) ref.ram[i] = fast.ram[i] = u8(rng());
+    RandomBlock(rng, ref.dsp, round % 5 == 0);
+    std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
+    DspProgram program;
+    program.Compile(fast.dsp);
+    bool zeroRan = false;
+    for (int sample = 0; sample < 40; ++sample) {
+      // The block as the chip drives it: single steps (each then counted as the chip does),
+      // stretches of steps in a row, or a whole pass at once.
+      const u32 how = u32(rng() % 3);
+      u32 left = 128;
+      while (left != 0) {
+        const u32 count = how == 2 ? left : std::min<u32>(left, 1 + u32(rng() % (how == 0 ? 4 : 48)));
+        for (u32 k = 0; k < count; ++k) ReferenceStep(ref.dsp);
+        if (how == 0) {
+          for (u32 k = 0; k < count; ++k) {
+            Dsp& d = fast.dsp;
+            if (d.stepCounter < d.programLength) {
+              program.RunStep(d, d.stepCounter);
+              zeroRan = program.Empty(d.stepCounter);
+            } else if (d.writePending) {
+              d.FinishWrite();
+            }
+            if (++d.stepCounter == 128) {
+              d.stepCounter = 0;
+              d.bank ^= 16;
+              d.clearMask = 0xFFFF;
+              --d.ringOffset;
+              zeroRan = false;
+            }
+          }
+        } else {
+          program.Run(fast.dsp, count, zeroRan);
+        }
+        left -= count;
+        Expect(ref, fast, round, sample);
+      }
+
+      // Between samples: the slots' sends, the external input, and now and then a write of a
+      // register, a program word (with the length it moves) or a whole block loaded.
+      for (u32 k = 0; k < 16; ++k) ref.dsp.inputMix[k | ref.dsp.bank] = fast.dsp.inputMix[k | fast.dsp.bank] = s32(u32(rng()) << 8) >> 8;
+      ref.dsp.externalIn[0] = fast.dsp.externalIn[0] = s16(rng());
+      ref.dsp.externalIn[1] = fast.dsp.externalIn[1] = s16(rng());
+      const u32 what = u32(rng() % 16);
+      if (what < 4) {
+        const u32 s = u32(rng() % 128);
+        const u64 op = rng() % 3 == 0 ? 0 : rng();
+        for (Side* side : {&ref, &fast}) {
+          side->dsp.program[s] = op;
+          side->dsp.UpdateProgramLength(u8(s));
+        }
+        program.Recompile(fast.dsp, s);
+        zeroRan = false;
+      } else if (what < 6) {
+        const u16 c = u16(rng() & 0x1FFF);
+        const u32 n = u32(rng() % 64);
+        ref.dsp.coefficients[n] = fast.dsp.coefficients[n] = c;
+        zeroRan = false;
+      } else if (what < 8) {
+        const u16 a = u16(rng());
+        const u32 n = u32(rng() % 32);
+        ref.dsp.addresses[n] = fast.dsp.addresses[n] = a;
+        zeroRan = false;
+      } else if (what == 8) {
+        const s32 v = s32(u32(rng()) << 8) >> 8;
+        const u32 n = u32(rng() % 128);
+        ref.dsp.temp[n] = fast.dsp.temp[n] = v;
+        zeroRan = false;
+      } else if (what == 9) {
+        const s32 v = s32(u32(rng()) << 8) >> 8;
+        const u32 n = u32(rng() % 32);
+        ref.dsp.memory[n] = fast.dsp.memory[n] = v;
+        zeroRan = false;
+      } else if (what == 10) {
+        RandomBlock(rng, ref.dsp, rng() % 4 == 0);
+        std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
+        program.Compile(fast.dsp);
+        zeroRan = false;
+      } else if (what == 11) {
+        // A state load of a block saved mid-pass, compiled afresh by a program that knew another.
+        std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
+        DspProgram other;
+        other.Compile(fast.dsp);
+        program = other;
+        zeroRan = false;
+      }
+      Expect(ref, fast, round, sample);
+    }
+  }
+}
+
+}  // namespace
