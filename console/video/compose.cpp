@@ -404,15 +404,18 @@ bool Renderer::SpriteLine(u32 line) {
                        !vdp2.spriteWindow.enable1 && windowMasks[6].size() >= w;
   const u8 rgbPriority = priorities[0];
   u32 wideAt = 0, narrowAt = 0;
+  const auto emptyRun = [&](u32 at, u32 count) {
+    std::fill_n(colorsOut + at, count, emptyColor);
+    std::fill_n(prioritiesOut + at, count, u8(0));
+    std::fill_n(specialOut + at, count, u8(2));
+    std::fill_n(sowOut + at, count, emptySow);
+  };
   for (u32 i = 0; i < (w >> b); ++i) {
     // Sixteen at once first: a line without sprites is then a few wide compares and stores.
     if (groups && i >= wideAt && i + 16 <= w) {
       const u32 m0 = (i + line * fbWidth) & 0x1FFFF;
       if (m0 + 16 <= 0x20000 && AllZero<32>(fb + m0 * 2) && AllZero<16>(mask + i)) {
-        std::fill_n(colorsOut + i, 16, emptyColor);
-        std::fill_n(prioritiesOut + i, 16, u8(0));
-        std::fill_n(specialOut + i, 16, u8(2));
-        std::fill_n(sowOut + i, 16, emptySow);
+        emptyRun(i, 16);
         i += 15;
         continue;
       }
@@ -425,10 +428,7 @@ bool Renderer::SpriteLine(u32 line) {
       if (m0 <= 0x1FFFC) std::memcpy(&words, fb + m0 * 2, 8);
       std::memcpy(&masks, mask + i, 4);
       if ((words | masks) == 0) {
-        std::fill_n(colorsOut + i, 4, emptyColor);
-        std::fill_n(prioritiesOut + i, 4, u8(0));
-        std::fill_n(specialOut + i, 4, u8(2));
-        std::fill_n(sowOut + i, 4, emptySow);
+        emptyRun(i, 4);
         i += 3;
         continue;
       }
