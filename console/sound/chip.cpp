@@ -231,26 +231,9 @@ Chip::Chip(u8* soundRam) : ram(soundRam) {
 
 void Chip::ProgramChanged() {
   effects_.Compile(dsp);
-  Refold();
   zeroRan_ = false;
   quiet_ = 0;
   idle_.valid = false;
-}
-
-// For each step, where the run of empty steps from it ends: the first step with an instruction, or
-// the program's end. A step inside such a run whose predecessor was an empty step that ran does
-// nothing the predecessor did not: they all read the same inputs and write the same values.
-void Chip::Refold() {
-  const u32 length = dsp.programLength;
-  u32 end = length;
-  for (u32 n = 128; n-- > 0;) {
-    if (n >= length) {
-      foldEnd_[n] = u8(n);
-      continue;
-    }
-    if (dsp.program[n] != 0) end = n;
-    foldEnd_[n] = u8(end);
-  }
 }
 
 // The stages and the DSP step run from Step alone, inlined there so that a step's work is not
@@ -589,7 +572,8 @@ template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   // Four steps of a run of empty steps after an empty step that ran leave everything as it was,
   // once no memory access is left in flight (a read and a write pending together take two steps).
   const bool dspFolded = kFold && !dspIdle && zeroRan_ && !dsp.readPending && !dsp.writePending &&
-                         dsp.stepCounter < 124 && foldEnd_[dsp.stepCounter] >= dsp.stepCounter + 4u;
+                         dsp.stepCounter < 124 &&
+                         effects_.RunEnd(dsp.stepCounter, dsp.programLength) >= dsp.stepCounter + 4u;
   const bool dspSkip = dspIdle || dspFolded;
 
   if (!out.stackWriteInhibit) stack[(stackPointer + 58) & 63] = out.output;
@@ -828,7 +812,7 @@ void Chip::QuietSample() {
       const u32 sc = d.stepCounter;
       const bool skip = sc < 124 && !d.writePending &&
                         (sc >= d.programLength ||
-                         (zeroRan_ && !d.readPending && foldEnd_[sc] >= sc + 4u));
+                         (zeroRan_ && !d.readPending && effects_.RunEnd(sc, d.programLength) >= sc + 4u));
       if (skip) {
         send(o);
         d.stepCounter = u8(sc + 4);

@@ -166,7 +166,6 @@ class Chip {
   void QuietEnvelope(Slot& s, bool kept);
   template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   void StepAt(u32 i);
-  void Refold();
   void QuietSample();
   void PlanIdle();
 
@@ -178,7 +177,6 @@ class Chip {
 
   bool dmaRunning_ = false;  // a DMA that writes its own start register starts no second one
   DspProgram effects_;       // dsp.program compiled; a step is redone when its word changes
-  u8 foldEnd_[128];          // per step, where its run of empty steps ends
   u32 quiet_ = 0;            // bit n: slot n is quiet; cleared by writes to it and state loads
   bool zeroRan_ = false;     // the last effects step run was empty, and nothing it reads changed since
 

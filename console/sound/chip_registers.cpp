@@ -326,7 +326,6 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
     op = (op & ~(u64(0xFFFF) << shift)) | (u64(part) << shift);
     dsp.UpdateProgramLength(u8(s));
     effects_.Recompile(dsp, s);
-    Refold();
   } else if (a < 0xE80) {
     s32& r = a < 0xE00 ? dsp.temp[(a >> 2) & 127] : dsp.memory[(a >> 2) & 31];
     u32 v = u32(r);

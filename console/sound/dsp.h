@@ -112,24 +112,32 @@ inline u16 DspEncode(s32 x) {
   return u16((z << 11) | (u32(s32(u32(x) << 8) >> shift) & 0x87FF));
 }
 
-inline void Dsp::FinishWrite() {
-  const u32 byteAddress = 2 * memAddress;
+// The memory access an earlier step started, on the block or on registers a stretch of steps holds
+// in locals (anything with the block's access fields).
+template <class R>
+[[gnu::always_inline]] inline void FinishDspWrite(R& r, u8* ram) {
+  const u32 byteAddress = 2 * r.memAddress;
   if (byteAddress <= 0x7FFFF) {
-    ram[byteAddress] = u8(writeData >> 8);
-    ram[byteAddress + 1] = u8(writeData);
+    ram[byteAddress] = u8(r.writeData >> 8);
+    ram[byteAddress + 1] = u8(r.writeData);
   }
-  writePending = 0;
+  r.writePending = 0;
 }
 
-inline void Dsp::FinishAccess() {
-  if (readPending) {
-    const u32 byteAddress = 2 * memAddress;
+template <class R>
+[[gnu::always_inline]] inline void FinishDspAccess(R& r, u8* ram) {
+  if (r.readPending) {
+    const u32 byteAddress = 2 * r.memAddress;
     const u16 v = byteAddress > 0x7FFFF ? 0 : u16((ram[byteAddress] << 8) | ram[byteAddress + 1]);
-    readLatch = readRaw ? s32(u32(v) << 8) : DspDecode(v);
-    readPending = readRaw = 0;
-  } else if (writePending) {
-    FinishWrite();
+    r.readLatch = r.readRaw ? s32(u32(v) << 8) : DspDecode(v);
+    r.readPending = r.readRaw = 0;
+  } else if (r.writePending) {
+    FinishDspWrite(r, ram);
   }
 }
+
+inline void Dsp::FinishWrite() { FinishDspWrite(*this, ram); }
+
+inline void Dsp::FinishAccess() { FinishDspAccess(*this, ram); }
 
 }  // namespace nemrecomp::sound

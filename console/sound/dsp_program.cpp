@@ -58,33 +58,6 @@ struct Registers {
   }
 };
 
-template <class R>
-[[gnu::always_inline]] inline void FinishWrite(R& r, u8* ram) {
-  const u32 byteAddress = 2 * r.memAddress;
-  if (byteAddress <= 0x7FFFF) {
-    ram[byteAddress] = u8(r.writeData >> 8);
-    ram[byteAddress + 1] = u8(r.writeData);
-  }
-  r.writePending = 0;
-}
-
-template <class R>
-[[gnu::always_inline]] inline void FinishAccess(R& r, u8* ram) {
-  if (r.readPending) {
-    const u32 byteAddress = 2 * r.memAddress;
-    const u16 v = byteAddress > 0x7FFFF ? 0 : u16((ram[byteAddress] << 8) | ram[byteAddress + 1]);
-    r.readLatch = r.readRaw ? s32(u32(v) << 8) : DspDecode(v);
-    r.readPending = r.readRaw = 0;
-  } else if (r.writePending) {
-    FinishWrite(r, ram);
-  }
-}
-
-// One running step of shape kInput (memory register, input mix, external input, none), kY (the
-// Y select) and kShift (the shift mode). The flags that only choose a value are folded into
-// masks and selects; those that store are tested. A plain step (kPlain) loads neither the Y
-// latch, the fraction nor the address register, adds no address register and writes no memory
-// register: most steps of a delay or a filter, which need none of that work.
 // What a stretch of steps only reads of the block.
 struct Fixed {
   u8* ram;
@@ -92,6 +65,11 @@ struct Fixed {
   u32 ringBase;
 };
 
+// One running step of shape kInput (memory register, input mix, external input, none), kY (the
+// Y select) and kShift (the shift mode). The flags that only choose a value are folded into
+// masks and selects; those that store are tested. A plain step (kPlain) loads neither the Y
+// latch, the fraction nor the address register, adds no address register and writes no memory
+// register: most steps of a delay or a filter, which need none of that work.
 template <u32 kInput, u32 kY, u32 kShift, bool kPlain, class R>
 [[gnu::always_inline]] inline void Exec(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e) {
   const u32 flags = e.flags;
@@ -131,7 +109,7 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, class R>
     if (flags & D::kMemoryWrite) d.memory[e.memory] = Shl(r.readLatch, 8) >> 8;
   }
 
-  FinishAccess(r, c.ram);
+  FinishDspAccess(r, c.ram);
 
   u32 a = (u32(d.addresses[e.address]) + e.increment) & 0xFFFF;
   if constexpr (!kPlain) {
@@ -167,7 +145,7 @@ template <class R>
   const s32 t = d.temp[ringOffset & 127];
   const s64 y13 = s32(u32(r.fraction) << 19) >> 19;
   r.accumulator = (u32((s64(t) * y13) >> 12) + u32(t)) & 0x3FFFFFF;
-  FinishAccess(r, c.ram);
+  FinishDspAccess(r, c.ram);
   r.memAddress = (((d.addresses[0] + ringOffset) & c.ringMask & 0xFFFF) + c.ringBase) & 0x7FFFF;
 }
 
@@ -308,7 +286,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
     // Past the end only a pending write lands (a pending read waits for a running step); with
     // none, the rest of the stretch only counts.
     if (counter < stop && r.writePending) {
-      FinishWrite(r, c.ram);
+      FinishDspWrite(r, c.ram);
       ++counter;
     }
     counter = stop;

@@ -27,6 +27,12 @@ class DspProgram {
   // Step n again after a write of one of its words.
   void Recompile(const Dsp& d, u32 n);
   bool Empty(u32 n) const { return ops_[n & 127] == 0; }
+  // For a step below the program length, where the run of empty steps from it ends: the first
+  // step with an instruction, or the program's end.
+  u32 RunEnd(u32 n, u32 length) const {
+    const u32 end = steps_[n & 127].runEnd;
+    return end < length ? end : length;
+  }
 
   // Runs step n (below the program length) and nothing else; the step counter stays. A step whose
   // word no longer matches is compiled again first, whoever changed the word.
