@@ -111,6 +111,15 @@ inline void SpriteGroup(const u8* special, const u8* priorities, const u32* colo
   }
 }
 
+// Whether a sprite word with its top bit set, in the RGB colour mode, is an RGB dot (else it is
+// clear): for types 8 and up only with a colour in its low byte, for types 2 to 7 not when it is
+// the sprite window's empty word.
+inline bool RgbSpriteWord(u16 word, u32 type, u8 windowOn) {
+  if (type >= 8) return (word & 0xFF) != 0;
+  if (type <= 1) return true;
+  return !(windowOn == 1 && (word & 0x7FFF) == 0);
+}
+
 }  // namespace
 
 void Renderer::ComposeLine(u32 line) {
@@ -439,12 +448,8 @@ bool Renderer::SpriteLine(u32 line) {
       u32 j = i;
       for (; j < w; ++j) {
         const u16 word = Read16(fb, ((j + lineStart) & 0x1FFFF) * 2);
-        const bool rgb = (word & 0x8000) && (t >= 8   ? (word & 0xFF) != 0
-                                             : t <= 1 ? true
-                                                      : !(windowOn == 1 && (word & 0x7FFF) == 0));
-        if (!rgb) break;
-        colorsOut[j] = 0x80000000u | (u32(word & 0x1F) << 3) | (u32((word >> 5) & 0x1F) << 11) |
-                       (u32((word >> 10) & 0x1F) << 19);
+        if (!(word & 0x8000) || !RgbSpriteWord(word, t, windowOn)) break;
+        colorsOut[j] = Convert555(word);
         prioritiesOut[j] = rgbPriority;
         specialOut[j] = 0;
         sowOut[j] = 0;
@@ -466,19 +471,11 @@ bool Renderer::SpriteLine(u32 line) {
       u = Read16(fb, (m & 0x1FFFF) * 2);
       bool rgb = false, clear = false;
       if (colorMode == 1 && (u & 0x8000)) {
-        if (t >= 8) {
-          rgb = (u & 0xFF) != 0;
-          clear = !rgb;
-        } else if (t <= 1) {
-          rgb = true;
-        } else {
-          clear = windowOn == 1 && (u & 0x7FFF) == 0;
-          rgb = !clear;
-        }
+        rgb = RgbSpriteWord(u, t, windowOn);
+        clear = !rgb;
       }
       if (rgb) {
-        color = 0x80000000u | (u32(u & 0x1F) << 3) | (u32((u >> 5) & 0x1F) << 11) |
-                (u32((u >> 10) & 0x1F) << 19);
+        color = Convert555(u);
         priority = priorities[0];
         special = 0;
       } else if (!clear) {

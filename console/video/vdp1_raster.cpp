@@ -956,7 +956,7 @@ bool Renderer::RasterLine(CoordS32 p0, CoordS32 p1, u16 drawMode, u16 color, Col
     const s32 right = s32(systemClipRight), bottom = s32(systemClipBottom), width = s32(vdp1.width);
     return walk([=](s32 x, s32 y, Color555) {
       if (x < 0 || y < 0 || x > right || y > bottom) return false;
-      Write16(fb, (u32(x + y * width) << 1) & 0x3FFFF, color);
+      PutPixel(fb, x + y * width, color);
       return true;
     });
   }

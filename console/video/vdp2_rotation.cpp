@@ -17,6 +17,10 @@ s64 SignExtend(u32 v, int bits) {
   return s64(s32((v ^ m) - m));
 }
 
+// A dot's place in the rotated plane: the line's start p plus the scaled screen position k, which
+// carries 16 bits of fraction; the map keeps 10 bits more than a dot.
+inline s32 RotationMap(s64 p, s64 k) { return s32((p + (k >> 16)) >> 10); }
+
 struct Table {
   s64 xst, yst, zst, dxst, dyst, dx, dy;
   s64 a, b, c, d, e, f;
@@ -192,8 +196,8 @@ void Renderer::RotationParameters(u32 line, bool dots) {
         apply(coefficient, dkx, dky, dxp);
         const s64 u = s64(xsp) + (i - e) * dx, v = s64(ysp) + (i - e) * dy;
         flags[i] = msb;
-        mapX[i] = s32((dxp + ((dkx * u) >> 16)) >> 10);
-        mapY[i] = s32((yp + ((dky * v) >> 16)) >> 10);
+        mapX[i] = RotationMap(dxp, dkx * u);
+        mapY[i] = RotationMap(yp, dky * v);
         if (i >= e && i < w + e) {
           ka += u32(t.dkax);
           s32 next = coefficient;
@@ -227,8 +231,8 @@ void Renderer::FillRotationMaps(RotationState& r) {
   s64 ku = r.ku, kv = r.kv;
   const s64 xp = r.xp, yp = r.yp, kdx = r.kdx, kdy = r.kdy;
   for (size_t i = 0; i < r.mapX.size(); ++i, ku += kdx, kv += kdy) {
-    mapX[i] = s32((xp + (ku >> 16)) >> 10);
-    mapY[i] = s32((yp + (kv >> 16)) >> 10);
+    mapX[i] = RotationMap(xp, ku);
+    mapY[i] = RotationMap(yp, kv);
   }
 }
 
@@ -387,8 +391,8 @@ bool Renderer::PlainRotationLine(u32 n) {
         if (!kPlain && h) flags[o + 1] = 0;
         continue;
       }
-      const u32 x = kPending ? u32(s32((xp + (ku >> 16)) >> 10)) : u32(mapX[i]);
-      const u32 y = kPending ? u32(s32((yp + (kv >> 16)) >> 10)) : u32(mapY[i]);
+      const u32 x = kPending ? u32(RotationMap(xp, ku)) : u32(mapX[i]);
+      const u32 y = kPending ? u32(RotationMap(yp, kv)) : u32(mapY[i]);
       u8 flag = 0;
       u32 color = 0;
       bool drawn = false;
