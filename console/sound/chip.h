@@ -96,6 +96,8 @@ struct Timer {
 };
 static_assert(sizeof(Timer) == 24 && offsetof(Timer, mask) == 8 && offsetof(Timer, reloadPending) == 16);
 
+struct NoiseSteps;
+
 class Chip {
  public:
   explicit Chip(u8* soundRam);
@@ -167,6 +169,11 @@ class Chip {
   template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   void StepAt(u32 i);
   void QuietSample();
+  void QuietSlots(u32 mask, const NoiseSteps& steps);
+  void MixedSample();
+  void StackRun(u32 sp0, const s16* run);
+  bool FetchesClearOfEffectsWrites(u32 busy) const;
+  void SendsAndOutput(const s16* out, const s32* send);
   void PlanIdle();
 
   void Raise(u32 bit);

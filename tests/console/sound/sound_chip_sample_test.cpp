@@ -67,7 +67,7 @@ void RandomSetUp(std::mt19937_64& rng, Side& a, Side& b) {
 
 // What the processors might write between samples: keys on and off, envelope and level words,
 // effects registers, program steps.
-void RandomWrite(std::mt19937_64& rng, Side& a, Side& b) {
+void RandomWrite(std::mt19937_64& rng, Side& a, Side& b, bool modulation = true) {
   u32 offset;
   u16 value = u16(rng());
   switch (rng() % 6) {
@@ -79,7 +79,10 @@ void RandomWrite(std::mt19937_64& rng, Side& a, Side& b) {
       value = u16((a.chip.slots[n].regs[0] & 0x07FF) | kKeys[rng() % 4]);
       break;
     }
-    case 1: offset = u32(rng() % 32) * 32 + u32(1 + rng() % 11) * 2; break;
+    case 1:
+      offset = u32(rng() % 32) * 32 + u32(1 + rng() % 11) * 2;
+      if (!modulation && offset % 32 == 0x0E) value &= 0x0FFF;
+      break;
     case 2: offset = 0xC00 + u32(rng() % 0x140) * 2; break;  // temporaries and memory registers
     case 3: offset = 0x780 + u32(rng() % 32) * 2; break;
     case 4: offset = 0x800 + u32(rng() % 512) * 2; value = rng() % 2 ? 0 : value; break;
@@ -388,6 +391,67 @@ TEST(SoundChipSample, QuietSamplesUnderARunningProgramMatchStepByStep) {
   for (u64 seed = 21; seed <= 28; ++seed) {
     SCOPED_TRACE(seed);
     QuietSamplesMatchStepByStep(seed, seed <= 24, true);
+  }
+}
+
+// Some slots playing among quiet ones and no slot modulated, as a game's music mostly runs: the
+// busy slots' stages run slot by slot, so a fetch must still see the next slot's phase as its
+// slot-time did, and the noise, the sends and the effects steps their slot-times. Seeds 41-44 lay
+// the effects ring over every sample the slots can fetch (the sample must then keep the slot-times'
+// order), 45-52 keep it apart (samples start in the lowest 64 KB, the ring from 192 KB).
+TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
+  for (u64 seed = 41; seed <= 52; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 rng(seed);
+    Side stepped, whole;
+    RandomSetUp(rng, stepped, whole);
+    auto both = [&](u32 offset, u16 value) {
+      stepped.chip.Write(offset, value, true);
+      whole.chip.Write(offset, value, true);
+    };
+    const bool over = seed <= 44;
+    for (u32 n = 0; n < 32; ++n) {
+      both(n * 32 + 0x0E, u16(stepped.chip.slots[n].regs[7] & 0x0FFF));
+      // Samples in the lowest 64 KB, most slots within a mask; under the ring, short loops in its
+      // 16 KB.
+      const u16 start = u16(over ? rng() % 0x3000 : rng());
+      both(n * 32 + 0x02, start);
+      both(n * 32, u16((stepped.chip.slots[n].regs[0] & ~0x000Fu & ~0x1000u)));
+      if (over) both(n * 32 + 0x06, u16(0x40 + rng() % 0x100));
+      else if (rng() % 4) both(n * 32 + 0x06, u16((0x80u << (rng() % 4)) | (rng() & 0x7F)));
+      if (rng() % 4) both(n * 32 + 0x10, u16(stepped.chip.slots[n].regs[8] | 0x8000));
+    }
+    // Odd seeds: the last slots, whose stages cross the sample's end, turn round at short loop ends
+    // of both directions at a high pitch.
+    for (u32 n = 24; n < 32 && seed % 2; ++n) {
+      both(n * 32 + 0x04, u16(rng() % 64));
+      both(n * 32 + 0x06, u16(stepped.chip.slots[n].loopStart + 4 + rng() % 12));
+      both(n * 32 + 0x10, u16(0x2000 | (rng() & 0x7FF)));
+      both(n * 32 + 0x08, 0x001F);
+      both(n * 32, u16((stepped.chip.slots[n].regs[0] & ~0x0180u) | 0x0860));
+    }
+    both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));
+    auto ring = [&] { return u16(over ? 0 : (0x18 + rng() % 8) | (rng() & 0x180)); };
+    both(0x402, ring());
+    for (u32 n = 0; n < 3000; ++n) {
+      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+      whole.chip.Sample();
+      if (n % 23 == 5) {
+        RandomWrite(rng, stepped, whole, false);
+        if (n % 7 == 0) both(0x402, ring());
+      }
+      if (n % 400 == 399) {
+        const std::vector<u8> state = stepped.State();
+        Archive r = Archive::Reader(state);
+        whole.chip.Serialize(r);
+        ASSERT_TRUE(r.Ok());
+      }
+      if (n % 250 == 0 || n == 2999) {
+        ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
+        ASSERT_EQ(stepped.ram, whole.ram) << "sample " << n;
+      }
+    }
+    ASSERT_EQ(stepped.out, whole.out);
   }
 }
 
