@@ -190,3 +190,61 @@ TEST(M68kUnrun, NinthUnrunOpcodeTrapsWithoutAMessage) {
 
 }  // namespace
 }  // namespace m68ktest
+
+namespace {
+
+// A countdown loop run in slices of 256 clocks, as the machine runs the sound processor between
+// samples: the slices that take the loop's turns at once leave every register, flag, program
+// counter and clock count as stepping does, for counts that end the loop on a turn's boundary or
+// not, every "subq" amount, and interrupts raised and dropped between slices.
+TEST(M68kCountdown, SlicesThatTakeWholeTurnsMatchStepping) {
+  using nemrecomp::u16;
+  using nemrecomp::u32;
+  struct Case {
+    u32 count, amount;
+  };
+  constexpr Case kCases[] = {{1, 1}, {2, 1}, {17, 1}, {5000, 1}, {150000, 1}, {24, 3}, {5000, 3}, {4096, 8}, {4099, 8}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.count * 10 + c.amount);
+    testsupport::M68kRamBus busA(0x10000), busB(0x10000);
+    nemrecomp::sound::M68K a, b;
+    for (testsupport::M68kRamBus* bus : {&busA, &busB}) {
+      const u16 q = u16((c.amount & 7) << 9);
+      const u16 words[] = {0x0000, 0x8000, 0x0000, 0x0400,  // stack, start
+                           0x263C, u16(c.count >> 16), u16(c.count),  // move.l #count,d3
+                           u16(0x5183 | q), 0x66FC,                   // subq.l #amount,d3; bne.s
+                           0x5280, 0x60F2};                           // addq.l #1,d0; bra.s start
+      for (u32 i = 0; i < 4; ++i) bus->Write16(2 * i, words[i]);
+      for (u32 i = 4; i < std::size(words); ++i) bus->Write16(0x400 + 2 * (i - 4), words[i]);
+      bus->Write16(26 * 4, 0), bus->Write16(26 * 4 + 2, 0x0500);  // level 2: addq.l #1,d1; rte
+      bus->Write16(31 * 4, 0), bus->Write16(31 * 4 + 2, 0x0500);
+      bus->Write16(0x500, 0x5281), bus->Write16(0x502, 0x4E73);
+    }
+    a.bus = &busA;
+    b.bus = &busB;
+    for (auto* cpu : {&a, &b}) {
+      cpu->Reset(true);
+      cpu->SetSR(0x2000);
+    }
+    nemrecomp::u64 carryA = 0, carryB = 0;
+    for (u32 slice = 0; slice < 12000; ++slice) {
+      const nemrecomp::u8 level = slice % 997 == 500 ? 2 : (slice % 1999 == 1000 ? 7 : 0);
+      a.interruptLevel = b.interruptLevel = level;
+      nemrecomp::u64 used = carryA;
+      while (used < 256) used += a.Step();
+      carryA = used - 256;
+      carryB = b.RunTo(carryB, 256) - 256;
+      ASSERT_EQ(carryA, carryB) << "slice " << slice;
+      ASSERT_EQ(a.pc, b.pc) << "slice " << slice;
+      ASSERT_EQ(a.SR(), b.SR()) << "slice " << slice;
+      for (u32 r = 0; r < 8; ++r) {
+        ASSERT_EQ(a.d[r], b.d[r]) << "slice " << slice << " d" << r;
+        ASSERT_EQ(a.a[r], b.a[r]) << "slice " << slice << " a" << r;
+      }
+      ASSERT_EQ(a.level7Seen, b.level7Seen) << "slice " << slice;
+    }
+    EXPECT_GT(a.d[1], 0u);  // interrupts were taken
+  }
+}
+
+}  // namespace
