@@ -663,6 +663,8 @@ void Chip::PlanIdle() {
     if (s.modLevel >= 5) p.modulated |= bit;
     if (!s.stackWriteInhibit) p.stacked |= bit;
     if (s.directLevel || s.effectLevel) p.mixed |= bit;
+    if (s.directLevel) p.direct |= bit;
+    if (s.effectLevel && n < 18) p.mixesEffects |= bit;
     p.select[n] = s.inputSelect;
     p.sends[n] = s.inputMixLevel;
     if (s.inputMixLevel) p.send[n] = Shl(p.out[n], 4) >> (s.inputMixLevel ^ 7);
@@ -756,15 +758,49 @@ void Chip::QuietSample() {
   SendsAndOutput(p.out, p.send);
 }
 
-// Whether no effects write can land on a sample a busy slot fetches in this sample. Without
-// modulation a slot fetches at its position and the one after, masked, as its advance stage in this
-// sample leaves it (slot 30 fetches before its advance, slot 31 after the one it began in the last
-// sample); the program writes inside the ring, or anywhere in the 64K words from the ring's base
-// when a step writes at a table address, and a write in flight lands where it was aimed.
-bool Chip::FetchesClearOfEffectsWrites(u32 busy) const {
+// Whether no effects write can land on a sample a busy slot fetches in this sample. The program
+// writes inside the ring, or anywhere in the 64K words from the ring's base when a step writes at
+// a table address, and a write in flight lands where it was aimed; nothing past sound RAM's end is
+// written. A slot fetches within its address mask from its start, or anywhere a 17-bit signed
+// offset reaches without one. Without modulation the fetches are foretold: a slot fetches at its
+// position and the one after, masked, as its advance stage in this sample leaves it (slot 30
+// fetches before its advance, slot 31 after the one it began in the last sample).
+bool Chip::FetchesClearOfEffectsWrites(u32 busy, bool modulated) const {
   const u32 base = dsp.ringBase & 0x7FFFF;
   const u32 span = (effects_.TableWrites() ? 0xFFFF : dsp.ringMask & 0xFFFF) + 1;  // words
-  const u32 pending = dsp.writePending ? 2 * dsp.memAddress : 0xFFFFFFFF;
+  const u32 pending = dsp.writePending && dsp.memAddress < 0x40000 ? 2 * dsp.memAddress : 0xFFFFFFFF;
+  // The bytes the program can write, as up to two stretches [lo, hi) of sound RAM.
+  u32 lo[2], hi[2], stretches = 0;
+  for (u32 from : {2 * base, 2 * base - 0x100000}) {
+    const u32 first = std::max<s64>(s32(from), 0), last = std::min<s64>(s64(s32(from)) + 2 * span, 0x80000);
+    if (s64(s32(from)) + 2 * span > 0 && s32(from) < 0x80000 && first < last) {
+      lo[stretches] = first;
+      hi[stretches++] = last;
+    }
+  }
+  if (stretches == 0 && pending == 0xFFFFFFFF) return true;
+
+  bool apart = true;
+  for (u32 m = busy; m && apart; m &= m - 1) {
+    const Slot& s = slots[std::countr_zero(m)];
+    if (s.source != 0) continue;
+    const u32 scale = s.pcm8 ? 1 : 2;
+    u32 from = s.startAddress & (s.pcm8 ? 0x7FFFF : 0x7FFFE), length;  // round sound RAM
+    if (s.addressMask & 0x10000) {
+      from -= 0x10000 * scale;
+      length = 0x20000 * scale;
+    } else {
+      length = ((s.addressMask & 0xFFFF) + 1) * scale;
+    }
+    from = (from - 2) & 0x7FFFF;
+    length += 4;
+    for (u32 k = 0; k < stretches; ++k)
+      if (((lo[k] - from) & 0x7FFFF) < length || ((from - lo[k]) & 0x7FFFF) < hi[k] - lo[k]) apart = false;
+    if (pending != 0xFFFFFFFF && ((pending - from) & 0x7FFFF) < length) apart = false;
+  }
+  if (apart) return true;
+  if (modulated) return false;
+
   auto written = [&](u32 byte) {
     const u32 word = byte >> 1;
     return ((word - base) & 0x7FFFF) < span || (byte & ~1u) == pending;
@@ -806,13 +842,15 @@ bool Chip::FetchesClearOfEffectsWrites(u32 busy) const {
   return true;
 }
 
-// A sample with some slots quiet, none frequency-modulated and no effects write reaching what the
-// busy slots fetch: the busy slots' stages run slot by slot instead of slot-time by slot-time, the
-// quiet slots as in a quiet sample, then the stack, the sends, the mix and the effects steps.
-// Across slots a stage reads only the next slot's phase and direction (the fetch, after that slot's
-// pitch and advance stages and before its envelope stage) and the noise generator, which each
-// stage reads as its slot-time left it. Slots 26-31 end the stages they began in the sample before.
-void Chip::MixedSample() {
+// A sample with no effects write reaching what the busy slots fetch: the busy slots' stages run
+// slot by slot instead of slot-time by slot-time, the quiet slots as in a quiet sample, then the
+// sends, the mix and the effects steps. Across slots a stage reads only the next slot's phase and
+// direction (the fetch, after that slot's pitch and advance stages and before its envelope stage),
+// the noise generator, which each stage reads as its slot-time left it, and with modulation the
+// stack, whose writes and reads keep their slot-times' order. Slots 26-31 end the stages they
+// began in the sample before.
+template <bool kModulated>
+void Chip::SlotBySlotSample() {
   if (!idle_.valid) PlanIdle();
   const IdlePlan& p = idle_;
   const u32 busy = ~quiet_;
@@ -829,6 +867,24 @@ void Chip::MixedSample() {
   s16 out[32];
   std::memcpy(out, p.out, sizeof out);
   if (isBusy(26)) out[26] = slots[26].output;
+  // Slot-time i writes slot i - 6's output to the stack, then slot i - 1 reads it for modulation.
+  u32 written = 0;  // the slot-times whose stack writes are done
+  auto writeTo = [&](u32 t) {
+    for (; written <= t; ++written) {
+      const u32 o = (written - 6) & 31;
+      if ((p.stacked >> o) & 1) stack[(sp0 + written + 58) & 63] = out[o];
+    }
+  };
+  auto modulate = [&](u32 n, u32 i) {
+    Slot& s = slots[n];
+    if (s.modLevel < 5) return;
+    s.modX = stack[(sp0 + i + s.modXSelect - 1) & 63];
+    s.modY = stack[(sp0 + i + s.modYSelect - 1) & 63];
+  };
+  if constexpr (kModulated) {
+    writeTo(0);
+    modulate(31, 0);
+  }
   if (isBusy(27)) {
     Attenuate(slots[27]);
     out[27] = slots[27].output;
@@ -877,44 +933,63 @@ void Chip::MixedSample() {
     at(30);
     Pitch(s);
   }
-  // The fetch, envelope, level and attenuation stages that fall in this sample.
-  for (u32 m = busy & 0x3FFFFFFF; m; m &= m - 1) {
-    const u32 n = u32(std::countr_zero(m));
-    Slot& s = slots[n];
-    if (s.source == 0 && s.active) FirstFetch(s);
-    at(n + 2);
-    Fetch(s);
-    if (n > 28) continue;
-    at(n + 3);
-    Envelope(s);
-    if (n > 27) continue;
-    Level(s);
-    if (n > 26) continue;
-    Attenuate(s);
-    if (n <= 25) out[n] = s.output;
+  // The fetch, envelope, level and attenuation stages that fall in this sample, after the
+  // modulation reads of each slot's slot-time before its fetch.
+  if constexpr (kModulated) {
+    for (u32 n = 0; n <= 30; ++n) {
+      writeTo(n + 1);
+      modulate(n, n + 1);
+      if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
+    }
+    writeTo(31);
+  } else {
+    for (u32 m = busy & 0x3FFFFFFF; m; m &= m - 1) BusyStages(u32(std::countr_zero(m)), steps, out);
   }
   QuietSlots(~busy, steps);
   noise = steps.At(31);
 
-  // No slot reads the stack: its writes need no order.
-  if (p.stacked == 0xFFFFFFFF) {
-    s16 run[32];
-    std::memcpy(&run[0], &out[26], 6 * sizeof(s16));
-    std::memcpy(&run[6], &out[0], 26 * sizeof(s16));
-    StackRun(sp0, run);
-  } else {
-    for (u32 i = 0; i < 32; ++i) {
-      const u32 o = (i - 6) & 31;
-      if ((p.stacked >> o) & 1) stack[(sp0 + i + 58) & 63] = out[o];
+  // Without modulation no slot reads the stack: its writes need no order.
+  if constexpr (!kModulated) {
+    if (p.stacked == 0xFFFFFFFF) {
+      s16 run[32];
+      std::memcpy(&run[0], &out[26], 6 * sizeof(s16));
+      std::memcpy(&run[6], &out[0], 26 * sizeof(s16));
+      StackRun(sp0, run);
+    } else {
+      writeTo(31);
     }
   }
   s32 send[32];
   std::memcpy(send, p.send, sizeof send);
-  for (u32 m = busy & ~0u; m; m &= m - 1) {
+  for (u32 m = busy; m; m &= m - 1) {
     const u32 n = u32(std::countr_zero(m));
     if (p.sends[n]) send[n] = Shl(out[n], 4) >> (p.sends[n] ^ 7);
   }
   SendsAndOutput(out, send);
+}
+
+// A busy slot's fetch, envelope, level and attenuation stages in this sample, slot-times n + 2 to
+// n + 5 (those past 31 fall in the next sample); `out` takes the output it sends.
+[[gnu::always_inline]] inline void Chip::BusyStages(u32 n, const NoiseSteps& steps, s16* out) {
+  {
+    Slot& s = slots[n];
+    if (s.source == 0 && s.active) FirstFetch(s);
+    noise = steps.At(n + 2);
+    Fetch(s);
+    if (n > 28) return;
+    noise = steps.At(n + 3);
+    Envelope(s);
+    if (n > 27) return;
+    Level(s);
+    if (n > 26) return;
+    Attenuate(s);
+    if (n <= 25) out[n] = s.output;
+  }
+}
+
+bool Chip::SlotBySlotFits() {
+  if (!idle_.valid) PlanIdle();
+  return FetchesClearOfEffectsWrites(~quiet_, idle_.modulated != 0);
 }
 
 // The part of a sample the slots leave to the effects processor once they are done: slot-time i
@@ -935,13 +1010,20 @@ void Chip::MixedSample() {
       d.clearMask &= u16(~bit);
     }
   };
-  auto mix = [&](u32 o) __attribute__((always_inline)) {
+  auto mixDirect = [&](u32 o) __attribute__((always_inline)) {
     const Slot& s = slots[o];
     if (s.directLevel) Mix(out[o], s.directLevel, s.directPan);
+  };
+  auto mixEffects = [&](u32 o) __attribute__((always_inline)) {
+    const Slot& s = slots[o];
     if (s.effectLevel) {
       if (o < 16) Mix(d.effectOut[o], s.effectLevel, s.effectPan);
       else if (o < 18) Mix(d.externalIn[o - 16], s.effectLevel, s.effectPan);
     }
+  };
+  auto mix = [&](u32 o) __attribute__((always_inline)) {
+    mixDirect(o);
+    mixEffects(o);
   };
 
   if (d.programLength == 0 && !d.writePending) {
@@ -986,12 +1068,15 @@ void Chip::MixedSample() {
     // the last step of a slot-time: the sends of a stretch of slot-times can go first and the
     // stretch's steps run in a row. A stretch ends where the mix reads the effect outputs, where
     // the output takes the external input the program reads, and where the pass ends.
+    // Mixing only adds, so a slot's direct mix needs no place among the steps, only its side of
+    // the output: slots 26-31 go into this sample's, the rest into the next one's.
+    for (u32 m = p.direct >> 26; m; m &= m - 1) mixDirect(26 + u32(std::countr_zero(m)));
     const u32 passEnd = (124 - d.stepCounter) / 4;
     u32 from = 0;
     for (u32 i = 0; i < 32; ++i) {
       const u32 o = (i - 6) & 31;
       sendOf(o);
-      const bool mixed = (p.mixed >> o) & 1;
+      const bool mixed = (p.mixesEffects >> o) & 1;
       if (mixed || o == 31 || i == passEnd || i == 31) {
         const u32 count = 4 * (i + 1 - from);
         // Past the program's end with no write in flight a stretch short of the pass's end only
@@ -1001,10 +1086,11 @@ void Chip::MixedSample() {
         else
           effects_.Run(d, count, zeroRan_);
         from = i + 1;
-        if (mixed) mix(o);
+        if (mixed) mixEffects(o);
         if (o == 31) Finish();
       }
     }
+    for (u32 m = p.direct & 0x03FFFFFF; m; m &= m - 1) mixDirect(u32(std::countr_zero(m)));
   } else {
     // A running program reads the input mix and the external input and writes the effect
     // outputs the mix reads: its steps keep their places around the sends, the mix and the
@@ -1038,9 +1124,9 @@ void Chip::MixedSample() {
 void Chip::Sample() {
   if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
     QuietSample();
-  } else if (quiet_ != 0 && quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && (idle_.valid || (PlanIdle(), true)) &&
-             idle_.modulated == 0 && FetchesClearOfEffectsWrites(~quiet_)) {
-    MixedSample();
+  } else if (quiet_ != 0 && quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
+    if (idle_.modulated) SlotBySlotSample<true>();
+    else SlotBySlotSample<false>();
   } else if (quiet_ == 0xFFFFFFFF) {
     for (u32 i = 0; i < 32; ++i) StepAt<true, true, true>(i);
   } else if (quiet_ != 0) {

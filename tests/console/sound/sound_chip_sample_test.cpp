@@ -124,7 +124,7 @@ TEST(SoundChipSample, MatchesStepByStepOverRandomChips) {
 // their order. Pitch, loop, modulation and LFO words change under the playing slots, keys go on
 // again in other modes, and the whole-sample chip takes the stepped one's state now and then.
 TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
-  for (u64 seed = 31; seed <= 36; ++seed) {
+  for (u64 seed = 31; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937_64 rng(seed);
     Side stepped, whole;
@@ -133,9 +133,10 @@ TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
       stepped.chip.Write(offset, value, true);
       whole.chip.Write(offset, value, true);
     };
-    // A short ring at the start of sound RAM, where every slot's samples start too.
+    // Seeds 31-36: a short ring at the start of sound RAM, where every slot's samples start too;
+    // 37-40: the ring past sound RAM's end, so the program writes nothing a slot fetches.
     both(0x400, u16(0x000F | (rng() % 2 ? 0x0100 : 0)));
-    both(0x402, 0x0000);
+    both(0x402, seed <= 36 ? 0x0000 : 0x0040);
     auto keyWord = [&](u32 n) {
       const u16 loopMode = u16((n + rng() % 2) % 4 << 5);
       const u16 pcm8 = rng() % 3 == 0 ? 0x0010 : 0;
