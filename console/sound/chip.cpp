@@ -901,18 +901,20 @@ void Chip::SlotBySlotSample() {
     Attenuate(slots[29]);
     out[29] = slots[29].output;
   }
-  if (isBusy(31)) Advance(slots[31]);
-  if (isBusy(30)) {
-    Slot& s = slots[30];
+  // Slot 30 fetches at slot-time 0, slot 31 at 1, and each goes on to its attenuation stage.
+  auto lastStages = [&](u32 n, u32 t) {
+    Slot& s = slots[n];
     if (s.source == 0 && s.active) FirstFetch(s);
-    at(0);
+    at(t);
     Fetch(s);
-    at(1);
+    at(t + 1);
     Envelope(s);
     Level(s);
     Attenuate(s);
-    out[30] = s.output;
-  }
+    out[n] = s.output;
+  };
+  if (isBusy(31)) Advance(slots[31]);
+  if (isBusy(30)) lastStages(30, 0);
   // This sample's pitch and advance stages, but slot 31's pitch, which follows its last stages.
   for (u32 m = busy & 0x7FFFFFFF; m; m &= m - 1) {
     const u32 n = u32(std::countr_zero(m));
@@ -921,17 +923,9 @@ void Chip::SlotBySlotSample() {
     Advance(slots[n]);
   }
   if (isBusy(31)) {
-    Slot& s = slots[31];
-    if (s.source == 0 && s.active) FirstFetch(s);
-    at(1);
-    Fetch(s);
-    at(2);
-    Envelope(s);
-    Level(s);
-    Attenuate(s);
-    out[31] = s.output;
+    lastStages(31, 1);
     at(30);
-    Pitch(s);
+    Pitch(slots[31]);
   }
   // The fetch, envelope, level and attenuation stages that fall in this sample, after the
   // modulation reads of each slot's slot-time before its fetch.

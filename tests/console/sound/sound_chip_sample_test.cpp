@@ -92,29 +92,38 @@ void RandomWrite(std::mt19937_64& rng, Side& a, Side& b, bool modulation = true)
   b.chip.Write(offset, value, true);
 }
 
+// 3,000 samples stepped slot-time by slot-time on one side and a sample at once on the other,
+// `between(n)` after sample n, the stepped side's state put into the other now and then (as rollback
+// does), states, sound RAM and output compared along the way.
+template <class Between>
+void SteppedAgainstWhole(Side& stepped, Side& whole, Between between, u32 loadEvery = 400, u32 compareEvery = 250) {
+  for (u32 n = 0; n < 3000; ++n) {
+    for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+    whole.chip.Sample();
+    between(n);
+    if (n % loadEvery == loadEvery - 1) {
+      const std::vector<u8> state = stepped.State();
+      Archive r = Archive::Reader(state);
+      whole.chip.Serialize(r);
+      ASSERT_TRUE(r.Ok());
+    }
+    if (n % compareEvery == 0 || n == 2999) {
+      ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
+      ASSERT_EQ(stepped.ram, whole.ram) << "sample " << n;
+    }
+  }
+  ASSERT_EQ(stepped.out, whole.out);
+}
+
 TEST(SoundChipSample, MatchesStepByStepOverRandomChips) {
   for (u64 seed = 1; seed <= 10; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937_64 rng(seed);
     Side stepped, whole;
     RandomSetUp(rng, stepped, whole);
-    for (u32 n = 0; n < 3000; ++n) {
-      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
-      whole.chip.Sample();
+    SteppedAgainstWhole(stepped, whole, [&](u32 n) {
       if (n % 23 == 5) RandomWrite(rng, stepped, whole);
-      if (n % 400 == 399) {
-        // A state put back into the sample-at-once chip, as rollback does.
-        const std::vector<u8> state = stepped.State();
-        Archive r = Archive::Reader(state);
-        whole.chip.Serialize(r);
-        ASSERT_TRUE(r.Ok());
-      }
-      if (n % 250 == 0 || n == 2999) {
-        ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
-        ASSERT_EQ(stepped.ram, whole.ram) << "sample " << n;
-      }
-    }
-    ASSERT_EQ(stepped.out, whole.out);
+    });
   }
 }
 
@@ -167,31 +176,21 @@ TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
     for (u32 c = 0; c < 64; ++c) both(0x700 + c * 2, u16(rng()));
     for (u32 r = 0; r < 32; ++r) both(0x780 + r * 2, u16(rng()));
 
-    for (u32 n = 0; n < 3000; ++n) {
-      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
-      whole.chip.Sample();
-      if (n % 17 == 3) {
-        const u32 k = u32(rng() % 32);
-        constexpr u32 kWords[] = {2, 3, 7, 8, 9, 11};
-        const u32 word = kWords[rng() % std::size(kWords)];
-        both(k * 32 + word * 2, word == 2 || word == 3 ? u16(rng() % 0x1000) : u16(rng()));
-      }
-      if (n % 211 == 100) {
-        const u32 k = u32(rng() % 32);
-        both(k * 32, u16(0x1000 | keyWord(k)));  // keyed on again, maybe in another mode
-      }
-      if (n % 500 == 499) {
-        const std::vector<u8> state = stepped.State();
-        Archive r = Archive::Reader(state);
-        whole.chip.Serialize(r);
-        ASSERT_TRUE(r.Ok());
-      }
-      if (n % 100 == 0 || n == 2999) {
-        ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
-        ASSERT_EQ(stepped.ram, whole.ram) << "sample " << n;
-      }
-    }
-    ASSERT_EQ(stepped.out, whole.out);
+    SteppedAgainstWhole(
+        stepped, whole,
+        [&](u32 n) {
+          if (n % 17 == 3) {
+            const u32 k = u32(rng() % 32);
+            constexpr u32 kWords[] = {2, 3, 7, 8, 9, 11};
+            const u32 word = kWords[rng() % std::size(kWords)];
+            both(k * 32 + word * 2, word == 2 || word == 3 ? u16(rng() % 0x1000) : u16(rng()));
+          }
+          if (n % 211 == 100) {
+            const u32 k = u32(rng() % 32);
+            both(k * 32, u16(0x1000 | keyWord(k)));  // keyed on again, maybe in another mode
+          }
+        },
+        500, 100);
     u32 playing = 0;
     for (const sound::Slot& slot : whole.chip.slots) playing += slot.active;
     EXPECT_GE(playing, 16u);
@@ -434,25 +433,11 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
     both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));
     auto ring = [&] { return u16(over ? 0 : (0x18 + rng() % 8) | (rng() & 0x180)); };
     both(0x402, ring());
-    for (u32 n = 0; n < 3000; ++n) {
-      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
-      whole.chip.Sample();
-      if (n % 23 == 5) {
-        RandomWrite(rng, stepped, whole, false);
-        if (n % 7 == 0) both(0x402, ring());
-      }
-      if (n % 400 == 399) {
-        const std::vector<u8> state = stepped.State();
-        Archive r = Archive::Reader(state);
-        whole.chip.Serialize(r);
-        ASSERT_TRUE(r.Ok());
-      }
-      if (n % 250 == 0 || n == 2999) {
-        ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
-        ASSERT_EQ(stepped.ram, whole.ram) << "sample " << n;
-      }
-    }
-    ASSERT_EQ(stepped.out, whole.out);
+    SteppedAgainstWhole(stepped, whole, [&](u32 n) {
+      if (n % 23 != 5) return;
+      RandomWrite(rng, stepped, whole, false);
+      if (n % 7 == 0) both(0x402, ring());
+    });
   }
 }
 
