@@ -93,7 +93,9 @@ void Machine::Run() {
 
 void Machine::SoundSample() {
   if (soundCpuOn) {
-    soundCpuCarry = m68k.RunTo(soundCpuCarry, 256) - 256;
+    u64 run = soundCpuCarry;
+    while (run < 256) run += m68k.Step();
+    soundCpuCarry = run - 256;
   }
   chip->Sample();
   // The period is clockHz / 44,100 cycles; carrying the remainder keeps the rate exact forever.

@@ -38,9 +38,6 @@ class M68K {
 
   void Reset(bool full);
   u32 Step();  // clocks used: an accepted interrupt, 4 while stopped, or one instruction
-  // Steps from `used` clocks until at least `budget` have run; returns the clocks then used. A run
-  // that begins in a countdown loop takes the loop's whole turns that fit at once.
-  u64 RunTo(u64 used, u64 budget);
   void Serialize(Archive& ar);
 
   u16 SR() const;
@@ -71,10 +68,6 @@ class M68K {
   void Execute(u16 opcode);
 
   static u32 EaClocks(int mode, int reg, int size);
-
- private:
-  bool AtCountdown(u32 address);
-  u32 SkipCountdown(u32 room);
 };
 
 }  // namespace nemrecomp::sound

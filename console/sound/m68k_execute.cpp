@@ -1,6 +1,5 @@
 // The 68000's instruction step: bus accesses, effective addresses, flag arithmetic, the
 // instructions with their clocks, and the opcode table they are dispatched through.
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <utility>
@@ -1281,37 +1280,6 @@ u32 M68K::Step() {
   const u16 opcode = FetchWord(*this);
   kOpcodes[opcode](*this, opcode);
   return clocks;
-}
-
-// A countdown loop: "subq.l #q,Dn" and a "bne.s" back to it, a delay a sound program spins in.
-bool M68K::AtCountdown(u32 address) {
-  if ((address & 1) || address >= 0x80000) return false;  // sound RAM, whose reads change nothing
-  return (bus->Read16(address) & 0xF1F8) == 0x5180 && bus->Read16(address + 2) == 0x66FC;
-}
-
-// At a countdown loop's "subq", with no interrupt due: the turns that fit in `room` clocks and
-// leave the counter above zero, each a "subq" and a taken "bne", run at once. Nothing in a turn
-// reaches the bus, so the interrupt level cannot change within them, and the last turn's "subq"
-// leaves the flags. Returns the clocks taken.
-u32 M68K::SkipCountdown(u32 room) {
-  const u8 level = interruptLevel & 7;
-  if (stopped || (level == 7 && !level7Seen) || (level < 7 && level > mask)) return 0;
-  constexpr u32 kTurnClocks = 8 + 10;
-  const u16 op = bus->Read16(pc);
-  const u32 q = ((op >> 9) & 7) ? (op >> 9) & 7 : 8;
-  u32& counter = d[op & 7];
-  const u32 turns = std::min(room / kTurnClocks, (counter - 1) / q);
-  if (turns == 0) return 0;
-  counter = SubF(*this, counter - q * (turns - 1), q, kL, false);
-  level7Seen = level == 7;
-  return turns * kTurnClocks;
-}
-
-u64 M68K::RunTo(u64 used, u64 budget) {
-  if (used < budget && AtCountdown(pc - 2)) used += Step();
-  if (used < budget && AtCountdown(pc)) used += SkipCountdown(u32(std::min<u64>(budget - 1 - used, 0xFFFFFFFF)));
-  while (used < budget) used += Step();
-  return used;
 }
 
 }  // namespace nemrecomp::sound
