@@ -260,10 +260,6 @@ void Chip::ProgramChanged() {
 
 [[gnu::always_inline]] inline void Chip::Pitch(Slot& s) {
   noise = ((((noise ^ (noise >> 5)) & 1) << 16)) | (noise >> 1);
-  if (&s == &slots[0]) {
-    keyOnLatch = keyOnRequest;
-    keyOnRequest = 0;
-  }
   if (keyOnLatch & 1) Trigger(s);
 
   // The pitch LFO reads the position from before this sample's LFO tick, and only moves a slot
@@ -299,7 +295,12 @@ void Chip::ProgramChanged() {
   }
 }
 
-[[gnu::always_inline]] inline void Chip::Advance(Slot& s) {
+namespace {
+
+// The advance stage on anything with a slot's position fields: the slot itself, or a copy that
+// foretells where it fetches.
+template <class S>
+[[gnu::always_inline]] inline void AdvancePosition(S& s) {
   if (s.source == 0 && !s.active) return;
   s.position += s.previousPhase >> 14;
   if (!s.loopReached) {
@@ -330,6 +331,10 @@ void Chip::ProgramChanged() {
       break;
   }
 }
+
+}  // namespace
+
+[[gnu::always_inline]] inline void Chip::Advance(Slot& s) { AdvancePosition(s); }
 
 namespace {
 
@@ -535,15 +540,10 @@ bool Chip::Quiet(const Slot& s) {
          s.envOutput == (s.envelopeBypass ? 0 : s.envLevel);
 }
 
-// What the pitch stage still does to a quiet slot: the noise generator and the key-on latch move on
-// and the LFO counts; the slot takes no key event (it is keyed off and released) and its phase
-// stays 0.
+// What the pitch stage still does to a quiet slot: the noise generator moves on and the LFO counts;
+// the slot takes no key event (it is keyed off and released) and its phase stays 0.
 [[gnu::always_inline]] inline void Chip::QuietPitch(Slot& s) {
   noise = ((((noise ^ (noise >> 5)) & 1) << 16)) | (noise >> 1);
-  if (&s == &slots[0]) {
-    keyOnLatch = keyOnRequest;
-    keyOnRequest = 0;
-  }
   if (++s.lfoCounter == s.lfoPeriod) {
     s.lfoCounter = 0;
     ++s.lfoPosition;
@@ -603,6 +603,11 @@ template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   if (mod.modLevel >= 5) mod.modY = stack[(stackPointer + mod.modYSelect - 1) & 63];
   if (!dspSkip) Effects();
 
+  // The key-on execute is latched at the sample's first slot-time, for every pitch stage in it.
+  if ((i & 31) == 0) {
+    keyOnLatch = keyOnRequest;
+    keyOnRequest = 0;
+  }
   if (quiet(i)) QuietPitch(slots[i & 31]);
   else Pitch(slots[i & 31]);
   if (!quiet(i - 1)) Advance(mod);
@@ -634,6 +639,20 @@ void Chip::Step(u32 step) {
   StepAt<false, false, false>(step & 31);
 }
 
+// The noise generator's 32 steps of a sample at once, for a generator in its 17 bits: bit t of
+// `bits` is the generator's bit 0 after t steps, each new bit the exclusive or of the bits 17 and
+// 12 before it; after t steps it holds bits t..t+16.
+struct NoiseSteps {
+  u64 bits;
+  explicit NoiseSteps(u32 noise) : bits(noise) {
+    bits |= ((bits ^ (bits >> 5)) & 0xFFF) << 17;
+    bits |= (((bits >> 12) ^ (bits >> 17)) & 0xFFF) << 29;
+    bits |= (((bits >> 24) ^ (bits >> 29)) & 0xFF) << 41;
+  }
+  // The generator after slot-time t's step, as the stages of that slot-time read it.
+  u32 At(u32 t) const { return u32(bits >> (t + 1)) & 0x1FFFF; }
+};
+
 void Chip::PlanIdle() {
   IdlePlan& p = idle_;
   p = IdlePlan{};
@@ -644,6 +663,8 @@ void Chip::PlanIdle() {
     if (s.modLevel >= 5) p.modulated |= bit;
     if (!s.stackWriteInhibit) p.stacked |= bit;
     if (s.directLevel || s.effectLevel) p.mixed |= bit;
+    if (s.directLevel) p.direct |= bit;
+    if (s.effectLevel && n < 18) p.mixesEffects |= bit;
     p.select[n] = s.inputSelect;
     p.sends[n] = s.inputMixLevel;
     if (s.inputMixLevel) p.send[n] = Shl(p.out[n], 4) >> (s.inputMixLevel ^ 7);
@@ -655,6 +676,46 @@ void Chip::PlanIdle() {
   p.valid = true;
 }
 
+// A sample's 32 stack writes from slot-time 0 on, `run[i]` the one of slot-time i, for a sample
+// whose slots all write the stack: they land on consecutive words of the ring, in at most two runs.
+void Chip::StackRun(u32 sp0, const s16* run) {
+  const u32 first = (sp0 + 58) & 63;
+  const u32 n = std::min<u32>(32, 64 - first);
+  std::memcpy(&stack[first], &run[0], n * sizeof(s16));
+  std::memcpy(&stack[0], &run[n], (32 - n) * sizeof(s16));
+}
+
+// What a sample does to the quiet slots of `mask`: their LFOs tick and their amplitude LFO outputs
+// and outputs are what their stages leave.
+[[gnu::always_inline]] inline void Chip::QuietSlots(u32 mask, const NoiseSteps& steps) {
+  const IdlePlan& p = idle_;
+  auto quiet = [&](u32 n) __attribute__((always_inline)) {
+    Slot& s = slots[n];
+    // The envelope stage of slots 29-31 runs before their LFO ticks this sample, the others'
+    // after.
+    if (n >= 29) s.amOutput = AmplitudeLfoAt(s, steps.At(n - 29));
+    if (++s.lfoCounter == s.lfoPeriod) {
+      s.lfoCounter = 0;
+      ++s.lfoPosition;
+    }
+    if (s.lfoReset) s.lfoPosition = 0;
+    if (n < 29) s.amOutput = AmplitudeLfoAt(s, steps.At(n + 3));
+    s.output = p.out[n];
+  };
+  if (mask == 0xFFFFFFFF) {
+    for (u32 n = 0; n < 32; ++n) quiet(n);
+  } else {
+    for (u32 m = mask; m; m &= m - 1) quiet(u32(std::countr_zero(m)));
+  }
+  // Slots 27 and 28 end the sample between their envelope and attenuation stages.
+  for (u32 n = 27; n <= 28; ++n) {
+    if (!((mask >> n) & 1)) continue;
+    Slot& s = slots[n];
+    const s32 w = s32((u32(s.modOffset) * 2) & 0x3F);
+    s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
+  }
+}
+
 // A sample with every slot quiet and the noise generator in its 17 bits: the 32 slot-times leave
 // each slot, the stack, the input mix, the mix and the effects processor as the steps would,
 // worked out a concern at a time. Quiet slots read nothing another slot or the effects processor
@@ -662,50 +723,20 @@ void Chip::PlanIdle() {
 // every slot-time, so only the order of the stack writes against the modulation reads, and of the
 // sends, the mix and the output against the effects steps, need keeping.
 void Chip::QuietSample() {
-  Dsp& d = dsp;
   if (!idle_.valid) PlanIdle();
   const IdlePlan& p = idle_;
   const u32 sp0 = stackPointer;
 
-  // The noise generator's 32 steps: bit t of `bits` is the generator's bit 0 after t steps, each
-  // new bit the exclusive or of the bits 17 and 12 before it; after t steps it holds bits t..t+16.
-  u64 bits = noise;
-  bits |= ((bits ^ (bits >> 5)) & 0xFFF) << 17;
-  bits |= (((bits >> 12) ^ (bits >> 17)) & 0xFFF) << 29;
-  bits |= (((bits >> 24) ^ (bits >> 29)) & 0xFF) << 41;
-  auto noiseAt = [bits](u32 step) { return u32(bits >> (step + 1)) & 0x1FFFF; };  // after `step`
-
+  const NoiseSteps steps(noise);
   keyOnLatch = keyOnRequest;
   keyOnRequest = 0;
-  for (u32 n = 0; n < 32; ++n) {
-    Slot& s = slots[n];
-    // The envelope stage of slots 29-31 runs before their LFO ticks this sample, the others'
-    // after.
-    if (n >= 29) s.amOutput = AmplitudeLfoAt(s, noiseAt(n - 29));
-    if (++s.lfoCounter == s.lfoPeriod) {
-      s.lfoCounter = 0;
-      ++s.lfoPosition;
-    }
-    if (s.lfoReset) s.lfoPosition = 0;
-    if (n < 29) s.amOutput = AmplitudeLfoAt(s, noiseAt(n + 3));
-    s.output = p.out[n];
-  }
-  // Slots 27 and 28 end the sample between their envelope and attenuation stages.
-  for (u32 n = 27; n <= 28; ++n) {
-    Slot& s = slots[n];
-    const s32 w = s32((u32(s.modOffset) * 2) & 0x3F);
-    s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
-  }
-  noise = noiseAt(31);
+  QuietSlots(0xFFFFFFFF, steps);
+  noise = steps.At(31);
 
   // Slot-time i: the stack takes slot i - 6's output and a frequency-modulated slot i - 1 reads
   // it. Without such a slot the writes need no order.
   if (p.modulated == 0 && p.stacked == 0xFFFFFFFF) {
-    // The 32 writes land on consecutive words of the ring, in at most two runs.
-    const u32 first = (sp0 + 58) & 63;
-    const u32 run = std::min<u32>(32, 64 - first);
-    std::memcpy(&stack[first], &p.stackRun[0], run * sizeof(s16));
-    std::memcpy(&stack[0], &p.stackRun[run], (32 - run) * sizeof(s16));
+    StackRun(sp0, p.stackRun);
   } else if (p.modulated == 0) {
     for (u32 i = 0; i < 32; ++i) {
       const u32 o = (i - 6) & 31;
@@ -724,27 +755,269 @@ void Chip::QuietSample() {
     }
   }
 
-  // Slot-time i sends slot i - 6 to the input mix and the mix; the output is finished at
-  // slot-time 5.
-  auto send = [&](u32 o) {
+  SendsAndOutput(p.out, p.send);
+}
+
+// Whether no effects write can land on a sample a busy slot fetches in this sample. The program
+// writes inside the ring, or anywhere in the 64K words from the ring's base when a step writes at
+// a table address, and a write in flight lands where it was aimed; nothing past sound RAM's end is
+// written. A slot fetches within its address mask from its start, or anywhere a 17-bit signed
+// offset reaches without one. Without modulation the fetches are foretold: a slot fetches at its
+// position and the one after, masked, as its advance stage in this sample leaves it (slot 30
+// fetches before its advance, slot 31 after the one it began in the last sample).
+bool Chip::FetchesClearOfEffectsWrites(u32 busy, bool modulated) const {
+  const u32 base = dsp.ringBase & 0x7FFFF;
+  const u32 span = (effects_.TableWrites() ? 0xFFFF : dsp.ringMask & 0xFFFF) + 1;  // words
+  const u32 pending = dsp.writePending && dsp.memAddress < 0x40000 ? 2 * dsp.memAddress : 0xFFFFFFFF;
+  // The bytes the program can write, as up to two stretches [lo, hi) of sound RAM.
+  u32 lo[2], hi[2], stretches = 0;
+  for (u32 from : {2 * base, 2 * base - 0x100000}) {
+    const u32 first = std::max<s64>(s32(from), 0), last = std::min<s64>(s64(s32(from)) + 2 * span, 0x80000);
+    if (s64(s32(from)) + 2 * span > 0 && s32(from) < 0x80000 && first < last) {
+      lo[stretches] = first;
+      hi[stretches++] = last;
+    }
+  }
+  if (stretches == 0 && pending == 0xFFFFFFFF) return true;
+
+  bool apart = true;
+  for (u32 m = busy; m && apart; m &= m - 1) {
+    const Slot& s = slots[std::countr_zero(m)];
+    if (s.source != 0) continue;
+    const u32 scale = s.pcm8 ? 1 : 2;
+    u32 from = s.startAddress & (s.pcm8 ? 0x7FFFF : 0x7FFFE), length;  // round sound RAM
+    if (s.addressMask & 0x10000) {
+      from -= 0x10000 * scale;
+      length = 0x20000 * scale;
+    } else {
+      length = ((s.addressMask & 0xFFFF) + 1) * scale;
+    }
+    from = (from - 2) & 0x7FFFF;
+    length += 4;
+    for (u32 k = 0; k < stretches; ++k)
+      if (((lo[k] - from) & 0x7FFFF) < length || ((from - lo[k]) & 0x7FFFF) < hi[k] - lo[k]) apart = false;
+    if (pending != 0xFFFFFFFF && ((pending - from) & 0x7FFFF) < length) apart = false;
+  }
+  if (apart) return true;
+  if (modulated) return false;
+
+  auto written = [&](u32 byte) {
+    const u32 word = byte >> 1;
+    return ((word - base) & 0x7FFFF) < span || (byte & ~1u) == pending;
+  };
+  struct Where {
+    u32 source;
+    u8 active, loopReached, reverse;
+    u16 loopStart, loopEnd;
+    u32 loopMode, position, previousPhase;
+  };
+  const bool keyOn = keyOnRequest & 1;
+  for (u32 m = busy; m; m &= m - 1) {
+    const u32 n = u32(std::countr_zero(m));
+    const Slot& s = slots[n];
+    if (s.source != 0) continue;
+    Where w{s.source, s.active, s.loopReached, s.reverse, s.loopStart, s.loopEnd, s.loopMode, s.position,
+            s.previousPhase};
+    if (n < 30) {
+      if (keyOn && s.keyOn && s.phase == 3) {
+        w.active = 1;
+        w.position = w.previousPhase = 0;
+        w.reverse = w.loopReached = 0;
+      } else {
+        w.previousPhase = w.active ? s.phaseAcc : 0;
+      }
+    }
+    if (n != 30) AdvancePosition(w);
+    const u32 d = w.reverse ? 0xFFFFFFFFu : 0;
+    for (u32 k = 0; k < 2; ++k) {
+      const u32 offset = ((w.position ^ d) + k) & 0xFFFF & s.addressMask;
+      const u32 signedOffset = u32(s32(offset << 15) >> 15);
+      if (s.pcm8) {
+        if (written((s.startAddress + signedOffset) & 0x7FFFF)) return false;
+      } else if (written((s.startAddress + 2 * signedOffset) & 0x7FFFE)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A sample with no effects write reaching what the busy slots fetch: the busy slots' stages run
+// slot by slot instead of slot-time by slot-time, the quiet slots as in a quiet sample, then the
+// sends, the mix and the effects steps. Across slots a stage reads only the next slot's phase and
+// direction (the fetch, after that slot's pitch and advance stages and before its envelope stage),
+// the noise generator, which each stage reads as its slot-time left it, and with modulation the
+// stack, whose writes and reads keep their slot-times' order. Slots 26-31 end the stages they
+// began in the sample before.
+template <bool kModulated>
+void Chip::SlotBySlotSample() {
+  if (!idle_.valid) PlanIdle();
+  const IdlePlan& p = idle_;
+  const u32 busy = ~quiet_;
+  const u32 sp0 = stackPointer;
+  const u32 noise0 = noise;
+  const NoiseSteps steps(noise);
+  auto at = [&](u32 t) { noise = steps.At(t); };
+  auto isBusy = [busy](u32 n) { return ((busy >> n) & 1) != 0; };
+  keyOnLatch = keyOnRequest;
+  keyOnRequest = 0;
+
+  // Each slot's output at its send: slot 26's is what the last sample left, 27-31 finish theirs
+  // in slot-times 0-4; a quiet slot's never changes.
+  s16 out[32];
+  std::memcpy(out, p.out, sizeof out);
+  if (isBusy(26)) out[26] = slots[26].output;
+  // Slot-time i writes slot i - 6's output to the stack, then slot i - 1 reads it for modulation.
+  u32 written = 0;  // the slot-times whose stack writes are done
+  auto writeTo = [&](u32 t) {
+    for (; written <= t; ++written) {
+      const u32 o = (written - 6) & 31;
+      if ((p.stacked >> o) & 1) stack[(sp0 + written + 58) & 63] = out[o];
+    }
+  };
+  auto modulate = [&](u32 n, u32 i) {
+    Slot& s = slots[n];
+    if (s.modLevel < 5) return;
+    s.modX = stack[(sp0 + i + s.modXSelect - 1) & 63];
+    s.modY = stack[(sp0 + i + s.modYSelect - 1) & 63];
+  };
+  if constexpr (kModulated) {
+    writeTo(0);
+    modulate(31, 0);
+  }
+  if (isBusy(27)) {
+    Attenuate(slots[27]);
+    out[27] = slots[27].output;
+  }
+  if (isBusy(28)) {
+    Level(slots[28]);
+    Attenuate(slots[28]);
+    out[28] = slots[28].output;
+  }
+  if (isBusy(29)) {
+    at(0);
+    Envelope(slots[29]);
+    Level(slots[29]);
+    Attenuate(slots[29]);
+    out[29] = slots[29].output;
+  }
+  // Slot 30 fetches at slot-time 0, slot 31 at 1, and each goes on to its attenuation stage.
+  auto lastStages = [&](u32 n, u32 t) {
+    Slot& s = slots[n];
+    if (s.source == 0 && s.active) FirstFetch(s);
+    at(t);
+    Fetch(s);
+    at(t + 1);
+    Envelope(s);
+    Level(s);
+    Attenuate(s);
+    out[n] = s.output;
+  };
+  if (isBusy(31)) Advance(slots[31]);
+  if (isBusy(30)) lastStages(30, 0);
+  // This sample's pitch and advance stages, but slot 31's pitch, which follows its last stages.
+  for (u32 m = busy & 0x7FFFFFFF; m; m &= m - 1) {
+    const u32 n = u32(std::countr_zero(m));
+    noise = n ? steps.At(n - 1) : noise0;
+    Pitch(slots[n]);
+    Advance(slots[n]);
+  }
+  if (isBusy(31)) {
+    lastStages(31, 1);
+    at(30);
+    Pitch(slots[31]);
+  }
+  // The fetch, envelope, level and attenuation stages that fall in this sample, after the
+  // modulation reads of each slot's slot-time before its fetch.
+  if constexpr (kModulated) {
+    for (u32 n = 0; n <= 30; ++n) {
+      writeTo(n + 1);
+      modulate(n, n + 1);
+      if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
+    }
+    writeTo(31);
+  } else {
+    for (u32 m = busy & 0x3FFFFFFF; m; m &= m - 1) BusyStages(u32(std::countr_zero(m)), steps, out);
+  }
+  QuietSlots(~busy, steps);
+  noise = steps.At(31);
+
+  // Without modulation no slot reads the stack: its writes need no order.
+  if constexpr (!kModulated) {
+    if (p.stacked == 0xFFFFFFFF) {
+      s16 run[32];
+      std::memcpy(&run[0], &out[26], 6 * sizeof(s16));
+      std::memcpy(&run[6], &out[0], 26 * sizeof(s16));
+      StackRun(sp0, run);
+    } else {
+      writeTo(31);
+    }
+  }
+  s32 send[32];
+  std::memcpy(send, p.send, sizeof send);
+  for (u32 m = busy; m; m &= m - 1) {
+    const u32 n = u32(std::countr_zero(m));
+    if (p.sends[n]) send[n] = Shl(out[n], 4) >> (p.sends[n] ^ 7);
+  }
+  SendsAndOutput(out, send);
+}
+
+// A busy slot's fetch, envelope, level and attenuation stages in this sample, slot-times n + 2 to
+// n + 5 (those past 31 fall in the next sample); `out` takes the output it sends.
+[[gnu::always_inline]] inline void Chip::BusyStages(u32 n, const NoiseSteps& steps, s16* out) {
+  {
+    Slot& s = slots[n];
+    if (s.source == 0 && s.active) FirstFetch(s);
+    noise = steps.At(n + 2);
+    Fetch(s);
+    if (n > 28) return;
+    noise = steps.At(n + 3);
+    Envelope(s);
+    if (n > 27) return;
+    Level(s);
+    if (n > 26) return;
+    Attenuate(s);
+    if (n <= 25) out[n] = s.output;
+  }
+}
+
+bool Chip::SlotBySlotFits() {
+  if (!idle_.valid) PlanIdle();
+  return FetchesClearOfEffectsWrites(~quiet_, idle_.modulated != 0);
+}
+
+// The part of a sample the slots leave to the effects processor once they are done: slot-time i
+// sends slot i - 6's output (`out`, its input mix value `send`) to the input mix and the mix, the
+// output is finished at slot-time 5, and the effects steps keep their places around them.
+[[gnu::always_inline]] inline void Chip::SendsAndOutput(const s16* out, const s32* send) {
+  Dsp& d = dsp;
+  const IdlePlan& p = idle_;
+  auto sendOf = [&](u32 o) __attribute__((always_inline)) {
     const u32 k = p.select[o];
     s32& r = d.inputMix[k | d.bank];
     const u16 bit = u16(1u << k);
     if (p.sends[o]) {
-      r = (d.clearMask & bit) ? p.send[o] : s32(u32(r) + u32(p.send[o]));
+      r = (d.clearMask & bit) ? send[o] : s32(u32(r) + u32(send[o]));
       d.clearMask &= u16(~bit);
     } else if (d.clearMask & bit) {
       r = 0;
       d.clearMask &= u16(~bit);
     }
   };
-  auto mix = [&](u32 o) {
+  auto mixDirect = [&](u32 o) __attribute__((always_inline)) {
     const Slot& s = slots[o];
-    if (s.directLevel) Mix(p.out[o], s.directLevel, s.directPan);
+    if (s.directLevel) Mix(out[o], s.directLevel, s.directPan);
+  };
+  auto mixEffects = [&](u32 o) __attribute__((always_inline)) {
+    const Slot& s = slots[o];
     if (s.effectLevel) {
       if (o < 16) Mix(d.effectOut[o], s.effectLevel, s.effectPan);
       else if (o < 18) Mix(d.externalIn[o - 16], s.effectLevel, s.effectPan);
     }
+  };
+  auto mix = [&](u32 o) __attribute__((always_inline)) {
+    mixDirect(o);
+    mixEffects(o);
   };
 
   if (d.programLength == 0 && !d.writePending) {
@@ -774,7 +1047,7 @@ void Chip::QuietSample() {
     } else {
       for (u32 i = 0; i < 32; ++i) {
         if (i == passEnd && endFirst) endPass();
-        send((i - 6) & 31);
+        sendOf((i - 6) & 31);
         if (i == passEnd && !endFirst) endPass();
       }
     }
@@ -789,19 +1062,29 @@ void Chip::QuietSample() {
     // the last step of a slot-time: the sends of a stretch of slot-times can go first and the
     // stretch's steps run in a row. A stretch ends where the mix reads the effect outputs, where
     // the output takes the external input the program reads, and where the pass ends.
+    // Mixing only adds, so a slot's direct mix needs no place among the steps, only its side of
+    // the output: slots 26-31 go into this sample's, the rest into the next one's.
+    for (u32 m = p.direct >> 26; m; m &= m - 1) mixDirect(26 + u32(std::countr_zero(m)));
     const u32 passEnd = (124 - d.stepCounter) / 4;
     u32 from = 0;
     for (u32 i = 0; i < 32; ++i) {
       const u32 o = (i - 6) & 31;
-      send(o);
-      const bool mixed = (p.mixed >> o) & 1;
+      sendOf(o);
+      const bool mixed = (p.mixesEffects >> o) & 1;
       if (mixed || o == 31 || i == passEnd || i == 31) {
-        effects_.Run(d, 4 * (i + 1 - from), zeroRan_);
+        const u32 count = 4 * (i + 1 - from);
+        // Past the program's end with no write in flight a stretch short of the pass's end only
+        // counts, whatever it is cut for.
+        if (d.stepCounter >= d.programLength && !d.writePending && d.stepCounter + count < 128)
+          d.stepCounter = u8(d.stepCounter + count);
+        else
+          effects_.Run(d, count, zeroRan_);
         from = i + 1;
-        if (mixed) mix(o);
+        if (mixed) mixEffects(o);
         if (o == 31) Finish();
       }
     }
+    for (u32 m = p.direct & 0x03FFFFFF; m; m &= m - 1) mixDirect(u32(std::countr_zero(m)));
   } else {
     // A running program reads the input mix and the external input and writes the effect
     // outputs the mix reads: its steps keep their places around the sends, the mix and the
@@ -814,11 +1097,11 @@ void Chip::QuietSample() {
                         (sc >= d.programLength ||
                          (zeroRan_ && !d.readPending && effects_.RunEnd(sc, d.programLength) >= sc + 4u));
       if (skip) {
-        send(o);
+        sendOf(o);
         d.stepCounter = u8(sc + 4);
       } else {
         Effects();
-        send(o);
+        sendOf(o);
         Effects();
         Effects();
         Effects();
@@ -828,13 +1111,16 @@ void Chip::QuietSample() {
     }
   }
 
-  stackPointer = (sp0 + 32) & 63;
+  stackPointer = (stackPointer + 32) & 63;
   SampleEnd();
 }
 
 void Chip::Sample() {
   if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
     QuietSample();
+  } else if (quiet_ != 0 && quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
+    if (idle_.modulated) SlotBySlotSample<true>();
+    else SlotBySlotSample<false>();
   } else if (quiet_ == 0xFFFFFFFF) {
     for (u32 i = 0; i < 32; ++i) StepAt<true, true, true>(i);
   } else if (quiet_ != 0) {
@@ -845,7 +1131,10 @@ void Chip::Sample() {
   }
   // One slot a sample is looked at, so a slot that fell quiet is skipped within 32 samples.
   const u32 n = u32(sampleCounter) & 31;
-  if (Quiet(slots[n])) quiet_ |= 1u << n;
+  if (!((quiet_ >> n) & 1) && Quiet(slots[n])) {
+    quiet_ |= 1u << n;
+    idle_.valid = false;  // the plan's outputs of quiet slots are taken while they are quiet
+  }
 }
 
 }  // namespace nemrecomp::sound

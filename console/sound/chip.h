@@ -96,6 +96,8 @@ struct Timer {
 };
 static_assert(sizeof(Timer) == 24 && offsetof(Timer, mask) == 8 && offsetof(Timer, reloadPending) == 16);
 
+struct NoiseSteps;
+
 class Chip {
  public:
   explicit Chip(u8* soundRam);
@@ -167,6 +169,14 @@ class Chip {
   template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   void StepAt(u32 i);
   void QuietSample();
+  void QuietSlots(u32 mask, const NoiseSteps& steps);
+  template <bool kModulated>
+  void SlotBySlotSample();
+  void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
+  bool SlotBySlotFits();
+  void StackRun(u32 sp0, const s16* run);
+  bool FetchesClearOfEffectsWrites(u32 busy, bool modulated) const;
+  void SendsAndOutput(const s16* out, const s32* send);
   void PlanIdle();
 
   void Raise(u32 bit);
@@ -187,6 +197,8 @@ class Chip {
     u32 modulated = 0;  // bit n: slot n reads the stack for frequency modulation
     u32 stacked = 0;    // bit n: slot n writes its output to the stack
     u32 mixed = 0;      // bit n: slot n sends to the direct or effect mix
+    u32 direct = 0;     // bit n: slot n sends its output to the direct mix
+    u32 mixesEffects = 0;  // bit n: slot n mixes an effect output or the external input
     s16 out[32] = {};   // what the attenuation stage leaves in each slot's output
     s32 send[32] = {};  // each slot's input mix value
     u8 select[32] = {};

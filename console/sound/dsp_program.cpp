@@ -249,9 +249,11 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
 
 void DspProgram::Measure() {
   u8 end = 128;
+  tableWrites_ = false;
   for (u32 n = 128; n-- > 0;) {
     if (ops_[n] != 0) end = u8(n);
     steps_[n].runEnd = end;
+    if ((steps_[n].flags & D::kWrite) && steps_[n].tableMask) tableWrites_ = true;
   }
 }
 

@@ -27,6 +27,9 @@ class DspProgram {
   // Step n again after a write of one of its words.
   void Recompile(const Dsp& d, u32 n);
   bool Empty(u32 n) const { return ops_[n & 127] == 0; }
+  // Whether a step writes at a table address, which can lie anywhere in the 64K words from the
+  // ring's base; the others write inside the ring.
+  bool TableWrites() const { return tableWrites_; }
   // For a step below the program length, where the run of empty steps from it ends: the first
   // step with an instruction, or the program's end.
   u32 RunEnd(u32 n, u32 length) const {
@@ -55,6 +58,7 @@ class DspProgram {
   Entry steps_[128];
   RunFn runs_[128];  // each step's kernel on its own, for a step run alone
   u64 ops_[128];  // the words the steps were compiled from
+  bool tableWrites_ = false;
 };
 
 }  // namespace nemrecomp::sound

@@ -67,7 +67,7 @@ void RandomSetUp(std::mt19937_64& rng, Side& a, Side& b) {
 
 // What the processors might write between samples: keys on and off, envelope and level words,
 // effects registers, program steps.
-void RandomWrite(std::mt19937_64& rng, Side& a, Side& b) {
+void RandomWrite(std::mt19937_64& rng, Side& a, Side& b, bool modulation = true) {
   u32 offset;
   u16 value = u16(rng());
   switch (rng() % 6) {
@@ -79,7 +79,10 @@ void RandomWrite(std::mt19937_64& rng, Side& a, Side& b) {
       value = u16((a.chip.slots[n].regs[0] & 0x07FF) | kKeys[rng() % 4]);
       break;
     }
-    case 1: offset = u32(rng() % 32) * 32 + u32(1 + rng() % 11) * 2; break;
+    case 1:
+      offset = u32(rng() % 32) * 32 + u32(1 + rng() % 11) * 2;
+      if (!modulation && offset % 32 == 0x0E) value &= 0x0FFF;
+      break;
     case 2: offset = 0xC00 + u32(rng() % 0x140) * 2; break;  // temporaries and memory registers
     case 3: offset = 0x780 + u32(rng() % 32) * 2; break;
     case 4: offset = 0x800 + u32(rng() % 512) * 2; value = rng() % 2 ? 0 : value; break;
@@ -89,29 +92,38 @@ void RandomWrite(std::mt19937_64& rng, Side& a, Side& b) {
   b.chip.Write(offset, value, true);
 }
 
+// 3,000 samples stepped slot-time by slot-time on one side and a sample at once on the other,
+// `between(n)` after sample n, the stepped side's state put into the other now and then (as rollback
+// does), states, sound RAM and output compared along the way.
+template <class Between>
+void SteppedAgainstWhole(Side& stepped, Side& whole, Between between, u32 loadEvery = 400, u32 compareEvery = 250) {
+  for (u32 n = 0; n < 3000; ++n) {
+    for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+    whole.chip.Sample();
+    between(n);
+    if (n % loadEvery == loadEvery - 1) {
+      const std::vector<u8> state = stepped.State();
+      Archive r = Archive::Reader(state);
+      whole.chip.Serialize(r);
+      ASSERT_TRUE(r.Ok());
+    }
+    if (n % compareEvery == 0 || n == 2999) {
+      ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
+      ASSERT_EQ(stepped.ram, whole.ram) << "sample " << n;
+    }
+  }
+  ASSERT_EQ(stepped.out, whole.out);
+}
+
 TEST(SoundChipSample, MatchesStepByStepOverRandomChips) {
   for (u64 seed = 1; seed <= 10; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937_64 rng(seed);
     Side stepped, whole;
     RandomSetUp(rng, stepped, whole);
-    for (u32 n = 0; n < 3000; ++n) {
-      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
-      whole.chip.Sample();
+    SteppedAgainstWhole(stepped, whole, [&](u32 n) {
       if (n % 23 == 5) RandomWrite(rng, stepped, whole);
-      if (n % 400 == 399) {
-        // A state put back into the sample-at-once chip, as rollback does.
-        const std::vector<u8> state = stepped.State();
-        Archive r = Archive::Reader(state);
-        whole.chip.Serialize(r);
-        ASSERT_TRUE(r.Ok());
-      }
-      if (n % 250 == 0 || n == 2999) {
-        ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
-        ASSERT_EQ(stepped.ram, whole.ram) << "sample " << n;
-      }
-    }
-    ASSERT_EQ(stepped.out, whole.out);
+    });
   }
 }
 
@@ -121,7 +133,7 @@ TEST(SoundChipSample, MatchesStepByStepOverRandomChips) {
 // their order. Pitch, loop, modulation and LFO words change under the playing slots, keys go on
 // again in other modes, and the whole-sample chip takes the stepped one's state now and then.
 TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
-  for (u64 seed = 31; seed <= 36; ++seed) {
+  for (u64 seed = 31; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937_64 rng(seed);
     Side stepped, whole;
@@ -130,9 +142,10 @@ TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
       stepped.chip.Write(offset, value, true);
       whole.chip.Write(offset, value, true);
     };
-    // A short ring at the start of sound RAM, where every slot's samples start too.
+    // Seeds 31-36: a short ring at the start of sound RAM, where every slot's samples start too;
+    // 37-40: the ring past sound RAM's end, so the program writes nothing a slot fetches.
     both(0x400, u16(0x000F | (rng() % 2 ? 0x0100 : 0)));
-    both(0x402, 0x0000);
+    both(0x402, seed <= 36 ? 0x0000 : 0x0040);
     auto keyWord = [&](u32 n) {
       const u16 loopMode = u16((n + rng() % 2) % 4 << 5);
       const u16 pcm8 = rng() % 3 == 0 ? 0x0010 : 0;
@@ -163,31 +176,21 @@ TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
     for (u32 c = 0; c < 64; ++c) both(0x700 + c * 2, u16(rng()));
     for (u32 r = 0; r < 32; ++r) both(0x780 + r * 2, u16(rng()));
 
-    for (u32 n = 0; n < 3000; ++n) {
-      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
-      whole.chip.Sample();
-      if (n % 17 == 3) {
-        const u32 k = u32(rng() % 32);
-        constexpr u32 kWords[] = {2, 3, 7, 8, 9, 11};
-        const u32 word = kWords[rng() % std::size(kWords)];
-        both(k * 32 + word * 2, word == 2 || word == 3 ? u16(rng() % 0x1000) : u16(rng()));
-      }
-      if (n % 211 == 100) {
-        const u32 k = u32(rng() % 32);
-        both(k * 32, u16(0x1000 | keyWord(k)));  // keyed on again, maybe in another mode
-      }
-      if (n % 500 == 499) {
-        const std::vector<u8> state = stepped.State();
-        Archive r = Archive::Reader(state);
-        whole.chip.Serialize(r);
-        ASSERT_TRUE(r.Ok());
-      }
-      if (n % 100 == 0 || n == 2999) {
-        ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
-        ASSERT_EQ(stepped.ram, whole.ram) << "sample " << n;
-      }
-    }
-    ASSERT_EQ(stepped.out, whole.out);
+    SteppedAgainstWhole(
+        stepped, whole,
+        [&](u32 n) {
+          if (n % 17 == 3) {
+            const u32 k = u32(rng() % 32);
+            constexpr u32 kWords[] = {2, 3, 7, 8, 9, 11};
+            const u32 word = kWords[rng() % std::size(kWords)];
+            both(k * 32 + word * 2, word == 2 || word == 3 ? u16(rng() % 0x1000) : u16(rng()));
+          }
+          if (n % 211 == 100) {
+            const u32 k = u32(rng() % 32);
+            both(k * 32, u16(0x1000 | keyWord(k)));  // keyed on again, maybe in another mode
+          }
+        },
+        500, 100);
     u32 playing = 0;
     for (const sound::Slot& slot : whole.chip.slots) playing += slot.active;
     EXPECT_GE(playing, 16u);
@@ -388,6 +391,53 @@ TEST(SoundChipSample, QuietSamplesUnderARunningProgramMatchStepByStep) {
   for (u64 seed = 21; seed <= 28; ++seed) {
     SCOPED_TRACE(seed);
     QuietSamplesMatchStepByStep(seed, seed <= 24, true);
+  }
+}
+
+// Some slots playing among quiet ones and no slot modulated, as a game's music mostly runs: the
+// busy slots' stages run slot by slot, so a fetch must still see the next slot's phase as its
+// slot-time did, and the noise, the sends and the effects steps their slot-times. Seeds 41-44 lay
+// the effects ring over every sample the slots can fetch (the sample must then keep the slot-times'
+// order), 45-52 keep it apart (samples start in the lowest 64 KB, the ring from 192 KB).
+TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
+  for (u64 seed = 41; seed <= 52; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 rng(seed);
+    Side stepped, whole;
+    RandomSetUp(rng, stepped, whole);
+    auto both = [&](u32 offset, u16 value) {
+      stepped.chip.Write(offset, value, true);
+      whole.chip.Write(offset, value, true);
+    };
+    const bool over = seed <= 44;
+    for (u32 n = 0; n < 32; ++n) {
+      both(n * 32 + 0x0E, u16(stepped.chip.slots[n].regs[7] & 0x0FFF));
+      // Samples in the lowest 64 KB, most slots within a mask; under the ring, short loops in its
+      // 16 KB.
+      const u16 start = u16(over ? rng() % 0x3000 : rng());
+      both(n * 32 + 0x02, start);
+      both(n * 32, u16((stepped.chip.slots[n].regs[0] & ~0x000Fu & ~0x1000u)));
+      if (over) both(n * 32 + 0x06, u16(0x40 + rng() % 0x100));
+      else if (rng() % 4) both(n * 32 + 0x06, u16((0x80u << (rng() % 4)) | (rng() & 0x7F)));
+      if (rng() % 4) both(n * 32 + 0x10, u16(stepped.chip.slots[n].regs[8] | 0x8000));
+    }
+    // Odd seeds: the last slots, whose stages cross the sample's end, turn round at short loop ends
+    // of both directions at a high pitch.
+    for (u32 n = 24; n < 32 && seed % 2; ++n) {
+      both(n * 32 + 0x04, u16(rng() % 64));
+      both(n * 32 + 0x06, u16(stepped.chip.slots[n].loopStart + 4 + rng() % 12));
+      both(n * 32 + 0x10, u16(0x2000 | (rng() & 0x7FF)));
+      both(n * 32 + 0x08, 0x001F);
+      both(n * 32, u16((stepped.chip.slots[n].regs[0] & ~0x0180u) | 0x0860));
+    }
+    both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));
+    auto ring = [&] { return u16(over ? 0 : (0x18 + rng() % 8) | (rng() & 0x180)); };
+    both(0x402, ring());
+    SteppedAgainstWhole(stepped, whole, [&](u32 n) {
+      if (n % 23 != 5) return;
+      RandomWrite(rng, stepped, whole, false);
+      if (n % 7 == 0) both(0x402, ring());
+    });
   }
 }
 
