@@ -32,6 +32,9 @@ inline u64 g_codeSize = 0;
 inline u64 g_codeEpoch = 0;
 
 inline void BumpCodeEpoch() { ++g_codeEpoch; }
+// Counts entries into the dispatcher, guest calls made as host calls and records put into chains:
+// the only steps that change the chains or a processor's call state (resume and return stack).
+inline u64 g_sideSteps = 0;
 
 // The code-map test after a store into work RAM at host address p.
 inline void CheckCodeWrite(const u8* p) {
