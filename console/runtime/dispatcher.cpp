@@ -56,29 +56,11 @@ inline void IdleTest(IdleSnapshot& s, u64& activity, u32& misses, SH2& cpu) {
 inline void IdleTest(IdleSnapshot& s, SH2& cpu) { IdleTest(s, s.activity, s.misses, cpu); }
 
 // The idle test's counts held apart over the short path's loop and put back however it ends: only
-// the dispatcher of this processor reads them, never the code it runs.
-struct KeptIdleCounts {
-  IdleSnapshot& s;
+// the dispatcher of this processor reads them, never the code it runs. Plain values (no object put
+// back by a destructor) so that they stay in registers over the calls into translated code.
+struct IdleCounts {
   u64 activity;
   u32 misses;
-  explicit KeptIdleCounts(IdleSnapshot& snapshot) : s(snapshot), activity(s.activity), misses(s.misses) {}
-  KeptIdleCounts(const KeptIdleCounts&) = delete;
-  KeptIdleCounts& operator=(const KeptIdleCounts&) = delete;
-  ~KeptIdleCounts() {
-    s.activity = activity;
-    s.misses = misses;
-  }
-};
-
-// The running record is set once for a row of entries of the same record and put back however the
-// short path ends.
-struct KeptCurrent {
-  CallState& cs;
-  EntryRecord* const outer;
-  KeptCurrent(CallState& state, EntryRecord* running) : cs(state), outer(running) {}
-  KeptCurrent(const KeptCurrent&) = delete;
-  KeptCurrent& operator=(const KeptCurrent&) = delete;
-  ~KeptCurrent() { cs.current = outer; }
 };
 
 void WatchPoint(Runtime& rt, SH2& cpu) {
@@ -200,7 +182,7 @@ enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
 // One entry of the short path: the idle test and RunFunction, with the function taken from the
 // cache line and the running record already set (nothing between two entries reads it), then the
 // tests that end the short path. KeepResume leaves resumeWord clear for the next entry.
-[[gnu::always_inline]] inline After EnterOnce(ProcessorState& ps, SH2& cpu, KeptIdleCounts& idle, Translation enter,
+[[gnu::always_inline]] inline After EnterOnce(ProcessorState& ps, SH2& cpu, IdleCounts& idle, Translation enter,
                                               u64 limit, u32 entryIndex, EntryRecord* taken, u32 pc) {
   IdleTest(ps.idle, idle.activity, idle.misses, cpu);
   enter(cpu, limit, entryIndex);
@@ -242,20 +224,16 @@ enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
 // cache are only changed by the full path, so they stand as they did for the entry just made. What
 // the run itself can change is asked again: the code epoch and the chains (a write into code, a
 // record added), a function left stopped or a caller kept on the return stack. A function left
-// stopped is seen in the entry's own resume word; the chains and the other call state change only
-// in a dispatch, a guest call or a record put into a chain, each counted in the side steps: while
-// those and the code epoch stand still, the full test would give what it gave before and is not
-// made. The host-call test needs no repeat either: a host call's count is put back before its
+// stopped is seen in the entry's own resume word; the code epoch, the chains and the other call
+// state change only in a code write, a dispatch, a guest call or a record put into a chain, each
+// counted in the side steps: while they stand still, the full test would give what it gave before
+// and is not made. The host-call test needs no repeat either: a host call's count is put back before its
 // routine returns.
-[[gnu::noinline]] Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
+[[gnu::always_inline]] inline Short ShortEntries(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache,
+                                                u64 limit, bool& ran, IdleCounts& idle) {
   CallState& cs = ps.call;
   LoopCache& lc = ps.loop;
-  // Every run puts back the running record it found, so it stays the same over the whole loop.
-  EntryRecord* const outer = cs.current;
   u32 pc = cpu.PC;
-  if (ps.hostCalls && pc == kHostReturn) return Short::kHostReturn;
-  KeptIdleCounts idle(ps.idle);
-  KeptCurrent current(cs, outer);
   for (;;) {
     const DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
     EntryRecord* const taken = line.taken;
@@ -266,8 +244,8 @@ enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
           !(rt.serviceActive && (pc & 0x7FFFFFE) < 0x80000) && !cs.resumeEntry && cs.returnStack.empty() &&
           !(pc == lc.lastPc && lc.entry != taken)))
       return Short::kFullPath;
-    // What the test above has just found stays so while this sum stands still (both parts only grow).
-    u64 mark = machine::g_codeEpoch + machine::g_sideSteps;
+    // What the test above has just found stays so while the side steps stand still.
+    u64 mark = machine::g_sideSteps;
     if (lc.entry && lc.pc != pc) lc.entry = nullptr;
     const u32 entryIndex = line.entryIndex;
     // An entry is made now; should it end the run, the caller does not ask whether one was.
@@ -283,10 +261,10 @@ enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
     // Only the full path changes the loop cache: whether it holds this record stays as it is now.
     if (lc.entry == taken) {
       while ((after = EnterOnce(ps, cpu, idle, enter, limit, entryIndex, taken, pc)) == After::kBack) {
-        if (machine::g_codeEpoch + machine::g_sideSteps != mark) [[unlikely]] {
+        if (machine::g_sideSteps != mark) [[unlikely]] {
           if (!(stamp == machine::g_codeEpoch + rt.chainChanges && !cs.resumeEntry && cs.returnStack.empty()))
             return Short::kFullPath;
-          mark = machine::g_codeEpoch + machine::g_sideSteps;
+          mark = machine::g_sideSteps;
         }
         // The record has run before and the loop cache's last program counter is this one already.
         ++taken->runs;
@@ -302,6 +280,18 @@ enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
       default: return Short::kFullPath;
     }
   }
+}
+
+[[gnu::noinline]] Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
+  if (ps.hostCalls && cpu.PC == kHostReturn) return Short::kHostReturn;
+  // Every run puts back the running record it found, so it stays the same over the whole loop.
+  EntryRecord* const outer = ps.call.current;
+  IdleCounts idle{ps.idle.activity, ps.idle.misses};
+  const Short r = ShortEntries(rt, ps, cpu, cache, limit, ran, idle);
+  ps.idle.activity = idle.activity;
+  ps.idle.misses = idle.misses;
+  ps.call.current = outer;
+  return r;
 }
 
 }  // namespace
