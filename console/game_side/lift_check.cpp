@@ -241,7 +241,7 @@ bool CheckLift(Runtime& rt, SH2& cpu, const Lift& lift, LiftCheckRecord& record)
   machine::g_hardwareWrites = nullptr;
   cpu.RecalcInterrupts();
   cpu.cycles = cycles + 100;
-  ++machine::g_codeEpoch;
+  machine::BumpCodeEpoch();
 
   if (!rewriteBack || !gameBack) {
     ++record.notCompared;

@@ -148,7 +148,7 @@ void Machine::Serialize(Archive& ar) {
 
   highRamData = highRam.data();
   lowRamData = lowRam.data();
-  ++g_codeEpoch;
+  BumpCodeEpoch();
   ++g_activity[0];
 }
 

@@ -139,6 +139,7 @@ bool Call(SH2& cpu, u64 limit, int entryAfterCall, u32 returnPc) {
   Runtime* rtp = TheRuntime();
   if (!rtp) return false;
   Runtime& rt = *rtp;
+  ++machine::g_sideSteps;
   if (!rt.callsAsCalls || cpu.interruptPending || cpu.cycles >= limit) return false;
   CallState& cs = rt.For(cpu).call;
   if (cs.depth >= 128) return false;

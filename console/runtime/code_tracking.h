@@ -30,8 +30,16 @@ inline u8* g_codeMap = nullptr;
 inline u8* g_codeBase = nullptr;
 inline u64 g_codeSize = 0;
 inline u64 g_codeEpoch = 0;
+// Counts code epochs, entries into the dispatcher, guest calls made as host calls and records put
+// into chains: all that changes the code epoch, the chains or a processor's call state (its resume
+// entry and return stack), so that one test of it tells whether any of them moved.
+inline u64 g_sideSteps = 0;
 
-inline void BumpCodeEpoch() { ++g_codeEpoch; }
+// The only way the code epoch moves on.
+inline void BumpCodeEpoch() {
+  ++g_codeEpoch;
+  ++g_sideSteps;
+}
 
 // The code-map test after a store into work RAM at host address p.
 inline void CheckCodeWrite(const u8* p) {

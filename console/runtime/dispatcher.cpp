@@ -56,18 +56,11 @@ inline void IdleTest(IdleSnapshot& s, u64& activity, u32& misses, SH2& cpu) {
 inline void IdleTest(IdleSnapshot& s, SH2& cpu) { IdleTest(s, s.activity, s.misses, cpu); }
 
 // The idle test's counts held apart over the short path's loop and put back however it ends: only
-// the dispatcher of this processor reads them, never the code it runs.
-struct KeptIdleCounts {
-  IdleSnapshot& s;
+// the dispatcher of this processor reads them, never the code it runs. Plain values (no object put
+// back by a destructor) so that they stay in registers over the calls into translated code.
+struct IdleCounts {
   u64 activity;
   u32 misses;
-  explicit KeptIdleCounts(IdleSnapshot& snapshot) : s(snapshot), activity(s.activity), misses(s.misses) {}
-  KeptIdleCounts(const KeptIdleCounts&) = delete;
-  KeptIdleCounts& operator=(const KeptIdleCounts&) = delete;
-  ~KeptIdleCounts() {
-    s.activity = activity;
-    s.misses = misses;
-  }
 };
 
 void WatchPoint(Runtime& rt, SH2& cpu) {
@@ -182,6 +175,45 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
   return &rt.regions[2];
 }
 
+// How one entry of the short path ended: as the short path ends (done, at the host's return, to
+// the full path), or at another program counter, or back where it was entered.
+enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
+
+// One entry of the short path: the idle test and RunFunction, with the function taken from the
+// cache line and the running record already set (nothing between two entries reads it), then the
+// tests that end the short path. KeepResume leaves resumeWord clear for the next entry.
+[[gnu::always_inline]] inline After EnterOnce(ProcessorState& ps, SH2& cpu, IdleCounts& idle, Translation enter,
+                                              u64 limit, u32 entryIndex, EntryRecord* taken, u32 pc) {
+  IdleTest(ps.idle, idle.activity, idle.misses, cpu);
+  enter(cpu, limit, entryIndex);
+  if (cpu.resumeWord) [[unlikely]] {
+    // A function left stopped: whatever follows, the next entry is not made in the short path.
+    KeepResume(ps.call, cpu, taken);
+    if (cpu.inDelaySlot || cpu.cycles >= limit) return After::kDone;
+    if (cpu.interruptPending || (cpu.PC & 0xC0000001)) {
+      Touch(cpu);
+      return After::kDone;
+    }
+    if (cpu.PC != pc && ps.hostCalls && cpu.PC == kHostReturn) return After::kHostReturn;
+    return After::kFullPath;
+  }
+  if (cpu.inDelaySlot || cpu.cycles >= limit) [[unlikely]]
+    return After::kDone;
+  if (cpu.interruptPending) [[unlikely]] {
+    Touch(cpu);
+    return After::kDone;
+  }
+  // Back where it was entered, the program counter is one the dispatcher has taken already.
+  const u32 next = cpu.PC;
+  if (next == pc) return After::kBack;
+  if (next & 0xC0000001) [[unlikely]] {
+    Touch(cpu);
+    return After::kDone;
+  }
+  if (ps.hostCalls && next == kHostReturn) return After::kHostReturn;
+  return After::kMoved;
+}
+
 // The short path: what the full one in Dispatch does for cached translated functions while no
 // function waits to be taken up again, skipping the steps that cannot apply, entry after entry
 // until an entry needs the full path or the run ends. Kept apart so that its loop holds its
@@ -191,16 +223,17 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
 // is entered again without looking at its cache line anew: the line, the service test and the loop
 // cache are only changed by the full path, so they stand as they did for the entry just made. What
 // the run itself can change is asked again: the code epoch and the chains (a write into code, a
-// record added), a function left stopped or a caller kept on the return stack. The host-call test
-// needs no repeat either: a host call's count is put back before its routine returns.
-[[gnu::noinline]] Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
+// record added), a function left stopped or a caller kept on the return stack. A function left
+// stopped is seen in the entry's own resume word; the code epoch, the chains and the other call
+// state change only in a code write, a dispatch, a guest call or a record put into a chain, each
+// counted in the side steps: while they stand still, the full test would give what it gave before
+// and is not made. The host-call test needs no repeat either: a host call's count is put back before its
+// routine returns.
+[[gnu::always_inline]] inline Short ShortEntries(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache,
+                                                u64 limit, bool& ran, IdleCounts& idle) {
   CallState& cs = ps.call;
   LoopCache& lc = ps.loop;
-  // Every run puts back the running record it found, so it stays the same over the whole loop.
-  EntryRecord* const outer = cs.current;
   u32 pc = cpu.PC;
-  if (ps.hostCalls && pc == kHostReturn) return Short::kHostReturn;
-  KeptIdleCounts idle(ps.idle);
   for (;;) {
     const DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
     EntryRecord* const taken = line.taken;
@@ -211,10 +244,10 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
           !(rt.serviceActive && (pc & 0x7FFFFFE) < 0x80000) && !cs.resumeEntry && cs.returnStack.empty() &&
           !(pc == lc.lastPc && lc.entry != taken)))
       return Short::kFullPath;
+    // What the test above has just found stays so while the side steps stand still.
+    u64 mark = machine::g_sideSteps;
     if (lc.entry && lc.pc != pc) lc.entry = nullptr;
     const u32 entryIndex = line.entryIndex;
-    // Only the full path changes the loop cache: whether it holds this record stays as it is now.
-    const bool held = lc.entry == taken;
     // An entry is made now; should it end the run, the caller does not ask whether one was.
     ran = true;
     if (taken->runs++ == 0) [[unlikely]] {
@@ -222,40 +255,51 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
       Record(rt, *RegionAt(rt, pc, offset), offset, taken, entryIndex);
     }
     lc.lastPc = pc;
-    // RunFunction, with the function taken from the line; KeepResume leaves resumeWord clear for
-    // the next entry.
     cpu.resumeWord = 0;
-    for (;;) {
-      IdleTest(ps.idle, idle.activity, idle.misses, cpu);
-      cs.current = taken;
-      enter(cpu, limit, entryIndex);
-      cs.current = outer;
-      KeepResume(cs, cpu, taken);
-      if (cpu.inDelaySlot || cpu.cycles >= limit) [[unlikely]]
-        return Short::kDone;
-      const u32 next = cpu.PC;
-      if (cpu.interruptPending || (next & 0xC0000001)) [[unlikely]] {
-        Touch(cpu);
-        return Short::kDone;
+    cs.current = taken;
+    After after;
+    // Only the full path changes the loop cache: whether it holds this record stays as it is now.
+    if (lc.entry == taken) {
+      while ((after = EnterOnce(ps, cpu, idle, enter, limit, entryIndex, taken, pc)) == After::kBack) {
+        if (machine::g_sideSteps != mark) [[unlikely]] {
+          if (!(stamp == machine::g_codeEpoch + rt.chainChanges && !cs.resumeEntry && cs.returnStack.empty()))
+            return Short::kFullPath;
+          mark = machine::g_sideSteps;
+        }
+        // The record has run before and the loop cache's last program counter is this one already.
+        ++taken->runs;
       }
-      if (next != pc) {
-        if (ps.hostCalls && next == kHostReturn) return Short::kHostReturn;
-        pc = next;
-        break;
-      }
-      if (!(held && stamp == machine::g_codeEpoch + rt.chainChanges && !cs.resumeEntry && cs.returnStack.empty()))
-          [[unlikely]]
-        return Short::kFullPath;
-      // The record has run before and the loop cache's last program counter is this one already.
-      ++taken->runs;
+    } else {
+      after = EnterOnce(ps, cpu, idle, enter, limit, entryIndex, taken, pc);
+      if (after == After::kBack) return Short::kFullPath;
+    }
+    switch (after) {
+      case After::kDone: return Short::kDone;
+      case After::kHostReturn: return Short::kHostReturn;
+      case After::kMoved: pc = cpu.PC; break;
+      default: return Short::kFullPath;
     }
   }
+}
+
+[[gnu::noinline]] Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
+  if (ps.hostCalls && cpu.PC == kHostReturn) return Short::kHostReturn;
+  // Every run puts back the running record it found, so it stays the same over the whole loop.
+  EntryRecord* const outer = ps.call.current;
+  IdleCounts idle{ps.idle.activity, ps.idle.misses};
+  const Short r = ShortEntries(rt, ps, cpu, cache, limit, ran, idle);
+  ps.idle.activity = idle.activity;
+  ps.idle.misses = idle.misses;
+  ps.call.current = outer;
+  return r;
 }
 
 }  // namespace
 
 bool Dispatch(SH2& cpu, u64 limit, void* context) {
   Runtime& rt = *static_cast<Runtime*>(context);
+  // A dispatch inside a translated run (through a lift's guest call) may change its call state.
+  ++machine::g_sideSteps;
   ProcessorState& ps = rt.For(cpu);
   const int mode = rt.options.mode;
   const bool native = mode == 2 || mode == 3;

@@ -67,7 +67,7 @@ void Guest::CopyIn(u32 address, const u8* source, size_t length) {
     u8* host = high ? g_ramHigh : low ? g_ramLow : nullptr;
     if (host && (address & 0xFFFFF) + length <= 0x100000) {
       std::copy_n(source, length, host + (address & 0xFFFFF));
-      ++machine::g_codeEpoch;
+      machine::BumpCodeEpoch();
       return;
     }
   }

@@ -57,7 +57,7 @@ void StateLoaded() {
     ps.loop = LoopCache{};
     ps.syncToggle = 0;
   }
-  ++machine::g_codeEpoch;
+  machine::BumpCodeEpoch();
 }
 
 void KeepDispatcher() {

@@ -300,6 +300,7 @@ void MarkLines(Runtime& rt, const CodeRegion& region, u32 offset, u32 bytes) {
 
 void InsertAfterLifts(Runtime& rt, CodeRegion& region, u32 offset, EntryRecord* e) {
   ++rt.chainChanges;
+  ++machine::g_sideSteps;
   EntryRecord** link = &region.candidates[offset / 2];
   while (*link && (*link)->lift) link = &(*link)->next;
   e->next = *link;

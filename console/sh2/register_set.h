@@ -37,6 +37,7 @@ struct RegisterSet {
   // this on every entry, just after translated code stored single registers (a wider load over
   // those fresh stores would wait for them).
   bool Matches(const SH2& cpu) const {
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i)
       if (R[i] != cpu.R[i]) return false;
     return PC == cpu.PC && PR == cpu.PR && SR == cpu.SR && GBR == cpu.GBR && VBR == cpu.VBR && MAC == cpu.MAC;

@@ -520,7 +520,8 @@ u16 SH2::Fetch(u32 pc) { return FetchAt(*this, pc); }
 
 u16 SH2::FetchFromBus(u32 pc) { return machine.BusRead16(pc & 0x07FFFFFE); }
 
-u64 SH2::Advance(u64 limit, u64 start) {
+// Aligned so that the speed of its loop does not hang on where other code happens to be linked.
+[[gnu::aligned(64)]] u64 SH2::Advance(u64 limit, u64 start) {
   cycles = timerBase = start;
   while (cycles < limit) {
     if (recalcRequest) {

@@ -467,12 +467,38 @@ void SelfWriterBlock(SH2& cpu, u64, unsigned) {
   cpu.cycles = cyc;
 }
 
+// A translation that calls its own start as a guest call: "jsr @r3; nop" at 0x06004200 with R3
+// there. The calls nest until the runtime refuses one, then every level comes back to the start,
+// so each pass the dispatcher sees is a self-loop that made guest calls.
+constexpr u32 kSelfCaller = 0x06004200;
+const u8 kSelfCallerBytes[4] = {0x43, 0x0B, 0x00, 0x09};
+
+void SelfCallerBlock(SH2& cpu, u64 limit, unsigned) {
+  u32* const R = cpu.R;
+  const u32 base = cpu.PC;
+  u64 cyc = cpu.cycles;
+  const u32 tgt = R[3];
+  cpu.PR = base + 4u;
+  cyc += 2;
+  cyc += 1;
+  cpu.delayTarget = tgt;
+  cpu.inDelaySlot = 0;
+  cpu.interruptsAllowed = 1;
+  cpu.interruptPending = tx::Pending(cpu);
+  cpu.exitCode = 255;
+  cpu.PC = tgt;
+  cpu.cycles = cyc;
+  nemrecomp::Call(cpu, limit, -1, base + 4u);
+}
+
 const BlockTable* SelfLoopTables() {
-  static u16 words[7];
+  static u16 words[7], callerWords[2];
   for (int i = 0; i < 7; ++i) std::memcpy(&words[i], kSelfWriterBytes + 2 * i, 2);
+  for (int i = 0; i < 2; ++i) std::memcpy(&callerWords[i], kSelfCallerBytes + 2 * i, 2);
   static const BlockRecord blocks[] = {{handmade::kAddress, 3, handmade::GuestOrderWords(), nullptr, &handmade::Block},
-                                       {kSelfWriter, 7, words, nullptr, &SelfWriterBlock}};
-  static const BlockTable table{blocks, 2, nullptr, 0};
+                                       {kSelfWriter, 7, words, nullptr, &SelfWriterBlock},
+                                       {kSelfCaller, 2, callerWords, nullptr, &SelfCallerBlock}};
+  static const BlockTable table{blocks, 3, nullptr, 0};
   return &table;
 }
 
@@ -485,12 +511,14 @@ std::vector<DispatchOutcome> RunSelfLoop(u32 start, u32 seed, bool fullPath) {
   auto m = std::make_unique<Machine>();
   std::copy(std::begin(handmade::kBytes), std::end(handmade::kBytes), m->highRam.begin() + (handmade::kAddress & 0xFFFFF));
   std::copy(std::begin(kSelfWriterBytes), std::end(kSelfWriterBytes), m->highRam.begin() + (kSelfWriter & 0xFFFFF));
+  std::copy(std::begin(kSelfCallerBytes), std::end(kSelfCallerBytes), m->highRam.begin() + (kSelfCaller & 0xFFFFF));
   SH2& c = m->master;
   std::mt19937 random(seed);
   for (u32& r : c.R) r = random() & 0xFF;
   c.R[0] = 0;
   c.R[1] = 0x8806;
   c.R[2] = kSelfWriter + 2;
+  c.R[3] = kSelfCaller;
   c.PC = start;
   c.SR = 0xF0;
   Attach(*m, Options{});
@@ -518,9 +546,9 @@ std::vector<DispatchOutcome> RunSelfLoop(u32 start, u32 seed, bool fullPath) {
 
 // The short path enters a run that came back to its own start without a fresh lookup: it must still
 // leave each slice as the full path does, through long slices, code written between slices and by
-// the loop itself, and idle tests.
+// the loop itself, guest calls made by the loop, and idle tests.
 TEST(Runtime, TheShortPathReentersASelfLoopAsTheFullPathWould) {
-  for (u32 start : {handmade::kAddress, kSelfWriter}) {
+  for (u32 start : {handmade::kAddress, kSelfWriter, kSelfCaller}) {
     for (u32 seed : {1u, 2u, 3u, 4u}) {
       const std::vector<DispatchOutcome> full = RunSelfLoop(start, seed, true);
       const std::vector<DispatchOutcome> fast = RunSelfLoop(start, seed, false);
