@@ -73,6 +73,9 @@ class Machine : private sound::M68KBus {
   void Run();
   void SoundSample();
   u64 SoundCatchUp(u64 cycles);
+  // The sound processor from `run` of a sample's 256 clocks to its end; returns where it stopped,
+  // at 256 or a little past (sound_cpu_run.cpp).
+  u64 RunSoundCpu(u64 run);
   double LineRate() const;
   double FrameLines() const;
 
