@@ -157,6 +157,15 @@ class Machine : private sound::M68KBus {
   sound::M68K m68k;
   u8 soundCpuOn = 0;
   u64 soundCpuCarry = 0;
+  // The last counting loop whose plain pass took no interrupt: where it stands, its first word,
+  // the interrupt inputs after that pass and the pass's clocks. The same loop met with the same
+  // inputs takes none either, so it is counted without a plain pass. Derived, never stored.
+  struct CountedLoop {
+    u32 pc = 0xFFFFFFFF;
+    u16 word = 0;
+    u8 level = 0, level7Seen = 0, mask = 0;
+    u64 clocks = 0;
+  } countedLoop;
   u64 nextSample = 0;
   u64 sampleFraction = 0;
 

@@ -39,25 +39,33 @@ u64 Machine::RunSoundCpu(u64 run) {
       run += m68k.Step();
       continue;
     }
-    const u32 n = SoundWord(soundRam, pc) & 7;
-    const u64 from = run;
-    const u32 stack = m68k.a[7];
-    if (loop == CountingLoop::kSubtractAndBranch) {
+    const u16 word = SoundWord(soundRam, pc);
+    const u32 n = word & 7;
+    CountedLoop& seen = countedLoop;
+    const bool known = seen.pc == pc && seen.word == word && seen.level == m68k.interruptLevel &&
+                       seen.level7Seen == m68k.level7Seen && seen.mask == m68k.mask;
+    if (!known) {
+      const u64 from = run;
+      const u32 stack = m68k.a[7];
+      if (loop == CountingLoop::kSubtractAndBranch) {
+        run += m68k.Step();
+        if (m68k.pc != pc + 2 || run >= 256) break;
+      }
       run += m68k.Step();
-      if (m68k.pc != pc + 2 || run >= 256) break;
+      // An interrupt taken on the way pushes to the stack, wherever its handler lies.
+      if (m68k.pc != pc || m68k.a[7] != stack || run - from == 0) break;
+      seen = {pc, word, m68k.interruptLevel, m68k.level7Seen, m68k.mask, run - from};
+      if (run >= 256) break;
     }
-    run += m68k.Step();
-    // An interrupt taken on the way pushes to the stack, wherever its handler lies.
-    if (m68k.pc != pc || m68k.a[7] != stack || run >= 256) break;
-    // One plain pass went back to the start without an interrupt; the passes that would run
-    // whole before the sample's end and still branch back are counted.
-    const u64 cost = run - from;
-    if (cost == 0) break;
+    // A pass that took no interrupt went back to the start; the passes that would run whole
+    // before the sample's end and still branch back are counted.
+    const u64 cost = seen.clocks;
     u64 passes = (255 - run) / cost;
     if (loop == CountingLoop::kSubtractAndBranch) {
-      const u32 field = (SoundWord(soundRam, pc) >> 9) & 7;
+      const u32 field = (word >> 9) & 7;
       const u32 q = field ? field : 8;
       // Each pass must leave the register above zero, so that its branch is taken.
+      if (m68k.d[n] == 0) break;
       passes = std::min<u64>(passes, (m68k.d[n] - 1) / q);
       m68k.d[n] -= u32(passes) * q;
       // The flags the counted passes would leave are set again by the next SUBQ.L, which runs

@@ -1,6 +1,6 @@
 // The sound processor's counting loops counted rather than run, held to the same programs stepped
 // one instruction at a time: every register, the flags, the stack and the clocks carried into the
-// next sample, with interrupts arriving in the middle of the loops.
+// next sample, with interrupts arriving in the middle of the loops and the loops rewritten.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -59,6 +59,14 @@ TEST(SoundCpuRun, CountedLoopsEndWhereSteppedOnesDo) {
       else if (r == 1) level = 7;
       else if (r < 8) level = 0;
       counted.m68k.interruptLevel = stepped.m68k.interruptLevel = level;
+      if (rng() % 97 == 0) {
+        // The main processor may rewrite sound RAM between samples: another step for the
+        // subtracting loop, or its branch back made a NOP and put back.
+        const u32 kind = rng() % 4;
+        const u16 word = kind < 2 ? u16(0x5183 | ((rng() % 8) << 9)) : kind == 2 ? u16(0x4E71) : u16(0x66FC);
+        const u32 at = kind < 2 ? 0x10A : 0x10C;
+        for (machine::Machine* m : {&counted, &stepped}) Put(m->soundRam, at, {word});
+      }
       counted.soundCpuCarry = counted.RunSoundCpu(counted.soundCpuCarry) - 256;
       u64 run = stepped.soundCpuCarry;
       while (run < 256) run += stepped.m68k.Step();
