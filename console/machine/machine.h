@@ -73,6 +73,9 @@ class Machine : private sound::M68KBus {
   void Run();
   void SoundSample();
   u64 SoundCatchUp(u64 cycles);
+  // The sound processor from `run` of a sample's 256 clocks to its end; returns where it stopped,
+  // at 256 or a little past (sound_cpu_run.cpp).
+  u64 RunSoundCpu(u64 run);
   double LineRate() const;
   double FrameLines() const;
 
@@ -154,6 +157,15 @@ class Machine : private sound::M68KBus {
   sound::M68K m68k;
   u8 soundCpuOn = 0;
   u64 soundCpuCarry = 0;
+  // The last counting loop whose plain pass took no interrupt: where it stands, its first word,
+  // the interrupt inputs after that pass and the pass's clocks. The same loop met with the same
+  // inputs takes none either, so it is counted without a plain pass. Derived, never stored.
+  struct CountedLoop {
+    u32 pc = 0xFFFFFFFF;
+    u16 word = 0;
+    u8 level = 0, level7Seen = 0, mask = 0;
+    u64 clocks = 0;
+  } countedLoop;
   u64 nextSample = 0;
   u64 sampleFraction = 0;
 

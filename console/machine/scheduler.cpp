@@ -92,11 +92,7 @@ void Machine::Run() {
 }
 
 void Machine::SoundSample() {
-  if (soundCpuOn) {
-    u64 run = soundCpuCarry;
-    while (run < 256) run += m68k.Step();
-    soundCpuCarry = run - 256;
-  }
+  if (soundCpuOn) soundCpuCarry = RunSoundCpu(soundCpuCarry) - 256;
   chip->Sample();
   // The period is clockHz / 44,100 cycles; carrying the remainder keeps the rate exact forever.
   sampleFraction += clockHz;

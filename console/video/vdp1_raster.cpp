@@ -954,6 +954,18 @@ bool Renderer::RasterLine(CoordS32 p0, CoordS32 p1, u16 drawMode, u16 color, Col
   if (plain) {
     u8* const fb = ctx.target;
     const s32 right = s32(systemClipRight), bottom = s32(systemClipBottom), width = s32(vdp1.width);
+    if (extra && p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
+        p0.y <= bottom && p1.y <= bottom) {
+      // A polygon's line inside the clip tests no dot: its dots are those of the kept walk of a
+      // line of the same extent (the texture fields of the key are fixed, only dots are read).
+      const KeptLine& kept = KeptLineFor(p1.x - p0.x, p1.y - p0.y, 1, 0, 0, 0, width);
+      const s32 pos = p0.x + kept.stepper.x + (p0.y + kept.stepper.y) * width;
+      for (const PlannedDot& d : kept.plan.dots) {
+        PutPixel(fb, pos + d.dot, color);
+        PutPixel(fb, pos + d.second, color);
+      }
+      return !kept.plan.dots.empty();
+    }
     return walk([=](s32 x, s32 y, Color555) {
       if (x < 0 || y < 0 || x > right || y > bottom) return false;
       PutPixel(fb, x + y * width, color);

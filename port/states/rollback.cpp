@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "console/boot/backup_memory.h"
 #include "console/game_side/features.h"
@@ -15,6 +17,7 @@
 #include "console/machine/machine.h"
 #include "console/runtime/host_callbacks.h"
 #include "console/sh2/sh2.h"
+#include "console/sound/chip.h"
 #include "console/video/renderer.h"
 #include "port/port.h"
 #include "shared/file_replace.h"
@@ -59,8 +62,14 @@ void Port::PutGameBack(const std::vector<uint8_t>& snapshot) {
 void Port::NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw) {
   pads[0].exchange(pad1);
   pads[1].exchange(pad2);
+  // A frame that is not shown plays no sound: its samples skip the port rather than being
+  // handed over only to be dropped there.
+  std::function<void(int16_t, int16_t)> onSample;
   // The widescreen feature is followed only by the GPU path, which this build does not have.
-  if (!shown) nemrecomp::SetRunningAhead(true);
+  if (!shown) {
+    nemrecomp::SetRunningAhead(true);
+    onSample = std::exchange(machine->chip->onSample, nullptr);
+  }
   if (renderer) {
     // A frame that is not current keeps nothing for display. Online play steps the current one
     // (the last of a rollback's re-stepped frames) just before a shown frame, so in
@@ -75,10 +84,12 @@ void Port::NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw) {
   ++frame;
   if (const auto hook = nemrecomp::TheGame()->afterFrame) hook();
   if (renderer) renderer->hiddenFrame = false;
-  if (shown)
+  if (shown) {
     UpdateHud();
-  else
+  } else {
+    machine->chip->onSample = std::move(onSample);
     nemrecomp::SetRunningAhead(false);
+  }
 }
 
 uint32_t Port::GameHash() const {
