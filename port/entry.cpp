@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -18,6 +19,20 @@
 namespace port {
 
 namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define KESTRUNE_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRUNE_LEAK_CHECKED 1
+#endif
+#if defined(KESTRUNE_LEAK_CHECKED)
+constexpr bool kFreeAtExit = true;
+#else
+constexpr bool kFreeAtExit = false;
+#endif
 
 int ListFeatures() {
   nemrecomp::RegisterGame();
@@ -119,6 +134,12 @@ int Main(int argc, char** argv) {
     status = PlainRun(port);
   port.online = nullptr;
   port.Shutdown();
+  // What the run still holds (the machine and its memories, the start snapshot, the pictures)
+  // costs more to free piece by piece than the system takes to reclaim with the process, and
+  // nothing is left to do with it: exit here, past the port's destructor. The program owns no
+  // threads, the streams are flushed by exit. A build that checks for leaks frees everything,
+  // so that what it reports is only what was truly lost.
+  if (!kFreeAtExit) std::exit(status);
   return status;
 }
 

@@ -1,5 +1,6 @@
 #include "console/boot/hle.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -27,7 +28,6 @@ struct StartUpState {
   u32 cdWait = 0;
   std::vector<u32> kept;
   std::set<u32> reported;
-  std::vector<u8> rom;
 };
 
 StartUpState& S() {
@@ -376,11 +376,14 @@ void Install(Machine& machine, BootImage boot) {
   StartUpState& s = S();
   s.machine = &machine;
   s.boot = std::move(boot);
-  s.rom.assign(kRomSize, 0xFF);
+  // The synthetic ROM, the reset vectors and 0xFF to its end, is written where the machine keeps
+  // its ROM instead of being built aside and copied there.
+  std::fill_n(machine.rom.begin(), std::min(kRomSize, machine.rom.size()), u8(0xFF));
   const u32 vectors[] = {0x00001000, 0x06002000, 0x00001000, 0x06002000};
+  u8 head[sizeof vectors];
   for (int i = 0; i < 4; ++i)
-    for (int b = 0; b < 4; ++b) s.rom[size_t(i * 4 + b)] = u8(vectors[i] >> (24 - 8 * b));
-  machine.LoadRom(s.rom.data(), s.rom.size());
+    for (int b = 0; b < 4; ++b) head[i * 4 + b] = u8(vectors[i] >> (24 - 8 * b));
+  machine.LoadRom(head, sizeof head);
 }
 
 void Uninstall() { S() = StartUpState{}; }

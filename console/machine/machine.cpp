@@ -21,10 +21,12 @@ constexpr size_t kColorRamSize = 0x1000;
 
 // Every 32-byte command slot starts with an end command; the rest is the chips' power-on noise.
 void FillVdp1PowerOn(std::vector<u8>& ram) {
-  for (size_t i = 0; i < ram.size(); ++i) {
-    const size_t k = i & 31;
-    ram[i] = k == 0 ? 0x80 : k == 1 ? 0x00 : (i & 2) ? 0x55 : 0xAA;
-  }
+  // The pattern repeats every 32 bytes: one period made once, then copied.
+  u8 period[32];
+  for (size_t k = 0; k < sizeof period; ++k) period[k] = k == 0 ? 0x80 : k == 1 ? 0x00 : (k & 2) ? 0x55 : 0xAA;
+  size_t i = 0;
+  for (; i + sizeof period <= ram.size(); i += sizeof period) std::memcpy(ram.data() + i, period, sizeof period);
+  if (i < ram.size()) std::memcpy(ram.data() + i, period, ram.size() - i);
 }
 
 void Zero(std::vector<u8>& v) { std::fill(v.begin(), v.end(), u8(0)); }

@@ -104,6 +104,8 @@ class Machine : private sound::M68KBus {
 
   // ---- Save state (machine_state.cpp) -------------------------------------------------------------
   void Serialize(Archive& ar);
+  // The bytes of the memories a state holds: all but a small part of every state stream.
+  size_t StateMemoryBytes() const;
 
   // ---- System control unit (scu.cpp) -----------------------------------------------------------
   void ScuReset();

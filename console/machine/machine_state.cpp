@@ -2,6 +2,7 @@
 // here is the stored format. A read first checks the whole section (memory lengths, every raw
 // block, the sub-sections of the processors, sound and video) and commits nothing until all of it
 // has proved sound: a state that fails leaves the running machine exactly as it was.
+#include <array>
 #include <cstring>
 
 #include "console/machine/machine.h"
@@ -87,6 +88,13 @@ void SkipFixed(Archive& ar, size_t size) {
   ar.pos += length;
 }
 
+// The memories a state holds, in their stream order.
+template <typename M>
+auto StateMemories(M& m) {
+  return std::array{&m.highRam, &m.lowRam, &m.soundRam, &m.vdp1Ram, &m.framebuffers[0], &m.framebuffers[1],
+                    &m.vdp2Ram, &m.colorRam};
+}
+
 }  // namespace
 
 // The parts that write sections of their own, in their stream order.
@@ -98,9 +106,14 @@ void Machine::SerializeComponents(Archive& ar) {
   renderer->Serialize(ar);
 }
 
+size_t Machine::StateMemoryBytes() const {
+  size_t n = 0;
+  for (const std::vector<u8>* memory : StateMemories(*this)) n += memory->size();
+  return n;
+}
+
 void Machine::Serialize(Archive& ar) {
-  std::vector<u8>* memories[] = {&highRam,         &lowRam,  &soundRam, &vdp1Ram,
-                                 &framebuffers[0], &framebuffers[1], &vdp2Ram, &colorRam};
+  const auto memories = StateMemories(*this);
 
   if (ar.Writing()) {
     ar.Tag(kMachineTag);

@@ -316,7 +316,7 @@ void Attach(machine::Machine& m, const Options& options) {
   rt.regions[0] = {0x06000000, 0x100000, m.highRam.data(), {}};
   rt.regions[1] = {0x00200000, 0x100000, m.lowRam.data(), {}};
   rt.regions[2] = {0x00000000, 0x80000, m.rom.data(), {}};
-  for (CodeRegion& r : rt.regions) r.candidates.assign(r.size / 2, nullptr);
+  for (CodeRegion& r : rt.regions) r.candidates = ZeroedArray<EntryRecord*>(r.size / 2);
   rt.serviceActive = hle::Active();
   g_ramHigh = m.highRam.data();
   g_ramLow = m.lowRam.data();

@@ -18,6 +18,7 @@
 #include "console/sh2/register_set.h"
 #include "console/sh2/sh2.h"
 #include "console/types.h"
+#include "console/zeroed_array.h"
 
 namespace nemrecomp::machine {
 class Machine;
@@ -60,7 +61,8 @@ struct CodeRegion {
   u32 base = 0;
   u32 size = 0;
   u8* host = nullptr;
-  std::vector<EntryRecord*> candidates;  // one chain head per halfword
+  // One chain head per halfword; most stay empty, so their pages are never touched.
+  ZeroedArray<EntryRecord*> candidates;
 };
 
 // What the chain walk last found at a program counter of one processor, kept while neither the code

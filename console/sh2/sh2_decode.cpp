@@ -2,6 +2,8 @@
 // processor diagnostics that the environment switches on (write watch, call graph).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -91,19 +93,28 @@ void ReportAtExit() {
   }
 }
 
+// Each entry writes its kind into every opcode it matches, the last entry first, so that the first
+// entry an opcode matches writes last: some 60,000 stores where searching the table for each
+// opcode took milliseconds of every start.
+void BuildOpTables() {
+  std::memset(g_opKinds, u8(Op::ILLEGAL), sizeof g_opKinds);
+  for (size_t i = std::size(g_decodeTable); i-- > 0;) {
+    const DecodeEntry& e = g_decodeTable[i];
+    if (e.match & ~e.mask) continue;  // no opcode has these bits both set and masked off
+    const u16 free = u16(~e.mask);
+    for (u16 bits = free;; bits = u16((bits - 1) & free)) {
+      g_opKinds[e.match | bits] = e.kind;
+      if (bits == 0) break;
+    }
+  }
+  u8 cycles[256];
+  for (u32 kind = 0; kind < 256; ++kind) cycles[kind] = OpCycles(u8(kind));
+  for (u32 op = 0; op < 65536; ++op) g_opCycles[op] = cycles[g_opKinds[op]];
+}
+
 struct DecodeStartup {
   DecodeStartup() {
-    for (u32 op = 0; op < 65536; ++op) {
-      u8 kind = u8(Op::ILLEGAL);
-      for (const DecodeEntry& e : g_decodeTable) {
-        if ((op & e.mask) == e.match) {
-          kind = e.kind;
-          break;
-        }
-      }
-      g_opKinds[op] = kind;
-      g_opCycles[op] = OpCycles(kind);
-    }
+    BuildOpTables();
     if (const char* w = std::getenv("NEMRECOMP_WRITERS")) {
       unsigned low = 0, high = 0;
       if (std::sscanf(w, "%x-%x", &low, &high) == 2) {

@@ -61,8 +61,6 @@ void Vdp1Regs::Write(u32 offset, u16 value) {
 }
 
 Renderer::Renderer(const Memory& m) : memory(m) {
-  ownFramebuffers[0].assign(0x40000, 0);
-  ownFramebuffers[1].assign(0x40000, 0);
   compareColors.assign(704, 0);
   comparePriorities.assign(704, 0);
   compareSpecial.assign(704, 0);
@@ -102,6 +100,9 @@ void Renderer::SetMode(Mode mode, PictureCallback pictureOut, Reference* ref) {
   gpu = mode == Gpu;
   pictureCallback = std::move(pictureOut);
   reference = ref;
+  // Only comparison draws into framebuffers of the renderer's own: other modes never touch them.
+  if (compare && ownFramebuffers[0].empty())
+    for (std::vector<u8>& own : ownFramebuffers) own.assign(0x40000, 0);
   if (drawingOn) picture.assign(704 * 512, kOpaqueBlack);
 }
 

@@ -19,6 +19,8 @@ namespace {
 constexpr uint32_t kEndTag = 0x454E4453;
 constexpr uint32_t kVersion = 9;
 constexpr char kIdentifier[] = "kestrune";
+// More than the state stream holds beside the machine's memories.
+constexpr size_t kRoomBesideMemories = size_t(1) << 20;
 const char* const kAnotherVersion = "This state is from another version of the game program.";
 }  // namespace
 
@@ -43,6 +45,10 @@ void Port::SaveStateData(std::vector<uint8_t>& out) {
   uint8_t header[40] = {'T', 'S', 'R', 'S', uint8_t(kVersion), uint8_t(kVersion >> 8), uint8_t(kVersion >> 16),
                         uint8_t(kVersion >> 24)};
   std::memcpy(header + 8, kIdentifier, sizeof kIdentifier - 1);
+  // Room for the memories and the rest up front: growing by doubling would copy the bytes written
+  // so far several times (every start takes an image), and room left unwritten costs nothing.
+  out.clear();
+  out.reserve(sizeof header + machine->StateMemoryBytes() + kRoomBesideMemories);
   out.assign(header, header + sizeof header);
   auto w = nemrecomp::Archive::Writer();
   w.data.swap(out);
