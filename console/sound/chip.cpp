@@ -673,6 +673,18 @@ void Chip::PlanIdle() {
   for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
   for (u32 i = 0; i < 32; ++i) p.selectsBefore[i + 1] = u16(p.selectsBefore[i] | (1u << p.select[(i - 6) & 31]));
   for (u32 i = 32; i-- > 0;) p.selectsFrom[i] = u16(p.selectsFrom[i + 1] | (1u << p.select[(i - 6) & 31]));
+  for (u32 i = 0; i < 32; ++i) {
+    const u32 o = (i - 6) & 31;
+    const u16 chosen = p.sends[o] ? 0 : u16(1u << p.select[o]);
+    p.clearsBefore[i + 1] = u16(p.clearsBefore[i] | chosen);
+    if (p.sends[o]) p.sending |= 1u << o;
+    if ((p.mixesEffects >> o) & 1) p.cuts |= 1u << i;
+  }
+  for (u32 i = 32; i-- > 0;) {
+    const u32 o = (i - 6) & 31;
+    p.clearsFrom[i] = u16(p.clearsFrom[i + 1] | (p.sends[o] ? 0 : 1u << p.select[o]));
+  }
+  p.cuts |= 1u << 5;  // slot 31's, where the output is finished
   p.valid = true;
 }
 
@@ -1004,6 +1016,12 @@ bool Chip::SlotBySlotFits() {
       d.clearMask &= u16(~bit);
     }
   };
+  // Sends without a level choosing the registers `chosen`: each clears its register the first time
+  // in a pass.
+  auto clear = [&](u16 chosen) {
+    for (u32 m = chosen & d.clearMask; m; m &= m - 1) d.inputMix[u32(std::countr_zero(m)) | d.bank] = 0;
+    d.clearMask &= u16(~chosen);
+  };
   auto mixDirect = [&](u32 o) __attribute__((always_inline)) {
     const Slot& s = slots[o];
     if (s.directLevel) Mix(out[o], s.directLevel, s.directPan);
@@ -1036,10 +1054,6 @@ bool Chip::SlotBySlotFits() {
     if (!p.anySend) {
       // Without a level, a send only clears its register, the first time in a pass: what counts
       // is which registers the slot-times on either side of the pass's end choose.
-      auto clear = [&](u16 chosen) {
-        for (u32 m = chosen & d.clearMask; m; m &= m - 1) d.inputMix[u32(std::countr_zero(m)) | d.bank] = 0;
-        d.clearMask &= u16(~chosen);
-      };
       const u32 cut = endFirst ? passEnd : passEnd + 1;
       clear(p.selectsBefore[cut]);
       endPass();
@@ -1059,30 +1073,39 @@ bool Chip::SlotBySlotFits() {
     for (u32 m = p.mixed & 0x03FFFFFF; m; m &= m - 1) mix(u32(std::countr_zero(m)));
   } else if ((d.stepCounter & 3) == 0) {
     // A running program reads the input mix bank the sends do not write, and its pass ends with
-    // the last step of a slot-time: the sends of a stretch of slot-times can go first and the
-    // stretch's steps run in a row. A stretch ends where the mix reads the effect outputs, where
-    // the output takes the external input the program reads, and where the pass ends.
+    // the last step of a slot-time: the sends on either side of the pass's end can go first and
+    // the steps run in stretches. Within a pass the sends commute (the first to a register
+    // overwrites it, the others add, and a send without a level only clears a register not yet
+    // written), so those without a level are one clear. A stretch ends where the mix reads the
+    // effect outputs, where the output takes the external input the program reads, and where the
+    // pass ends.
     // Mixing only adds, so a slot's direct mix needs no place among the steps, only its side of
     // the output: slots 26-31 go into this sample's, the rest into the next one's.
     for (u32 m = p.direct >> 26; m; m &= m - 1) mixDirect(26 + u32(std::countr_zero(m)));
     const u32 passEnd = (124 - d.stepCounter) / 4;
-    u32 from = 0;
-    for (u32 i = 0; i < 32; ++i) {
-      const u32 o = (i - 6) & 31;
-      sendOf(o);
-      const bool mixed = (p.mixesEffects >> o) & 1;
-      if (mixed || o == 31 || i == passEnd || i == 31) {
-        const u32 count = 4 * (i + 1 - from);
-        // Past the program's end with no write in flight a stretch short of the pass's end only
-        // counts, whatever it is cut for.
-        if (d.stepCounter >= d.programLength && !d.writePending && d.stepCounter + count < 128)
-          d.stepCounter = u8(d.stepCounter + count);
-        else
-          effects_.Run(d, count, zeroRan_);
-        from = i + 1;
-        if (mixed) mixEffects(o);
-        if (o == 31) Finish();
+    auto sendsOf = [&](bool before) {
+      clear(before ? p.clearsBefore[passEnd + 1] : p.clearsFrom[passEnd + 1]);
+      for (u32 m = p.sending; m; m &= m - 1) {
+        const u32 o = u32(std::countr_zero(m));
+        if ((((o + 6) & 31) <= passEnd) == before) sendOf(o);
       }
+    };
+    sendsOf(true);
+    u32 from = 0;
+    for (u32 m = p.cuts | (1u << passEnd) | (1u << 31); m; m &= m - 1) {
+      const u32 i = u32(std::countr_zero(m));
+      const u32 o = (i - 6) & 31;
+      const u32 count = 4 * (i + 1 - from);
+      // Past the program's end with no write in flight a stretch short of the pass's end only
+      // counts, whatever it is cut for.
+      if (d.stepCounter >= d.programLength && !d.writePending && d.stepCounter + count < 128)
+        d.stepCounter = u8(d.stepCounter + count);
+      else
+        effects_.Run(d, count, zeroRan_);
+      from = i + 1;
+      if ((p.mixesEffects >> o) & 1) mixEffects(o);
+      if (o == 31) Finish();
+      if (i == passEnd) sendsOf(false);
     }
     for (u32 m = p.direct & 0x03FFFFFF; m; m &= m - 1) mixDirect(u32(std::countr_zero(m)));
   } else {

@@ -208,6 +208,11 @@ class Chip {
     // The input mix registers the slot-times before i, and from i on, choose (bit per register).
     u16 selectsBefore[33] = {};
     u16 selectsFrom[33] = {};
+    // The same of the slot-times whose slot has no input mix level.
+    u16 clearsBefore[33] = {};
+    u16 clearsFrom[33] = {};
+    u32 sending = 0;  // bit n: slot n has an input mix level
+    u32 cuts = 0;     // bit i: slot-time i mixes an effect output or the external input, or finishes the output
   };
   IdlePlan idle_;
 };

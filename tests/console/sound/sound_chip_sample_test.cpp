@@ -433,6 +433,8 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
     both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));
     auto ring = [&] { return u16(over ? 0 : (0x18 + rng() % 8) | (rng() & 0x180)); };
     both(0x402, ring());
+    // The effects passes end inside the samples, at a slot-time's end.
+    stepped.chip.dsp.stepCounter = whole.chip.dsp.stepCounter = u8(4 * (seed % 32));
     SteppedAgainstWhole(stepped, whole, [&](u32 n) {
       if (n % 23 != 5) return;
       RandomWrite(rng, stepped, whole, false);
