@@ -521,9 +521,7 @@ void Chip::Finish() {
 
   if (++d.stepCounter == 128) {
     d.stepCounter = 0;
-    d.bank ^= 16;
-    d.clearMask = 0xFFFF;
-    --d.ringOffset;
+    EndDspPass(d, d);
     zeroRan_ = false;
   }
 }
@@ -1046,9 +1044,7 @@ bool Chip::SlotBySlotFits() {
     const u32 passEnd = ((127 - sc0) & 127) / 4;
     const bool endFirst = ((sc0 + 4 * passEnd) & 127) == 127;
     auto endPass = [&] {
-      d.bank ^= 16;
-      d.clearMask = 0xFFFF;
-      --d.ringOffset;
+      EndDspPass(d, d);
       zeroRan_ = false;
     };
     if (!p.anySend) {

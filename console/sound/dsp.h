@@ -136,6 +136,15 @@ template <class R>
   }
 }
 
+// The end of a pass, on the block or on registers a stretch of steps holds in locals: the slots and
+// the program trade input mix banks, every register waits for its first write again, the ring moves.
+template <class R>
+[[gnu::always_inline]] inline void EndDspPass(R& r, Dsp& d) {
+  r.bank ^= 16;
+  d.clearMask = 0xFFFF;
+  --r.ringOffset;
+}
+
 inline void Dsp::FinishWrite() { FinishDspWrite(*this, ram); }
 
 inline void Dsp::FinishAccess() { FinishDspAccess(*this, ram); }

@@ -294,9 +294,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
     counter = stop;
     if (counter == 128) {
       counter = 0;
-      r.bank ^= 16;
-      d.clearMask = 0xFFFF;
-      --r.ringOffset;
+      EndDspPass(r, d);
       zero = false;
     }
   }

@@ -28,9 +28,7 @@ void ReferenceStep(Dsp& d) {
   }
   if (++d.stepCounter == 128) {
     d.stepCounter = 0;
-    d.bank ^= 16;
-    d.clearMask = 0xFFFF;
-    --d.ringOffset;
+    sound::EndDspPass(d, d);
   }
 }
 
@@ -102,9 +100,7 @@ TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
             }
             if (++d.stepCounter == 128) {
               d.stepCounter = 0;
-              d.bank ^= 16;
-              d.clearMask = 0xFFFF;
-              --d.ringOffset;
+              sound::EndDspPass(d, d);
               zeroRan = false;
             }
           }
