@@ -381,8 +381,33 @@ DispatchOutcome OutcomeOf(const SH2& c, Runtime& rt) {
   return o;
 }
 
-// Runs a translated program through the dispatcher from random registers in uneven slices; with
-// `fullPath` a log address nothing reaches keeps every entry on the dispatcher's full path.
+// Attaches the runtime to `m` and runs its master processor through `slices` uneven slices of up
+// to `longest` cycles, `between(slice)` before each; each slice's outcome, the last with high RAM.
+// With `fullPath` a log address nothing reaches keeps every entry on the dispatcher's full path.
+template <class Between>
+std::vector<DispatchOutcome> Slices(Machine& m, bool fullPath, int slices, u32 longest, std::mt19937& random,
+                                    Between between) {
+  SH2& c = m.master;
+  Attach(m, Options{});
+  Runtime& rt = *TheRuntime();
+  if (fullPath) rt.logPc = 0x07FFFFFE;
+  machine::g_activity[0] = 0;
+  std::vector<DispatchOutcome> out;
+  for (int slice = 0; slice < slices; ++slice) {
+    between(slice);
+    const u64 t0 = c.cycles;
+    c.Advance(t0 + 1 + random() % longest, t0);
+    out.push_back(OutcomeOf(c, rt));
+  }
+  out.back().highRam = m.highRam;
+  ReleaseRuntime();
+  g_blockTables = nullptr;
+  g_blockTableCount = 0;
+  return out;
+}
+
+// Runs a translated program through the dispatcher from random registers in uneven slices;
+// `fullPath` as above.
 std::vector<DispatchOutcome> RunTranslated(const char* name, u32 seed, bool fullPath) {
   const std::string program = name;
   const testprog::Program* p = testprog::Find("sh2/" + program.substr(program.find('/') + 1));
@@ -401,21 +426,7 @@ std::vector<DispatchOutcome> RunTranslated(const char* name, u32 seed, bool full
   c.R[15] = 0x06080000;
   c.PC = p->origin;
   c.SR = 0xF0;
-  Attach(*m, Options{});
-  Runtime& rt = *TheRuntime();
-  if (fullPath) rt.logPc = 0x07FFFFFE;
-  machine::g_activity[0] = 0;
-  std::vector<DispatchOutcome> out;
-  for (int slice = 0; slice < 60; ++slice) {
-    const u64 t0 = c.cycles;
-    c.Advance(t0 + 1 + random() % 400, t0);
-    out.push_back(OutcomeOf(c, rt));
-  }
-  out.back().highRam = m->highRam;
-  ReleaseRuntime();
-  g_blockTables = nullptr;
-  g_blockTableCount = 0;
-  return out;
+  return Slices(*m, fullPath, 60, 400, random, [](int) {});
 }
 
 }  // namespace
@@ -521,25 +532,12 @@ std::vector<DispatchOutcome> RunSelfLoop(u32 start, u32 seed, bool fullPath) {
   c.R[3] = kSelfCaller;
   c.PC = start;
   c.SR = 0xF0;
-  Attach(*m, Options{});
-  Runtime& rt = *TheRuntime();
-  if (fullPath) rt.logPc = 0x07FFFFFE;
-  machine::g_activity[0] = 0;
-  std::vector<DispatchOutcome> out;
-  for (int slice = 0; slice < 90; ++slice) {
+  return Slices(*m, fullPath, 90, 2000, random, [&](int slice) {
     // "add #2,r0" in place of "add #1,r0" from slice 30 to 59: the translation no longer matches.
     if (slice == 30) c.Write16(handmade::kAddress, 0x7002);
     if (slice == 60) c.Write16(handmade::kAddress, 0x7001);
     if (random() % 3 == 0) c.Write32(0x06070000 + 4 * (random() % 16), random());
-    const u64 t0 = c.cycles;
-    c.Advance(t0 + 1 + random() % 2000, t0);
-    out.push_back(OutcomeOf(c, rt));
-  }
-  out.back().highRam = m->highRam;
-  ReleaseRuntime();
-  g_blockTables = nullptr;
-  g_blockTableCount = 0;
-  return out;
+  });
 }
 
 }  // namespace

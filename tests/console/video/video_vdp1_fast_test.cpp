@@ -52,6 +52,22 @@ TEST(Vdp1Fast, NormalSpritesDrawTheDotsOfTheSameRectangleDistorted) {
   }
 }
 
+// Draws one command (15 words) after a system clip of the whole screen and a user clip that leaves
+// every dot of it in play: drawing outside the user clip (mode bit 9) keeps every dot when the user
+// clip lies off the screen; drawing inside it keeps every dot when it is the system clip.
+void DrawUnderOpenClips(Rig& rig, const std::array<u16, 15>& command) {
+  constexpr u16 right = 319, bottom = 223;
+  const bool outside = (command[2] & 0x200) != 0;
+  const u16 low = outside ? 1000 : 0, highX = outside ? 1001 : right, highY = outside ? 1001 : bottom;
+  rig.Command(0, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, right, bottom});
+  rig.Command(32, {8, 0, 0, 0, 0, 0, low, low, 0, 0, highX, highY});
+  for (u32 i = 0; i < 15; ++i) Rig::Put16(rig.vdp1, 64 + 2 * i, command[i]);
+  Rig::Put16(rig.vdp1, 64 + 30, 0);
+  rig.r.BeginDrawing();
+  for (u32 at : {0u, 32u, 64u}) rig.r.DrawCommand(at);
+  rig.r.EndDrawing();
+}
+
 // A distorted sprite drawn by the short cuts (inside the clip, and across its edges in plain
 // modes) against the same sprite with a user clip that leaves every dot of the system clip in
 // play, which sends every line through the walk that tests each dot in full.
@@ -60,20 +76,6 @@ TEST(Vdp1Fast, DistortedSpritesDrawTheDotsOfTheWalkThatTestsEachDot) {
   Rig fast, tested;
   RandomTextures(fast, rng);
   tested.vdp1 = fast.vdp1;
-  const u16 right = 319, bottom = 223;
-  auto draw = [&](Rig& rig, const std::array<u16, 15>& sprite) {
-    // Drawing outside the user clip (mode bit 9) keeps every dot when the user clip lies off
-    // the screen; drawing inside it keeps every dot when it is the system clip.
-    const bool outside = (sprite[2] & 0x200) != 0;
-    const u16 low = outside ? 1000 : 0, highX = outside ? 1001 : right, highY = outside ? 1001 : bottom;
-    rig.Command(0, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, right, bottom});
-    rig.Command(32, {8, 0, 0, 0, 0, 0, low, low, 0, 0, highX, highY});
-    for (u32 i = 0; i < 15; ++i) Rig::Put16(rig.vdp1, 64 + 2 * i, sprite[i]);
-    Rig::Put16(rig.vdp1, 64 + 30, 0);
-    rig.r.BeginDrawing();
-    for (u32 at : {0u, 32u, 64u}) rig.r.DrawCommand(at);
-    rig.r.EndDrawing();
-  };
   for (u32 n = 0; n < 4000; ++n) {
     SCOPED_TRACE(n);
     // Framebuffer shapes of 16-bit dots, and which texels a shrunk line starts from, change
@@ -114,9 +116,9 @@ TEST(Vdp1Fast, DistortedSpritesDrawTheDotsOfTheWalkThatTestsEachDot) {
     for (int again = 0; again < ((mode & 0x1000) ? 2 : 1); ++again) {
       if (again)
         for (Rig* rig : {&fast, &tested}) rig->r.WriteVdp1Reg(0x02, u16((rig->r.vdp1.eos ^ 1) << 4));
-      draw(fast, {u16(2 | flips), 0, mode, color, source, size, xa, ya, xb, yb, xc, yc, xd, yd, gouraud});
-      draw(tested, {u16(2 | flips), 0, u16(mode | 0x400), color, source, size, xa, ya, xb, yb, xc,
-                    yc, xd, yd, gouraud});
+      DrawUnderOpenClips(fast, {u16(2 | flips), 0, mode, color, source, size, xa, ya, xb, yb, xc, yc, xd, yd, gouraud});
+      DrawUnderOpenClips(tested, {u16(2 | flips), 0, u16(mode | 0x400), color, source, size, xa, ya, xb, yb, xc,
+                                  yc, xd, yd, gouraud});
       ASSERT_EQ(fast.Back(), tested.Back());
     }
   }
@@ -129,17 +131,6 @@ TEST(Vdp1Fast, PlainPolygonsAndLinesDrawTheDotsOfTheWalkThatTestsEachDot) {
   std::mt19937 rng(77);
   Rig fast, tested;
   const u16 right = 319, bottom = 223;
-  auto draw = [&](Rig& rig, const std::array<u16, 15>& shape) {
-    const bool outside = (shape[2] & 0x200) != 0;
-    const u16 low = outside ? 1000 : 0, highX = outside ? 1001 : right, highY = outside ? 1001 : bottom;
-    rig.Command(0, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, right, bottom});
-    rig.Command(32, {8, 0, 0, 0, 0, 0, low, low, 0, 0, highX, highY});
-    for (u32 i = 0; i < 15; ++i) Rig::Put16(rig.vdp1, 64 + 2 * i, shape[i]);
-    Rig::Put16(rig.vdp1, 64 + 30, 0);
-    rig.r.BeginDrawing();
-    for (u32 at : {0u, 32u, 64u}) rig.r.DrawCommand(at);
-    rig.r.EndDrawing();
-  };
   for (u32 n = 0; n < 4000; ++n) {
     SCOPED_TRACE(n);
     if (n % 16 == 0) {
@@ -164,9 +155,9 @@ TEST(Vdp1Fast, PlainPolygonsAndLinesDrawTheDotsOfTheWalkThatTestsEachDot) {
       shape[7 + 2 * i] = coord(bottom + 1);
     }
     shape[14] = gouraud;
-    draw(fast, shape);
+    DrawUnderOpenClips(fast, shape);
     shape[2] = u16(mode | 0x400);
-    draw(tested, shape);
+    DrawUnderOpenClips(tested, shape);
     ASSERT_EQ(fast.Back(), tested.Back());
   }
 }
