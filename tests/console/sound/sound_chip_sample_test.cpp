@@ -443,4 +443,63 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
   }
 }
 
+// Quiet slots' LFOs are left to count until something looks at them, then brought up to date at
+// once: LFO frequencies short and long, every amplitude wave (noise too) and depth, resets,
+// counters past a period shortened under them and about to wrap round, over quiet stretches long
+// and short between saves, writes, state loads and samples that go slot-time by slot-time.
+TEST(SoundChipSample, QuietSlotsLfosCatchUpWhenLookedAt) {
+  std::mt19937_64 rng(61);
+  Side stepped, whole;
+  auto both = [&](u32 offset, u16 value) {
+    stepped.chip.Write(offset, value, true);
+    whole.chip.Write(offset, value, true);
+  };
+  auto samples = [&](u32 count) {
+    for (u32 n = 0; n < count; ++n) {
+      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+      whole.chip.Sample();
+    }
+  };
+  auto lfoWord = [&](u32 frequency) {
+    return u16((frequency << 10) | (rng() & 0x3FF) | (rng() % 5 == 0 ? 0x8000 : 0));
+  };
+  both(0x400, 0x000F);
+  const u32 stretches[] = {1, 2, 31, 32, 33, 700, 1019, 1021, 20000};
+  for (u32 round = 0; round < 4; ++round) {
+    for (u32 n = 0; n < 32; ++n) both(n * 32 + 0x12, lfoWord(n % 4 == 0 ? u32(rng() % 32) : 20 + u32(rng() % 12)));
+    samples(64);  // every slot quiet again
+    whole.chip.Settle();
+    for (Side* side : {&stepped, &whole}) {
+      side->chip.slots[3].lfoCounter = 5000;  // past its period
+      side->chip.slots[29].lfoCounter = 0xFFFFFFF0u;  // wrap round within the next stretches
+      side->chip.slots[30].lfoCounter = 0xFFFFFF00u;
+      side->chip.slots[28].lfoCounter = 0xFFFFFFFFu - 40;
+    }
+    for (u32 length : stretches) {
+      samples(length);
+      switch (rng() % 4) {
+        case 0: {
+          // A shorter period under a counter, or the LFO word of a slot at the sample's end.
+          const u32 n = rng() % 2 ? u32(rng() % 32) : 27 + u32(rng() % 5);
+          both(n * 32 + 0x12, lfoWord(u32(rng() % 32)));
+          break;
+        }
+        case 1: both(u32(rng() % 32) * 32 + 0x16, u16(rng() & 0x00FF)); break;
+        case 2: {
+          const std::vector<u8> state = stepped.State();
+          Archive r = Archive::Reader(state);
+          whole.chip.Serialize(r);
+          ASSERT_TRUE(r.Ok());
+          break;
+        }
+        default:  // a sample slot-time by slot-time on both
+          for (u32 i = 0; i < 32; ++i) whole.chip.Step(i), stepped.chip.Step(i);
+          break;
+      }
+      ASSERT_EQ(stepped.State(), whole.State()) << "round " << round << ", after " << length;
+    }
+  }
+  ASSERT_EQ(stepped.out, whole.out);
+}
+
 }  // namespace
