@@ -830,13 +830,34 @@ void Chip::QuietSample() {
   EnterLazy(fresh, noise0);
 }
 
+namespace {
+
+// The highest sample offset a slot fetches at from now on, until a write to it, where one is known:
+// for a slot without frequency modulation playing forwards, to its loop's end or round a loop at
+// least a step long. Its position then never passes the greater of where it is and the loop's end
+// by more than a step: a step is at most what the pitch with the deepest vibrato makes of the
+// phase, or the phase now, and a loop at least a step long takes the position back to no further
+// than a step past the loop's end. All ones where no bound holds.
+u32 FetchBound(const Slot& s) {
+  if (s.modLevel >= 5 || s.reverse || s.loopMode > 1 || s.loopStart > s.loopEnd) return 0xFFFFFFFF;
+  const u32 shift = (u32(s.octave) & 15) ^ 8;
+  const u32 deepest = ((s.frequency + 2 * (s.frequency >> 4)) << shift) >> 4;
+  const u32 step = std::max({s.previousPhase >> 14, s.phaseAcc >> 14, (0x3FFF + deepest) >> 14});
+  if (u32(s.loopEnd - s.loopStart) < step) return 0xFFFFFFFF;
+  // The position, the next one and a carry past the furthest it reaches.
+  const u32 bound = std::max<u32>(s.position & 0xFFFF, s.loopEnd) + 2 * step + 2;
+  return bound < 0x10000 ? bound : 0xFFFFFFFF;
+}
+
+}  // namespace
+
 // The busy slots an effects write could reach in this sample: those fetching where one can land.
 // The program
 // writes inside the ring, or anywhere in the 64K words from the ring's base when a step writes at
 // a table address (`span` words from `base`), and a write in flight lands where it was aimed
 // (`pending`, a byte address, or all ones for none); nothing past sound RAM's end is written. A
 // slot fetches within its address mask from its start, or anywhere a 17-bit signed offset reaches
-// without one.
+// without one, or up to its fetch bound.
 u32 Chip::WindowsMeeting(u32 busy, u32 base, u32 span, u32 pending) const {
   // The bytes the program can write, as up to two stretches [lo, hi) of sound RAM.
   u32 lo[2], hi[2], stretches = 0;
@@ -855,7 +876,9 @@ u32 Chip::WindowsMeeting(u32 busy, u32 base, u32 span, u32 pending) const {
     if (s.source != 0) continue;
     const u32 scale = s.pcm8 ? 1 : 2;
     u32 from = s.startAddress & (s.pcm8 ? 0x7FFFF : 0x7FFFE), length;  // round sound RAM
-    if (s.addressMask & 0x10000) {
+    if (const u32 bound = FetchBound(s); bound < 0x10000) {
+      length = (std::min(bound, s.addressMask & 0xFFFF) + 1) * scale;
+    } else if (s.addressMask & 0x10000) {
       from -= 0x10000 * scale;
       length = 0x20000 * scale;
     } else {

@@ -502,4 +502,59 @@ TEST(SoundChipSample, QuietSlotsLfosCatchUpWhenLookedAt) {
   ASSERT_EQ(stepped.out, whole.out);
 }
 
+// A slot playing forwards round a loop at least a step long fetches no further than a step or so
+// past the loop's end; round a shorter one it runs on through every sample. The effects ring
+// starting past the loop's end must still see its writes and the slot's fetches in their
+// slot-times' order wherever they can meet. The ring's first words are written every pass (table
+// addresses) with what the slot sends, and the slot (slot 8, fetching after those writes) plays
+// 16-bit samples with vibrato at a high pitch, its loop's end `gap` words short of the ring; in
+// some runs its address mask keeps it off the ring whatever the gap.
+TEST(SoundChipSample, FetchesPastALoopEndKeepTheirOrderWithRingWrites) {
+  for (const u32 loop : {128u, 4u}) {
+    for (u32 gap = 0; gap <= 40; gap += 4) {
+      const bool masked = gap % 8 == 4;
+      SCOPED_TRACE(testing::Message() << "loop " << loop << ", gap " << gap << (masked ? ", masked" : ""));
+      std::mt19937_64 rng(gap);
+      Side stepped, whole;
+      for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(rng());
+      auto both = [&](u32 offset, u16 value) {
+        stepped.chip.Write(offset, value, true);
+        whole.chip.Write(offset, value, true);
+      };
+      both(0x400, 0x000F);
+      both(0x402, 0x0001);  // an 8K-word ring from byte 0x2000
+      constexpr u32 kLoopEnd = 0x180;
+      const u32 loopStart = kLoopEnd - loop;
+      const u32 slot = 8 * 32;
+      both(slot + 0x02, u16(0x2000 - 2 * (kLoopEnd + gap)));
+      both(slot + 0x04, u16(loopStart));
+      both(slot + 0x06, kLoopEnd);
+      both(slot + 0x08, 0x001F);  // attack at once, no decay
+      both(slot + 0x0A, 0x3C1F);
+      both(slot + 0x10, u16(0x13FF | (masked ? 0x8000 : 0)));  // octave 2, the top frequency
+      both(slot + 0x12, 0x7EE0);  // the deepest and fastest vibrato
+      both(slot + 0x14, 0x0007);  // sends to input mix register 0
+      both(slot + 0x16, 0xE000);
+      both(slot, 0x1820);  // loop forwards, key on
+      for (u32 k = 0; k < 16; ++k) {
+        // X the slot's send, Y a coefficient, no B; the output written at table address k & 7.
+        const u64 op = (u64(32) << 38) | (u64(1) << 47) | (u64(1) << 45) | (u64(k) << 9) | (u64(1) << 17) |
+                       (u64(1) << 30) | (u64(1) << 31) | (u64(k & 7) << 2);
+        for (u32 j = 0; j < 4; ++j) both(0x800 + k * 8 + j * 2, u16(op >> (48 - 16 * j)));
+      }
+      for (u32 c = 0; c < 16; ++c) both(0x700 + c * 2, u16(0x0800 + c * 0x123));
+      for (u32 a = 0; a < 8; ++a) both(0x780 + a * 2, u16(a));
+      for (u32 n = 0; n < 2000; ++n) {
+        for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+        whole.chip.Sample();
+        if (n % 500 == 499) {
+          ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
+        }
+      }
+      ASSERT_EQ(stepped.out, whole.out);
+      ASSERT_EQ(stepped.ram, whole.ram);
+    }
+  }
+}
+
 }  // namespace
