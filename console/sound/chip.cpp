@@ -725,7 +725,10 @@ void Chip::PlanIdle() {
     p.select[n] = s.inputSelect;
     p.sends[n] = s.inputMixLevel;
     if (s.inputMixLevel) p.send[n] = Shl(p.out[n], 4) >> (s.inputMixLevel ^ 7);
-    if (s.inputMixLevel) p.anySend = true;
+    // A quiet slot sending 0 only clears its register the first time in a pass, as a slot without
+    // a level does.
+    if (((quiet_ >> n) & 1) && p.send[n] == 0) p.sends[n] = 0;
+    if (p.sends[n]) p.anySend = true;
   }
   for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
   for (u32 i = 0; i < 32; ++i) p.selectsBefore[i + 1] = u16(p.selectsBefore[i] | (1u << p.select[(i - 6) & 31]));
@@ -749,9 +752,18 @@ void Chip::PlanIdle() {
 // whose slots all write the stack: they land on consecutive words of the ring, in at most two runs.
 void Chip::StackRun(u32 sp0, const s16* run) {
   const u32 first = (sp0 + 58) & 63;
-  const u32 n = std::min<u32>(32, 64 - first);
-  std::memcpy(&stack[first], &run[0], n * sizeof(s16));
-  std::memcpy(&stack[0], &run[n], (32 - n) * sizeof(s16));
+  // Whole samples move the pointer by 32, so from reset the run starts at one of two places;
+  // copies of a known size there.
+  if (first == 26) {
+    std::memcpy(&stack[26], &run[0], 32 * sizeof(s16));
+  } else if (first == 58) {
+    std::memcpy(&stack[58], &run[0], 6 * sizeof(s16));
+    std::memcpy(&stack[0], &run[6], 26 * sizeof(s16));
+  } else {
+    const u32 n = std::min<u32>(32, 64 - first);
+    std::memcpy(&stack[first], &run[0], n * sizeof(s16));
+    std::memcpy(&stack[0], &run[n], (32 - n) * sizeof(s16));
+  }
 }
 
 // What a sample does to the quiet slots of `mask`: their LFOs tick and their amplitude LFO outputs

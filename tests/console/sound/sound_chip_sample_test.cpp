@@ -337,6 +337,7 @@ void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program, bool pl
         if (program) writeProgram(other.chip);
         for (u32 k = 0; k < 64; ++k) other.chip.Sample();
         other.chip.dsp.stepCounter = u8(rng() % 128);  // its passes end at another slot-time
+        other.chip.stackPointer = u32(rng() % 64);     // and its stack runs start elsewhere
         const std::vector<u8> state = other.State();
         for (Side* side : {&stepped, &whole}) {
           Archive r = Archive::Reader(state);
