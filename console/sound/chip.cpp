@@ -1133,7 +1133,7 @@ bool Chip::SlotBySlotFits() {
   };
   // Sends without a level choosing the registers `chosen`: each clears its register the first time
   // in a pass.
-  auto clear = [&](u16 chosen) {
+  auto clear = [&](u16 chosen) __attribute__((always_inline)) {
     for (u32 m = chosen & d.clearMask; m; m &= m - 1) d.inputMix[u32(std::countr_zero(m)) | d.bank] = 0;
     d.clearMask &= u16(~chosen);
   };
@@ -1196,7 +1196,7 @@ bool Chip::SlotBySlotFits() {
     // the output: slots 26-31 go into this sample's, the rest into the next one's.
     for (u32 m = p.direct >> 26; m; m &= m - 1) mixDirect(26 + u32(std::countr_zero(m)));
     const u32 passEnd = (124 - d.stepCounter) / 4;
-    auto sendsOf = [&](bool before) {
+    auto sendsOf = [&](bool before) __attribute__((always_inline)) {
       clear(before ? p.clearsBefore[passEnd + 1] : p.clearsFrom[passEnd + 1]);
       for (u32 m = p.sending; m; m &= m - 1) {
         const u32 o = u32(std::countr_zero(m));
