@@ -484,7 +484,7 @@ namespace {
   }
 }
 
-void Chip::Finish() {
+[[gnu::always_inline]] inline void Chip::Finish() {
   s32 out[2] = {mixLeft, mixRight};
   for (s32& v : out) {
     if (masterVolume == 0) {
