@@ -29,6 +29,14 @@ struct Side {
   }
 };
 
+// Writes a register of both chips alike.
+auto WriterOf(Side& a, Side& b) {
+  return [&a, &b](u32 offset, u16 value) {
+    a.chip.Write(offset, value, true);
+    b.chip.Write(offset, value, true);
+  };
+}
+
 // A random program whose steps are mostly empty, in runs of every length.
 u64 RandomStep(std::mt19937_64& rng) {
   const u32 kind = u32(rng() % 8);
@@ -38,10 +46,7 @@ u64 RandomStep(std::mt19937_64& rng) {
 
 void RandomSetUp(std::mt19937_64& rng, Side& a, Side& b) {
   for (size_t i = 0; i < a.ram.size(); ++i) a.ram[i] = b.ram[i] = u8(rng());
-  auto both = [&](u32 offset, u16 value) {
-    a.chip.Write(offset, value, true);
-    b.chip.Write(offset, value, true);
-  };
+  auto both = WriterOf(a, b);
   both(0x400, u16(rng() % 16));
   both(0x402, u16(rng() & 0x01FF));
   for (u32 n = 0; n < 32; ++n) {
@@ -88,8 +93,7 @@ void RandomWrite(std::mt19937_64& rng, Side& a, Side& b, bool modulation = true)
     case 4: offset = 0x800 + u32(rng() % 512) * 2; value = rng() % 2 ? 0 : value; break;
     default: offset = 0x402; value = u16(rng() & 0x01FF); break;
   }
-  a.chip.Write(offset, value, true);
-  b.chip.Write(offset, value, true);
+  WriterOf(a, b)(offset, value);
 }
 
 // 3,000 samples stepped slot-time by slot-time on one side and a sample at once on the other,
@@ -138,10 +142,7 @@ TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
     std::mt19937_64 rng(seed);
     Side stepped, whole;
     for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(rng());
-    auto both = [&](u32 offset, u16 value) {
-      stepped.chip.Write(offset, value, true);
-      whole.chip.Write(offset, value, true);
-    };
+    auto both = WriterOf(stepped, whole);
     // Seeds 31-36: a short ring at the start of sound RAM, where every slot's samples start too;
     // 37-40: the ring past sound RAM's end, so the program writes nothing a slot fetches.
     both(0x400, u16(0x000F | (rng() % 2 ? 0x0100 : 0)));
@@ -201,10 +202,7 @@ TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
 // skips them still matches after keys go on again and the program is rewritten.
 TEST(SoundChipSample, QuietSlotsAndEmptyRunsWakeOnWrites) {
   Side stepped, whole;
-  auto both = [&](u32 offset, u16 value) {
-    stepped.chip.Write(offset, value, true);
-    whole.chip.Write(offset, value, true);
-  };
+  auto both = WriterOf(stepped, whole);
   for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(i * 7 + (i >> 9));
   both(0x400, 0x000F);
   for (u32 n = 0; n < 32; ++n) {
@@ -258,10 +256,7 @@ void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program, bool pl
     stepped.chip.cdSource = &CdStepped;
     whole.chip.cdSource = &CdWhole;
     for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(rng());
-    auto both = [&](u32 offset, u16 value) {
-      stepped.chip.Write(offset, value, true);
-      whole.chip.Write(offset, value, true);
-    };
+    auto both = WriterOf(stepped, whole);
     both(0x400, u16(rng() % 16 | (rng() % 2 ? 0x0100 : 0)));
     both(0x402, u16(rng() & 0x01FF));
     for (u32 n = 0; n < 32; ++n) {
@@ -406,10 +401,7 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
     std::mt19937_64 rng(seed);
     Side stepped, whole;
     RandomSetUp(rng, stepped, whole);
-    auto both = [&](u32 offset, u16 value) {
-      stepped.chip.Write(offset, value, true);
-      whole.chip.Write(offset, value, true);
-    };
+    auto both = WriterOf(stepped, whole);
     const bool over = seed <= 44;
     for (u32 n = 0; n < 32; ++n) {
       both(n * 32 + 0x0E, u16(stepped.chip.slots[n].regs[7] & 0x0FFF));
@@ -451,10 +443,7 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
 TEST(SoundChipSample, QuietSlotsLfosCatchUpWhenLookedAt) {
   std::mt19937_64 rng(61);
   Side stepped, whole;
-  auto both = [&](u32 offset, u16 value) {
-    stepped.chip.Write(offset, value, true);
-    whole.chip.Write(offset, value, true);
-  };
+  auto both = WriterOf(stepped, whole);
   auto samples = [&](u32 count) {
     for (u32 n = 0; n < count; ++n) {
       for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
@@ -518,10 +507,7 @@ TEST(SoundChipSample, FetchesPastALoopEndKeepTheirOrderWithRingWrites) {
       std::mt19937_64 rng(gap);
       Side stepped, whole;
       for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(rng());
-      auto both = [&](u32 offset, u16 value) {
-        stepped.chip.Write(offset, value, true);
-        whole.chip.Write(offset, value, true);
-      };
+      auto both = WriterOf(stepped, whole);
       both(0x400, 0x000F);
       both(0x402, 0x0001);  // an 8K-word ring from byte 0x2000
       constexpr u32 kLoopEnd = 0x180;
