@@ -864,12 +864,11 @@ u32 FetchBound(const Slot& s) {
 }  // namespace
 
 // The busy slots an effects write could reach in this sample: those fetching where one can land.
-// The program
-// writes inside the ring, or anywhere in the 64K words from the ring's base when a step writes at
-// a table address (`span` words from `base`), and a write in flight lands where it was aimed
-// (`pending`, a byte address, or all ones for none); nothing past sound RAM's end is written. A
-// slot fetches within its address mask from its start, or anywhere a 17-bit signed offset reaches
-// without one, or up to its fetch bound.
+// The program writes inside the ring, or anywhere in the 64K words from the ring's base when a
+// step writes at a table address (`span` words from `base`), and a write in flight lands where it
+// was aimed (`pending`, a byte address, or all ones for none); nothing past sound RAM's end is
+// written. A slot fetches up to its fetch bound, else within its address mask from its start, or
+// anywhere a 17-bit signed offset reaches without one.
 u32 Chip::WindowsMeeting(u32 busy, u32 base, u32 span, u32 pending) const {
   // The bytes the program can write, as up to two stretches [lo, hi) of sound RAM.
   u32 lo[2], hi[2], stretches = 0;

@@ -230,8 +230,8 @@ class Chip {
     u32 sending = 0;  // bit n: slot n has an input mix level
     u32 cuts = 0;     // bit i: slot-time i mixes an effect output or the external input, or finishes the output
     // The busy slots whose fetch windows the effects program's writes can reach, for the ring and
-    // span they were measured against: the busy slots' fields change only by writes, which drop
-    // the plan.
+    // span they were measured against. A window holds from when it was measured until a write to
+    // its slot, which drops the plan.
     bool windowsKnown = false;
     u32 windowsMeeting = 0;
     u32 windowsBase = 0, windowsSpan = 0;
