@@ -230,6 +230,7 @@ Chip::Chip(u8* soundRam) : ram(soundRam) {
 }
 
 void Chip::ProgramChanged() {
+  LeaveLazy();
   effects_.Compile(dsp);
   zeroRan_ = false;
   quiet_ = 0;
@@ -483,7 +484,7 @@ namespace {
   }
 }
 
-void Chip::Finish() {
+[[gnu::always_inline]] inline void Chip::Finish() {
   s32 out[2] = {mixLeft, mixRight};
   for (s32& v : out) {
     if (masterVolume == 0) {
@@ -631,6 +632,7 @@ template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
 
 void Chip::Step(u32 step) {
   // Stepped one slot-time at a time, the chip keeps no knowledge between samples.
+  LeaveLazy();
   quiet_ = 0;
   idle_.valid = false;
   zeroRan_ = false;
@@ -651,6 +653,63 @@ struct NoiseSteps {
   u32 At(u32 t) const { return u32(bits >> (t + 1)) & 0x1FFFF; }
 };
 
+namespace {
+
+// `count` LFO ticks at once: the counter runs up to the period and starts again, moving the
+// position on; a counter at or past the period (after a period change) counts on until it wraps.
+void LfoTicks(Slot& s, u64 count) {
+  if (count == 0) return;
+  u64 c = s.lfoCounter;
+  if (c >= s.lfoPeriod) {
+    const u64 toWrap = (u64(1) << 32) - c;
+    if (count < toWrap) {
+      s.lfoCounter = u32(c + count);
+      if (s.lfoReset) s.lfoPosition = 0;
+      return;
+    }
+    count -= toWrap;
+    c = 0;
+  }
+  const u64 total = c + count;
+  s.lfoCounter = u32(total % s.lfoPeriod);
+  s.lfoPosition = u8(s.lfoPosition + total / s.lfoPeriod);
+  if (s.lfoReset) s.lfoPosition = 0;
+}
+
+}  // namespace
+
+// A lazy slot's owed LFO ticks, and its amplitude LFO output as the last sample's envelope stage
+// left it (slots 29-31 before that sample's tick, the others after).
+void Chip::CatchUp(u32 n) {
+  Slot& s = slots[n];
+  const u64 owed = sampleCounter - lfoSince_[n];
+  lfoSince_[n] = sampleCounter;
+  if (owed == 0) return;
+  const NoiseSteps steps(lastNoise_);
+  LfoTicks(s, owed - 1);
+  if (n >= 29) s.amOutput = AmplitudeLfoAt(s, steps.At(n - 29));
+  LfoTicks(s, 1);
+  if (n < 29) s.amOutput = AmplitudeLfoAt(s, steps.At(n + 3));
+}
+
+void Chip::LeaveLazy() {
+  for (u32 m = lazy_; m; m &= m - 1) CatchUp(u32(std::countr_zero(m)));
+  lazy_ = 0;
+}
+
+void Chip::Settle() {
+  for (u32 m = lazy_; m; m &= m - 1) CatchUp(u32(std::countr_zero(m)));
+}
+
+// After a sample that left the quiet slots out and ran those of `fresh` in full: from here on
+// those count their LFOs only when looked at.
+void Chip::EnterLazy(u32 fresh, u32 noise0) {
+  lastNoise_ = noise0;
+  const u32 entering = fresh & quiet_;
+  for (u32 m = entering; m; m &= m - 1) lfoSince_[std::countr_zero(m)] = sampleCounter;
+  lazy_ |= entering;
+}
+
 void Chip::PlanIdle() {
   IdlePlan& p = idle_;
   p = IdlePlan{};
@@ -666,7 +725,10 @@ void Chip::PlanIdle() {
     p.select[n] = s.inputSelect;
     p.sends[n] = s.inputMixLevel;
     if (s.inputMixLevel) p.send[n] = Shl(p.out[n], 4) >> (s.inputMixLevel ^ 7);
-    if (s.inputMixLevel) p.anySend = true;
+    // A quiet slot sending 0 only clears its register the first time in a pass, as a slot without
+    // a level does.
+    if (((quiet_ >> n) & 1) && p.send[n] == 0) p.sends[n] = 0;
+    if (p.sends[n]) p.anySend = true;
   }
   for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
   for (u32 i = 0; i < 32; ++i) p.selectsBefore[i + 1] = u16(p.selectsBefore[i] | (1u << p.select[(i - 6) & 31]));
@@ -690,9 +752,18 @@ void Chip::PlanIdle() {
 // whose slots all write the stack: they land on consecutive words of the ring, in at most two runs.
 void Chip::StackRun(u32 sp0, const s16* run) {
   const u32 first = (sp0 + 58) & 63;
-  const u32 n = std::min<u32>(32, 64 - first);
-  std::memcpy(&stack[first], &run[0], n * sizeof(s16));
-  std::memcpy(&stack[0], &run[n], (32 - n) * sizeof(s16));
+  // Whole samples move the pointer by 32, so from reset the run starts at one of two places;
+  // copies of a known size there.
+  if (first == 26) {
+    std::memcpy(&stack[26], &run[0], 32 * sizeof(s16));
+  } else if (first == 58) {
+    std::memcpy(&stack[58], &run[0], 6 * sizeof(s16));
+    std::memcpy(&stack[0], &run[6], 26 * sizeof(s16));
+  } else {
+    const u32 n = std::min<u32>(32, 64 - first);
+    std::memcpy(&stack[first], &run[0], n * sizeof(s16));
+    std::memcpy(&stack[0], &run[n], (32 - n) * sizeof(s16));
+  }
 }
 
 // What a sample does to the quiet slots of `mask`: their LFOs tick and their amplitude LFO outputs
@@ -737,10 +808,12 @@ void Chip::QuietSample() {
   const IdlePlan& p = idle_;
   const u32 sp0 = stackPointer;
 
+  const u32 noise0 = noise;
   const NoiseSteps steps(noise);
   keyOnLatch = keyOnRequest;
   keyOnRequest = 0;
-  QuietSlots(0xFFFFFFFF, steps);
+  const u32 fresh = ~lazy_;
+  QuietSlots(fresh, steps);
   noise = steps.At(31);
 
   // Slot-time i: the stack takes slot i - 6's output and a frequency-modulated slot i - 1 reads
@@ -766,19 +839,37 @@ void Chip::QuietSample() {
   }
 
   SendsAndOutput(p.out, p.send);
+  EnterLazy(fresh, noise0);
 }
 
-// Whether no effects write can land on a sample a busy slot fetches in this sample. The program
-// writes inside the ring, or anywhere in the 64K words from the ring's base when a step writes at
-// a table address, and a write in flight lands where it was aimed; nothing past sound RAM's end is
-// written. A slot fetches within its address mask from its start, or anywhere a 17-bit signed
-// offset reaches without one. Without modulation the fetches are foretold: a slot fetches at its
-// position and the one after, masked, as its advance stage in this sample leaves it (slot 30
-// fetches before its advance, slot 31 after the one it began in the last sample).
-bool Chip::FetchesClearOfEffectsWrites(u32 busy, bool modulated) const {
-  const u32 base = dsp.ringBase & 0x7FFFF;
-  const u32 span = (effects_.TableWrites() ? 0xFFFF : dsp.ringMask & 0xFFFF) + 1;  // words
-  const u32 pending = dsp.writePending && dsp.memAddress < 0x40000 ? 2 * dsp.memAddress : 0xFFFFFFFF;
+namespace {
+
+// The highest sample offset a slot fetches at from now on, until a write to it, where one is known:
+// for a slot without frequency modulation playing forwards, to its loop's end or round a loop at
+// least a step long. Its position then never passes the greater of where it is and the loop's end
+// by more than a step: a step is at most what the pitch with the deepest vibrato makes of the
+// phase, or the phase now, and a loop at least a step long takes the position back to no further
+// than a step past the loop's end. All ones where no bound holds.
+u32 FetchBound(const Slot& s) {
+  if (s.modLevel >= 5 || s.reverse || s.loopMode > 1 || s.loopStart > s.loopEnd) return 0xFFFFFFFF;
+  const u32 shift = (u32(s.octave) & 15) ^ 8;
+  const u32 deepest = ((s.frequency + 2 * (s.frequency >> 4)) << shift) >> 4;
+  const u32 step = std::max({s.previousPhase >> 14, s.phaseAcc >> 14, (0x3FFF + deepest) >> 14});
+  if (u32(s.loopEnd - s.loopStart) < step) return 0xFFFFFFFF;
+  // The position, the next one and a carry past the furthest it reaches.
+  const u32 bound = std::max<u32>(s.position & 0xFFFF, s.loopEnd) + 2 * step + 2;
+  return bound < 0x10000 ? bound : 0xFFFFFFFF;
+}
+
+}  // namespace
+
+// The busy slots an effects write could reach in this sample: those fetching where one can land.
+// The program writes inside the ring, or anywhere in the 64K words from the ring's base when a
+// step writes at a table address (`span` words from `base`), and a write in flight lands where it
+// was aimed (`pending`, a byte address, or all ones for none); nothing past sound RAM's end is
+// written. A slot fetches up to its fetch bound, else within its address mask from its start, or
+// anywhere a 17-bit signed offset reaches without one.
+u32 Chip::WindowsMeeting(u32 busy, u32 base, u32 span, u32 pending) const {
   // The bytes the program can write, as up to two stretches [lo, hi) of sound RAM.
   u32 lo[2], hi[2], stretches = 0;
   for (u32 from : {2 * base, 2 * base - 0x100000}) {
@@ -788,15 +879,17 @@ bool Chip::FetchesClearOfEffectsWrites(u32 busy, bool modulated) const {
       hi[stretches++] = last;
     }
   }
-  if (stretches == 0 && pending == 0xFFFFFFFF) return true;
+  if (stretches == 0 && pending == 0xFFFFFFFF) return 0;
 
-  bool apart = true;
-  for (u32 m = busy; m && apart; m &= m - 1) {
+  u32 meeting = 0;
+  for (u32 m = busy; m; m &= m - 1) {
     const Slot& s = slots[std::countr_zero(m)];
     if (s.source != 0) continue;
     const u32 scale = s.pcm8 ? 1 : 2;
     u32 from = s.startAddress & (s.pcm8 ? 0x7FFFF : 0x7FFFE), length;  // round sound RAM
-    if (s.addressMask & 0x10000) {
+    if (const u32 bound = FetchBound(s); bound < 0x10000) {
+      length = (std::min(bound, s.addressMask & 0xFFFF) + 1) * scale;
+    } else if (s.addressMask & 0x10000) {
       from -= 0x10000 * scale;
       length = 0x20000 * scale;
     } else {
@@ -804,13 +897,19 @@ bool Chip::FetchesClearOfEffectsWrites(u32 busy, bool modulated) const {
     }
     from = (from - 2) & 0x7FFFF;
     length += 4;
+    bool meets = pending != 0xFFFFFFFF && ((pending - from) & 0x7FFFF) < length;
     for (u32 k = 0; k < stretches; ++k)
-      if (((lo[k] - from) & 0x7FFFF) < length || ((from - lo[k]) & 0x7FFFF) < hi[k] - lo[k]) apart = false;
-    if (pending != 0xFFFFFFFF && ((pending - from) & 0x7FFFF) < length) apart = false;
+      meets = meets || ((lo[k] - from) & 0x7FFFF) < length || ((from - lo[k]) & 0x7FFFF) < hi[k] - lo[k];
+    if (meets) meeting |= m & -m;
   }
-  if (apart) return true;
-  if (modulated) return false;
+  return meeting;
+}
 
+// Whether no effects write lands on a sample a slot of `busy` fetches in this sample. Without
+// modulation the fetches are foretold: a slot fetches at its position and the one after,
+// masked, as its advance stage in this sample leaves it (slot 30 fetches before its advance, slot
+// 31 after the one it began in the last sample).
+bool Chip::ForetoldFetchesClear(u32 busy, u32 base, u32 span, u32 pending) const {
   auto written = [&](u32 byte) {
     const u32 word = byte >> 1;
     return ((word - base) & 0x7FFFF) < span || (byte & ~1u) == pending;
@@ -949,7 +1048,8 @@ void Chip::SlotBySlotSample() {
   } else {
     for (u32 m = busy & 0x3FFFFFFF; m; m &= m - 1) BusyStages(u32(std::countr_zero(m)), steps, out);
   }
-  QuietSlots(~busy, steps);
+  const u32 fresh = ~busy & ~lazy_;
+  QuietSlots(fresh, steps);
   noise = steps.At(31);
 
   // Without modulation no slot reads the stack: its writes need no order.
@@ -970,6 +1070,7 @@ void Chip::SlotBySlotSample() {
     if (p.sends[n]) send[n] = Shl(out[n], 4) >> (p.sends[n] ^ 7);
   }
   SendsAndOutput(out, send);
+  EnterLazy(fresh, noise0);
 }
 
 // A busy slot's fetch, envelope, level and attenuation stages in this sample, slot-times n + 2 to
@@ -993,7 +1094,22 @@ void Chip::SlotBySlotSample() {
 
 bool Chip::SlotBySlotFits() {
   if (!idle_.valid) PlanIdle();
-  return FetchesClearOfEffectsWrites(~quiet_, idle_.modulated != 0);
+  IdlePlan& p = idle_;
+  const u32 busy = ~quiet_;
+  const u32 base = dsp.ringBase & 0x7FFFF;
+  const u32 span = (effects_.TableWrites() ? 0xFFFF : dsp.ringMask & 0xFFFF) + 1;  // words
+  const u32 pending = dsp.writePending && dsp.memAddress < 0x40000 ? 2 * dsp.memAddress : 0xFFFFFFFF;
+  if (!p.windowsKnown || p.windowsBase != base || p.windowsSpan != span) {
+    p.windowsMeeting = WindowsMeeting(busy, base, span, 0xFFFFFFFF);
+    p.windowsKnown = true;
+    p.windowsBase = base;
+    p.windowsSpan = span;
+  }
+  // A write in flight inside the span is one of the writes the windows were measured against.
+  const bool pendingInside = pending == 0xFFFFFFFF || ((pending / 2 - base) & 0x7FFFF) < span;
+  const u32 meeting = pendingInside ? p.windowsMeeting : WindowsMeeting(busy, base, span, pending);
+  if (meeting == 0) return true;
+  return p.modulated == 0 && ForetoldFetchesClear(meeting, base, span, pending);
 }
 
 // The part of a sample the slots leave to the effects processor once they are done: slot-time i
@@ -1016,7 +1132,7 @@ bool Chip::SlotBySlotFits() {
   };
   // Sends without a level choosing the registers `chosen`: each clears its register the first time
   // in a pass.
-  auto clear = [&](u16 chosen) {
+  auto clear = [&](u16 chosen) __attribute__((always_inline)) {
     for (u32 m = chosen & d.clearMask; m; m &= m - 1) d.inputMix[u32(std::countr_zero(m)) | d.bank] = 0;
     d.clearMask &= u16(~chosen);
   };
@@ -1079,7 +1195,7 @@ bool Chip::SlotBySlotFits() {
     // the output: slots 26-31 go into this sample's, the rest into the next one's.
     for (u32 m = p.direct >> 26; m; m &= m - 1) mixDirect(26 + u32(std::countr_zero(m)));
     const u32 passEnd = (124 - d.stepCounter) / 4;
-    auto sendsOf = [&](bool before) {
+    auto sendsOf = [&](bool before) __attribute__((always_inline)) {
       clear(before ? p.clearsBefore[passEnd + 1] : p.clearsFrom[passEnd + 1]);
       for (u32 m = p.sending; m; m &= m - 1) {
         const u32 o = u32(std::countr_zero(m));
@@ -1141,8 +1257,10 @@ void Chip::Sample() {
     if (idle_.modulated) SlotBySlotSample<true>();
     else SlotBySlotSample<false>();
   } else if (quiet_ == 0xFFFFFFFF) {
+    LeaveLazy();
     for (u32 i = 0; i < 32; ++i) StepAt<true, true, true>(i);
   } else if (quiet_ != 0) {
+    LeaveLazy();
     for (u32 i = 0; i < 32; ++i) StepAt<true, false, true>(i);
   } else {
     // Every slot busy: no slot to leave out, only runs of empty effects steps.

@@ -116,6 +116,10 @@ class Chip {
   void Sample();        // all 32 steps of a sample, skipping what quiet slots and empty steps leave alone
   // Takes the effects program apart again; for code that writes dsp.program directly.
   void ProgramChanged();
+  // Brings the LFOs of quiet slots up to date, which samples leave until something looks at them;
+  // for code that reads or changes the slots directly. Register access and the save state need no
+  // call.
+  void Settle();
   void Reset();
   void Serialize(Archive& ar);
 
@@ -175,7 +179,11 @@ class Chip {
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
   void StackRun(u32 sp0, const s16* run);
-  bool FetchesClearOfEffectsWrites(u32 busy, bool modulated) const;
+  u32 WindowsMeeting(u32 busy, u32 base, u32 span, u32 pending) const;
+  bool ForetoldFetchesClear(u32 busy, u32 base, u32 span, u32 pending) const;
+  void CatchUp(u32 n);
+  void LeaveLazy();
+  void EnterLazy(u32 fresh, u32 noise0);
   void SendsAndOutput(const s16* out, const s32* send);
   void PlanIdle();
 
@@ -189,6 +197,14 @@ class Chip {
   DspProgram effects_;       // dsp.program compiled; a step is redone when its word changes
   u32 quiet_ = 0;            // bit n: slot n is quiet; cleared by writes to it and state loads
   bool zeroRan_ = false;     // the last effects step run was empty, and nothing it reads changed since
+
+  // Quiet slots whose LFOs count on only when looked at: a quiet slot's LFO changes nothing any
+  // stage reads while it stays quiet, so its ticks are owed and paid at once, by a write to the
+  // slot, a slot-time-by-slot-time sample, a save or Settle. A sample that leaves slots out runs
+  // a newly quiet slot once more in full, so its output is in place for as long as it stays quiet.
+  u32 lazy_ = 0;
+  u64 lfoSince_[32] = {};  // a lazy slot's LFO is up to date as of this sample count
+  u32 lastNoise_ = 0;      // the noise generator at the start of the last sample
 
   // What an all-quiet sample reads of the slots, gathered once: while every slot stays quiet none
   // of it changes. Dropped whenever a slot leaves the quiet ones.
@@ -213,6 +229,12 @@ class Chip {
     u16 clearsFrom[33] = {};
     u32 sending = 0;  // bit n: slot n has an input mix level
     u32 cuts = 0;     // bit i: slot-time i mixes an effect output or the external input, or finishes the output
+    // The busy slots whose fetch windows the effects program's writes can reach, for the ring and
+    // span they were measured against. A window holds from when it was measured until a write to
+    // its slot, which drops the plan.
+    bool windowsKnown = false;
+    u32 windowsMeeting = 0;
+    u32 windowsBase = 0, windowsSpan = 0;
   };
   IdlePlan idle_;
 };

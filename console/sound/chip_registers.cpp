@@ -17,6 +17,7 @@ constexpr s32 kMixLimit = 1 << 24;
 }  // namespace
 
 void Chip::Reset() {
+  lazy_ = 0;  // the slots start again: nothing owed
   for (u32 n = 0; n < 32; ++n) slots[n].Reset(n);
   dsp.Reset();
   ProgramChanged();
@@ -209,6 +210,10 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
     const u32 k = (a >> 1) & 15;
     if (k >= 12) return;
     Slot& s = slots[a >> 5];
+    if ((lazy_ >> (a >> 5)) & 1) {
+      CatchUp(a >> 5);
+      lazy_ &= ~(1u << (a >> 5));
+    }
     quiet_ &= ~(1u << (a >> 5));
     idle_.valid = false;
     s.regs[k] = merge(s.regs[k]);
@@ -358,6 +363,8 @@ bool Chip::ValidCommon() const {
 }
 
 void Chip::Serialize(Archive& ar) {
+  if (ar.Reading()) lazy_ = 0;  // the loaded slots owe nothing
+  else Settle();
   ar.Tag(MakeTag("SNDC"));
   for (Slot& s : slots) ar.Value(s);
   ar.Raw(static_cast<void*>(&dsp), kDspSavedBytes);

@@ -29,6 +29,14 @@ struct Side {
   }
 };
 
+// Writes a register of both chips alike.
+auto WriterOf(Side& a, Side& b) {
+  return [&a, &b](u32 offset, u16 value) {
+    a.chip.Write(offset, value, true);
+    b.chip.Write(offset, value, true);
+  };
+}
+
 // A random program whose steps are mostly empty, in runs of every length.
 u64 RandomStep(std::mt19937_64& rng) {
   const u32 kind = u32(rng() % 8);
@@ -38,10 +46,7 @@ u64 RandomStep(std::mt19937_64& rng) {
 
 void RandomSetUp(std::mt19937_64& rng, Side& a, Side& b) {
   for (size_t i = 0; i < a.ram.size(); ++i) a.ram[i] = b.ram[i] = u8(rng());
-  auto both = [&](u32 offset, u16 value) {
-    a.chip.Write(offset, value, true);
-    b.chip.Write(offset, value, true);
-  };
+  auto both = WriterOf(a, b);
   both(0x400, u16(rng() % 16));
   both(0x402, u16(rng() & 0x01FF));
   for (u32 n = 0; n < 32; ++n) {
@@ -88,8 +93,7 @@ void RandomWrite(std::mt19937_64& rng, Side& a, Side& b, bool modulation = true)
     case 4: offset = 0x800 + u32(rng() % 512) * 2; value = rng() % 2 ? 0 : value; break;
     default: offset = 0x402; value = u16(rng() & 0x01FF); break;
   }
-  a.chip.Write(offset, value, true);
-  b.chip.Write(offset, value, true);
+  WriterOf(a, b)(offset, value);
 }
 
 // 3,000 samples stepped slot-time by slot-time on one side and a sample at once on the other,
@@ -138,10 +142,7 @@ TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
     std::mt19937_64 rng(seed);
     Side stepped, whole;
     for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(rng());
-    auto both = [&](u32 offset, u16 value) {
-      stepped.chip.Write(offset, value, true);
-      whole.chip.Write(offset, value, true);
-    };
+    auto both = WriterOf(stepped, whole);
     // Seeds 31-36: a short ring at the start of sound RAM, where every slot's samples start too;
     // 37-40: the ring past sound RAM's end, so the program writes nothing a slot fetches.
     both(0x400, u16(0x000F | (rng() % 2 ? 0x0100 : 0)));
@@ -201,10 +202,7 @@ TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
 // skips them still matches after keys go on again and the program is rewritten.
 TEST(SoundChipSample, QuietSlotsAndEmptyRunsWakeOnWrites) {
   Side stepped, whole;
-  auto both = [&](u32 offset, u16 value) {
-    stepped.chip.Write(offset, value, true);
-    whole.chip.Write(offset, value, true);
-  };
+  auto both = WriterOf(stepped, whole);
   for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(i * 7 + (i >> 9));
   both(0x400, 0x000F);
   for (u32 n = 0; n < 32; ++n) {
@@ -258,10 +256,7 @@ void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program, bool pl
     stepped.chip.cdSource = &CdStepped;
     whole.chip.cdSource = &CdWhole;
     for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(rng());
-    auto both = [&](u32 offset, u16 value) {
-      stepped.chip.Write(offset, value, true);
-      whole.chip.Write(offset, value, true);
-    };
+    auto both = WriterOf(stepped, whole);
     both(0x400, u16(rng() % 16 | (rng() % 2 ? 0x0100 : 0)));
     both(0x402, u16(rng() & 0x01FF));
     for (u32 n = 0; n < 32; ++n) {
@@ -337,6 +332,7 @@ void QuietSamplesMatchStepByStep(u64 seed, bool modulated, bool program, bool pl
         if (program) writeProgram(other.chip);
         for (u32 k = 0; k < 64; ++k) other.chip.Sample();
         other.chip.dsp.stepCounter = u8(rng() % 128);  // its passes end at another slot-time
+        other.chip.stackPointer = u32(rng() % 64);     // and its stack runs start elsewhere
         const std::vector<u8> state = other.State();
         for (Side* side : {&stepped, &whole}) {
           Archive r = Archive::Reader(state);
@@ -405,10 +401,7 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
     std::mt19937_64 rng(seed);
     Side stepped, whole;
     RandomSetUp(rng, stepped, whole);
-    auto both = [&](u32 offset, u16 value) {
-      stepped.chip.Write(offset, value, true);
-      whole.chip.Write(offset, value, true);
-    };
+    auto both = WriterOf(stepped, whole);
     const bool over = seed <= 44;
     for (u32 n = 0; n < 32; ++n) {
       both(n * 32 + 0x0E, u16(stepped.chip.slots[n].regs[7] & 0x0FFF));
@@ -440,6 +433,114 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
       RandomWrite(rng, stepped, whole, false);
       if (n % 7 == 0) both(0x402, ring());
     });
+  }
+}
+
+// Quiet slots' LFOs are left to count until something looks at them, then brought up to date at
+// once: LFO frequencies short and long, every amplitude wave (noise too) and depth, resets,
+// counters past a period shortened under them and about to wrap round, over quiet stretches long
+// and short between saves, writes, state loads and samples that go slot-time by slot-time.
+TEST(SoundChipSample, QuietSlotsLfosCatchUpWhenLookedAt) {
+  std::mt19937_64 rng(61);
+  Side stepped, whole;
+  auto both = WriterOf(stepped, whole);
+  auto samples = [&](u32 count) {
+    for (u32 n = 0; n < count; ++n) {
+      for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+      whole.chip.Sample();
+    }
+  };
+  auto lfoWord = [&](u32 frequency) {
+    return u16((frequency << 10) | (rng() & 0x3FF) | (rng() % 5 == 0 ? 0x8000 : 0));
+  };
+  both(0x400, 0x000F);
+  const u32 stretches[] = {1, 2, 31, 32, 33, 700, 1019, 1021, 20000};
+  for (u32 round = 0; round < 4; ++round) {
+    for (u32 n = 0; n < 32; ++n) both(n * 32 + 0x12, lfoWord(n % 4 == 0 ? u32(rng() % 32) : 20 + u32(rng() % 12)));
+    samples(64);  // every slot quiet again
+    whole.chip.Settle();
+    for (Side* side : {&stepped, &whole}) {
+      side->chip.slots[3].lfoCounter = 5000;  // past its period
+      side->chip.slots[29].lfoCounter = 0xFFFFFFF0u;  // wrap round within the next stretches
+      side->chip.slots[30].lfoCounter = 0xFFFFFF00u;
+      side->chip.slots[28].lfoCounter = 0xFFFFFFFFu - 40;
+    }
+    for (u32 length : stretches) {
+      samples(length);
+      switch (rng() % 4) {
+        case 0: {
+          // A shorter period under a counter, or the LFO word of a slot at the sample's end.
+          const u32 n = rng() % 2 ? u32(rng() % 32) : 27 + u32(rng() % 5);
+          both(n * 32 + 0x12, lfoWord(u32(rng() % 32)));
+          break;
+        }
+        case 1: both(u32(rng() % 32) * 32 + 0x16, u16(rng() & 0x00FF)); break;
+        case 2: {
+          const std::vector<u8> state = stepped.State();
+          Archive r = Archive::Reader(state);
+          whole.chip.Serialize(r);
+          ASSERT_TRUE(r.Ok());
+          break;
+        }
+        default:  // a sample slot-time by slot-time on both
+          for (u32 i = 0; i < 32; ++i) whole.chip.Step(i), stepped.chip.Step(i);
+          break;
+      }
+      ASSERT_EQ(stepped.State(), whole.State()) << "round " << round << ", after " << length;
+    }
+  }
+  ASSERT_EQ(stepped.out, whole.out);
+}
+
+// A slot playing forwards round a loop at least a step long fetches no further than a step or so
+// past the loop's end; round a shorter one it runs on through every sample. The effects ring
+// starting past the loop's end must still see its writes and the slot's fetches in their
+// slot-times' order wherever they can meet. The ring's first words are written every pass (table
+// addresses) with what the slot sends, and the slot (slot 8, fetching after those writes) plays
+// 16-bit samples with vibrato at a high pitch, its loop's end `gap` words short of the ring; in
+// some runs its address mask keeps it off the ring whatever the gap.
+TEST(SoundChipSample, FetchesPastALoopEndKeepTheirOrderWithRingWrites) {
+  for (const u32 loop : {128u, 4u}) {
+    for (u32 gap = 0; gap <= 40; gap += 4) {
+      const bool masked = gap % 8 == 4;
+      SCOPED_TRACE(testing::Message() << "loop " << loop << ", gap " << gap << (masked ? ", masked" : ""));
+      std::mt19937_64 rng(gap);
+      Side stepped, whole;
+      for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(rng());
+      auto both = WriterOf(stepped, whole);
+      both(0x400, 0x000F);
+      both(0x402, 0x0001);  // an 8K-word ring from byte 0x2000
+      constexpr u32 kLoopEnd = 0x180;
+      const u32 loopStart = kLoopEnd - loop;
+      const u32 slot = 8 * 32;
+      both(slot + 0x02, u16(0x2000 - 2 * (kLoopEnd + gap)));
+      both(slot + 0x04, u16(loopStart));
+      both(slot + 0x06, kLoopEnd);
+      both(slot + 0x08, 0x001F);  // attack at once, no decay
+      both(slot + 0x0A, 0x3C1F);
+      both(slot + 0x10, u16(0x13FF | (masked ? 0x8000 : 0)));  // octave 2, the top frequency
+      both(slot + 0x12, 0x7EE0);  // the deepest and fastest vibrato
+      both(slot + 0x14, 0x0007);  // sends to input mix register 0
+      both(slot + 0x16, 0xE000);
+      both(slot, 0x1820);  // loop forwards, key on
+      for (u32 k = 0; k < 16; ++k) {
+        // X the slot's send, Y a coefficient, no B; the output written at table address k & 7.
+        const u64 op = (u64(32) << 38) | (u64(1) << 47) | (u64(1) << 45) | (u64(k) << 9) | (u64(1) << 17) |
+                       (u64(1) << 30) | (u64(1) << 31) | (u64(k & 7) << 2);
+        for (u32 j = 0; j < 4; ++j) both(0x800 + k * 8 + j * 2, u16(op >> (48 - 16 * j)));
+      }
+      for (u32 c = 0; c < 16; ++c) both(0x700 + c * 2, u16(0x0800 + c * 0x123));
+      for (u32 a = 0; a < 8; ++a) both(0x780 + a * 2, u16(a));
+      for (u32 n = 0; n < 2000; ++n) {
+        for (u32 i = 0; i < 32; ++i) stepped.chip.Step(i);
+        whole.chip.Sample();
+        if (n % 500 == 499) {
+          ASSERT_EQ(stepped.State(), whole.State()) << "sample " << n;
+        }
+      }
+      ASSERT_EQ(stepped.out, whole.out);
+      ASSERT_EQ(stepped.ram, whole.ram);
+    }
   }
 }
 
