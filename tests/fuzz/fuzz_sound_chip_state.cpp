@@ -1,5 +1,6 @@
-// Loads arbitrary bytes as the sound chip's save-state section, then plays on: whatever the file
-// holds, the chip must neither read nor write outside its arrays or sound RAM.
+// Loads arbitrary bytes as the sound chip's save-state section, then plays on, slot-time by slot-time
+// and a sample at once: whatever the file holds, the chip must neither read nor write outside its
+// arrays or sound RAM.
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!chip.slots[n].Valid(n)) __builtin_trap();
   if (!chip.dsp.Valid()) __builtin_trap();
   Play(chip, 3);
+  for (u32 k = 0; k < 64; ++k) chip.Sample();  // long enough for quiet slots to be left out
   for (u32 a = 0x400; a < 0x440; a += 2) (void)chip.Read(a, true);
   return 0;
 }
