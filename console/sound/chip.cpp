@@ -692,9 +692,9 @@ void Chip::CatchUp(u32 n) {
   if (n < 29) s.amOutput = AmplitudeLfoAt(s, steps.At(n + 3));
 }
 
-void Chip::LeaveLazy() {
-  for (u32 m = lazy_; m; m &= m - 1) CatchUp(u32(std::countr_zero(m)));
-  lazy_ = 0;
+void Chip::LeaveLazy(u32 mask) {
+  for (u32 m = lazy_ & mask; m; m &= m - 1) CatchUp(u32(std::countr_zero(m)));
+  lazy_ &= ~mask;
 }
 
 void Chip::Settle() {

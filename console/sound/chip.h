@@ -182,7 +182,8 @@ class Chip {
   u32 WindowsMeeting(u32 busy, u32 base, u32 span, u32 pending) const;
   bool ForetoldFetchesClear(u32 busy, u32 base, u32 span, u32 pending) const;
   void CatchUp(u32 n);
-  void LeaveLazy();
+  // The slots of `mask` count their LFOs in every sample again, brought up to date first.
+  void LeaveLazy(u32 mask = 0xFFFFFFFF);
   void EnterLazy(u32 fresh, u32 noise0);
   void SendsAndOutput(const s16* out, const s32* send);
   void PlanIdle();

@@ -210,10 +210,7 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
     const u32 k = (a >> 1) & 15;
     if (k >= 12) return;
     Slot& s = slots[a >> 5];
-    if ((lazy_ >> (a >> 5)) & 1) {
-      CatchUp(a >> 5);
-      lazy_ &= ~(1u << (a >> 5));
-    }
+    LeaveLazy(1u << (a >> 5));
     quiet_ &= ~(1u << (a >> 5));
     idle_.valid = false;
     s.regs[k] = merge(s.regs[k]);
