@@ -411,7 +411,11 @@ namespace {
   }
 
   s.amOutput = AmplitudeLfo(s);
+  EnvelopeLevel(s);
+}
 
+// The envelope stage's level and phase, and the end of a slot whose envelope output ran out.
+[[gnu::always_inline]] inline void Chip::EnvelopeLevel(Slot& s) {
   const u32 L = s.envLevel;
   const u32 O = s.envOutput;
   const u32 R = s.currentRate;
@@ -651,6 +655,8 @@ struct NoiseSteps {
   }
   // The generator after slot-time t's step, as the stages of that slot-time read it.
   u32 At(u32 t) const { return u32(bits >> (t + 1)) & 0x1FFFF; }
+  // The generator before slot-time t's step, as that slot-time's pitch stage finds it.
+  u32 Before(u32 t) const { return u32(bits >> t) & 0x1FFFF; }
 };
 
 namespace {
@@ -721,6 +727,8 @@ void Chip::PlanIdle() {
     if (!s.stackWriteInhibit) p.stacked |= bit;
     if (s.directLevel || s.effectLevel) p.mixed |= bit;
     if (s.directLevel) p.direct |= bit;
+    if (s.source == 0 && !s.pcm8 && s.pmDepth == 0 && s.amDepth == 0 && s.modLevel < 5 && s.loopMode <= 1)
+      p.plain |= bit;
     if (s.effectLevel && n < 18) p.mixesEffects |= bit;
     p.select[n] = s.inputSelect;
     p.sends[n] = s.inputMixLevel;
@@ -1025,12 +1033,14 @@ void Chip::SlotBySlotSample() {
   if (isBusy(31)) Advance(slots[31]);
   if (isBusy(30)) lastStages(30, 0);
   // This sample's pitch and advance stages, but slot 31's pitch, which follows its last stages.
-  for (u32 m = busy & 0x7FFFFFFF; m; m &= m - 1) {
-    const u32 n = u32(std::countr_zero(m));
-    noise = n ? steps.At(n - 1) : noise0;
+  // Without modulation slots 0-25 have theirs with their other stages below: slot 31's fetch reads
+  // slot 0's phase only through a modulation offset's carry.
+  auto pitchAndAdvance = [&](u32 n) {
+    noise = steps.Before(n);
     Pitch(slots[n]);
     Advance(slots[n]);
-  }
+  };
+  for (u32 m = busy & (kModulated ? 0x7FFFFFFF : 0x7C000000); m; m &= m - 1) pitchAndAdvance(u32(std::countr_zero(m)));
   if (isBusy(31)) {
     lastStages(31, 1);
     at(30);
@@ -1046,7 +1056,18 @@ void Chip::SlotBySlotSample() {
     }
     writeTo(31);
   } else {
-    for (u32 m = busy & 0x3FFFFFFF; m; m &= m - 1) BusyStages(u32(std::countr_zero(m)), steps, out);
+    for (u32 m = busy & 0x3C000000; m; m &= m - 1) BusyStages(u32(std::countr_zero(m)), steps, out);
+    // Down from slot 25, so that each slot's fetch follows the next slot's pitch stage.
+    for (u32 m = busy & 0x03FFFFFF; m;) {
+      const u32 n = 31 - u32(std::countl_zero(m));
+      m &= ~(1u << n);
+      if ((p.plain >> n) & 1) {
+        PlainSlot(n, steps, out);
+      } else {
+        pitchAndAdvance(n);
+        BusyStages(n, steps, out);
+      }
+    }
   }
   const u32 fresh = ~busy & ~lazy_;
   QuietSlots(fresh, steps);
@@ -1090,6 +1111,64 @@ void Chip::SlotBySlotSample() {
     Attenuate(s);
     if (n <= 25) out[n] = s.output;
   }
+}
+
+// A busy slot of the plan's plain ones, 0-25, in a sample without frequency modulation: all its
+// stages of the sample. Without a modulation offset a fetch carries nothing, so neither reads the
+// next slot's phase, and no stage reads the noise generator. A key event, a slot that stopped or
+// one playing backwards takes the stages as they are.
+[[gnu::always_inline]] inline void Chip::PlainSlot(u32 n, const NoiseSteps& steps, s16* out) {
+  Slot& s = slots[n];
+  if ((keyOnLatch & 1) || !s.active || s.reverse) [[unlikely]] {
+    noise = steps.Before(n);
+    Pitch(s);
+    Advance(s);
+    BusyStages(n, steps, out);
+    return;
+  }
+  // The pitch stage without vibrato.
+  const u32 previousPhase = s.phaseAcc;
+  const u32 lfoCounter = s.lfoCounter + 1;
+  const bool wrap = lfoCounter == s.lfoPeriod;
+  s.lfoCounter = wrap ? 0 : lfoCounter;
+  s.lfoPosition = s.lfoReset ? 0 : u8(s.lfoPosition + (wrap ? 1 : 0));
+  s.previousPhase = previousPhase;
+  const u32 shift = (u32(s.octave) & 15) ^ 8;
+  s.phaseAcc = (previousPhase & 0x3FFF) + u32(Shl(s32(s.frequency), shift) >> 4);
+  Advance(s);
+  if (!s.active) [[unlikely]] {
+    BusyStages(n, steps, out);
+    return;
+  }
+  // The fetches, playing forwards without an offset.
+  s.modOffset = 0;
+  const u32 pos = s.position & 0xFFFF;
+  auto fetch = [&](u32 at) {
+    const s32 offset = s32((at & s.addressMask) << 15) >> 15;
+    return s16(Be16(ram, (s.startAddress + 2 * u32(offset)) & 0x7FFFE) ^ s.signMask);
+  };
+  const s16 sample0 = fetch(pos);
+  const s16 sample1 = fetch((pos + 1) & 0xFFFF);
+  s.sample0 = sample0;
+  s.sample1 = sample1;
+  // The envelope stage: the interpolated sample, no amplitude LFO.
+  const s32 w = s32((previousPhase >> 8) & 0x3F);
+  s16 output = s16(sample0 + (((s32(sample1) - sample0) * w) >> 6));
+  s.output = output;
+  s.amOutput = 0;
+  EnvelopeLevel(s);
+  if (!s.active) [[unlikely]] {
+    Level(s);
+    Attenuate(s);
+    out[n] = s.output;
+    return;
+  }
+  // The level and attenuation stages of a playing slot.
+  const u32 ta = std::min<u32>(s.envOutput + 4u * s.totalLevel, 1023);
+  s.totalAttenuation = ta;
+  if (!s.direct) output = s16((s32(output) * s32(127 - (ta & 0x3F))) >> ((ta >> 6) + 7));
+  s.output = output;
+  out[n] = output;
 }
 
 bool Chip::SlotBySlotFits() {
@@ -1203,17 +1282,39 @@ bool Chip::SlotBySlotFits() {
       }
     };
     sendsOf(true);
+    // A mix of an effect output needs its own cut only where a step before the next cut that
+    // must stay (the output's, the pass's end, the sample's end) writes an effect output; else
+    // it reads the same there. A mix of the external input reads nothing the steps write.
+    const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
+    const u32 effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
+    u32 moved = 0;  // mixes done at the next cut instead
+    for (u32 m = p.cuts & ~barriers; m; m &= m - 1) {
+      const u32 i = u32(std::countr_zero(m));
+      const u32 next = u32(std::countr_zero(barriers & ~((2u << i) - 1)));
+      const u32 between = ((2u << next) - 1) & ~((2u << i) - 1);
+      if (((i - 6) & 31) >= 16 || (effectTimes & between) == 0) moved |= 1u << i;
+    }
     u32 from = 0;
-    for (u32 m = p.cuts | (1u << passEnd) | (1u << 31); m; m &= m - 1) {
+    for (u32 m = (p.cuts & ~moved) | barriers; m; m &= m - 1) {
       const u32 i = u32(std::countr_zero(m));
       const u32 o = (i - 6) & 31;
       const u32 count = 4 * (i + 1 - from);
-      // Past the program's end with no write in flight a stretch short of the pass's end only
-      // counts, whatever it is cut for.
-      if (d.stepCounter >= d.programLength && !d.writePending && d.stepCounter + count < 128)
-        d.stepCounter = u8(d.stepCounter + count);
-      else
+      // Past the program's end with no write in flight a stretch only counts, whatever it is cut
+      // for, and ends the pass where it reaches its end.
+      const u32 sc = d.stepCounter;
+      if (sc >= d.programLength && !d.writePending && sc + count <= 128) {
+        if (sc + count < 128) {
+          d.stepCounter = u8(sc + count);
+        } else {
+          d.stepCounter = 0;
+          EndDspPass(d, d);
+          zeroRan_ = false;
+        }
+      } else {
         effects_.Run(d, count, zeroRan_);
+      }
+      for (u32 k = moved & ((2u << i) - 1) & ~((1u << from) - 1); k; k &= k - 1)
+        mixEffects((u32(std::countr_zero(k)) - 6) & 31);
       from = i + 1;
       if ((p.mixesEffects >> o) & 1) mixEffects(o);
       if (o == 31) Finish();

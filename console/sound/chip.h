@@ -159,6 +159,7 @@ class Chip {
   void Advance(Slot& s);
   void Fetch(Slot& s);
   void Envelope(Slot& s);
+  void EnvelopeLevel(Slot& s);
   void Level(Slot& s);
   void Attenuate(Slot& s);
   void Mix(s32 value, u8 level, u8 pan);
@@ -177,6 +178,7 @@ class Chip {
   template <bool kModulated>
   void SlotBySlotSample();
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
+  void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
   void StackRun(u32 sp0, const s16* run);
   u32 WindowsMeeting(u32 busy, u32 base, u32 span, u32 pending) const;
@@ -216,6 +218,9 @@ class Chip {
     u32 mixed = 0;      // bit n: slot n sends to the direct or effect mix
     u32 direct = 0;     // bit n: slot n sends its output to the direct mix
     u32 mixesEffects = 0;  // bit n: slot n mixes an effect output or the external input
+    // bit n: slot n plays 16-bit sound RAM without either LFO's depth, frequency modulation or a
+    // loop that turns it round
+    u32 plain = 0;
     s16 out[32] = {};   // what the attenuation stage leaves in each slot's output
     s32 send[32] = {};  // each slot's input mix value
     u8 select[32] = {};

@@ -65,17 +65,53 @@ struct Fixed {
   u32 ringBase;
 };
 
+// Where a plain step aims its memory access: its address memory word on the ring, or off it for a
+// table address. The address register plays no part, so the step's place in a pass decides it.
+[[gnu::always_inline]] inline u32 PlainAddress(const Dsp& d, const Fixed& c, const DspProgram::Entry& e,
+                                               u32 ringOffset) {
+  u32 a = (u32(d.addresses[e.address]) + e.increment) & 0xFFFF;
+  a = (a + (ringOffset & ~e.tableMask)) & (c.ringMask | e.tableMask);
+  return ((a & 0xFFFF) + c.ringBase) & 0x7FFFF;
+}
+
+// The shifter's output for shift mode kShift: the accumulator's 26 bits, doubled in modes 1 and 2,
+// saturated to 24 bits in modes 0 and 1 and wrapped in the others.
+template <u32 kShift>
+[[gnu::always_inline]] inline s32 Shifted(u32 accumulator) {
+  s32 sv = Shl(s32(accumulator), 6) >> 6;
+  if constexpr (kShift == 1 || kShift == 2) sv = Shl(sv, 1);
+  if constexpr (kShift < 2) {
+    if (u32(sv) + 0x800000u > 0xFFFFFFu) [[unlikely]] sv = sv < 0 ? -0x800000 : 0x7FFFFF;
+  } else {
+    sv = Shl(sv, 8) >> 8;
+  }
+  return sv;
+}
+
+// The input latch as an input source leaves it: a memory register, an input mix register, the
+// external input or unchanged.
+template <u32 kInput, class R>
+[[gnu::always_inline]] inline void LoadInput(R& r, const Dsp& d, const DspProgram::Entry& e) {
+  if constexpr (kInput == 0) r.inputLatch = d.memory[e.input];
+  else if constexpr (kInput == 1) r.inputLatch = Shl(d.inputMix[(e.input | r.bank) ^ 16], 4);
+  else if constexpr (kInput == 2) r.inputLatch = s32(d.externalIn[e.input]) << 8;
+}
+
+[[gnu::always_inline]] inline u32 MultiplyAdd(s32 x, u32 y, u32 b) {
+  const s64 y13 = s32(y << 19) >> 19;
+  return (u32((s64(x) * y13) >> 12) + b) & 0x3FFFFFF;
+}
+
 // One running step of shape kInput (memory register, input mix, external input, none), kY (the
 // Y select) and kShift (the shift mode). The flags that only choose a value are folded into
 // masks and selects; those that store are tested. A plain step (kPlain) loads neither the Y
 // latch, the fraction nor the address register, adds no address register and writes no memory
-// register: most steps of a delay or a filter, which need none of that work.
-template <u32 kInput, u32 kY, u32 kShift, bool kPlain, class R>
+// register: most steps of a delay or a filter, which need none of that work. kAccumulatorB: B is
+// the accumulator as it is, the running sum of a filter or a mix.
+template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class R>
 [[gnu::always_inline]] inline void Exec(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e) {
   const u32 flags = e.flags;
-  if constexpr (kInput == 0) r.inputLatch = d.memory[e.input];
-  else if constexpr (kInput == 1) r.inputLatch = Shl(d.inputMix[(e.input | r.bank) ^ 16], 4);
-  else if constexpr (kInput == 2) r.inputLatch = s32(d.externalIn[e.input]) << 8;
+  LoadInput<kInput>(r, d, e);
 
   const u32 ringOffset = r.ringOffset;
   const s32 t = d.temp[(e.tempRead + ringOffset) & 127];
@@ -88,20 +124,19 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, class R>
   if constexpr (!kPlain) r.yLatch = (flags & D::kYLatch) ? u32(r.inputLatch) & 0xFFFFFF : r.yLatch;
 
   const u32 accumulator = r.accumulator;
-  s32 sv = Shl(s32(accumulator), 6) >> 6;
-  if constexpr (kShift == 1 || kShift == 2) sv = Shl(sv, 1);
-  if constexpr (kShift < 2) sv = sv < -0x800000 ? -0x800000 : (sv > 0x7FFFFF ? 0x7FFFFF : sv);
-  else sv = Shl(sv, 8) >> 8;
+  const s32 sv = Shifted<kShift>(accumulator);
 
   if constexpr (!kPlain) {
     const u16 fraction = kShift == 3 ? u16(sv & 0xFFF) : u16((u32(sv) >> 11) & 0x1FFF);
     r.fraction = (flags & D::kFraction) ? fraction : r.fraction;
   }
 
-  u32 b = (flags & D::kBAccumulator) ? accumulator : u32(t);
-  b = ((b ^ e.bNegate) - e.bNegate) & e.bKeep;
-  const s64 y13 = s32(y << 19) >> 19;
-  r.accumulator = (u32((s64(x) * y13) >> 12) + b) & 0x3FFFFFF;
+  u32 b = accumulator;
+  if constexpr (!kAccumulatorB) {
+    b = (flags & D::kBAccumulator) ? accumulator : u32(t);
+    b = ((b ^ e.bNegate) - e.bNegate) & e.bKeep;
+  }
+  r.accumulator = MultiplyAdd(x, y, b);
 
   if (flags & D::kEffectOut) d.effectOut[e.effect] = s16(u16(u32(sv) >> 8));
   if (flags & D::kTempWrite) d.temp[(e.tempWrite + ringOffset) & 127] = sv;
@@ -135,6 +170,74 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, class R>
   }
 }
 
+// A plain step run in a stretch comes in two halves, each with its shape fixed at compile time:
+// the front, up to the multiply-add, by input source, Y source, shift mode, X source and B source;
+// the back, the stores and the memory access, by what it stores and which access it starts.
+//
+// Front shapes, from 0: input kind, Y from a coefficient or not, shift mode, X the input latch or
+// not, B the accumulator as it is, zero, or as the flags say.
+constexpr u32 kPlainFronts = 4 * 2 * 4 * 2 * 3;
+constexpr u32 kGenericFronts = 128;  // whole non-plain steps: input kind, Y select, shift, B as is
+constexpr u16 kEmptyFront = kGenericFronts + kPlainFronts;
+
+template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, class R>
+[[gnu::always_inline]] inline s32 PlainFront(R& r, const Dsp& d, const DspProgram::Entry& e) {
+  LoadInput<kInput>(r, d, e);
+  const s32 t = d.temp[(e.tempRead + r.ringOffset) & 127];
+  const s32 x = kXInput ? r.inputLatch : t;
+  u32 y;
+  if constexpr (kYCoefficient) {
+    y = d.coefficients[e.coefficient];
+  } else {
+    const u32 yl = r.yLatch;
+    y = e.ySelect == 0 ? r.fraction : (e.ySelect == 2 ? yl >> 11 : (yl & 0xFFFF) >> 4);
+  }
+  const u32 accumulator = r.accumulator;
+  const s32 sv = Shifted<kShift>(accumulator);
+  u32 b;
+  if constexpr (kB == 0) {
+    b = accumulator;
+  } else if constexpr (kB == 1) {
+    b = 0;
+  } else {
+    b = (e.flags & D::kBAccumulator) ? accumulator : u32(t);
+    b = ((b ^ e.bNegate) - e.bNegate) & e.bKeep;
+  }
+  r.accumulator = MultiplyAdd(x, y, b);
+  return sv;
+}
+
+// Back shapes: temporary write << 3 | effect output << 2 | access (none, read, write, both).
+// A step that starts no access, with no write left in flight, aims at an address nothing reads:
+// the next step that starts one aims again first, so it leaves its address to be worked out only
+// if it turns out to be the stretch's last (`deferred`).
+template <bool kTemp, bool kEffect, u32 kAccess, class R>
+[[gnu::always_inline]] inline void PlainBack(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e, s32 sv,
+                                             const DspProgram::Entry*& deferred) {
+  if constexpr (kEffect) d.effectOut[e.effect] = s16(u16(u32(sv) >> 8));
+  if constexpr (kTemp) d.temp[(e.tempWrite + r.ringOffset) & 127] = sv;
+  FinishDspAccess(r, c.ram);
+  if constexpr (kAccess == 0) {
+    if (!r.writePending) {
+      deferred = &e;
+      return;
+    }
+  }
+  deferred = nullptr;
+  r.memAddress = PlainAddress(d, c, e, r.ringOffset);
+  if constexpr (kAccess != 0) {
+    const bool raw = e.flags & D::kRaw;
+    if constexpr (kAccess & 1) {
+      r.readPending = 1;
+      r.readRaw = raw;
+    }
+    if constexpr (kAccess & 2) {
+      r.writePending = 1;
+      r.writeData = raw ? u16(u32(sv) >> 8) : DspEncode(sv);
+    }
+  }
+}
+
 // The all-zero instruction: X and B are the temporary value, Y the fraction register, the input
 // latch takes memory register 0 and the address is address memory 0 on the ring; nothing is
 // written.
@@ -143,45 +246,17 @@ template <class R>
   r.inputLatch = d.memory[0];
   const u32 ringOffset = r.ringOffset;
   const s32 t = d.temp[ringOffset & 127];
-  const s64 y13 = s32(u32(r.fraction) << 19) >> 19;
-  r.accumulator = (u32((s64(t) * y13) >> 12) + u32(t)) & 0x3FFFFFF;
+  r.accumulator = MultiplyAdd(t, r.fraction, u32(t));
   FinishDspAccess(r, c.ram);
   r.memAddress = (((d.addresses[0] + ringOffset) & c.ringMask & 0xFFFF) + c.ringBase) & 0x7FFFF;
 }
-
-#define KESTRUNE_DSP_CASE(k)                                                  \
-  case k: Exec<((k) >> 4) & 3, ((k) >> 2) & 3, (k) & 3, ((k) & 64) != 0>(r, d, c, e); break;
-#define KESTRUNE_DSP_CASE4(k)                                                 \
-  KESTRUNE_DSP_CASE(k) KESTRUNE_DSP_CASE(k + 1) KESTRUNE_DSP_CASE(k + 2) KESTRUNE_DSP_CASE(k + 3)
-#define KESTRUNE_DSP_CASE16(k)                                                \
-  KESTRUNE_DSP_CASE4(k) KESTRUNE_DSP_CASE4(k + 4) KESTRUNE_DSP_CASE4(k + 8) KESTRUNE_DSP_CASE4(k + 12)
-
-// A running step; the empty ones are told apart before.
-template <class R>
-[[gnu::always_inline]] inline void Dispatch(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e) {
-  switch (e.kind) {
-    KESTRUNE_DSP_CASE16(0)
-    KESTRUNE_DSP_CASE16(16)
-    KESTRUNE_DSP_CASE16(32)
-    KESTRUNE_DSP_CASE16(48)
-    KESTRUNE_DSP_CASE16(64)
-    KESTRUNE_DSP_CASE16(80)
-    KESTRUNE_DSP_CASE16(96)
-    KESTRUNE_DSP_CASE16(112)
-    default: __builtin_unreachable();
-  }
-}
-
-#undef KESTRUNE_DSP_CASE16
-#undef KESTRUNE_DSP_CASE4
-#undef KESTRUNE_DSP_CASE
 
 // A step run alone, through a pointer: one call straight to its kernel.
 template <u32 kKind>
 void RunAlone(Dsp& d, const DspProgram::Entry& e) {
   const Fixed c{d.ram, d.ringMask, d.ringBase};
   if constexpr (kKind == DspProgram::kEmpty) ExecZero(d, d, c);
-  else Exec<(kKind >> 4) & 3, (kKind >> 2) & 3, kKind & 3, (kKind & 64) != 0>(d, d, c, e);
+  else Exec<(kKind >> 4) & 3, (kKind >> 2) & 3, kKind & 3, (kKind & 64) != 0, (kKind & 128) != 0>(d, d, c, e);
 }
 
 template <u32... k>
@@ -191,7 +266,7 @@ constexpr std::array<void (*)(Dsp&, const DspProgram::Entry&), sizeof...(k) + 1>
 }
 
 // Indexed by kind; the last is the empty step's.
-constexpr auto kAlone = MakeAlone(std::make_integer_sequence<u32, 128>{});
+constexpr auto kAlone = MakeAlone(std::make_integer_sequence<u32, DspProgram::kEmpty>{});
 
 DspProgram::Entry CompileEntry(u64 op) {
   const DspDecoded s = DspDecoded::Decode(op);
@@ -200,14 +275,29 @@ DspProgram::Entry CompileEntry(u64 op) {
   e.bNegate = s.bNegate;
   e.bKeep = s.bKeep;
   e.tableMask = (s.flags & D::kTable) ? 0xFFFFFFFFu : 0;
-  e.increment = s.increment;
+  e.increment = u8(s.increment);
   const u32 inSel = u32(op >> 38) & 63;
   const u32 inputKind = inSel < 32 ? 0 : (inSel < 48 ? 1 : (inSel < 50 ? 2 : 3));
   const u32 ySelect = u32(op >> 45) & 3;
   const u32 shiftMode = u32(op >> 20) & 3;
   constexpr u32 kNotPlain = D::kYLatch | D::kFraction | D::kAddressLoad | D::kAddAddressReg | D::kMemoryWrite;
-  const u32 plain = (s.flags & kNotPlain) == 0 ? 64 : 0;
-  e.kind = op == 0 ? DspProgram::kEmpty : u8(plain | (inputKind << 4) | (ySelect << 2) | shiftMode);
+  const bool plain = (s.flags & kNotPlain) == 0;
+  const bool accumulatorB = (s.flags & D::kBAccumulator) && s.bNegate == 0 && s.bKeep == 0xFFFFFFFFu;
+  const u32 shape = (inputKind << 4) | (ySelect << 2) | shiftMode;
+  e.kind = op == 0 ? DspProgram::kEmpty : u16((accumulatorB ? 128 : 0) | (plain ? 64 : 0) | shape);
+  if (op == 0) {
+    e.front = kEmptyFront;
+  } else if (!plain) {
+    e.front = u16((accumulatorB ? 64 : 0) | shape);
+  } else {
+    const u32 b = accumulatorB ? 0 : (s.bKeep == 0 ? 1 : 2);
+    const u32 x = (s.flags & D::kXInput) ? 1 : 0;
+    const u32 yCoefficient = ySelect == 1 ? 1 : 0;
+    e.front = u16(kGenericFronts + (((inputKind * 2 + yCoefficient) * 4 + shiftMode) * 2 + x) * 3 + b);
+  }
+  e.back = u8(((s.flags & D::kTempWrite) ? 8 : 0) | ((s.flags & D::kEffectOut) ? 4 : 0) |
+              ((s.flags & D::kRead) ? 1 : 0) | ((s.flags & D::kWrite) ? 2 : 0));
+  e.ySelect = u8(ySelect);
   e.input = s.input;
   e.tempRead = s.tempRead;
   e.tempWrite = s.tempWrite;
@@ -217,6 +307,53 @@ DspProgram::Entry CompileEntry(u64 op) {
   e.memory = s.memory;
   return e;
 }
+
+// The handlers of a stretch, each ending in a jump straight to the next half's: whole non-plain
+// steps (B as is, input kind, Y select, shift mode), plain fronts (input kind, Y from a
+// coefficient, shift mode, X the input latch, B's source) and plain backs (temporary write,
+// effect output, access), in the order of their shape numbers.
+#define KESTRUNE_DSP_GENERIC_S(M, a, i, y) M(a, i, y, 0) M(a, i, y, 1) M(a, i, y, 2) M(a, i, y, 3)
+#define KESTRUNE_DSP_GENERIC_Y(M, a, i) \
+  KESTRUNE_DSP_GENERIC_S(M, a, i, 0) KESTRUNE_DSP_GENERIC_S(M, a, i, 1) KESTRUNE_DSP_GENERIC_S(M, a, i, 2) KESTRUNE_DSP_GENERIC_S(M, a, i, 3)
+#define KESTRUNE_DSP_GENERIC_I(M, a) \
+  KESTRUNE_DSP_GENERIC_Y(M, a, 0) KESTRUNE_DSP_GENERIC_Y(M, a, 1) KESTRUNE_DSP_GENERIC_Y(M, a, 2) KESTRUNE_DSP_GENERIC_Y(M, a, 3)
+#define KESTRUNE_DSP_GENERICS(M) KESTRUNE_DSP_GENERIC_I(M, 0) KESTRUNE_DSP_GENERIC_I(M, 1)
+
+#define KESTRUNE_DSP_PLAIN_B(M, i, y, s, x) M(i, y, s, x, 0) M(i, y, s, x, 1) M(i, y, s, x, 2)
+#define KESTRUNE_DSP_PLAIN_X(M, i, y, s) KESTRUNE_DSP_PLAIN_B(M, i, y, s, 0) KESTRUNE_DSP_PLAIN_B(M, i, y, s, 1)
+#define KESTRUNE_DSP_PLAIN_S(M, i, y) \
+  KESTRUNE_DSP_PLAIN_X(M, i, y, 0) KESTRUNE_DSP_PLAIN_X(M, i, y, 1) KESTRUNE_DSP_PLAIN_X(M, i, y, 2) KESTRUNE_DSP_PLAIN_X(M, i, y, 3)
+#define KESTRUNE_DSP_PLAIN_Y(M, i) KESTRUNE_DSP_PLAIN_S(M, i, 0) KESTRUNE_DSP_PLAIN_S(M, i, 1)
+#define KESTRUNE_DSP_PLAINS(M) \
+  KESTRUNE_DSP_PLAIN_Y(M, 0) KESTRUNE_DSP_PLAIN_Y(M, 1) KESTRUNE_DSP_PLAIN_Y(M, 2) KESTRUNE_DSP_PLAIN_Y(M, 3)
+
+#define KESTRUNE_DSP_BACK_A(M, t, f) M(t, f, 0) M(t, f, 1) M(t, f, 2) M(t, f, 3)
+#define KESTRUNE_DSP_BACKS(M) \
+  KESTRUNE_DSP_BACK_A(M, 0, 0) KESTRUNE_DSP_BACK_A(M, 0, 1) KESTRUNE_DSP_BACK_A(M, 1, 0) KESTRUNE_DSP_BACK_A(M, 1, 1)
+
+#define KESTRUNE_DSP_GENERIC_LABEL(a, i, y, s) &&generic##a##i##y##s,
+#define KESTRUNE_DSP_PLAIN_LABEL(i, y, s, x, b) &&front##i##y##s##x##b,
+#define KESTRUNE_DSP_BACK_LABEL(t, f, a) &&back##t##f##a,
+
+#define KESTRUNE_DSP_NEXT()                   \
+  do {                                        \
+    if (++e == end) goto stretchDone;         \
+    goto* kFronts[e->front];                  \
+  } while (0)
+#define KESTRUNE_DSP_GENERIC(a, i, y, s)                  \
+  generic##a##i##y##s : Exec<i, y, s, false, a != 0>(r, d, c, *e); \
+  deferred = nullptr;                                     \
+  zero = false;                                           \
+  KESTRUNE_DSP_NEXT();
+#define KESTRUNE_DSP_PLAIN(i, y, s, x, b)                                  \
+  front##i##y##s##x##b : sv = PlainFront<i, y != 0, s, x != 0, b>(r, d, *e); \
+  zero = false;                                                            \
+  goto* kBacks[e->back];
+#define KESTRUNE_DSP_BACK(t, f, a)                                              \
+  back##t##f##a : PlainBack<t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
+  KESTRUNE_DSP_NEXT();
+
+
 
 }  // namespace
 
@@ -247,9 +384,27 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
   Measure();
 }
 
+u32 DspProgram::EffectSlotTimes(u32 first, u32 length) {
+  if (!effectTimesKnown_ || effectFirst_ != first || effectLength_ != length) {
+    u32 times = 0;
+    for (u32 t = 0; t < 32; ++t) {
+      for (u32 k = 0; k < 4; ++k) {
+        const u32 n = (first + 4 * t + k) & 127;
+        if (n < length && (steps_[n].flags & D::kEffectOut)) times |= 1u << t;
+      }
+    }
+    effectTimesKnown_ = true;
+    effectFirst_ = first;
+    effectLength_ = length;
+    effectTimes_ = times;
+  }
+  return effectTimes_;
+}
+
 void DspProgram::Measure() {
   u8 end = 128;
   tableWrites_ = false;
+  effectTimesKnown_ = false;
   for (u32 n = 128; n-- > 0;) {
     if (ops_[n] != 0) end = u8(n);
     steps_[n].runEnd = end;
@@ -264,26 +419,40 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
   u32 counter = d.stepCounter;
   const u32 length = d.programLength;
   bool zero = zeroRan;
+  const Entry* deferred = nullptr;  // the last step run, when it left its address to work out
+  static const void* const kFronts[kEmptyFront + 1] = {
+      KESTRUNE_DSP_GENERICS(KESTRUNE_DSP_GENERIC_LABEL) KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
+  static const void* const kBacks[16] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
   while (count != 0) {
     // How far this stretch goes before the pass ends.
     u32 stop = counter + count < 128 ? counter + count : 128;
     count -= stop - counter;
     const u32 runStop = stop < length ? stop : length;
-    while (counter < runStop) {
-      const Entry& e = steps[counter];
-      if (e.kind != kEmpty) [[likely]] {
-        Dispatch(r, d, c, e);
-        zero = false;
-        ++counter;
-      } else if (zero && !r.readPending && !r.writePending) {
-        // An empty step after an empty step that ran, nothing in flight: every one up to the next
-        // instruction reads what its predecessor read and writes what it wrote.
-        counter = e.runEnd < runStop ? e.runEnd : runStop;
+    if (counter < runStop) {
+      const Entry* const end = steps + runStop;
+      const Entry* e = steps + counter;
+      s32 sv = 0;
+      goto* kFronts[e->front];
+      KESTRUNE_DSP_GENERICS(KESTRUNE_DSP_GENERIC)
+      KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN)
+      KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK)
+    empty:
+      if (zero && !r.readPending && !r.writePending) {
+        // An empty step after an empty step that ran, nothing in flight: every one up to the
+        // next instruction reads what its predecessor read and writes what it wrote.
+        e = steps + (e->runEnd < runStop ? e->runEnd : runStop) - 1;
       } else {
         ExecZero(r, d, c);
+        deferred = nullptr;
         zero = true;
-        ++counter;
       }
+      KESTRUNE_DSP_NEXT();
+    stretchDone:
+      counter = runStop;
+    }
+    if (deferred) {
+      r.memAddress = PlainAddress(d, c, *deferred, r.ringOffset);
+      deferred = nullptr;
     }
     // Past the end only a pending write lands (a pending read waits for a running step); with
     // none, the rest of the stretch only counts.
@@ -302,5 +471,24 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
   r.Store(d);
   zeroRan = zero;
 }
+
+#undef KESTRUNE_DSP_BACK
+#undef KESTRUNE_DSP_PLAIN
+#undef KESTRUNE_DSP_GENERIC
+#undef KESTRUNE_DSP_NEXT
+#undef KESTRUNE_DSP_BACK_LABEL
+#undef KESTRUNE_DSP_PLAIN_LABEL
+#undef KESTRUNE_DSP_GENERIC_LABEL
+#undef KESTRUNE_DSP_BACKS
+#undef KESTRUNE_DSP_BACK_A
+#undef KESTRUNE_DSP_PLAINS
+#undef KESTRUNE_DSP_PLAIN_Y
+#undef KESTRUNE_DSP_PLAIN_S
+#undef KESTRUNE_DSP_PLAIN_X
+#undef KESTRUNE_DSP_PLAIN_B
+#undef KESTRUNE_DSP_GENERICS
+#undef KESTRUNE_DSP_GENERIC_I
+#undef KESTRUNE_DSP_GENERIC_Y
+#undef KESTRUNE_DSP_GENERIC_S
 
 }  // namespace nemrecomp::sound

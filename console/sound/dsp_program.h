@@ -14,12 +14,17 @@ class DspProgram {
     u32 bNegate;    // 0 or all ones
     u32 bKeep;      // all ones, or 0 when B is zero
     u32 tableMask;  // all ones for a table address (off the ring), else 0
-    u16 increment;
-    u8 kind;  // plain << 6 | input kind << 4 | Y select << 2 | shift mode, or kEmpty
+    // accumulator as B << 7 | plain << 6 | input kind << 4 | Y select << 2 | shift mode, or kEmpty:
+    // the kernel of a step run alone
+    u16 kind;
+    u16 front;  // the shape of the step run in a stretch: whole, or a plain step's front half
+    u8 back;    // a plain step's back half in a stretch
+    u8 ySelect;
+    u8 increment;
     u8 input, tempRead, tempWrite, coefficient, address, effect, memory;
     u8 runEnd;  // the first step at or after this one whose word is not zero (128 if none)
   };
-  static constexpr u8 kEmpty = 128;
+  static constexpr u16 kEmpty = 256;
 
   DspProgram();
   // Every step again, from the block's program words.
@@ -36,6 +41,10 @@ class DspProgram {
     const u32 end = steps_[n & 127].runEnd;
     return end < length ? end : length;
   }
+
+  // Bit t: one of the four steps from `first` + 4t on (round the program) that run, those below
+  // `length`, writes an effect output.
+  u32 EffectSlotTimes(u32 first, u32 length);
 
   // Runs step n (below the program length) and nothing else; the step counter stays. A step whose
   // word no longer matches is compiled again first, whoever changed the word.
@@ -59,6 +68,9 @@ class DspProgram {
   RunFn runs_[128];  // each step's kernel on its own, for a step run alone
   u64 ops_[128];  // the words the steps were compiled from
   bool tableWrites_ = false;
+  // EffectSlotTimes' last answer and what it was asked; a program change drops it.
+  bool effectTimesKnown_ = false;
+  u32 effectFirst_ = 0, effectLength_ = 0, effectTimes_ = 0;
 };
 
 }  // namespace nemrecomp::sound

@@ -165,3 +165,31 @@ TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which slot-times of a sample run a step that writes an effect output, where the sample's steps
+// start anywhere and the program ends anywhere; asked again after program changes.
+TEST(DspProgram, EffectSlotTimesFollowTheSteps) {
+  std::mt19937_64 rng(0xEFFEC7);
+  Side side;
+  DspProgram program;
+  for (int round = 0; round < 200; ++round) {
+    Dsp& d = side.dsp;
+    for (u64& op : d.program) op = rng() % 6 ? 0 : (rng() & ~(u64(1) << 28)) | (u64(rng() % 2) << 28);
+    if (round % 2) program.Compile(d);
+    else for (u32 s = 0; s < 128; ++s) program.Recompile(d, s);
+    for (int ask = 0; ask < 8; ++ask) {
+      const u32 first = u32(rng() % 128), length = u32(rng() % 129);
+      u32 expected = 0;
+      for (u32 t = 0; t < 32; ++t)
+        for (u32 k = 0; k < 4; ++k) {
+          const u32 n = (first + 4 * t + k) % 128;
+          if (n < length && ((d.program[n] >> 28) & 1)) expected |= 1u << t;
+        }
+      ASSERT_EQ(program.EffectSlotTimes(first, length), expected) << round << " " << first << " " << length;
+    }
+  }
+}
+
+}  // namespace

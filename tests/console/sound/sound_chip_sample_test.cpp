@@ -396,7 +396,7 @@ TEST(SoundChipSample, QuietSamplesUnderARunningProgramMatchStepByStep) {
 // the effects ring over every sample the slots can fetch (the sample must then keep the slot-times'
 // order), 45-52 keep it apart (samples start in the lowest 64 KB, the ring from 192 KB).
 TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
-  for (u64 seed = 41; seed <= 52; ++seed) {
+  for (u64 seed = 41; seed <= 58; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937_64 rng(seed);
     Side stepped, whole;
@@ -423,6 +423,15 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
       both(n * 32 + 0x08, 0x001F);
       both(n * 32, u16((stepped.chip.slots[n].regs[0] & ~0x0180u) | 0x0860));
     }
+    // Seeds past 52: most slots 16-bit from sound RAM without LFO depths, forwards or round a
+    // forward loop, their LFOs counting at every rate (resets too), their envelopes moving.
+    for (u32 n = 0; n < 32 && seed > 52; ++n) {
+      if (rng() % 5 == 0) continue;
+      both(n * 32 + 0x12, u16(rng() & ~0x00E7u));
+      both(n * 32 + 0x08, u16(rng() % 2 ? 0x001F : rng()));
+      both(n * 32 + 0x0A, u16(rng()));
+      both(n * 32, u16((stepped.chip.slots[n].regs[0] & ~0x01F0u) | (rng() % 2 ? 0x0020 : 0) | 0x0800));
+    }
     both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));
     auto ring = [&] { return u16(over ? 0 : (0x18 + rng() % 8) | (rng() & 0x180)); };
     both(0x402, ring());
@@ -433,6 +442,37 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
       RandomWrite(rng, stepped, whole, false);
       if (n % 7 == 0) both(0x402, ring());
     });
+  }
+}
+
+// A mix of an effect output reads it as the steps before its slot-time left it, also where a
+// single step writes effect outputs: that step at every place round the sample, every slot of
+// 0-15 mixing its output, the two steps before it and itself summing temporaries read round the
+// ring, which moves from pass to pass.
+TEST(SoundChipSample, EffectMixesReadTheOutputsAtTheirSlotTimes) {
+  for (u32 place = 0; place < 128; place += 5) {
+    SCOPED_TRACE(place);
+    std::mt19937_64 rng(700 + place);
+    Side stepped, whole;
+    RandomSetUp(rng, stepped, whole);
+    auto both = WriterOf(stepped, whole);
+    for (u32 n = 0; n < 16; ++n) both(n * 32 + 0x16, u16((stepped.chip.slots[n].regs[11] & 0xFF1F) | 0x00E0));
+    // Slots 16-31 keyed off with a fast release, so that samples leave them out.
+    for (u32 n = 16; n < 32; ++n) both(n * 32 + 0x0A, u16(stepped.chip.slots[n].regs[5] | 0x001F));
+    both(16 * 32, u16((stepped.chip.slots[16].regs[0] & ~0x0800u) | 0x1000));
+    for (u32 n = 17; n < 32; ++n) both(n * 32, u16(stepped.chip.slots[n].regs[0] & ~0x0800u));
+    for (u32 s = 0; s < 128; ++s) {
+      u64 op = 0;
+      if (s <= place && s + 2 >= place) {
+        // X a temporary, Y a coefficient, B the accumulator (zero in the first of them).
+        op = (u64(rng() % 128) << 56) | (u64(1) << 45) | (u64(1) << 16) | (u64(rng() % 64) << 9) |
+             (u64(s + 2 == place || s == 0) << 17);
+        if (s == place) op |= (u64(1) << 28) | (u64(rng() % 16) << 24);
+      }
+      for (u32 j = 0; j < 4; ++j) both(0x800 + s * 8 + j * 2, u16(op >> (48 - 16 * j)));
+    }
+    for (u32 a = 0xC00; a < 0xE00; a += 2) both(a, u16(rng()));
+    SteppedAgainstWhole(stepped, whole, [](u32) {}, 400, 500);
   }
 }
 
