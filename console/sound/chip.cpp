@@ -1354,7 +1354,7 @@ bool Chip::SlotBySlotFits() {
 void Chip::Sample() {
   if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
     QuietSample();
-  } else if (quiet_ != 0 && quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
+  } else if (quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
     if (idle_.modulated) SlotBySlotSample<true>();
     else SlotBySlotSample<false>();
   } else if (quiet_ == 0xFFFFFFFF) {

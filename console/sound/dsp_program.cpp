@@ -170,14 +170,16 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
   }
 }
 
-// A plain step run in a stretch comes in two halves, each with its shape fixed at compile time:
-// the front, up to the multiply-add, by input source, Y source, shift mode, X source and B source;
-// the back, the stores and the memory access, by what it stores and which access it starts.
+// A step run in a stretch that loads neither the Y latch, the fraction nor the address register
+// and adds no address register (a plain one, or one that also writes a memory register) comes in
+// two halves, each with its shape fixed at compile time: the front, up to the multiply-add, by
+// input source, Y source, shift mode, X source and B source; the back, the stores and the memory
+// access, by what it stores and which access it starts.
 //
 // Front shapes, from 0: input kind, Y from a coefficient or not, shift mode, X the input latch or
 // not, B the accumulator as it is, zero, or as the flags say.
 constexpr u32 kPlainFronts = 4 * 2 * 4 * 2 * 3;
-constexpr u32 kGenericFronts = 128;  // whole non-plain steps: input kind, Y select, shift, B as is
+constexpr u32 kGenericFronts = 128;  // whole other steps: input kind, Y select, shift, B as is
 constexpr u16 kEmptyFront = kGenericFronts + kPlainFronts;
 
 template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, class R>
@@ -207,15 +209,17 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, clas
   return sv;
 }
 
-// Back shapes: temporary write << 3 | effect output << 2 | access (none, read, write, both).
+// Back shapes: memory register write << 4 | temporary write << 3 | effect output << 2 | access
+// (none, read, write, both).
 // A step that starts no access, with no write left in flight, aims at an address nothing reads:
 // the next step that starts one aims again first, so it leaves its address to be worked out only
 // if it turns out to be the stretch's last (`deferred`).
-template <bool kTemp, bool kEffect, u32 kAccess, class R>
+template <bool kMemory, bool kTemp, bool kEffect, u32 kAccess, class R>
 [[gnu::always_inline]] inline void PlainBack(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e, s32 sv,
                                              const DspProgram::Entry*& deferred) {
   if constexpr (kEffect) d.effectOut[e.effect] = s16(u16(u32(sv) >> 8));
   if constexpr (kTemp) d.temp[(e.tempWrite + r.ringOffset) & 127] = sv;
+  if constexpr (kMemory) d.memory[e.memory] = Shl(r.readLatch, 8) >> 8;
   FinishDspAccess(r, c.ram);
   if constexpr (kAccess == 0) {
     if (!r.writePending) {
@@ -280,14 +284,17 @@ DspProgram::Entry CompileEntry(u64 op) {
   const u32 inputKind = inSel < 32 ? 0 : (inSel < 48 ? 1 : (inSel < 50 ? 2 : 3));
   const u32 ySelect = u32(op >> 45) & 3;
   const u32 shiftMode = u32(op >> 20) & 3;
-  constexpr u32 kNotPlain = D::kYLatch | D::kFraction | D::kAddressLoad | D::kAddAddressReg | D::kMemoryWrite;
-  const bool plain = (s.flags & kNotPlain) == 0;
+  // A step run alone is plain without a memory register write too; in a stretch the back half
+  // writes it.
+  constexpr u32 kNotSplit = D::kYLatch | D::kFraction | D::kAddressLoad | D::kAddAddressReg;
+  const bool plain = (s.flags & (kNotSplit | D::kMemoryWrite)) == 0;
+  const bool split = (s.flags & kNotSplit) == 0;
   const bool accumulatorB = (s.flags & D::kBAccumulator) && s.bNegate == 0 && s.bKeep == 0xFFFFFFFFu;
   const u32 shape = (inputKind << 4) | (ySelect << 2) | shiftMode;
   e.kind = op == 0 ? DspProgram::kEmpty : u16((accumulatorB ? 128 : 0) | (plain ? 64 : 0) | shape);
   if (op == 0) {
     e.front = kEmptyFront;
-  } else if (!plain) {
+  } else if (!split) {
     e.front = u16((accumulatorB ? 64 : 0) | shape);
   } else {
     const u32 b = accumulatorB ? 0 : (s.bKeep == 0 ? 1 : 2);
@@ -295,7 +302,8 @@ DspProgram::Entry CompileEntry(u64 op) {
     const u32 yCoefficient = ySelect == 1 ? 1 : 0;
     e.front = u16(kGenericFronts + (((inputKind * 2 + yCoefficient) * 4 + shiftMode) * 2 + x) * 3 + b);
   }
-  e.back = u8(((s.flags & D::kTempWrite) ? 8 : 0) | ((s.flags & D::kEffectOut) ? 4 : 0) |
+  e.back = u8(((s.flags & D::kMemoryWrite) ? 16 : 0) | ((s.flags & D::kTempWrite) ? 8 : 0) |
+              ((s.flags & D::kEffectOut) ? 4 : 0) |
               ((s.flags & D::kRead) ? 1 : 0) | ((s.flags & D::kWrite) ? 2 : 0));
   e.ySelect = u8(ySelect);
   e.input = s.input;
@@ -327,13 +335,14 @@ DspProgram::Entry CompileEntry(u64 op) {
 #define KESTRUNE_DSP_PLAINS(M) \
   KESTRUNE_DSP_PLAIN_Y(M, 0) KESTRUNE_DSP_PLAIN_Y(M, 1) KESTRUNE_DSP_PLAIN_Y(M, 2) KESTRUNE_DSP_PLAIN_Y(M, 3)
 
-#define KESTRUNE_DSP_BACK_A(M, t, f) M(t, f, 0) M(t, f, 1) M(t, f, 2) M(t, f, 3)
-#define KESTRUNE_DSP_BACKS(M) \
-  KESTRUNE_DSP_BACK_A(M, 0, 0) KESTRUNE_DSP_BACK_A(M, 0, 1) KESTRUNE_DSP_BACK_A(M, 1, 0) KESTRUNE_DSP_BACK_A(M, 1, 1)
+#define KESTRUNE_DSP_BACK_A(M, w, t, f) M(w, t, f, 0) M(w, t, f, 1) M(w, t, f, 2) M(w, t, f, 3)
+#define KESTRUNE_DSP_BACK_F(M, w) \
+  KESTRUNE_DSP_BACK_A(M, w, 0, 0) KESTRUNE_DSP_BACK_A(M, w, 0, 1) KESTRUNE_DSP_BACK_A(M, w, 1, 0) KESTRUNE_DSP_BACK_A(M, w, 1, 1)
+#define KESTRUNE_DSP_BACKS(M) KESTRUNE_DSP_BACK_F(M, 0) KESTRUNE_DSP_BACK_F(M, 1)
 
 #define KESTRUNE_DSP_GENERIC_LABEL(a, i, y, s) &&generic##a##i##y##s,
 #define KESTRUNE_DSP_PLAIN_LABEL(i, y, s, x, b) &&front##i##y##s##x##b,
-#define KESTRUNE_DSP_BACK_LABEL(t, f, a) &&back##t##f##a,
+#define KESTRUNE_DSP_BACK_LABEL(w, t, f, a) &&back##w##t##f##a,
 
 #define KESTRUNE_DSP_NEXT()                   \
   do {                                        \
@@ -349,8 +358,8 @@ DspProgram::Entry CompileEntry(u64 op) {
   front##i##y##s##x##b : sv = PlainFront<i, y != 0, s, x != 0, b>(r, d, *e); \
   zero = false;                                                            \
   goto* kBacks[e->back];
-#define KESTRUNE_DSP_BACK(t, f, a)                                              \
-  back##t##f##a : PlainBack<t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
+#define KESTRUNE_DSP_BACK(w, t, f, a)                                                        \
+  back##w##t##f##a : PlainBack<w != 0, t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
   KESTRUNE_DSP_NEXT();
 
 
@@ -422,7 +431,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
   const Entry* deferred = nullptr;  // the last step run, when it left its address to work out
   static const void* const kFronts[kEmptyFront + 1] = {
       KESTRUNE_DSP_GENERICS(KESTRUNE_DSP_GENERIC_LABEL) KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
-  static const void* const kBacks[16] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
+  static const void* const kBacks[32] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
   while (count != 0) {
     // How far this stretch goes before the pass ends.
     u32 stop = counter + count < 128 ? counter + count : 128;
@@ -480,6 +489,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
 #undef KESTRUNE_DSP_PLAIN_LABEL
 #undef KESTRUNE_DSP_GENERIC_LABEL
 #undef KESTRUNE_DSP_BACKS
+#undef KESTRUNE_DSP_BACK_F
 #undef KESTRUNE_DSP_BACK_A
 #undef KESTRUNE_DSP_PLAINS
 #undef KESTRUNE_DSP_PLAIN_Y
