@@ -46,6 +46,16 @@ struct Registers {
         readRaw(d.readRaw),
         readLatch(d.readLatch),
         writeData(d.writeData) {}
+  void Load(const Dsp& d) {
+    inputLatch = d.inputLatch;
+    accumulator = d.accumulator;
+    fraction = d.fraction;
+    ringOffset = d.ringOffset;
+    bank = d.bank;
+    readPending = d.readPending;
+    writePending = d.writePending;
+    memAddress = d.memAddress;
+  }
   void Store(Dsp& d) const {
     d.inputLatch = inputLatch;
     d.accumulator = accumulator;
@@ -178,9 +188,11 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
 //
 // Front shapes, from 0: input kind, Y from a coefficient or not, shift mode, X the input latch or
 // not, B the accumulator as it is, zero, or as the flags say.
+// The others, which load the Y latch, the fraction or the address register or add the address
+// register, are rare: they run whole, as they would alone, on the block.
+constexpr u16 kWholeFront = 0;
 constexpr u32 kPlainFronts = 4 * 2 * 4 * 2 * 3;
-constexpr u32 kGenericFronts = 128;  // whole other steps: input kind, Y select, shift, B as is
-constexpr u16 kEmptyFront = kGenericFronts + kPlainFronts;
+constexpr u16 kEmptyFront = 1 + kPlainFronts;
 
 template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, class R>
 [[gnu::always_inline]] inline s32 PlainFront(R& r, const Dsp& d, const DspProgram::Entry& e) {
@@ -295,12 +307,12 @@ DspProgram::Entry CompileEntry(u64 op) {
   if (op == 0) {
     e.front = kEmptyFront;
   } else if (!split) {
-    e.front = u16((accumulatorB ? 64 : 0) | shape);
+    e.front = kWholeFront;
   } else {
     const u32 b = accumulatorB ? 0 : (s.bKeep == 0 ? 1 : 2);
     const u32 x = (s.flags & D::kXInput) ? 1 : 0;
     const u32 yCoefficient = ySelect == 1 ? 1 : 0;
-    e.front = u16(kGenericFronts + (((inputKind * 2 + yCoefficient) * 4 + shiftMode) * 2 + x) * 3 + b);
+    e.front = u16(1 + (((inputKind * 2 + yCoefficient) * 4 + shiftMode) * 2 + x) * 3 + b);
   }
   e.back = u8(((s.flags & D::kMemoryWrite) ? 16 : 0) | ((s.flags & D::kTempWrite) ? 8 : 0) |
               ((s.flags & D::kEffectOut) ? 4 : 0) |
@@ -316,17 +328,9 @@ DspProgram::Entry CompileEntry(u64 op) {
   return e;
 }
 
-// The handlers of a stretch, each ending in a jump straight to the next half's: whole non-plain
-// steps (B as is, input kind, Y select, shift mode), plain fronts (input kind, Y from a
-// coefficient, shift mode, X the input latch, B's source) and plain backs (temporary write,
-// effect output, access), in the order of their shape numbers.
-#define KESTRUNE_DSP_GENERIC_S(M, a, i, y) M(a, i, y, 0) M(a, i, y, 1) M(a, i, y, 2) M(a, i, y, 3)
-#define KESTRUNE_DSP_GENERIC_Y(M, a, i) \
-  KESTRUNE_DSP_GENERIC_S(M, a, i, 0) KESTRUNE_DSP_GENERIC_S(M, a, i, 1) KESTRUNE_DSP_GENERIC_S(M, a, i, 2) KESTRUNE_DSP_GENERIC_S(M, a, i, 3)
-#define KESTRUNE_DSP_GENERIC_I(M, a) \
-  KESTRUNE_DSP_GENERIC_Y(M, a, 0) KESTRUNE_DSP_GENERIC_Y(M, a, 1) KESTRUNE_DSP_GENERIC_Y(M, a, 2) KESTRUNE_DSP_GENERIC_Y(M, a, 3)
-#define KESTRUNE_DSP_GENERICS(M) KESTRUNE_DSP_GENERIC_I(M, 0) KESTRUNE_DSP_GENERIC_I(M, 1)
-
+// The handlers of a stretch, each ending in a jump straight to the next half's: fronts (input
+// kind, Y from a coefficient, shift mode, X the input latch, B's source) and backs (memory
+// register write, temporary write, effect output, access), in the order of their shape numbers.
 #define KESTRUNE_DSP_PLAIN_B(M, i, y, s, x) M(i, y, s, x, 0) M(i, y, s, x, 1) M(i, y, s, x, 2)
 #define KESTRUNE_DSP_PLAIN_X(M, i, y, s) KESTRUNE_DSP_PLAIN_B(M, i, y, s, 0) KESTRUNE_DSP_PLAIN_B(M, i, y, s, 1)
 #define KESTRUNE_DSP_PLAIN_S(M, i, y) \
@@ -340,7 +344,6 @@ DspProgram::Entry CompileEntry(u64 op) {
   KESTRUNE_DSP_BACK_A(M, w, 0, 0) KESTRUNE_DSP_BACK_A(M, w, 0, 1) KESTRUNE_DSP_BACK_A(M, w, 1, 0) KESTRUNE_DSP_BACK_A(M, w, 1, 1)
 #define KESTRUNE_DSP_BACKS(M) KESTRUNE_DSP_BACK_F(M, 0) KESTRUNE_DSP_BACK_F(M, 1)
 
-#define KESTRUNE_DSP_GENERIC_LABEL(a, i, y, s) &&generic##a##i##y##s,
 #define KESTRUNE_DSP_PLAIN_LABEL(i, y, s, x, b) &&front##i##y##s##x##b,
 #define KESTRUNE_DSP_BACK_LABEL(w, t, f, a) &&back##w##t##f##a,
 
@@ -349,11 +352,6 @@ DspProgram::Entry CompileEntry(u64 op) {
     if (++e == end) goto stretchDone;         \
     goto* kFronts[e->front];                  \
   } while (0)
-#define KESTRUNE_DSP_GENERIC(a, i, y, s)                  \
-  generic##a##i##y##s : Exec<i, y, s, false, a != 0>(r, d, c, *e); \
-  deferred = nullptr;                                     \
-  zero = false;                                           \
-  KESTRUNE_DSP_NEXT();
 #define KESTRUNE_DSP_PLAIN(i, y, s, x, b)                                  \
   front##i##y##s##x##b : sv = PlainFront<i, y != 0, s, x != 0, b>(r, d, *e); \
   zero = false;                                                            \
@@ -430,7 +428,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
   bool zero = zeroRan;
   const Entry* deferred = nullptr;  // the last step run, when it left its address to work out
   static const void* const kFronts[kEmptyFront + 1] = {
-      KESTRUNE_DSP_GENERICS(KESTRUNE_DSP_GENERIC_LABEL) KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
+      &&whole, KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
   static const void* const kBacks[32] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
   while (count != 0) {
     // How far this stretch goes before the pass ends.
@@ -442,7 +440,16 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
       const Entry* e = steps + counter;
       s32 sv = 0;
       goto* kFronts[e->front];
-      KESTRUNE_DSP_GENERICS(KESTRUNE_DSP_GENERIC)
+    whole:
+      if (deferred) {
+        r.memAddress = PlainAddress(d, c, *deferred, r.ringOffset);
+        deferred = nullptr;
+      }
+      r.Store(d);
+      runs_[e - steps](d, *e);
+      r.Load(d);
+      zero = false;
+      KESTRUNE_DSP_NEXT();
       KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN)
       KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK)
     empty:
@@ -483,11 +490,9 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
 
 #undef KESTRUNE_DSP_BACK
 #undef KESTRUNE_DSP_PLAIN
-#undef KESTRUNE_DSP_GENERIC
 #undef KESTRUNE_DSP_NEXT
 #undef KESTRUNE_DSP_BACK_LABEL
 #undef KESTRUNE_DSP_PLAIN_LABEL
-#undef KESTRUNE_DSP_GENERIC_LABEL
 #undef KESTRUNE_DSP_BACKS
 #undef KESTRUNE_DSP_BACK_F
 #undef KESTRUNE_DSP_BACK_A
@@ -496,9 +501,5 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
 #undef KESTRUNE_DSP_PLAIN_S
 #undef KESTRUNE_DSP_PLAIN_X
 #undef KESTRUNE_DSP_PLAIN_B
-#undef KESTRUNE_DSP_GENERICS
-#undef KESTRUNE_DSP_GENERIC_I
-#undef KESTRUNE_DSP_GENERIC_Y
-#undef KESTRUNE_DSP_GENERIC_S
 
 }  // namespace nemrecomp::sound
