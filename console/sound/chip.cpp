@@ -1287,13 +1287,21 @@ bool Chip::SlotBySlotFits() {
     // it reads the same there. A mix of the external input reads nothing the steps write.
     const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
     const u32 effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
-    u32 moved = 0;  // mixes done at the next cut instead
-    for (u32 m = p.cuts & ~barriers; m; m &= m - 1) {
-      const u32 i = u32(std::countr_zero(m));
-      const u32 next = u32(std::countr_zero(barriers & ~((2u << i) - 1)));
-      const u32 between = ((2u << next) - 1) & ~((2u << i) - 1);
-      if (((i - 6) & 31) >= 16 || (effectTimes & between) == 0) moved |= 1u << i;
+    IdlePlan& plan = idle_;
+    if (!plan.movedKnown || plan.movedTimes != effectTimes || plan.movedPassEnd != passEnd) {
+      u32 moved = 0;
+      for (u32 m = p.cuts & ~barriers; m; m &= m - 1) {
+        const u32 i = u32(std::countr_zero(m));
+        const u32 next = u32(std::countr_zero(barriers & ~((2u << i) - 1)));
+        const u32 between = ((2u << next) - 1) & ~((2u << i) - 1);
+        if (((i - 6) & 31) >= 16 || (effectTimes & between) == 0) moved |= 1u << i;
+      }
+      plan.movedKnown = true;
+      plan.movedTimes = effectTimes;
+      plan.movedPassEnd = passEnd;
+      plan.moved = moved;
     }
+    const u32 moved = plan.moved;  // mixes done at the next cut instead
     u32 from = 0;
     for (u32 m = (p.cuts & ~moved) | barriers; m; m &= m - 1) {
       const u32 i = u32(std::countr_zero(m));
@@ -1354,7 +1362,7 @@ bool Chip::SlotBySlotFits() {
 void Chip::Sample() {
   if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
     QuietSample();
-  } else if (quiet_ != 0 && quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
+  } else if (quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
     if (idle_.modulated) SlotBySlotSample<true>();
     else SlotBySlotSample<false>();
   } else if (quiet_ == 0xFFFFFFFF) {

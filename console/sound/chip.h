@@ -238,6 +238,10 @@ class Chip {
     // The busy slots whose fetch windows the effects program's writes can reach, for the ring and
     // span they were measured against. A window holds from when it was measured until a write to
     // its slot, which drops the plan.
+    // The mixes of effect outputs done at a later cut, for the effects program's slot-times that
+    // write one and the pass's end they were worked out for.
+    bool movedKnown = false;
+    u32 movedTimes = 0, movedPassEnd = 0, moved = 0;
     bool windowsKnown = false;
     u32 windowsMeeting = 0;
     u32 windowsBase = 0, windowsSpan = 0;

@@ -46,6 +46,16 @@ struct Registers {
         readRaw(d.readRaw),
         readLatch(d.readLatch),
         writeData(d.writeData) {}
+  void Load(const Dsp& d) {
+    inputLatch = d.inputLatch;
+    accumulator = d.accumulator;
+    fraction = d.fraction;
+    ringOffset = d.ringOffset;
+    bank = d.bank;
+    readPending = d.readPending;
+    writePending = d.writePending;
+    memAddress = d.memAddress;
+  }
   void Store(Dsp& d) const {
     d.inputLatch = inputLatch;
     d.accumulator = accumulator;
@@ -170,15 +180,19 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
   }
 }
 
-// A plain step run in a stretch comes in two halves, each with its shape fixed at compile time:
-// the front, up to the multiply-add, by input source, Y source, shift mode, X source and B source;
-// the back, the stores and the memory access, by what it stores and which access it starts.
+// A step run in a stretch that loads neither the Y latch, the fraction nor the address register
+// and adds no address register (a plain one, or one that also writes a memory register) comes in
+// two halves, each with its shape fixed at compile time: the front, up to the multiply-add, by
+// input source, Y source, shift mode, X source and B source; the back, the stores and the memory
+// access, by what it stores and which access it starts.
 //
 // Front shapes, from 0: input kind, Y from a coefficient or not, shift mode, X the input latch or
 // not, B the accumulator as it is, zero, or as the flags say.
+// The others, which load the Y latch, the fraction or the address register or add the address
+// register, are rare: they run whole, as they would alone, on the block.
+constexpr u16 kWholeFront = 0;
 constexpr u32 kPlainFronts = 4 * 2 * 4 * 2 * 3;
-constexpr u32 kGenericFronts = 128;  // whole non-plain steps: input kind, Y select, shift, B as is
-constexpr u16 kEmptyFront = kGenericFronts + kPlainFronts;
+constexpr u16 kEmptyFront = 1 + kPlainFronts;
 
 template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, class R>
 [[gnu::always_inline]] inline s32 PlainFront(R& r, const Dsp& d, const DspProgram::Entry& e) {
@@ -207,15 +221,17 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, clas
   return sv;
 }
 
-// Back shapes: temporary write << 3 | effect output << 2 | access (none, read, write, both).
+// Back shapes: memory register write << 4 | temporary write << 3 | effect output << 2 | access
+// (none, read, write, both).
 // A step that starts no access, with no write left in flight, aims at an address nothing reads:
 // the next step that starts one aims again first, so it leaves its address to be worked out only
 // if it turns out to be the stretch's last (`deferred`).
-template <bool kTemp, bool kEffect, u32 kAccess, class R>
+template <bool kMemory, bool kTemp, bool kEffect, u32 kAccess, class R>
 [[gnu::always_inline]] inline void PlainBack(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e, s32 sv,
                                              const DspProgram::Entry*& deferred) {
   if constexpr (kEffect) d.effectOut[e.effect] = s16(u16(u32(sv) >> 8));
   if constexpr (kTemp) d.temp[(e.tempWrite + r.ringOffset) & 127] = sv;
+  if constexpr (kMemory) d.memory[e.memory] = Shl(r.readLatch, 8) >> 8;
   FinishDspAccess(r, c.ram);
   if constexpr (kAccess == 0) {
     if (!r.writePending) {
@@ -280,22 +296,26 @@ DspProgram::Entry CompileEntry(u64 op) {
   const u32 inputKind = inSel < 32 ? 0 : (inSel < 48 ? 1 : (inSel < 50 ? 2 : 3));
   const u32 ySelect = u32(op >> 45) & 3;
   const u32 shiftMode = u32(op >> 20) & 3;
-  constexpr u32 kNotPlain = D::kYLatch | D::kFraction | D::kAddressLoad | D::kAddAddressReg | D::kMemoryWrite;
-  const bool plain = (s.flags & kNotPlain) == 0;
+  // A step run alone is plain without a memory register write too; in a stretch the back half
+  // writes it.
+  constexpr u32 kNotSplit = D::kYLatch | D::kFraction | D::kAddressLoad | D::kAddAddressReg;
+  const bool plain = (s.flags & (kNotSplit | D::kMemoryWrite)) == 0;
+  const bool split = (s.flags & kNotSplit) == 0;
   const bool accumulatorB = (s.flags & D::kBAccumulator) && s.bNegate == 0 && s.bKeep == 0xFFFFFFFFu;
   const u32 shape = (inputKind << 4) | (ySelect << 2) | shiftMode;
   e.kind = op == 0 ? DspProgram::kEmpty : u16((accumulatorB ? 128 : 0) | (plain ? 64 : 0) | shape);
   if (op == 0) {
     e.front = kEmptyFront;
-  } else if (!plain) {
-    e.front = u16((accumulatorB ? 64 : 0) | shape);
+  } else if (!split) {
+    e.front = kWholeFront;
   } else {
     const u32 b = accumulatorB ? 0 : (s.bKeep == 0 ? 1 : 2);
     const u32 x = (s.flags & D::kXInput) ? 1 : 0;
     const u32 yCoefficient = ySelect == 1 ? 1 : 0;
-    e.front = u16(kGenericFronts + (((inputKind * 2 + yCoefficient) * 4 + shiftMode) * 2 + x) * 3 + b);
+    e.front = u16(1 + (((inputKind * 2 + yCoefficient) * 4 + shiftMode) * 2 + x) * 3 + b);
   }
-  e.back = u8(((s.flags & D::kTempWrite) ? 8 : 0) | ((s.flags & D::kEffectOut) ? 4 : 0) |
+  e.back = u8(((s.flags & D::kMemoryWrite) ? 16 : 0) | ((s.flags & D::kTempWrite) ? 8 : 0) |
+              ((s.flags & D::kEffectOut) ? 4 : 0) |
               ((s.flags & D::kRead) ? 1 : 0) | ((s.flags & D::kWrite) ? 2 : 0));
   e.ySelect = u8(ySelect);
   e.input = s.input;
@@ -308,17 +328,9 @@ DspProgram::Entry CompileEntry(u64 op) {
   return e;
 }
 
-// The handlers of a stretch, each ending in a jump straight to the next half's: whole non-plain
-// steps (B as is, input kind, Y select, shift mode), plain fronts (input kind, Y from a
-// coefficient, shift mode, X the input latch, B's source) and plain backs (temporary write,
-// effect output, access), in the order of their shape numbers.
-#define KESTRUNE_DSP_GENERIC_S(M, a, i, y) M(a, i, y, 0) M(a, i, y, 1) M(a, i, y, 2) M(a, i, y, 3)
-#define KESTRUNE_DSP_GENERIC_Y(M, a, i) \
-  KESTRUNE_DSP_GENERIC_S(M, a, i, 0) KESTRUNE_DSP_GENERIC_S(M, a, i, 1) KESTRUNE_DSP_GENERIC_S(M, a, i, 2) KESTRUNE_DSP_GENERIC_S(M, a, i, 3)
-#define KESTRUNE_DSP_GENERIC_I(M, a) \
-  KESTRUNE_DSP_GENERIC_Y(M, a, 0) KESTRUNE_DSP_GENERIC_Y(M, a, 1) KESTRUNE_DSP_GENERIC_Y(M, a, 2) KESTRUNE_DSP_GENERIC_Y(M, a, 3)
-#define KESTRUNE_DSP_GENERICS(M) KESTRUNE_DSP_GENERIC_I(M, 0) KESTRUNE_DSP_GENERIC_I(M, 1)
-
+// The handlers of a stretch, each ending in a jump straight to the next half's: fronts (input
+// kind, Y from a coefficient, shift mode, X the input latch, B's source) and backs (memory
+// register write, temporary write, effect output, access), in the order of their shape numbers.
 #define KESTRUNE_DSP_PLAIN_B(M, i, y, s, x) M(i, y, s, x, 0) M(i, y, s, x, 1) M(i, y, s, x, 2)
 #define KESTRUNE_DSP_PLAIN_X(M, i, y, s) KESTRUNE_DSP_PLAIN_B(M, i, y, s, 0) KESTRUNE_DSP_PLAIN_B(M, i, y, s, 1)
 #define KESTRUNE_DSP_PLAIN_S(M, i, y) \
@@ -327,30 +339,25 @@ DspProgram::Entry CompileEntry(u64 op) {
 #define KESTRUNE_DSP_PLAINS(M) \
   KESTRUNE_DSP_PLAIN_Y(M, 0) KESTRUNE_DSP_PLAIN_Y(M, 1) KESTRUNE_DSP_PLAIN_Y(M, 2) KESTRUNE_DSP_PLAIN_Y(M, 3)
 
-#define KESTRUNE_DSP_BACK_A(M, t, f) M(t, f, 0) M(t, f, 1) M(t, f, 2) M(t, f, 3)
-#define KESTRUNE_DSP_BACKS(M) \
-  KESTRUNE_DSP_BACK_A(M, 0, 0) KESTRUNE_DSP_BACK_A(M, 0, 1) KESTRUNE_DSP_BACK_A(M, 1, 0) KESTRUNE_DSP_BACK_A(M, 1, 1)
+#define KESTRUNE_DSP_BACK_A(M, w, t, f) M(w, t, f, 0) M(w, t, f, 1) M(w, t, f, 2) M(w, t, f, 3)
+#define KESTRUNE_DSP_BACK_F(M, w) \
+  KESTRUNE_DSP_BACK_A(M, w, 0, 0) KESTRUNE_DSP_BACK_A(M, w, 0, 1) KESTRUNE_DSP_BACK_A(M, w, 1, 0) KESTRUNE_DSP_BACK_A(M, w, 1, 1)
+#define KESTRUNE_DSP_BACKS(M) KESTRUNE_DSP_BACK_F(M, 0) KESTRUNE_DSP_BACK_F(M, 1)
 
-#define KESTRUNE_DSP_GENERIC_LABEL(a, i, y, s) &&generic##a##i##y##s,
 #define KESTRUNE_DSP_PLAIN_LABEL(i, y, s, x, b) &&front##i##y##s##x##b,
-#define KESTRUNE_DSP_BACK_LABEL(t, f, a) &&back##t##f##a,
+#define KESTRUNE_DSP_BACK_LABEL(w, t, f, a) &&back##w##t##f##a,
 
 #define KESTRUNE_DSP_NEXT()                   \
   do {                                        \
     if (++e == end) goto stretchDone;         \
     goto* kFronts[e->front];                  \
   } while (0)
-#define KESTRUNE_DSP_GENERIC(a, i, y, s)                  \
-  generic##a##i##y##s : Exec<i, y, s, false, a != 0>(r, d, c, *e); \
-  deferred = nullptr;                                     \
-  zero = false;                                           \
-  KESTRUNE_DSP_NEXT();
 #define KESTRUNE_DSP_PLAIN(i, y, s, x, b)                                  \
   front##i##y##s##x##b : sv = PlainFront<i, y != 0, s, x != 0, b>(r, d, *e); \
   zero = false;                                                            \
   goto* kBacks[e->back];
-#define KESTRUNE_DSP_BACK(t, f, a)                                              \
-  back##t##f##a : PlainBack<t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
+#define KESTRUNE_DSP_BACK(w, t, f, a)                                                        \
+  back##w##t##f##a : PlainBack<w != 0, t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
   KESTRUNE_DSP_NEXT();
 
 
@@ -421,8 +428,8 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
   bool zero = zeroRan;
   const Entry* deferred = nullptr;  // the last step run, when it left its address to work out
   static const void* const kFronts[kEmptyFront + 1] = {
-      KESTRUNE_DSP_GENERICS(KESTRUNE_DSP_GENERIC_LABEL) KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
-  static const void* const kBacks[16] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
+      &&whole, KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
+  static const void* const kBacks[32] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
   while (count != 0) {
     // How far this stretch goes before the pass ends.
     u32 stop = counter + count < 128 ? counter + count : 128;
@@ -433,7 +440,16 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
       const Entry* e = steps + counter;
       s32 sv = 0;
       goto* kFronts[e->front];
-      KESTRUNE_DSP_GENERICS(KESTRUNE_DSP_GENERIC)
+    whole:
+      if (deferred) {
+        r.memAddress = PlainAddress(d, c, *deferred, r.ringOffset);
+        deferred = nullptr;
+      }
+      r.Store(d);
+      runs_[e - steps](d, *e);
+      r.Load(d);
+      zero = false;
+      KESTRUNE_DSP_NEXT();
       KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN)
       KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK)
     empty:
@@ -474,21 +490,16 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
 
 #undef KESTRUNE_DSP_BACK
 #undef KESTRUNE_DSP_PLAIN
-#undef KESTRUNE_DSP_GENERIC
 #undef KESTRUNE_DSP_NEXT
 #undef KESTRUNE_DSP_BACK_LABEL
 #undef KESTRUNE_DSP_PLAIN_LABEL
-#undef KESTRUNE_DSP_GENERIC_LABEL
 #undef KESTRUNE_DSP_BACKS
+#undef KESTRUNE_DSP_BACK_F
 #undef KESTRUNE_DSP_BACK_A
 #undef KESTRUNE_DSP_PLAINS
 #undef KESTRUNE_DSP_PLAIN_Y
 #undef KESTRUNE_DSP_PLAIN_S
 #undef KESTRUNE_DSP_PLAIN_X
 #undef KESTRUNE_DSP_PLAIN_B
-#undef KESTRUNE_DSP_GENERICS
-#undef KESTRUNE_DSP_GENERIC_I
-#undef KESTRUNE_DSP_GENERIC_Y
-#undef KESTRUNE_DSP_GENERIC_S
 
 }  // namespace nemrecomp::sound

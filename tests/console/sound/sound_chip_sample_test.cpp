@@ -448,7 +448,7 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
 // A mix of an effect output reads it as the steps before its slot-time left it, also where a
 // single step writes effect outputs: that step at every place round the sample, every slot of
 // 0-15 mixing its output, the two steps before it and itself summing temporaries read round the
-// ring, which moves from pass to pass.
+// ring, which moves from pass to pass; later other steps start or stop writing them.
 TEST(SoundChipSample, EffectMixesReadTheOutputsAtTheirSlotTimes) {
   for (u32 place = 0; place < 128; place += 5) {
     SCOPED_TRACE(place);
@@ -472,7 +472,17 @@ TEST(SoundChipSample, EffectMixesReadTheOutputsAtTheirSlotTimes) {
       for (u32 j = 0; j < 4; ++j) both(0x800 + s * 8 + j * 2, u16(op >> (48 - 16 * j)));
     }
     for (u32 a = 0xC00; a < 0xE00; a += 2) both(a, u16(rng()));
-    SteppedAgainstWhole(stepped, whole, [](u32) {}, 400, 500);
+    // Now and then another step writes an effect output, or stops writing one.
+    SteppedAgainstWhole(
+        stepped, whole,
+        [&](u32 n) {
+          if (n % 300 != 150) return;
+          const u32 s = u32(rng() % 128);
+          const u64 op = (u64(rng() % 128) << 56) | (u64(1) << 45) | (u64(1) << 16) | (u64(rng() % 64) << 9) |
+                         (u64(rng() % 2) << 28) | (u64(rng() % 16) << 24);
+          for (u32 j = 0; j < 4; ++j) both(0x800 + s * 8 + j * 2, u16(op >> (48 - 16 * j)));
+        },
+        400, 500);
   }
 }
 
