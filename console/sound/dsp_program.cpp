@@ -33,19 +33,9 @@ struct Registers {
   u16& writeData;
 
   explicit Registers(Dsp& d)
-      : inputLatch(d.inputLatch),
-        accumulator(d.accumulator),
-        fraction(d.fraction),
-        ringOffset(d.ringOffset),
-        bank(d.bank),
-        readPending(d.readPending),
-        writePending(d.writePending),
-        memAddress(d.memAddress),
-        yLatch(d.yLatch),
-        addressReg(d.addressReg),
-        readRaw(d.readRaw),
-        readLatch(d.readLatch),
-        writeData(d.writeData) {}
+      : yLatch(d.yLatch), addressReg(d.addressReg), readRaw(d.readRaw), readLatch(d.readLatch), writeData(d.writeData) {
+    Load(d);
+  }
   void Load(const Dsp& d) {
     inputLatch = d.inputLatch;
     accumulator = d.accumulator;
