@@ -242,6 +242,30 @@ void Chip::ProgramChanged() {
 
 // ---- The slot stages --------------------------------------------------------------------------------
 
+namespace {
+
+// The LFO's tick of a pitch stage: the counter runs up to the period and starts again, moving the
+// position on; a reset holds the position at 0.
+[[gnu::always_inline]] inline void TickLfo(Slot& s) {
+  if (++s.lfoCounter == s.lfoPeriod) {
+    s.lfoCounter = 0;
+    ++s.lfoPosition;
+  }
+  if (s.lfoReset) s.lfoPosition = 0;
+}
+
+// The envelope stage's output between two samples, `w` (0-63) of the way to the second.
+[[gnu::always_inline]] inline s16 Interpolated(s16 sample0, s16 sample1, s32 w) {
+  return s16(sample0 + (((s32(sample1) - sample0) * w) >> 6));
+}
+
+// A playing slot's output through total attenuation `ta`.
+[[gnu::always_inline]] inline s16 Attenuated(s16 output, u32 ta) {
+  return s16((s32(output) * s32(127 - (ta & 0x3F))) >> ((ta >> 6) + 7));
+}
+
+}  // namespace
+
 [[gnu::always_inline]] inline void Chip::Trigger(Slot& s) {
   if (s.keyOn && s.phase == 3) {
     s.active = 1;
@@ -266,11 +290,7 @@ void Chip::ProgramChanged() {
   // The pitch LFO reads the position from before this sample's LFO tick, and only moves a slot
   // that is playing.
   const u32 q = s.lfoPosition;
-  if (++s.lfoCounter == s.lfoPeriod) {
-    s.lfoCounter = 0;
-    ++s.lfoPosition;
-  }
-  if (s.lfoReset) s.lfoPosition = 0;
+  TickLfo(s);
 
   if (s.active) {
     s32 p = 0;
@@ -340,7 +360,7 @@ template <class S>
 namespace {
 
 // The sample at `pos` (already direction-corrected) plus the modulation offset and the carry.
-inline s16 FetchAt(const u8* ram, const Slot& s, u32 pos, u32 carry) {
+[[gnu::always_inline]] inline s16 FetchAt(const u8* ram, const Slot& s, u32 pos, u32 carry) {
   u32 offset = (pos + (u32(s.modOffset) >> 5) + carry) & s.addressMask;
   const s32 signedOffset = s32(offset << 15) >> 15;
   if (s.pcm8) return s16(u16(ram[(s.startAddress + u32(signedOffset)) & 0x7FFFF] << 8));
@@ -405,7 +425,7 @@ namespace {
   if (s.source == 0) {
     const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
     const s32 w = s32((((s.previousPhase ^ d) >> 8) + u32(s.modOffset) * 2) & 0x3F);
-    s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
+    s.output = Interpolated(s.sample0, s.sample1, w);
   } else {
     s.output = s.sample0;
   }
@@ -467,7 +487,7 @@ namespace {
     s.output = s.envOutput < 0x3C0 ? s16(s.signMask) : 0;
   } else if (!s.direct) {
     const u32 ta = s.totalAttenuation;
-    s.output = s16((s32(s.output) * s32(127 - (ta & 0x3F))) >> ((ta >> 6) + 7));
+    s.output = Attenuated(s.output, ta);
   }
 }
 
@@ -547,11 +567,7 @@ bool Chip::Quiet(const Slot& s) {
 // the slot takes no key event (it is keyed off and released) and its phase stays 0.
 [[gnu::always_inline]] inline void Chip::QuietPitch(Slot& s) {
   noise = ((((noise ^ (noise >> 5)) & 1) << 16)) | (noise >> 1);
-  if (++s.lfoCounter == s.lfoPeriod) {
-    s.lfoCounter = 0;
-    ++s.lfoPosition;
-  }
-  if (s.lfoReset) s.lfoPosition = 0;
+  TickLfo(s);
 }
 
 // What the envelope stage still does to a quiet slot: the interpolated output of its held samples
@@ -561,7 +577,7 @@ bool Chip::Quiet(const Slot& s) {
 [[gnu::always_inline]] inline void Chip::QuietEnvelope(Slot& s, bool kept) {
   if (kept) {
     const s32 w = s32((u32(s.modOffset) * 2) & 0x3F);
-    s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
+    s.output = Interpolated(s.sample0, s.sample1, w);
   }
   s.amOutput = AmplitudeLfo(s);
 }
@@ -783,11 +799,7 @@ void Chip::StackRun(u32 sp0, const s16* run) {
     // The envelope stage of slots 29-31 runs before their LFO ticks this sample, the others'
     // after.
     if (n >= 29) s.amOutput = AmplitudeLfoAt(s, steps.At(n - 29));
-    if (++s.lfoCounter == s.lfoPeriod) {
-      s.lfoCounter = 0;
-      ++s.lfoPosition;
-    }
-    if (s.lfoReset) s.lfoPosition = 0;
+    TickLfo(s);
     if (n < 29) s.amOutput = AmplitudeLfoAt(s, steps.At(n + 3));
     s.output = p.out[n];
   };
@@ -801,7 +813,7 @@ void Chip::StackRun(u32 sp0, const s16* run) {
     if (!((mask >> n) & 1)) continue;
     Slot& s = slots[n];
     const s32 w = s32((u32(s.modOffset) * 2) & 0x3F);
-    s.output = s16(s.sample0 + (((s32(s.sample1) - s.sample0) * w) >> 6));
+    s.output = Interpolated(s.sample0, s.sample1, w);
   }
 }
 
@@ -1035,12 +1047,8 @@ void Chip::SlotBySlotSample() {
   // This sample's pitch and advance stages, but slot 31's pitch, which follows its last stages.
   // Without modulation slots 0-25 have theirs with their other stages below: slot 31's fetch reads
   // slot 0's phase only through a modulation offset's carry.
-  auto pitchAndAdvance = [&](u32 n) {
-    noise = steps.Before(n);
-    Pitch(slots[n]);
-    Advance(slots[n]);
-  };
-  for (u32 m = busy & (kModulated ? 0x7FFFFFFF : 0x7C000000); m; m &= m - 1) pitchAndAdvance(u32(std::countr_zero(m)));
+  for (u32 m = busy & (kModulated ? 0x7FFFFFFF : 0x7C000000); m; m &= m - 1)
+    PitchAndAdvance(u32(std::countr_zero(m)), steps);
   if (isBusy(31)) {
     lastStages(31, 1);
     at(30);
@@ -1064,7 +1072,7 @@ void Chip::SlotBySlotSample() {
       if ((p.plain >> n) & 1) {
         PlainSlot(n, steps, out);
       } else {
-        pitchAndAdvance(n);
+        PitchAndAdvance(n, steps);
         BusyStages(n, steps, out);
       }
     }
@@ -1094,6 +1102,14 @@ void Chip::SlotBySlotSample() {
   EnterLazy(fresh, noise0);
 }
 
+// A busy slot's pitch and advance stages in a sample that goes slot by slot, at its slot-time's
+// noise.
+[[gnu::always_inline]] inline void Chip::PitchAndAdvance(u32 n, const NoiseSteps& steps) {
+  noise = steps.Before(n);
+  Pitch(slots[n]);
+  Advance(slots[n]);
+}
+
 // A busy slot's fetch, envelope, level and attenuation stages in this sample, slot-times n + 2 to
 // n + 5 (those past 31 fall in the next sample); `out` takes the output it sends.
 [[gnu::always_inline]] inline void Chip::BusyStages(u32 n, const NoiseSteps& steps, s16* out) {
@@ -1120,18 +1136,13 @@ void Chip::SlotBySlotSample() {
 [[gnu::always_inline]] inline void Chip::PlainSlot(u32 n, const NoiseSteps& steps, s16* out) {
   Slot& s = slots[n];
   if ((keyOnLatch & 1) || !s.active || s.reverse) [[unlikely]] {
-    noise = steps.Before(n);
-    Pitch(s);
-    Advance(s);
+    PitchAndAdvance(n, steps);
     BusyStages(n, steps, out);
     return;
   }
   // The pitch stage without vibrato.
   const u32 previousPhase = s.phaseAcc;
-  const u32 lfoCounter = s.lfoCounter + 1;
-  const bool wrap = lfoCounter == s.lfoPeriod;
-  s.lfoCounter = wrap ? 0 : lfoCounter;
-  s.lfoPosition = s.lfoReset ? 0 : u8(s.lfoPosition + (wrap ? 1 : 0));
+  TickLfo(s);
   s.previousPhase = previousPhase;
   const u32 shift = (u32(s.octave) & 15) ^ 8;
   s.phaseAcc = (previousPhase & 0x3FFF) + u32(Shl(s32(s.frequency), shift) >> 4);
@@ -1143,17 +1154,12 @@ void Chip::SlotBySlotSample() {
   // The fetches, playing forwards without an offset.
   s.modOffset = 0;
   const u32 pos = s.position & 0xFFFF;
-  auto fetch = [&](u32 at) {
-    const s32 offset = s32((at & s.addressMask) << 15) >> 15;
-    return s16(Be16(ram, (s.startAddress + 2 * u32(offset)) & 0x7FFFE) ^ s.signMask);
-  };
-  const s16 sample0 = fetch(pos);
-  const s16 sample1 = fetch((pos + 1) & 0xFFFF);
+  const s16 sample0 = s16(FetchAt(ram, s, pos, 0) ^ s.signMask);
+  const s16 sample1 = s16(FetchAt(ram, s, (pos + 1) & 0xFFFF, 0) ^ s.signMask);
   s.sample0 = sample0;
   s.sample1 = sample1;
   // The envelope stage: the interpolated sample, no amplitude LFO.
-  const s32 w = s32((previousPhase >> 8) & 0x3F);
-  s16 output = s16(sample0 + (((s32(sample1) - sample0) * w) >> 6));
+  s16 output = Interpolated(sample0, sample1, s32((previousPhase >> 8) & 0x3F));
   s.output = output;
   s.amOutput = 0;
   EnvelopeLevel(s);
@@ -1166,7 +1172,7 @@ void Chip::SlotBySlotSample() {
   // The level and attenuation stages of a playing slot.
   const u32 ta = std::min<u32>(s.envOutput + 4u * s.totalLevel, 1023);
   s.totalAttenuation = ta;
-  if (!s.direct) output = s16((s32(output) * s32(127 - (ta & 0x3F))) >> ((ta >> 6) + 7));
+  if (!s.direct) output = Attenuated(output, ta);
   s.output = output;
   out[n] = output;
 }

@@ -177,6 +177,7 @@ class Chip {
   void QuietSlots(u32 mask, const NoiseSteps& steps);
   template <bool kModulated>
   void SlotBySlotSample();
+  void PitchAndAdvance(u32 n, const NoiseSteps& steps);
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
@@ -235,13 +236,13 @@ class Chip {
     u16 clearsFrom[33] = {};
     u32 sending = 0;  // bit n: slot n has an input mix level
     u32 cuts = 0;     // bit i: slot-time i mixes an effect output or the external input, or finishes the output
-    // The busy slots whose fetch windows the effects program's writes can reach, for the ring and
-    // span they were measured against. A window holds from when it was measured until a write to
-    // its slot, which drops the plan.
     // The mixes of effect outputs done at a later cut, for the effects program's slot-times that
     // write one and the pass's end they were worked out for.
     bool movedKnown = false;
     u32 movedTimes = 0, movedPassEnd = 0, moved = 0;
+    // The busy slots whose fetch windows the effects program's writes can reach, for the ring and
+    // span they were measured against. A window holds from when it was measured until a write to
+    // its slot, which drops the plan.
     bool windowsKnown = false;
     u32 windowsMeeting = 0;
     u32 windowsBase = 0, windowsSpan = 0;
