@@ -65,13 +65,25 @@ struct Fixed {
   u32 ringBase;
 };
 
-// Where a plain step aims its memory access: its address memory word on the ring, or off it for a
-// table address. The address register plays no part, so the step's place in a pass decides it.
-[[gnu::always_inline]] inline u32 PlainAddress(const Dsp& d, const Fixed& c, const DspProgram::Entry& e,
-                                               u32 ringOffset) {
-  u32 a = (u32(d.addresses[e.address]) + e.increment) & 0xFFFF;
+// Where a step aims its memory access: its address memory word plus `offset` (the address
+// register's, where the step adds it) on the ring, or off it for a table address.
+[[gnu::always_inline]] inline u32 AimedAddress(const Dsp& d, const Fixed& c, const DspProgram::Entry& e,
+                                               u32 ringOffset, u32 offset) {
+  u32 a = ((u32(d.addresses[e.address]) + e.increment) & 0xFFFF) + offset;
   a = (a + (ringOffset & ~e.tableMask)) & (c.ringMask | e.tableMask);
   return ((a & 0xFFFF) + c.ringBase) & 0x7FFFF;
+}
+
+// A plain step adds no address register, so its place in a pass decides its address.
+[[gnu::always_inline]] inline u32 PlainAddress(const Dsp& d, const Fixed& c, const DspProgram::Entry& e,
+                                               u32 ringOffset) {
+  return AimedAddress(d, c, e, ringOffset, 0);
+}
+
+// B as the flags choose it: the accumulator or the temporary value, negated or zero.
+[[gnu::always_inline]] inline u32 FlaggedB(const DspProgram::Entry& e, u32 accumulator, s32 t) {
+  const u32 b = (e.flags & D::kBAccumulator) ? accumulator : u32(t);
+  return ((b ^ e.bNegate) - e.bNegate) & e.bKeep;
 }
 
 // The shifter's output for shift mode kShift: the accumulator's 26 bits, doubled in modes 1 and 2,
@@ -131,12 +143,7 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
     r.fraction = (flags & D::kFraction) ? fraction : r.fraction;
   }
 
-  u32 b = accumulator;
-  if constexpr (!kAccumulatorB) {
-    b = (flags & D::kBAccumulator) ? accumulator : u32(t);
-    b = ((b ^ e.bNegate) - e.bNegate) & e.bKeep;
-  }
-  r.accumulator = MultiplyAdd(x, y, b);
+  r.accumulator = MultiplyAdd(x, y, kAccumulatorB ? accumulator : FlaggedB(e, accumulator, t));
 
   if (flags & D::kEffectOut) d.effectOut[e.effect] = s16(u16(u32(sv) >> 8));
   if (flags & D::kTempWrite) d.temp[(e.tempWrite + ringOffset) & 127] = sv;
@@ -146,12 +153,11 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
 
   FinishDspAccess(r, c.ram);
 
-  u32 a = (u32(d.addresses[e.address]) + e.increment) & 0xFFFF;
+  u32 offset = 0;
   if constexpr (!kPlain) {
-    if (flags & D::kAddAddressReg) a += u32(s32(u32(r.addressReg) << 20) >> 20);
+    if (flags & D::kAddAddressReg) offset = u32(s32(u32(r.addressReg) << 20) >> 20);
   }
-  a = (a + (ringOffset & ~e.tableMask)) & (c.ringMask | e.tableMask);
-  r.memAddress = ((a & 0xFFFF) + c.ringBase) & 0x7FFFF;
+  r.memAddress = AimedAddress(d, c, e, ringOffset, offset);
 
   if (flags & (D::kRead | D::kWrite)) {
     const bool raw = flags & D::kRaw;
@@ -204,8 +210,7 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, clas
   } else if constexpr (kB == 1) {
     b = 0;
   } else {
-    b = (e.flags & D::kBAccumulator) ? accumulator : u32(t);
-    b = ((b ^ e.bNegate) - e.bNegate) & e.bKeep;
+    b = FlaggedB(e, accumulator, t);
   }
   r.accumulator = MultiplyAdd(x, y, b);
   return sv;
@@ -349,8 +354,6 @@ DspProgram::Entry CompileEntry(u64 op) {
 #define KESTRUNE_DSP_BACK(w, t, f, a)                                                        \
   back##w##t##f##a : PlainBack<w != 0, t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
   KESTRUNE_DSP_NEXT();
-
-
 
 }  // namespace
 
