@@ -264,6 +264,30 @@ namespace {
   return s16((s32(output) * s32(127 - (ta & 0x3F))) >> ((ta >> 6) + 7));
 }
 
+// The pitch stage's vibrato: the frequency offset of the pitch LFO at position `q`, with the noise
+// generator at `noise`.
+[[gnu::always_inline]] inline s32 VibratoAt(const Slot& s, u32 q, u32 noise) {
+  if (s.pmDepth == 0) return 0;
+  s32 v;
+  switch (s.pmWave) {
+    case 0: v = s8(u8(q & 0xFE)); break;
+    case 1: v = q < 128 ? 126 : -128; break;
+    case 2: {
+      const u32 t = (q + 64) & 255;
+      v = t < 128 ? s32(2 * t) - 128 : s32((2 * t) ^ 0x1FE) - 128;
+      break;
+    }
+    default: v = s8(u8((noise & 0xFE) ^ 0x80)); break;
+  }
+  return (s32(s.frequency >> 4) * (v >> (7 - s.pmDepth))) >> 6;
+}
+
+// The phase accumulator after a pitch stage that found it at `phase`, with vibrato offset `p`.
+[[gnu::always_inline]] inline u32 NextPhase(const Slot& s, u32 phase, s32 p) {
+  const u32 shift = (u32(s.octave) & 15) ^ 8;
+  return (phase & 0x3FFF) + u32(Shl(s32(s.frequency) + p, shift) >> 4);
+}
+
 }  // namespace
 
 [[gnu::always_inline]] inline void Chip::Trigger(Slot& s) {
@@ -293,24 +317,8 @@ namespace {
   TickLfo(s);
 
   if (s.active) {
-    s32 p = 0;
-    if (s.pmDepth) {
-      s32 v;
-      switch (s.pmWave) {
-        case 0: v = s8(u8(q & 0xFE)); break;
-        case 1: v = q < 128 ? 126 : -128; break;
-        case 2: {
-          const u32 t = (q + 64) & 255;
-          v = t < 128 ? s32(2 * t) - 128 : s32((2 * t) ^ 0x1FE) - 128;
-          break;
-        }
-        default: v = s8(u8((noise & 0xFE) ^ 0x80)); break;
-      }
-      p = (s32(s.frequency >> 4) * (v >> (7 - s.pmDepth))) >> 6;
-    }
     s.previousPhase = s.phaseAcc;
-    const u32 shift = (u32(s.octave) & 15) ^ 8;
-    s.phaseAcc = (s.phaseAcc & 0x3FFF) + u32(Shl(s32(s.frequency) + p, shift) >> 4);
+    s.phaseAcc = NextPhase(s, s.phaseAcc, VibratoAt(s, q, noise));
   } else {
     s.previousPhase = 0;
   }
@@ -353,6 +361,19 @@ template <class S>
   }
 }
 
+// A slot's position fields apart from it, for an advance stage worked out on locals.
+struct Travel {
+  u32 source;
+  u8 active, loopReached, reverse;
+  u16 loopStart, loopEnd;
+  u32 loopMode, position, previousPhase;
+
+  static Travel Of(const Slot& s) {
+    return {s.source, s.active, s.loopReached, s.reverse, s.loopStart, s.loopEnd, s.loopMode, s.position,
+            s.previousPhase};
+  }
+};
+
 }  // namespace
 
 [[gnu::always_inline]] inline void Chip::Advance(Slot& s) { AdvancePosition(s); }
@@ -360,8 +381,8 @@ template <class S>
 namespace {
 
 // The sample at `pos` (already direction-corrected) plus the modulation offset and the carry.
-[[gnu::always_inline]] inline s16 FetchAt(const u8* ram, const Slot& s, u32 pos, u32 carry) {
-  u32 offset = (pos + (u32(s.modOffset) >> 5) + carry) & s.addressMask;
+[[gnu::always_inline]] inline s16 FetchAt(const u8* ram, const Slot& s, u32 pos, s32 modOffset, u32 carry) {
+  u32 offset = (pos + (u32(modOffset) >> 5) + carry) & s.addressMask;
   const s32 signedOffset = s32(offset << 15) >> 15;
   if (s.pcm8) return s16(u16(ram[(s.startAddress + u32(signedOffset)) & 0x7FFFF] << 8));
   return s16(Be16(ram, (s.startAddress + 2 * u32(signedOffset)) & 0x7FFFE));
@@ -372,17 +393,19 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
   return ((((previousPhase ^ d) >> 8) & 0x3E) + (u32(modOffset) & 0x1F) * 2) >> 6;
 }
 
+// The modulation offset of the first fetch: the two stack samples' sum at the modulation level.
+[[gnu::always_inline]] inline s32 ModulationOffset(const Slot& s) {
+  if (s.modLevel < 5) return 0;
+  const u32 sum = u32(s32(s.modX) + s32(s.modY));
+  return s16(u16(((sum << 5) & 0x7FFFFC0) >> (16 - s.modLevel)));
+}
+
 }  // namespace
 
 [[gnu::always_inline]] inline void Chip::FirstFetch(Slot& s) {
-  if (s.modLevel < 5) {
-    s.modOffset = 0;
-  } else {
-    const u32 sum = u32(s32(s.modX) + s32(s.modY));
-    s.modOffset = s16(u16(((sum << 5) & 0x7FFFFC0) >> (16 - s.modLevel)));
-  }
+  s.modOffset = ModulationOffset(s);
   const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
-  s.sample0 = FetchAt(ram, s, (s.position ^ d) & 0xFFFF, Carry(s.previousPhase, s.reverse, s.modOffset));
+  s.sample0 = FetchAt(ram, s, (s.position ^ d) & 0xFFFF, s.modOffset, Carry(s.previousPhase, s.reverse, s.modOffset));
 }
 
 [[gnu::always_inline]] inline void Chip::Fetch(Slot& s) {
@@ -394,7 +417,7 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
     if (!s.active) return;
     const Slot& next = slots[(s.number + 1) & 31];
     const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
-    s.sample1 = FetchAt(ram, s, ((s.position ^ d) + 1) & 0xFFFF,
+    s.sample1 = FetchAt(ram, s, ((s.position ^ d) + 1) & 0xFFFF, s.modOffset,
                         Carry(next.previousPhase, next.reverse, s.modOffset));
   }
   s.sample0 = s16(s.sample0 ^ s.signMask);
@@ -436,9 +459,13 @@ namespace {
 
 // The envelope stage's level and phase, and the end of a slot whose envelope output ran out.
 [[gnu::always_inline]] inline void Chip::EnvelopeLevel(Slot& s) {
+  // Read whole before anything is stored: a store to one byte-sized field would make every other
+  // one be read again.
   const u32 L = s.envLevel;
   const u32 O = s.envOutput;
   const u32 R = s.currentRate;
+  const u32 phase = s.phase;
+  const bool bypass = s.envelopeBypass;
   // The step size, taken only where it can move the level: a rate of 0 holds it, and a decaying
   // level at its floor stays there whatever the step.
   const auto step = [&] {
@@ -448,33 +475,34 @@ namespace {
     const Rate& rate = kRates[std::min<u32>(2 * e, 63)];
     return (n & rate.mask) ? 0u : u32(rate.steps[(n >> rate.shift) & 7]);
   };
-  if (s.envelopeBypass) s.envOutput = 0;
-  else if (s.phase == 0) s.envOutput = s.envelopeHold ? 0 : u16(L);
-  else s.envOutput = u16(L);
-
-  switch (s.phase) {
+  const u32 output = bypass || (phase == 0 && s.envelopeHold) ? 0 : L;
+  u32 level = L, rate = R, next = phase;
+  switch (phase) {
     case 0:
       if (!s.instantAttack && L && R) {
-        if (const u32 k = step()) s.envLevel = u16(L + ((k * ~L) >> 4));
+        if (const u32 k = step()) level = u16(L + ((k * ~L) >> 4));
       }
       if (s.loopLink ? s.loopReached != 0 : L == 0) {
-        s.phase = 1;
-        s.currentRate = s.firstDecayRate;
+        next = 1;
+        rate = s.firstDecayRate;
       }
       break;
     case 1:
       if ((L >> 5) == s.decayLevel) {
-        s.phase = 2;
-        s.currentRate = s.secondDecayRate;
+        next = 2;
+        rate = s.secondDecayRate;
       }
-      if (R && L != 1023) s.envLevel = u16(std::min<u32>(L + step(), 1023));
+      if (R && L != 1023) level = std::min<u32>(L + step(), 1023);
       break;
     default:
-      if (R && L != 1023) s.envLevel = u16(std::min<u32>(L + step(), 1023));
+      if (R && L != 1023) level = std::min<u32>(L + step(), 1023);
       break;
   }
-
-  if (O >= 0x3C0 && !s.envelopeBypass) s.active = s.reverse = s.loopReached = 0;
+  s.envOutput = u16(output);
+  s.envLevel = u16(level);
+  s.phase = u8(next);
+  s.currentRate = u8(rate);
+  if (O >= 0x3C0 && !bypass) s.active = s.reverse = s.loopReached = 0;
 }
 
 [[gnu::always_inline]] inline void Chip::Level(Slot& s) {
@@ -934,19 +962,12 @@ bool Chip::ForetoldFetchesClear(u32 busy, u32 base, u32 span, u32 pending) const
     const u32 word = byte >> 1;
     return ((word - base) & 0x7FFFF) < span || (byte & ~1u) == pending;
   };
-  struct Where {
-    u32 source;
-    u8 active, loopReached, reverse;
-    u16 loopStart, loopEnd;
-    u32 loopMode, position, previousPhase;
-  };
   const bool keyOn = keyOnRequest & 1;
   for (u32 m = busy; m; m &= m - 1) {
     const u32 n = u32(std::countr_zero(m));
     const Slot& s = slots[n];
     if (s.source != 0) continue;
-    Where w{s.source, s.active, s.loopReached, s.reverse, s.loopStart, s.loopEnd, s.loopMode, s.position,
-            s.previousPhase};
+    Travel w = Travel::Of(s);
     if (n < 30) {
       if (keyOn && s.keyOn && s.phase == 3) {
         w.active = 1;
@@ -1048,7 +1069,7 @@ void Chip::SlotBySlotSample() {
   // Without modulation slots 0-25 have theirs with their other stages below: slot 31's fetch reads
   // slot 0's phase only through a modulation offset's carry.
   for (u32 m = busy & (kModulated ? 0x7FFFFFFF : 0x7C000000); m; m &= m - 1)
-    PitchAndAdvance(u32(std::countr_zero(m)), steps);
+    PlayingPitchAndAdvance(u32(std::countr_zero(m)), steps);
   if (isBusy(31)) {
     lastStages(31, 1);
     at(30);
@@ -1060,7 +1081,8 @@ void Chip::SlotBySlotSample() {
     for (u32 n = 0; n <= 30; ++n) {
       writeTo(n + 1);
       modulate(n, n + 1);
-      if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
+      if (n < 26 && isBusy(n)) PlayingStages(n, steps, out);
+      else if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
     }
     writeTo(31);
   } else {
@@ -1072,8 +1094,8 @@ void Chip::SlotBySlotSample() {
       if ((p.plain >> n) & 1) {
         PlainSlot(n, steps, out);
       } else {
-        PitchAndAdvance(n, steps);
-        BusyStages(n, steps, out);
+        PlayingPitchAndAdvance(n, steps);
+        PlayingStages(n, steps, out);
       }
     }
   }
@@ -1108,6 +1130,74 @@ void Chip::SlotBySlotSample() {
   noise = steps.Before(n);
   Pitch(slots[n]);
   Advance(slots[n]);
+}
+
+// PitchAndAdvance for a slot playing sound RAM without a key event, worked out on locals and
+// stored at the end. The noise generator is left as it was: each stage that reads it sets it first.
+[[gnu::always_inline]] inline void Chip::PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps) {
+  Slot& s = slots[n];
+  if ((keyOnLatch & 1) || !s.active || s.source != 0) [[unlikely]] {
+    PitchAndAdvance(n, steps);
+    return;
+  }
+  const u32 q = s.lfoPosition;
+  u32 counter = s.lfoCounter + 1;
+  u8 lfo = u8(q);
+  if (counter == s.lfoPeriod) {
+    counter = 0;
+    ++lfo;
+  }
+  if (s.lfoReset) lfo = 0;
+  Travel w = Travel::Of(s);
+  w.previousPhase = s.phaseAcc;
+  const u32 phaseAcc = NextPhase(s, w.previousPhase, VibratoAt(s, q, steps.At(n)));
+  AdvancePosition(w);
+  s.lfoCounter = counter;
+  s.lfoPosition = lfo;
+  s.previousPhase = w.previousPhase;
+  s.phaseAcc = phaseAcc;
+  s.position = w.position;
+  s.active = w.active;
+  s.reverse = w.reverse;
+  s.loopReached = w.loopReached;
+}
+
+// BusyStages for a slot of 0-25 playing sound RAM, worked out on locals; its modulation reads are
+// done.
+[[gnu::always_inline]] inline void Chip::PlayingStages(u32 n, const NoiseSteps& steps, s16* out) {
+  Slot& s = slots[n];
+  if (s.source != 0 || !s.active) [[unlikely]] {
+    BusyStages(n, steps, out);
+    return;
+  }
+  const Slot& next = slots[(n + 1) & 31];
+  const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
+  const u32 previousPhase = s.previousPhase;
+  const s32 modOffset = ModulationOffset(s);
+  const u32 pos = s.position ^ d;
+  const u32 signMask = s.signMask;
+  const s16 sample0 = s16(FetchAt(ram, s, pos & 0xFFFF, modOffset, Carry(previousPhase, s.reverse, modOffset)) ^ signMask);
+  const s16 sample1 =
+      s16(FetchAt(ram, s, (pos + 1) & 0xFFFF, modOffset, Carry(next.previousPhase, next.reverse, modOffset)) ^ signMask);
+  const s16 output = Interpolated(sample0, sample1, s32((((previousPhase ^ d) >> 8) + u32(modOffset) * 2) & 0x3F));
+  const u8 amOutput = AmplitudeLfoAt(s, steps.At(n + 3));
+  s.modOffset = modOffset;
+  s.sample0 = sample0;
+  s.sample1 = sample1;
+  s.output = output;
+  s.amOutput = amOutput;
+  EnvelopeLevel(s);
+  if (!s.active) [[unlikely]] {
+    Level(s);
+    Attenuate(s);
+    out[n] = s.output;
+    return;
+  }
+  const u32 ta = std::min<u32>(amOutput + s.envOutput + 4u * s.totalLevel, 1023);
+  s.totalAttenuation = ta;
+  const s16 attenuated = s.direct ? output : Attenuated(output, ta);
+  s.output = attenuated;
+  out[n] = attenuated;
 }
 
 // A busy slot's fetch, envelope, level and attenuation stages in this sample, slot-times n + 2 to
@@ -1154,8 +1244,8 @@ void Chip::SlotBySlotSample() {
   // The fetches, playing forwards without an offset.
   s.modOffset = 0;
   const u32 pos = s.position & 0xFFFF;
-  const s16 sample0 = s16(FetchAt(ram, s, pos, 0) ^ s.signMask);
-  const s16 sample1 = s16(FetchAt(ram, s, (pos + 1) & 0xFFFF, 0) ^ s.signMask);
+  const s16 sample0 = s16(FetchAt(ram, s, pos, 0, 0) ^ s.signMask);
+  const s16 sample1 = s16(FetchAt(ram, s, (pos + 1) & 0xFFFF, 0, 0) ^ s.signMask);
   s.sample0 = sample0;
   s.sample1 = sample1;
   // The envelope stage: the interpolated sample, no amplitude LFO.

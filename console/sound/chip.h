@@ -178,6 +178,8 @@ class Chip {
   template <bool kModulated>
   void SlotBySlotSample();
   void PitchAndAdvance(u32 n, const NoiseSteps& steps);
+  void PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps);
+  void PlayingStages(u32 n, const NoiseSteps& steps, s16* out);
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
