@@ -769,18 +769,19 @@ void Chip::PlanIdle() {
     p.out[n] = s.envOutput < 0x3C0 ? s16(s.signMask) : 0;
     if (s.modLevel >= 5) p.modulated |= bit;
     if (!s.stackWriteInhibit) p.stacked |= bit;
-    if (s.directLevel || s.effectLevel) p.mixed |= bit;
-    if (s.directLevel) p.direct |= bit;
     if (s.source == 0 && !s.pcm8 && s.pmDepth == 0 && s.amDepth == 0 && s.modLevel < 5 && s.loopMode <= 1)
       p.plain |= bit;
     if (s.effectLevel && n < 18) p.mixesEffects |= bit;
     p.select[n] = s.inputSelect;
     p.sends[n] = s.inputMixLevel;
     if (s.inputMixLevel) p.send[n] = Shl(p.out[n], 4) >> (s.inputMixLevel ^ 7);
+    p.directMix.Set(n, s.directLevel, s.directPan);
+    p.effectMix.Set(n, n < 18 ? s.effectLevel : 0, s.effectPan);
     // A quiet slot sending 0 only clears its register the first time in a pass, as a slot without
     // a level does.
     if (((quiet_ >> n) & 1) && p.send[n] == 0) p.sends[n] = 0;
     if (p.sends[n]) p.anySend = true;
+    p.sendWeights[n] = SendWeight(p.sends[n]);
   }
   for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
   for (u32 i = 0; i < 32; ++i) p.selectsBefore[i + 1] = u16(p.selectsBefore[i] | (1u << p.select[(i - 6) & 31]));
@@ -1114,12 +1115,9 @@ void Chip::SlotBySlotSample() {
       writeTo(31);
     }
   }
+  // A quiet slot's send comes out as the plan has it; one without a level is not read.
   s32 send[32];
-  std::memcpy(send, p.send, sizeof send);
-  for (u32 m = busy; m; m &= m - 1) {
-    const u32 n = u32(std::countr_zero(m));
-    if (p.sends[n]) send[n] = Shl(out[n], 4) >> (p.sends[n] ^ 7);
-  }
+  SendsOf(out, p.sendWeights, send);
   SendsAndOutput(out, send);
   EnterLazy(fresh, noise0);
 }
@@ -1311,20 +1309,17 @@ bool Chip::SlotBySlotFits() {
     for (u32 m = chosen & d.clearMask; m; m &= m - 1) d.inputMix[u32(std::countr_zero(m)) | d.bank] = 0;
     d.clearMask &= u16(~chosen);
   };
-  auto mixDirect = [&](u32 o) __attribute__((always_inline)) {
-    const Slot& s = slots[o];
-    if (s.directLevel) Mix(out[o], s.directLevel, s.directPan);
-  };
+  // Mixing only adds, so only which side of the output a slot's direct mix falls on matters:
+  // slots 26-31 go into this sample's, the rest into the next one's. A mix of an effect output
+  // (slots 0-15) or the external input (16 and 17) falls after the output; the value it reads at
+  // its place is kept and mixed at the end.
+  const MixTotals direct = MixOf(out, p.directMix);
+  mixLeft = s32(u32(mixLeft) + direct.lateLeft);
+  mixRight = s32(u32(mixRight) + direct.lateRight);
+  alignas(16) s16 effectIn[32] = {};
   auto mixEffects = [&](u32 o) __attribute__((always_inline)) {
-    const Slot& s = slots[o];
-    if (s.effectLevel) {
-      if (o < 16) Mix(d.effectOut[o], s.effectLevel, s.effectPan);
-      else if (o < 18) Mix(d.externalIn[o - 16], s.effectLevel, s.effectPan);
-    }
-  };
-  auto mix = [&](u32 o) __attribute__((always_inline)) {
-    mixDirect(o);
-    mixEffects(o);
+    if (o < 16) effectIn[o] = d.effectOut[o];
+    else if (o < 18) effectIn[o] = d.externalIn[o - 16];
   };
 
   if (d.programLength == 0 && !d.writePending) {
@@ -1352,12 +1347,9 @@ bool Chip::SlotBySlotFits() {
         if (i == passEnd && !endFirst) endPass();
       }
     }
-    // Mixing only adds, so only which side of the output a send falls on matters: slots 26-31 go
-    // into this sample's, the rest into the next one's, where slots 16 and 17 mix the external
-    // input the output just took.
-    for (u32 m = p.mixed >> 26; m; m &= m - 1) mix(26 + u32(std::countr_zero(m)));
+    // Slots 16 and 17 mix the external input the output just took.
     Finish();
-    for (u32 m = p.mixed & 0x03FFFFFF; m; m &= m - 1) mix(u32(std::countr_zero(m)));
+    for (u32 m = p.mixesEffects; m; m &= m - 1) mixEffects(u32(std::countr_zero(m)));
   } else if ((d.stepCounter & 3) == 0) {
     // A running program reads the input mix bank the sends do not write, and its pass ends with
     // the last step of a slot-time: the sends on either side of the pass's end can go first and
@@ -1366,9 +1358,6 @@ bool Chip::SlotBySlotFits() {
     // written), so those without a level are one clear. A stretch ends where the mix reads the
     // effect outputs, where the output takes the external input the program reads, and where the
     // pass ends.
-    // Mixing only adds, so a slot's direct mix needs no place among the steps, only its side of
-    // the output: slots 26-31 go into this sample's, the rest into the next one's.
-    for (u32 m = p.direct >> 26; m; m &= m - 1) mixDirect(26 + u32(std::countr_zero(m)));
     const u32 passEnd = (124 - d.stepCounter) / 4;
     auto sendsOf = [&](bool before) __attribute__((always_inline)) {
       clear(before ? p.clearsBefore[passEnd + 1] : p.clearsFrom[passEnd + 1]);
@@ -1424,7 +1413,6 @@ bool Chip::SlotBySlotFits() {
       if (o == 31) Finish();
       if (i == passEnd) sendsOf(false);
     }
-    for (u32 m = p.direct & 0x03FFFFFF; m; m &= m - 1) mixDirect(u32(std::countr_zero(m)));
   } else {
     // A running program reads the input mix and the external input and writes the effect
     // outputs the mix reads: its steps keep their places around the sends, the mix and the
@@ -1446,11 +1434,14 @@ bool Chip::SlotBySlotFits() {
         Effects();
         Effects();
       }
-      if ((p.mixed >> o) & 1) mix(o);
+      if ((p.mixesEffects >> o) & 1) mixEffects(o);
       if (o == 31) Finish();
     }
   }
 
+  const MixTotals effects = MixOf(effectIn, p.effectMix);
+  mixLeft = s32(u32(mixLeft) + (direct.left - direct.lateLeft) + effects.left);
+  mixRight = s32(u32(mixRight) + (direct.right - direct.lateRight) + effects.right);
   stackPointer = (stackPointer + 32) & 63;
   SampleEnd();
 }
