@@ -1359,12 +1359,25 @@ bool Chip::SlotBySlotFits() {
     // effect outputs, where the output takes the external input the program reads, and where the
     // pass ends.
     const u32 passEnd = (124 - d.stepCounter) / 4;
+    // Slot o sends at slot-time o + 6: the slots whose sends come up to the pass's end.
+    const u32 early = std::rotr((2u << passEnd) - 1, 6);
     auto sendsOf = [&](bool before) __attribute__((always_inline)) {
       clear(before ? p.clearsBefore[passEnd + 1] : p.clearsFrom[passEnd + 1]);
-      for (u32 m = p.sending; m; m &= m - 1) {
+      // Each register takes the sum of its sends, in place of what it held if not yet written.
+      u32 sums[16] = {};
+      u32 chosen = 0;
+      for (u32 m = p.sending & (before ? early : ~early); m; m &= m - 1) {
         const u32 o = u32(std::countr_zero(m));
-        if ((((o + 6) & 31) <= passEnd) == before) sendOf(o);
+        const u32 k = p.select[o];
+        sums[k] += u32(send[o]);
+        chosen |= 1u << k;
       }
+      for (u32 m = chosen; m; m &= m - 1) {
+        const u32 k = u32(std::countr_zero(m));
+        s32& r = d.inputMix[k | d.bank];
+        r = s32(((d.clearMask >> k) & 1) ? sums[k] : u32(r) + sums[k]);
+      }
+      d.clearMask &= u16(~chosen);
     };
     sendsOf(true);
     // A mix of an effect output needs its own cut only where a step before the next cut that
