@@ -51,7 +51,12 @@ constexpr u32 kLfoPeriods[32] = {1020, 892, 764, 636, 508, 444, 380, 316, 252, 2
 constexpr u16 kSignMasks[4] = {0x0000, 0x7FFF, 0x8000, 0xFFFF};
 
 inline s32 Shl(s32 v, u32 n) { return s32(u32(v) << n); }
-inline u16 Be16(const u8* ram, u32 a) { return u16((ram[a] << 8) | ram[a + 1]); }
+// A big-endian word at an even address, in one load.
+inline u16 Be16(const u8* ram, u32 a) {
+  u16 v;
+  std::memcpy(&v, ram + a, 2);
+  return __builtin_bswap16(v);
+}
 
 }  // namespace
 
@@ -264,21 +269,38 @@ namespace {
   return s16((s32(output) * s32(127 - (ta & 0x3F))) >> ((ta >> 6) + 7));
 }
 
+// The LFO waves by wave and LFO position, the noise wave by the noise generator's low byte: the
+// pitch LFO's (signed) and the amplitude LFO's.
+constexpr auto kPitchWaves = [] {
+  std::array<std::array<s8, 256>, 4> t{};
+  for (u32 q = 0; q < 256; ++q) {
+    const u32 k = (q + 64) & 255;
+    t[0][q] = s8(u8(q & 0xFE));
+    t[1][q] = s8(q < 128 ? 126 : -128);
+    t[2][q] = s8(k < 128 ? s32(2 * k) - 128 : s32((2 * k) ^ 0x1FE) - 128);
+    t[3][q] = s8(u8((q & 0xFE) ^ 0x80));
+  }
+  return t;
+}();
+constexpr auto kAmplitudeWaves = [] {
+  std::array<std::array<u8, 256>, 4> t{};
+  for (u32 q = 0; q < 256; ++q) {
+    t[0][q] = u8(q & 0xFE);
+    t[1][q] = u8(q < 128 ? 0 : 254);
+    t[2][q] = u8(q < 128 ? 2 * q : (2 * q) ^ 0x1FE);
+    t[3][q] = u8(q & 0xFE);
+  }
+  return t;
+}();
+
+// Where an LFO of `wave` reads its wave: the position, or the noise wave the noise generator.
+[[gnu::always_inline]] inline u32 WaveIndex(u32 wave, u32 q, u32 noise) { return wave == 3 ? noise & 0xFF : q; }
+
 // The pitch stage's vibrato: the frequency offset of the pitch LFO at position `q`, with the noise
 // generator at `noise`.
 [[gnu::always_inline]] inline s32 VibratoAt(const Slot& s, u32 q, u32 noise) {
   if (s.pmDepth == 0) return 0;
-  s32 v;
-  switch (s.pmWave) {
-    case 0: v = s8(u8(q & 0xFE)); break;
-    case 1: v = q < 128 ? 126 : -128; break;
-    case 2: {
-      const u32 t = (q + 64) & 255;
-      v = t < 128 ? s32(2 * t) - 128 : s32((2 * t) ^ 0x1FE) - 128;
-      break;
-    }
-    default: v = s8(u8((noise & 0xFE) ^ 0x80)); break;
-  }
+  const s32 v = kPitchWaves[s.pmWave & 3][WaveIndex(s.pmWave, q, noise)];
   return (s32(s.frequency >> 4) * (v >> (7 - s.pmDepth))) >> 6;
 }
 
@@ -429,14 +451,7 @@ namespace {
 // The amplitude LFO's output for a slot's LFO position, with the noise generator at `noise`.
 [[gnu::always_inline]] inline u8 AmplitudeLfoAt(const Slot& s, u32 noise) {
   if (s.amDepth == 0) return 0;
-  const u32 q = s.lfoPosition;
-  u32 v;
-  switch (s.amWave) {
-    case 0: v = q & 0xFE; break;
-    case 1: v = q < 128 ? 0 : 254; break;
-    case 2: v = q < 128 ? 2 * q : (2 * q) ^ 0x1FE; break;
-    default: v = noise & 0xFE; break;
-  }
+  const u32 v = kAmplitudeWaves[s.amWave & 3][WaveIndex(s.amWave, s.lfoPosition, noise)];
   return u8(v >> (7 - s.amDepth));
 }
 
