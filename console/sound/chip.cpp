@@ -1415,11 +1415,14 @@ bool Chip::SlotBySlotFits() {
       plan.moved = moved;
     }
     const u32 moved = plan.moved;  // mixes done at the next cut instead
+    // The others read their effect outputs where they stand, the program running on.
+    const u32 watched = p.cuts & ~moved & ~barriers;
     u32 from = 0;
-    for (u32 m = (p.cuts & ~moved) | barriers; m; m &= m - 1) {
+    for (u32 m = barriers; m; m &= m - 1) {
       const u32 i = u32(std::countr_zero(m));
       const u32 o = (i - 6) & 31;
       const u32 count = 4 * (i + 1 - from);
+      const u32 between = ((2u << i) - 1) & ~((1u << from) - 1);
       // Past the program's end with no write in flight a stretch only counts, whatever it is cut
       // for, and ends the pass where it reaches its end.
       const u32 sc = d.stepCounter;
@@ -1431,11 +1434,11 @@ bool Chip::SlotBySlotFits() {
           EndDspPass(d, d);
           zeroRan_ = false;
         }
+        for (u32 k = watched & between; k; k &= k - 1) mixEffects((u32(std::countr_zero(k)) - 6) & 31);
       } else {
-        effects_.Run(d, count, zeroRan_);
+        effects_.Run(d, count, zeroRan_, {(watched & between) >> from, (from - 6) & 31, effectIn});
       }
-      for (u32 k = moved & ((2u << i) - 1) & ~((1u << from) - 1); k; k &= k - 1)
-        mixEffects((u32(std::countr_zero(k)) - 6) & 31);
+      for (u32 k = moved & between; k; k &= k - 1) mixEffects((u32(std::countr_zero(k)) - 6) & 31);
       from = i + 1;
       if ((p.mixesEffects >> o) & 1) mixEffects(o);
       if (o == 31) Finish();

@@ -2,7 +2,9 @@
 // row with the processor's registers held in locals.
 #include "console/sound/dsp_program.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 
 namespace nemrecomp::sound {
@@ -412,7 +414,7 @@ void DspProgram::Measure() {
   }
 }
 
-void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
+void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
   Registers r(d);
   const Fixed c{d.ram, d.ringMask, d.ringBase};
   const Entry* const steps = steps_;
@@ -423,10 +425,14 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
   static const void* const kFronts[kEmptyFront + 1] = {
       &&whole, KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
   static const void* const kBacks[32] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
+  u32 marks = watch.times;
+  u32 ran = 0;  // the steps gone through
   while (count != 0) {
-    // How far this stretch goes before the pass ends.
+    // How far this stretch goes before the pass ends or an effect output is kept.
     u32 stop = counter + count < 128 ? counter + count : 128;
+    if (marks) stop = std::min(stop, counter + 4 * (u32(std::countr_zero(marks)) + 1) - ran);
     count -= stop - counter;
+    ran += stop - counter;
     const u32 runStop = stop < length ? stop : length;
     if (counter < runStop) {
       const Entry* const end = steps + runStop;
@@ -474,6 +480,11 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
       counter = 0;
       EndDspPass(r, d);
       zero = false;
+    }
+    if (marks && ran == 4 * (u32(std::countr_zero(marks)) + 1)) {
+      const u32 k = (watch.first + u32(std::countr_zero(marks))) & 15;
+      watch.into[k] = d.effectOut[k];
+      marks &= marks - 1;
     }
   }
   d.stepCounter = u8(counter);

@@ -7,6 +7,14 @@
 
 namespace nemrecomp::sound {
 
+// Effect outputs kept as they stand at points of a run of steps: bit j of `times` copies effect
+// output (`first` + j) & 15 into `into` once the run has gone through 4 (j + 1) steps.
+struct EffectWatch {
+  u32 times = 0;
+  u32 first = 0;
+  s16* into = nullptr;
+};
+
 class DspProgram {
  public:
   struct alignas(32) Entry {
@@ -59,7 +67,7 @@ class DspProgram {
   // whether the last running step was an empty one with nothing changed since; a run of empty
   // steps after one leaves everything as it was and is jumped over. The program words must match
   // the compiled steps.
-  void Run(Dsp& d, u32 count, bool& zeroRan) const;
+  void Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch = {}) const;
 
  private:
   void Measure();
