@@ -344,15 +344,15 @@ DspProgram::Entry CompileEntry(u64 op) {
 #define KESTRUNE_DSP_PLAIN_LABEL(i, y, s, x, b) &&front##i##y##s##x##b,
 #define KESTRUNE_DSP_BACK_LABEL(w, t, f, a) &&back##w##t##f##a,
 
-#define KESTRUNE_DSP_NEXT()                   \
-  do {                                        \
-    if (++e == end) goto stretchDone;         \
-    goto* kFronts[e->front];                  \
+#define KESTRUNE_DSP_NEXT() \
+  do {                      \
+    ++e;                    \
+    goto* e->frontAt;       \
   } while (0)
 #define KESTRUNE_DSP_PLAIN(i, y, s, x, b)                                  \
   front##i##y##s##x##b : sv = PlainFront<i, y != 0, s, x != 0, b>(r, d, *e); \
   zero = false;                                                            \
-  goto* kBacks[e->back];
+  goto* e->backAt;
 #define KESTRUNE_DSP_BACK(w, t, f, a)                                                        \
   back##w##t##f##a : PlainBack<w != 0, t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
   KESTRUNE_DSP_NEXT();
@@ -360,6 +360,7 @@ DspProgram::Entry CompileEntry(u64 op) {
 }  // namespace
 
 DspProgram::DspProgram() {
+  steps_[128] = CompileEntry(0);
   for (u32 n = 0; n < 128; ++n) {
     ops_[n] = 0;
     steps_[n] = CompileEntry(0);
@@ -374,6 +375,7 @@ void DspProgram::Compile(const Dsp& d) {
     steps_[n] = CompileEntry(d.program[n]);
     runs_[n] = kAlone[steps_[n].kind];
   }
+  threaded_ = false;
   Measure();
 }
 
@@ -383,6 +385,7 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
   ops_[n] = d.program[n];
   steps_[n] = CompileEntry(d.program[n]);
   runs_[n] = kAlone[steps_[n].kind];
+  threaded_ = false;
   Measure();
 }
 
@@ -417,7 +420,7 @@ void DspProgram::Measure() {
 void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
   Registers r(d);
   const Fixed c{d.ram, d.ringMask, d.ringBase};
-  const Entry* const steps = steps_;
+  Entry* const steps = steps_;
   u32 counter = d.stepCounter;
   const u32 length = d.programLength;
   bool zero = zeroRan;
@@ -425,6 +428,13 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
   static const void* const kFronts[kEmptyFront + 1] = {
       &&whole, KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
   static const void* const kBacks[32] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
+  if (!threaded_) {
+    for (Entry& s : steps_) {
+      s.frontAt = kFronts[s.front];
+      s.backAt = kBacks[s.back];
+    }
+    threaded_ = true;
+  }
   u32 marks = watch.times;
   u32 ran = 0;  // the steps gone through
   while (count != 0) {
@@ -435,10 +445,13 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
     ran += stop - counter;
     const u32 runStop = stop < length ? stop : length;
     if (counter < runStop) {
-      const Entry* const end = steps + runStop;
+      // The entry at the end leads out of the stretch until it is done.
+      Entry* const end = steps + runStop;
+      const void* const endFront = end->frontAt;
+      end->frontAt = &&stretchDone;
       const Entry* e = steps + counter;
       s32 sv = 0;
-      goto* kFronts[e->front];
+      goto* e->frontAt;
     whole:
       if (deferred) {
         r.memAddress = PlainAddress(d, c, *deferred, r.ringOffset);
@@ -463,6 +476,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
       }
       KESTRUNE_DSP_NEXT();
     stretchDone:
+      end->frontAt = endFront;
       counter = runStop;
     }
     if (deferred) {

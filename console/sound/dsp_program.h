@@ -31,6 +31,10 @@ class DspProgram {
     u8 increment;
     u8 input, tempRead, tempWrite, coefficient, address, effect, memory;
     u8 runEnd;  // the first step at or after this one whose word is not zero (128 if none)
+    // The handlers of `front` and `back` in a stretch, filled in by the first stretch after a
+    // compile: their addresses are only known there.
+    const void* frontAt;
+    const void* backAt;
   };
   static constexpr u16 kEmpty = 256;
 
@@ -72,7 +76,9 @@ class DspProgram {
  private:
   void Measure();
   using RunFn = void (*)(Dsp& d, const Entry& e);
-  Entry steps_[128];
+  // One past the last: a stretch's end is marked by pointing the entry there at its end.
+  mutable Entry steps_[129];
+  mutable bool threaded_ = false;  // the entries' handlers are filled in
   RunFn runs_[128];  // each step's kernel on its own, for a step run alone
   u64 ops_[128];  // the words the steps were compiled from
   bool tableWrites_ = false;
