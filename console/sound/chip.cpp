@@ -1042,8 +1042,8 @@ void Chip::SlotBySlotSample() {
     }
   };
   auto modulate = [&](u32 n, u32 i) {
+    if (!((p.modulated >> n) & 1)) return;
     Slot& s = slots[n];
-    if (s.modLevel < 5) return;
     s.modX = stack[(sp0 + i + s.modXSelect - 1) & 63];
     s.modY = stack[(sp0 + i + s.modYSelect - 1) & 63];
   };
@@ -1084,8 +1084,9 @@ void Chip::SlotBySlotSample() {
   // This sample's pitch and advance stages, but slot 31's pitch, which follows its last stages.
   // Without modulation slots 0-25 have theirs with their other stages below: slot 31's fetch reads
   // slot 0's phase only through a modulation offset's carry.
+  const bool keyEvent = keyOnLatch & 1;
   for (u32 m = busy & (kModulated ? 0x7FFFFFFF : 0x7C000000); m; m &= m - 1)
-    PlayingPitchAndAdvance(u32(std::countr_zero(m)), steps);
+    PlayingPitchAndAdvance(u32(std::countr_zero(m)), steps, keyEvent);
   if (isBusy(31)) {
     lastStages(31, 1);
     at(30);
@@ -1095,12 +1096,13 @@ void Chip::SlotBySlotSample() {
   // modulation reads of each slot's slot-time before its fetch.
   if constexpr (kModulated) {
     for (u32 n = 0; n <= 30; ++n) {
-      writeTo(n + 1);
+      // Slot-time n + 1's stack write, as writeTo has it.
+      const u32 o = (n - 5) & 31;
+      if ((p.stacked >> o) & 1) stack[(sp0 + n + 59) & 63] = out[o];
       modulate(n, n + 1);
       if (n < 26 && isBusy(n)) PlayingStages(n, steps, out);
       else if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
     }
-    writeTo(31);
   } else {
     for (u32 m = busy & 0x3C000000; m; m &= m - 1) BusyStages(u32(std::countr_zero(m)), steps, out);
     // Down from slot 25, so that each slot's fetch follows the next slot's pitch stage.
@@ -1110,7 +1112,7 @@ void Chip::SlotBySlotSample() {
       if ((p.plain >> n) & 1) {
         PlainSlot(n, steps, out);
       } else {
-        PlayingPitchAndAdvance(n, steps);
+        PlayingPitchAndAdvance(n, steps, keyEvent);
         PlayingStages(n, steps, out);
       }
     }
@@ -1145,11 +1147,12 @@ void Chip::SlotBySlotSample() {
   Advance(slots[n]);
 }
 
-// PitchAndAdvance for a slot playing sound RAM without a key event, worked out on locals and
-// stored at the end. The noise generator is left as it was: each stage that reads it sets it first.
-[[gnu::always_inline]] inline void Chip::PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps) {
+// PitchAndAdvance for a slot playing sound RAM in a sample without a key event (`keyEvent`, the
+// key-on latch as the sample found it), worked out on locals and stored at the end. The noise
+// generator is left as it was: each stage that reads it sets it first.
+[[gnu::always_inline]] inline void Chip::PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps, bool keyEvent) {
   Slot& s = slots[n];
-  if ((keyOnLatch & 1) || !s.active || s.source != 0) [[unlikely]] {
+  if (keyEvent || !s.active || s.source != 0) [[unlikely]] {
     PitchAndAdvance(n, steps);
     return;
   }
@@ -1161,18 +1164,26 @@ void Chip::SlotBySlotSample() {
     ++lfo;
   }
   if (s.lfoReset) lfo = 0;
-  Travel w = Travel::Of(s);
-  w.previousPhase = s.phaseAcc;
-  const u32 phaseAcc = NextPhase(s, w.previousPhase, VibratoAt(s, q, steps.At(n)));
-  AdvancePosition(w);
+  const u32 previousPhase = s.phaseAcc;
+  const u32 phaseAcc = NextPhase(s, previousPhase, VibratoAt(s, q, steps.At(n)));
+  if (s.loopReached && !s.reverse && s.loopMode == 1) {
+    // Round a forward loop, the advance stage of nearly every looped sample.
+    u32 position = s.position + (previousPhase >> 14);
+    if (((position + 1) & 0xFFFF) > s.loopEnd) position += u32(s.loopStart) - s.loopEnd;
+    s.position = position;
+  } else {
+    Travel w = Travel::Of(s);
+    w.previousPhase = previousPhase;
+    AdvancePosition(w);
+    s.position = w.position;
+    s.active = w.active;
+    s.reverse = w.reverse;
+    s.loopReached = w.loopReached;
+  }
   s.lfoCounter = counter;
   s.lfoPosition = lfo;
-  s.previousPhase = w.previousPhase;
+  s.previousPhase = previousPhase;
   s.phaseAcc = phaseAcc;
-  s.position = w.position;
-  s.active = w.active;
-  s.reverse = w.reverse;
-  s.loopReached = w.loopReached;
 }
 
 // BusyStages for a slot of 0-25 playing sound RAM, worked out on locals; its modulation reads are

@@ -179,7 +179,7 @@ class Chip {
   template <bool kModulated>
   void SlotBySlotSample();
   void PitchAndAdvance(u32 n, const NoiseSteps& steps);
-  void PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps);
+  void PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps, bool keyEvent);
   void PlayingStages(u32 n, const NoiseSteps& steps, s16* out);
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
