@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace nemrecomp::sound {
@@ -76,10 +77,11 @@ struct Fixed {
   return ((a & 0xFFFF) + c.ringBase) & 0x7FFFF;
 }
 
-// A plain step adds no address register, so its place in a pass decides its address.
-[[gnu::always_inline]] inline u32 PlainAddress(const Dsp& d, const Fixed& c, const DspProgram::Entry& e,
-                                               u32 ringOffset) {
-  return AimedAddress(d, c, e, ringOffset, 0);
+// A plain step adds no address register, so its place in a pass decides its address; in a stretch
+// its address word and increment are summed already.
+[[gnu::always_inline]] inline u32 PlainAddress(const Fixed& c, const DspProgram::Entry& e, u32 ringOffset) {
+  const u32 a = (e.aim + (ringOffset & ~e.tableMask)) & (c.ringMask | e.tableMask);
+  return ((a & 0xFFFF) + c.ringBase) & 0x7FFFF;
 }
 
 // B as the flags choose it: the accumulator or the temporary value, negated or zero.
@@ -111,10 +113,12 @@ template <u32 kInput, class R>
   else if constexpr (kInput == 2) r.inputLatch = s32(d.externalIn[e.input]) << 8;
 }
 
-[[gnu::always_inline]] inline u32 MultiplyAdd(s32 x, u32 y, u32 b) {
-  const s64 y13 = s32(y << 19) >> 19;
+// The multiply-add of a sign-extended Y.
+[[gnu::always_inline]] inline u32 MultiplyAddSigned(s32 x, s32 y13, u32 b) {
   return (u32((s64(x) * y13) >> 12) + b) & 0x3FFFFFF;
 }
+
+[[gnu::always_inline]] inline u32 MultiplyAdd(s32 x, u32 y, u32 b) { return MultiplyAddSigned(x, s32(y << 19) >> 19, b); }
 
 // One running step of shape kInput (memory register, input mix, external input, none), kY (the
 // Y select) and kShift (the shift mode). The flags that only choose a value are folded into
@@ -197,12 +201,12 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, clas
   LoadInput<kInput>(r, d, e);
   const s32 t = d.temp[(e.tempRead + r.ringOffset) & 127];
   const s32 x = kXInput ? r.inputLatch : t;
-  u32 y;
+  s32 y;
   if constexpr (kYCoefficient) {
-    y = d.coefficients[e.coefficient];
+    y = e.y;
   } else {
     const u32 yl = r.yLatch;
-    y = e.ySelect == 0 ? r.fraction : (e.ySelect == 2 ? yl >> 11 : (yl & 0xFFFF) >> 4);
+    y = s32(u32(e.ySelect == 0 ? r.fraction : (e.ySelect == 2 ? yl >> 11 : (yl & 0xFFFF) >> 4)) << 19) >> 19;
   }
   const u32 accumulator = r.accumulator;
   const s32 sv = Shifted<kShift>(accumulator);
@@ -214,7 +218,7 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, clas
   } else {
     b = FlaggedB(e, accumulator, t);
   }
-  r.accumulator = MultiplyAdd(x, y, b);
+  r.accumulator = MultiplyAddSigned(x, y, b);
   return sv;
 }
 
@@ -237,7 +241,7 @@ template <bool kMemory, bool kTemp, bool kEffect, u32 kAccess, class R>
     }
   }
   deferred = nullptr;
-  r.memAddress = PlainAddress(d, c, e, r.ringOffset);
+  r.memAddress = PlainAddress(c, e, r.ringOffset);
   if constexpr (kAccess != 0) {
     const bool raw = e.flags & D::kRaw;
     if constexpr (kAccess & 1) {
@@ -428,10 +432,15 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
   static const void* const kFronts[kEmptyFront + 1] = {
       &&whole, KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
   static const void* const kBacks[32] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
-  if (!threaded_) {
+  if (!threaded_ || std::memcmp(coefficientsSeen_, d.coefficients, sizeof coefficientsSeen_) != 0 ||
+      std::memcmp(addressesSeen_, d.addresses, sizeof addressesSeen_) != 0) [[unlikely]] {
+    std::memcpy(coefficientsSeen_, d.coefficients, sizeof coefficientsSeen_);
+    std::memcpy(addressesSeen_, d.addresses, sizeof addressesSeen_);
     for (Entry& s : steps_) {
       s.frontAt = kFronts[s.front];
       s.backAt = kBacks[s.back];
+      s.y = s32(u32(d.coefficients[s.coefficient & 63]) << 19) >> 19;
+      s.aim = (u32(d.addresses[s.address & 31]) + s.increment) & 0xFFFF;
     }
     threaded_ = true;
   }
@@ -454,7 +463,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
       goto* e->frontAt;
     whole:
       if (deferred) {
-        r.memAddress = PlainAddress(d, c, *deferred, r.ringOffset);
+        r.memAddress = PlainAddress(c, *deferred, r.ringOffset);
         deferred = nullptr;
       }
       r.Store(d);
@@ -480,7 +489,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
       counter = runStop;
     }
     if (deferred) {
-      r.memAddress = PlainAddress(d, c, *deferred, r.ringOffset);
+      r.memAddress = PlainAddress(c, *deferred, r.ringOffset);
       deferred = nullptr;
     }
     // Past the end only a pending write lands (a pending read waits for a running step); with

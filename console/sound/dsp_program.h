@@ -31,10 +31,14 @@ class DspProgram {
     u8 increment;
     u8 input, tempRead, tempWrite, coefficient, address, effect, memory;
     u8 runEnd;  // the first step at or after this one whose word is not zero (128 if none)
-    // The handlers of `front` and `back` in a stretch, filled in by the first stretch after a
-    // compile: their addresses are only known there.
+    // What a stretch takes of the step from the block, filled in by the first stretch after a
+    // compile or a change of the coefficients or the address memory: the handlers of `front` and
+    // `back` (their addresses are only known there), the coefficient sign-extended and the
+    // address word plus the increment.
     const void* frontAt;
     const void* backAt;
+    s32 y;
+    u32 aim;
   };
   static constexpr u16 kEmpty = 256;
 
@@ -79,6 +83,9 @@ class DspProgram {
   // One past the last: a stretch's end is marked by pointing the entry there at its end.
   mutable Entry steps_[129];
   mutable bool threaded_ = false;  // the entries' handlers are filled in
+  // The coefficients and the address memory the entries were filled in from.
+  mutable u16 coefficientsSeen_[64] = {};
+  mutable u16 addressesSeen_[32] = {};
   RunFn runs_[128];  // each step's kernel on its own, for a step run alone
   u64 ops_[128];  // the words the steps were compiled from
   bool tableWrites_ = false;
