@@ -474,13 +474,9 @@ namespace {
 
 // The envelope stage's level and phase, and the end of a slot whose envelope output ran out.
 [[gnu::always_inline]] inline void Chip::EnvelopeLevel(Slot& s) {
-  // Read whole before anything is stored: a store to one byte-sized field would make every other
-  // one be read again.
   const u32 L = s.envLevel;
   const u32 O = s.envOutput;
   const u32 R = s.currentRate;
-  const u32 phase = s.phase;
-  const bool bypass = s.envelopeBypass;
   // The step size, taken only where it can move the level: a rate of 0 holds it, and a decaying
   // level at its floor stays there whatever the step.
   const auto step = [&] {
@@ -490,34 +486,33 @@ namespace {
     const Rate& rate = kRates[std::min<u32>(2 * e, 63)];
     return (n & rate.mask) ? 0u : u32(rate.steps[(n >> rate.shift) & 7]);
   };
-  const u32 output = bypass || (phase == 0 && s.envelopeHold) ? 0 : L;
-  u32 level = L, rate = R, next = phase;
-  switch (phase) {
+  if (s.envelopeBypass) s.envOutput = 0;
+  else if (s.phase == 0) s.envOutput = s.envelopeHold ? 0 : u16(L);
+  else s.envOutput = u16(L);
+
+  switch (s.phase) {
     case 0:
       if (!s.instantAttack && L && R) {
-        if (const u32 k = step()) level = u16(L + ((k * ~L) >> 4));
+        if (const u32 k = step()) s.envLevel = u16(L + ((k * ~L) >> 4));
       }
       if (s.loopLink ? s.loopReached != 0 : L == 0) {
-        next = 1;
-        rate = s.firstDecayRate;
+        s.phase = 1;
+        s.currentRate = s.firstDecayRate;
       }
       break;
     case 1:
       if ((L >> 5) == s.decayLevel) {
-        next = 2;
-        rate = s.secondDecayRate;
+        s.phase = 2;
+        s.currentRate = s.secondDecayRate;
       }
-      if (R && L != 1023) level = std::min<u32>(L + step(), 1023);
+      if (R && L != 1023) s.envLevel = u16(std::min<u32>(L + step(), 1023));
       break;
     default:
-      if (R && L != 1023) level = std::min<u32>(L + step(), 1023);
+      if (R && L != 1023) s.envLevel = u16(std::min<u32>(L + step(), 1023));
       break;
   }
-  s.envOutput = u16(output);
-  s.envLevel = u16(level);
-  s.phase = u8(next);
-  s.currentRate = u8(rate);
-  if (O >= 0x3C0 && !bypass) s.active = s.reverse = s.loopReached = 0;
+
+  if (O >= 0x3C0 && !s.envelopeBypass) s.active = s.reverse = s.loopReached = 0;
 }
 
 [[gnu::always_inline]] inline void Chip::Level(Slot& s) {
