@@ -97,7 +97,7 @@ template <u32 kShift>
   s32 sv = Shl(s32(accumulator), 6) >> 6;
   if constexpr (kShift == 1 || kShift == 2) sv = Shl(sv, 1);
   if constexpr (kShift < 2) {
-    if (u32(sv) + 0x800000u > 0xFFFFFFu) [[unlikely]] sv = sv < 0 ? -0x800000 : 0x7FFFFF;
+    sv = std::clamp(sv, -0x800000, 0x7FFFFF);
   } else {
     sv = Shl(sv, 8) >> 8;
   }
