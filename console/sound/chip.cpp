@@ -1065,7 +1065,10 @@ void Chip::SlotBySlotSample() {
   // Slot 30 fetches at slot-time 0, slot 31 at 1, and each goes on to its attenuation stage.
   auto lastStages = [&](u32 n, u32 t) {
     Slot& s = slots[n];
-    if (s.source == 0 && s.active) FirstFetch(s);
+    if (s.source == 0 && s.active) {
+      PlayingStagesAt(n, t, steps, out);
+      return;
+    }
     at(t);
     Fetch(s);
     at(t + 1);
@@ -1184,11 +1187,18 @@ void Chip::SlotBySlotSample() {
 // BusyStages for a slot of 0-25 playing sound RAM, worked out on locals; its modulation reads are
 // done.
 [[gnu::always_inline]] inline void Chip::PlayingStages(u32 n, const NoiseSteps& steps, s16* out) {
-  Slot& s = slots[n];
+  const Slot& s = slots[n];
   if (s.source != 0 || !s.active) [[unlikely]] {
     BusyStages(n, steps, out);
     return;
   }
+  PlayingStagesAt(n, n + 2, steps, out);
+}
+
+// The fetch, envelope, level and attenuation stages of a slot playing sound RAM, its fetch at
+// slot-time t and the rest at t + 1.
+[[gnu::always_inline]] inline void Chip::PlayingStagesAt(u32 n, u32 t, const NoiseSteps& steps, s16* out) {
+  Slot& s = slots[n];
   const Slot& next = slots[(n + 1) & 31];
   const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
   const u32 previousPhase = s.previousPhase;
@@ -1199,7 +1209,7 @@ void Chip::SlotBySlotSample() {
   const s16 sample1 =
       s16(FetchAt(ram, s, (pos + 1) & 0xFFFF, modOffset, Carry(next.previousPhase, next.reverse, modOffset)) ^ signMask);
   const s16 output = Interpolated(sample0, sample1, s32((((previousPhase ^ d) >> 8) + u32(modOffset) * 2) & 0x3F));
-  const u8 amOutput = AmplitudeLfoAt(s, steps.At(n + 3));
+  const u8 amOutput = AmplitudeLfoAt(s, steps.At(t + 1));
   s.modOffset = modOffset;
   s.sample0 = sample0;
   s.sample1 = sample1;
