@@ -29,6 +29,7 @@ struct Registers {
   u8 readPending;
   u8 writePending;
   u32 memAddress;
+  const s32* readMix;  // the input mix bank the program reads, the one the slots do not write
   u32& yLatch;
   u16& addressReg;
   u8& readRaw;
@@ -48,7 +49,9 @@ struct Registers {
     readPending = d.readPending;
     writePending = d.writePending;
     memAddress = d.memAddress;
+    ReadBank(d);
   }
+  void ReadBank(const Dsp& d) { readMix = d.inputMix + (bank ^ 16); }
   void Store(Dsp& d) const {
     d.inputLatch = inputLatch;
     d.accumulator = accumulator;
@@ -198,7 +201,8 @@ constexpr u16 kEmptyFront = 1 + kPlainFronts;
 
 template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, class R>
 [[gnu::always_inline]] inline s32 PlainFront(R& r, const Dsp& d, const DspProgram::Entry& e) {
-  LoadInput<kInput>(r, d, e);
+  if constexpr (kInput == 1) r.inputLatch = Shl(r.readMix[e.input], 4);
+  else LoadInput<kInput>(r, d, e);
   const s32 t = d.temp[(e.tempRead + r.ringOffset) & 127];
   const s32 x = kXInput ? r.inputLatch : t;
   s32 y;
@@ -502,6 +506,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
     if (counter == 128) {
       counter = 0;
       EndDspPass(r, d);
+      r.ReadBank(d);
       zero = false;
     }
     if (marks && ran == 4 * (u32(std::countr_zero(marks)) + 1)) {
