@@ -2,9 +2,7 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
 namespace nemrecomp::sound {
 
@@ -26,8 +24,6 @@ void MixWeights::Set(u32 n, u32 level, u32 pan) {
 }
 
 s32 SendWeight(u32 level) { return level ? s32(1u << (11 - ((level & 7) ^ 7))) : 0; }
-
-#if defined(__SSE2__)
 
 namespace {
 
@@ -88,31 +84,5 @@ void SendsOf(const s16* values, const s32* weights, s32* sends) {
                      _mm_srai_epi32(_mm_madd_epi16(lanes.high, Load(weights + n + 4)), 7));
   }
 }
-
-#else
-
-MixTotals MixOf(const s16* values, const MixWeights& w) {
-  MixTotals t{};
-  auto side = [&](u32 n, const s32* weight, const s32* quarter) {
-    const s32 x = s32(values[n]) * weight[n];
-    return u32((x - ((x >> 2) & quarter[n])) >> 14);
-  };
-  for (u32 n = 0; n < 32; ++n) {
-    const u32 l = side(n, w.left, w.leftQuarter), r = side(n, w.right, w.rightQuarter);
-    t.left += l;
-    t.right += r;
-    if (n >= 26) {
-      t.lateLeft += l;
-      t.lateRight += r;
-    }
-  }
-  return t;
-}
-
-void SendsOf(const s16* values, const s32* weights, s32* sends) {
-  for (u32 n = 0; n < 32; ++n) sends[n] = (s32(values[n]) * weights[n]) >> 7;
-}
-
-#endif
 
 }  // namespace nemrecomp::sound
