@@ -51,7 +51,12 @@ constexpr u32 kLfoPeriods[32] = {1020, 892, 764, 636, 508, 444, 380, 316, 252, 2
 constexpr u16 kSignMasks[4] = {0x0000, 0x7FFF, 0x8000, 0xFFFF};
 
 inline s32 Shl(s32 v, u32 n) { return s32(u32(v) << n); }
-inline u16 Be16(const u8* ram, u32 a) { return u16((ram[a] << 8) | ram[a + 1]); }
+// A big-endian word at an even address, in one load.
+inline u16 Be16(const u8* ram, u32 a) {
+  u16 v;
+  std::memcpy(&v, ram + a, 2);
+  return __builtin_bswap16(v);
+}
 
 }  // namespace
 
@@ -264,6 +269,47 @@ namespace {
   return s16((s32(output) * s32(127 - (ta & 0x3F))) >> ((ta >> 6) + 7));
 }
 
+// The LFO waves by wave and LFO position, the noise wave by the noise generator's low byte: the
+// pitch LFO's (signed) and the amplitude LFO's.
+constexpr auto kPitchWaves = [] {
+  std::array<std::array<s8, 256>, 4> t{};
+  for (u32 q = 0; q < 256; ++q) {
+    const u32 k = (q + 64) & 255;
+    t[0][q] = s8(u8(q & 0xFE));
+    t[1][q] = s8(q < 128 ? 126 : -128);
+    t[2][q] = s8(k < 128 ? s32(2 * k) - 128 : s32((2 * k) ^ 0x1FE) - 128);
+    t[3][q] = s8(u8((q & 0xFE) ^ 0x80));
+  }
+  return t;
+}();
+constexpr auto kAmplitudeWaves = [] {
+  std::array<std::array<u8, 256>, 4> t{};
+  for (u32 q = 0; q < 256; ++q) {
+    t[0][q] = u8(q & 0xFE);
+    t[1][q] = u8(q < 128 ? 0 : 254);
+    t[2][q] = u8(q < 128 ? 2 * q : (2 * q) ^ 0x1FE);
+    t[3][q] = u8(q & 0xFE);
+  }
+  return t;
+}();
+
+// Where an LFO of `wave` reads its wave: the position, or the noise wave the noise generator.
+[[gnu::always_inline]] inline u32 WaveIndex(u32 wave, u32 q, u32 noise) { return wave == 3 ? noise & 0xFF : q; }
+
+// The pitch stage's vibrato: the frequency offset of the pitch LFO at position `q`, with the noise
+// generator at `noise`.
+[[gnu::always_inline]] inline s32 VibratoAt(const Slot& s, u32 q, u32 noise) {
+  if (s.pmDepth == 0) return 0;
+  const s32 v = kPitchWaves[s.pmWave & 3][WaveIndex(s.pmWave, q, noise)];
+  return (s32(s.frequency >> 4) * (v >> (7 - s.pmDepth))) >> 6;
+}
+
+// The phase accumulator after a pitch stage that found it at `phase`, with vibrato offset `p`.
+[[gnu::always_inline]] inline u32 NextPhase(const Slot& s, u32 phase, s32 p) {
+  const u32 shift = (u32(s.octave) & 15) ^ 8;
+  return (phase & 0x3FFF) + u32(Shl(s32(s.frequency) + p, shift) >> 4);
+}
+
 }  // namespace
 
 [[gnu::always_inline]] inline void Chip::Trigger(Slot& s) {
@@ -293,24 +339,8 @@ namespace {
   TickLfo(s);
 
   if (s.active) {
-    s32 p = 0;
-    if (s.pmDepth) {
-      s32 v;
-      switch (s.pmWave) {
-        case 0: v = s8(u8(q & 0xFE)); break;
-        case 1: v = q < 128 ? 126 : -128; break;
-        case 2: {
-          const u32 t = (q + 64) & 255;
-          v = t < 128 ? s32(2 * t) - 128 : s32((2 * t) ^ 0x1FE) - 128;
-          break;
-        }
-        default: v = s8(u8((noise & 0xFE) ^ 0x80)); break;
-      }
-      p = (s32(s.frequency >> 4) * (v >> (7 - s.pmDepth))) >> 6;
-    }
     s.previousPhase = s.phaseAcc;
-    const u32 shift = (u32(s.octave) & 15) ^ 8;
-    s.phaseAcc = (s.phaseAcc & 0x3FFF) + u32(Shl(s32(s.frequency) + p, shift) >> 4);
+    s.phaseAcc = NextPhase(s, s.phaseAcc, VibratoAt(s, q, noise));
   } else {
     s.previousPhase = 0;
   }
@@ -353,6 +383,19 @@ template <class S>
   }
 }
 
+// A slot's position fields apart from it, for an advance stage worked out on locals.
+struct Travel {
+  u32 source;
+  u8 active, loopReached, reverse;
+  u16 loopStart, loopEnd;
+  u32 loopMode, position, previousPhase;
+
+  static Travel Of(const Slot& s) {
+    return {s.source, s.active, s.loopReached, s.reverse, s.loopStart, s.loopEnd, s.loopMode, s.position,
+            s.previousPhase};
+  }
+};
+
 }  // namespace
 
 [[gnu::always_inline]] inline void Chip::Advance(Slot& s) { AdvancePosition(s); }
@@ -360,8 +403,8 @@ template <class S>
 namespace {
 
 // The sample at `pos` (already direction-corrected) plus the modulation offset and the carry.
-[[gnu::always_inline]] inline s16 FetchAt(const u8* ram, const Slot& s, u32 pos, u32 carry) {
-  u32 offset = (pos + (u32(s.modOffset) >> 5) + carry) & s.addressMask;
+[[gnu::always_inline]] inline s16 FetchAt(const u8* ram, const Slot& s, u32 pos, s32 modOffset, u32 carry) {
+  u32 offset = (pos + (u32(modOffset) >> 5) + carry) & s.addressMask;
   const s32 signedOffset = s32(offset << 15) >> 15;
   if (s.pcm8) return s16(u16(ram[(s.startAddress + u32(signedOffset)) & 0x7FFFF] << 8));
   return s16(Be16(ram, (s.startAddress + 2 * u32(signedOffset)) & 0x7FFFE));
@@ -372,17 +415,19 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
   return ((((previousPhase ^ d) >> 8) & 0x3E) + (u32(modOffset) & 0x1F) * 2) >> 6;
 }
 
+// The modulation offset of the first fetch: the two stack samples' sum at the modulation level.
+[[gnu::always_inline]] inline s32 ModulationOffset(const Slot& s) {
+  if (s.modLevel < 5) return 0;
+  const u32 sum = u32(s32(s.modX) + s32(s.modY));
+  return s16(u16(((sum << 5) & 0x7FFFFC0) >> (16 - s.modLevel)));
+}
+
 }  // namespace
 
 [[gnu::always_inline]] inline void Chip::FirstFetch(Slot& s) {
-  if (s.modLevel < 5) {
-    s.modOffset = 0;
-  } else {
-    const u32 sum = u32(s32(s.modX) + s32(s.modY));
-    s.modOffset = s16(u16(((sum << 5) & 0x7FFFFC0) >> (16 - s.modLevel)));
-  }
+  s.modOffset = ModulationOffset(s);
   const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
-  s.sample0 = FetchAt(ram, s, (s.position ^ d) & 0xFFFF, Carry(s.previousPhase, s.reverse, s.modOffset));
+  s.sample0 = FetchAt(ram, s, (s.position ^ d) & 0xFFFF, s.modOffset, Carry(s.previousPhase, s.reverse, s.modOffset));
 }
 
 [[gnu::always_inline]] inline void Chip::Fetch(Slot& s) {
@@ -394,7 +439,7 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
     if (!s.active) return;
     const Slot& next = slots[(s.number + 1) & 31];
     const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
-    s.sample1 = FetchAt(ram, s, ((s.position ^ d) + 1) & 0xFFFF,
+    s.sample1 = FetchAt(ram, s, ((s.position ^ d) + 1) & 0xFFFF, s.modOffset,
                         Carry(next.previousPhase, next.reverse, s.modOffset));
   }
   s.sample0 = s16(s.sample0 ^ s.signMask);
@@ -406,14 +451,7 @@ namespace {
 // The amplitude LFO's output for a slot's LFO position, with the noise generator at `noise`.
 [[gnu::always_inline]] inline u8 AmplitudeLfoAt(const Slot& s, u32 noise) {
   if (s.amDepth == 0) return 0;
-  const u32 q = s.lfoPosition;
-  u32 v;
-  switch (s.amWave) {
-    case 0: v = q & 0xFE; break;
-    case 1: v = q < 128 ? 0 : 254; break;
-    case 2: v = q < 128 ? 2 * q : (2 * q) ^ 0x1FE; break;
-    default: v = noise & 0xFE; break;
-  }
+  const u32 v = kAmplitudeWaves[s.amWave & 3][WaveIndex(s.amWave, s.lfoPosition, noise)];
   return u8(v >> (7 - s.amDepth));
 }
 
@@ -741,18 +779,19 @@ void Chip::PlanIdle() {
     p.out[n] = s.envOutput < 0x3C0 ? s16(s.signMask) : 0;
     if (s.modLevel >= 5) p.modulated |= bit;
     if (!s.stackWriteInhibit) p.stacked |= bit;
-    if (s.directLevel || s.effectLevel) p.mixed |= bit;
-    if (s.directLevel) p.direct |= bit;
     if (s.source == 0 && !s.pcm8 && s.pmDepth == 0 && s.amDepth == 0 && s.modLevel < 5 && s.loopMode <= 1)
       p.plain |= bit;
     if (s.effectLevel && n < 18) p.mixesEffects |= bit;
     p.select[n] = s.inputSelect;
     p.sends[n] = s.inputMixLevel;
     if (s.inputMixLevel) p.send[n] = Shl(p.out[n], 4) >> (s.inputMixLevel ^ 7);
+    p.directMix.Set(n, s.directLevel, s.directPan);
+    p.effectMix.Set(n, n < 18 ? s.effectLevel : 0, s.effectPan);
     // A quiet slot sending 0 only clears its register the first time in a pass, as a slot without
     // a level does.
     if (((quiet_ >> n) & 1) && p.send[n] == 0) p.sends[n] = 0;
     if (p.sends[n]) p.anySend = true;
+    p.sendWeights[n] = SendWeight(p.sends[n]);
   }
   for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
   for (u32 i = 0; i < 32; ++i) p.selectsBefore[i + 1] = u16(p.selectsBefore[i] | (1u << p.select[(i - 6) & 31]));
@@ -934,19 +973,12 @@ bool Chip::ForetoldFetchesClear(u32 busy, u32 base, u32 span, u32 pending) const
     const u32 word = byte >> 1;
     return ((word - base) & 0x7FFFF) < span || (byte & ~1u) == pending;
   };
-  struct Where {
-    u32 source;
-    u8 active, loopReached, reverse;
-    u16 loopStart, loopEnd;
-    u32 loopMode, position, previousPhase;
-  };
   const bool keyOn = keyOnRequest & 1;
   for (u32 m = busy; m; m &= m - 1) {
     const u32 n = u32(std::countr_zero(m));
     const Slot& s = slots[n];
     if (s.source != 0) continue;
-    Where w{s.source, s.active, s.loopReached, s.reverse, s.loopStart, s.loopEnd, s.loopMode, s.position,
-            s.previousPhase};
+    Travel w = Travel::Of(s);
     if (n < 30) {
       if (keyOn && s.keyOn && s.phase == 3) {
         w.active = 1;
@@ -1005,8 +1037,8 @@ void Chip::SlotBySlotSample() {
     }
   };
   auto modulate = [&](u32 n, u32 i) {
+    if (!((p.modulated >> n) & 1)) return;
     Slot& s = slots[n];
-    if (s.modLevel < 5) return;
     s.modX = stack[(sp0 + i + s.modXSelect - 1) & 63];
     s.modY = stack[(sp0 + i + s.modYSelect - 1) & 63];
   };
@@ -1033,7 +1065,10 @@ void Chip::SlotBySlotSample() {
   // Slot 30 fetches at slot-time 0, slot 31 at 1, and each goes on to its attenuation stage.
   auto lastStages = [&](u32 n, u32 t) {
     Slot& s = slots[n];
-    if (s.source == 0 && s.active) FirstFetch(s);
+    if (s.source == 0 && s.active) {
+      PlayingStagesAt(n, t, steps, out);
+      return;
+    }
     at(t);
     Fetch(s);
     at(t + 1);
@@ -1047,8 +1082,9 @@ void Chip::SlotBySlotSample() {
   // This sample's pitch and advance stages, but slot 31's pitch, which follows its last stages.
   // Without modulation slots 0-25 have theirs with their other stages below: slot 31's fetch reads
   // slot 0's phase only through a modulation offset's carry.
+  const bool keyEvent = keyOnLatch & 1;
   for (u32 m = busy & (kModulated ? 0x7FFFFFFF : 0x7C000000); m; m &= m - 1)
-    PitchAndAdvance(u32(std::countr_zero(m)), steps);
+    PlayingPitchAndAdvance(u32(std::countr_zero(m)), steps, keyEvent);
   if (isBusy(31)) {
     lastStages(31, 1);
     at(30);
@@ -1058,11 +1094,13 @@ void Chip::SlotBySlotSample() {
   // modulation reads of each slot's slot-time before its fetch.
   if constexpr (kModulated) {
     for (u32 n = 0; n <= 30; ++n) {
-      writeTo(n + 1);
+      // Slot-time n + 1's stack write, as writeTo has it.
+      const u32 o = (n - 5) & 31;
+      if ((p.stacked >> o) & 1) stack[(sp0 + n + 59) & 63] = out[o];
       modulate(n, n + 1);
-      if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
+      if (n < 26 && isBusy(n)) PlayingStages(n, steps, out);
+      else if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
     }
-    writeTo(31);
   } else {
     for (u32 m = busy & 0x3C000000; m; m &= m - 1) BusyStages(u32(std::countr_zero(m)), steps, out);
     // Down from slot 25, so that each slot's fetch follows the next slot's pitch stage.
@@ -1072,8 +1110,8 @@ void Chip::SlotBySlotSample() {
       if ((p.plain >> n) & 1) {
         PlainSlot(n, steps, out);
       } else {
-        PitchAndAdvance(n, steps);
-        BusyStages(n, steps, out);
+        PlayingPitchAndAdvance(n, steps, keyEvent);
+        PlayingStages(n, steps, out);
       }
     }
   }
@@ -1092,12 +1130,9 @@ void Chip::SlotBySlotSample() {
       writeTo(31);
     }
   }
+  // A quiet slot's send comes out as the plan has it; one without a level is not read.
   s32 send[32];
-  std::memcpy(send, p.send, sizeof send);
-  for (u32 m = busy; m; m &= m - 1) {
-    const u32 n = u32(std::countr_zero(m));
-    if (p.sends[n]) send[n] = Shl(out[n], 4) >> (p.sends[n] ^ 7);
-  }
+  SendsOf(out, p.sendWeights, send);
   SendsAndOutput(out, send);
   EnterLazy(fresh, noise0);
 }
@@ -1108,6 +1143,90 @@ void Chip::SlotBySlotSample() {
   noise = steps.Before(n);
   Pitch(slots[n]);
   Advance(slots[n]);
+}
+
+// PitchAndAdvance for a slot playing sound RAM in a sample without a key event (`keyEvent`, the
+// key-on latch as the sample found it), worked out on locals and stored at the end. The noise
+// generator is left as it was: each stage that reads it sets it first.
+[[gnu::always_inline]] inline void Chip::PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps, bool keyEvent) {
+  Slot& s = slots[n];
+  if (keyEvent || !s.active || s.source != 0) [[unlikely]] {
+    PitchAndAdvance(n, steps);
+    return;
+  }
+  const u32 q = s.lfoPosition;
+  u32 counter = s.lfoCounter + 1;
+  u8 lfo = u8(q);
+  if (counter == s.lfoPeriod) {
+    counter = 0;
+    ++lfo;
+  }
+  if (s.lfoReset) lfo = 0;
+  const u32 previousPhase = s.phaseAcc;
+  const u32 phaseAcc = NextPhase(s, previousPhase, VibratoAt(s, q, steps.At(n)));
+  if (s.loopReached && !s.reverse && s.loopMode == 1) {
+    // Round a forward loop, the advance stage of nearly every looped sample.
+    u32 position = s.position + (previousPhase >> 14);
+    if (((position + 1) & 0xFFFF) > s.loopEnd) position += u32(s.loopStart) - s.loopEnd;
+    s.position = position;
+  } else {
+    Travel w = Travel::Of(s);
+    w.previousPhase = previousPhase;
+    AdvancePosition(w);
+    s.position = w.position;
+    s.active = w.active;
+    s.reverse = w.reverse;
+    s.loopReached = w.loopReached;
+  }
+  s.lfoCounter = counter;
+  s.lfoPosition = lfo;
+  s.previousPhase = previousPhase;
+  s.phaseAcc = phaseAcc;
+}
+
+// BusyStages for a slot of 0-25 playing sound RAM, worked out on locals; its modulation reads are
+// done.
+[[gnu::always_inline]] inline void Chip::PlayingStages(u32 n, const NoiseSteps& steps, s16* out) {
+  const Slot& s = slots[n];
+  if (s.source != 0 || !s.active) [[unlikely]] {
+    BusyStages(n, steps, out);
+    return;
+  }
+  PlayingStagesAt(n, n + 2, steps, out);
+}
+
+// The fetch, envelope, level and attenuation stages of a slot playing sound RAM, its fetch at
+// slot-time t and the rest at t + 1.
+[[gnu::always_inline]] inline void Chip::PlayingStagesAt(u32 n, u32 t, const NoiseSteps& steps, s16* out) {
+  Slot& s = slots[n];
+  const Slot& next = slots[(n + 1) & 31];
+  const u32 d = s.reverse ? 0xFFFFFFFFu : 0;
+  const u32 previousPhase = s.previousPhase;
+  const s32 modOffset = ModulationOffset(s);
+  const u32 pos = s.position ^ d;
+  const u32 signMask = s.signMask;
+  const s16 sample0 = s16(FetchAt(ram, s, pos & 0xFFFF, modOffset, Carry(previousPhase, s.reverse, modOffset)) ^ signMask);
+  const s16 sample1 =
+      s16(FetchAt(ram, s, (pos + 1) & 0xFFFF, modOffset, Carry(next.previousPhase, next.reverse, modOffset)) ^ signMask);
+  const s16 output = Interpolated(sample0, sample1, s32((((previousPhase ^ d) >> 8) + u32(modOffset) * 2) & 0x3F));
+  const u8 amOutput = AmplitudeLfoAt(s, steps.At(t + 1));
+  s.modOffset = modOffset;
+  s.sample0 = sample0;
+  s.sample1 = sample1;
+  s.output = output;
+  s.amOutput = amOutput;
+  EnvelopeLevel(s);
+  if (!s.active) [[unlikely]] {
+    Level(s);
+    Attenuate(s);
+    out[n] = s.output;
+    return;
+  }
+  const u32 ta = std::min<u32>(amOutput + s.envOutput + 4u * s.totalLevel, 1023);
+  s.totalAttenuation = ta;
+  const s16 attenuated = s.direct ? output : Attenuated(output, ta);
+  s.output = attenuated;
+  out[n] = attenuated;
 }
 
 // A busy slot's fetch, envelope, level and attenuation stages in this sample, slot-times n + 2 to
@@ -1154,8 +1273,8 @@ void Chip::SlotBySlotSample() {
   // The fetches, playing forwards without an offset.
   s.modOffset = 0;
   const u32 pos = s.position & 0xFFFF;
-  const s16 sample0 = s16(FetchAt(ram, s, pos, 0) ^ s.signMask);
-  const s16 sample1 = s16(FetchAt(ram, s, (pos + 1) & 0xFFFF, 0) ^ s.signMask);
+  const s16 sample0 = s16(FetchAt(ram, s, pos, 0, 0) ^ s.signMask);
+  const s16 sample1 = s16(FetchAt(ram, s, (pos + 1) & 0xFFFF, 0, 0) ^ s.signMask);
   s.sample0 = sample0;
   s.sample1 = sample1;
   // The envelope stage: the interpolated sample, no amplitude LFO.
@@ -1221,20 +1340,17 @@ bool Chip::SlotBySlotFits() {
     for (u32 m = chosen & d.clearMask; m; m &= m - 1) d.inputMix[u32(std::countr_zero(m)) | d.bank] = 0;
     d.clearMask &= u16(~chosen);
   };
-  auto mixDirect = [&](u32 o) __attribute__((always_inline)) {
-    const Slot& s = slots[o];
-    if (s.directLevel) Mix(out[o], s.directLevel, s.directPan);
-  };
+  // Mixing only adds, so only which side of the output a slot's direct mix falls on matters:
+  // slots 26-31 go into this sample's, the rest into the next one's. A mix of an effect output
+  // (slots 0-15) or the external input (16 and 17) falls after the output; the value it reads at
+  // its place is kept and mixed at the end.
+  const MixTotals direct = MixOf(out, p.directMix);
+  mixLeft = s32(u32(mixLeft) + direct.lateLeft);
+  mixRight = s32(u32(mixRight) + direct.lateRight);
+  alignas(16) s16 effectIn[32] = {};
   auto mixEffects = [&](u32 o) __attribute__((always_inline)) {
-    const Slot& s = slots[o];
-    if (s.effectLevel) {
-      if (o < 16) Mix(d.effectOut[o], s.effectLevel, s.effectPan);
-      else if (o < 18) Mix(d.externalIn[o - 16], s.effectLevel, s.effectPan);
-    }
-  };
-  auto mix = [&](u32 o) __attribute__((always_inline)) {
-    mixDirect(o);
-    mixEffects(o);
+    if (o < 16) effectIn[o] = d.effectOut[o];
+    else if (o < 18) effectIn[o] = d.externalIn[o - 16];
   };
 
   if (d.programLength == 0 && !d.writePending) {
@@ -1262,12 +1378,9 @@ bool Chip::SlotBySlotFits() {
         if (i == passEnd && !endFirst) endPass();
       }
     }
-    // Mixing only adds, so only which side of the output a send falls on matters: slots 26-31 go
-    // into this sample's, the rest into the next one's, where slots 16 and 17 mix the external
-    // input the output just took.
-    for (u32 m = p.mixed >> 26; m; m &= m - 1) mix(26 + u32(std::countr_zero(m)));
+    // Slots 16 and 17 mix the external input the output just took.
     Finish();
-    for (u32 m = p.mixed & 0x03FFFFFF; m; m &= m - 1) mix(u32(std::countr_zero(m)));
+    for (u32 m = p.mixesEffects; m; m &= m - 1) mixEffects(u32(std::countr_zero(m)));
   } else if ((d.stepCounter & 3) == 0) {
     // A running program reads the input mix bank the sends do not write, and its pass ends with
     // the last step of a slot-time: the sends on either side of the pass's end can go first and
@@ -1276,16 +1389,26 @@ bool Chip::SlotBySlotFits() {
     // written), so those without a level are one clear. A stretch ends where the mix reads the
     // effect outputs, where the output takes the external input the program reads, and where the
     // pass ends.
-    // Mixing only adds, so a slot's direct mix needs no place among the steps, only its side of
-    // the output: slots 26-31 go into this sample's, the rest into the next one's.
-    for (u32 m = p.direct >> 26; m; m &= m - 1) mixDirect(26 + u32(std::countr_zero(m)));
     const u32 passEnd = (124 - d.stepCounter) / 4;
+    // Slot o sends at slot-time o + 6: the slots whose sends come up to the pass's end.
+    const u32 early = std::rotr((2u << passEnd) - 1, 6);
     auto sendsOf = [&](bool before) __attribute__((always_inline)) {
       clear(before ? p.clearsBefore[passEnd + 1] : p.clearsFrom[passEnd + 1]);
-      for (u32 m = p.sending; m; m &= m - 1) {
+      // Each register takes the sum of its sends, in place of what it held if not yet written.
+      u32 sums[16] = {};
+      u32 chosen = 0;
+      for (u32 m = p.sending & (before ? early : ~early); m; m &= m - 1) {
         const u32 o = u32(std::countr_zero(m));
-        if ((((o + 6) & 31) <= passEnd) == before) sendOf(o);
+        const u32 k = p.select[o];
+        sums[k] += u32(send[o]);
+        chosen |= 1u << k;
       }
+      for (u32 m = chosen; m; m &= m - 1) {
+        const u32 k = u32(std::countr_zero(m));
+        s32& r = d.inputMix[k | d.bank];
+        r = s32(((d.clearMask >> k) & 1) ? sums[k] : u32(r) + sums[k]);
+      }
+      d.clearMask &= u16(~chosen);
     };
     sendsOf(true);
     // A mix of an effect output needs its own cut only where a step before the next cut that
@@ -1308,11 +1431,14 @@ bool Chip::SlotBySlotFits() {
       plan.moved = moved;
     }
     const u32 moved = plan.moved;  // mixes done at the next cut instead
+    // The others read their effect outputs where they stand, the program running on.
+    const u32 watched = p.cuts & ~moved & ~barriers;
     u32 from = 0;
-    for (u32 m = (p.cuts & ~moved) | barriers; m; m &= m - 1) {
+    for (u32 m = barriers; m; m &= m - 1) {
       const u32 i = u32(std::countr_zero(m));
       const u32 o = (i - 6) & 31;
       const u32 count = 4 * (i + 1 - from);
+      const u32 between = ((2u << i) - 1) & ~((1u << from) - 1);
       // Past the program's end with no write in flight a stretch only counts, whatever it is cut
       // for, and ends the pass where it reaches its end.
       const u32 sc = d.stepCounter;
@@ -1324,17 +1450,16 @@ bool Chip::SlotBySlotFits() {
           EndDspPass(d, d);
           zeroRan_ = false;
         }
+        for (u32 k = watched & between; k; k &= k - 1) mixEffects((u32(std::countr_zero(k)) - 6) & 31);
       } else {
-        effects_.Run(d, count, zeroRan_);
+        effects_.Run(d, count, zeroRan_, {(watched & between) >> from, (from - 6) & 31, effectIn});
       }
-      for (u32 k = moved & ((2u << i) - 1) & ~((1u << from) - 1); k; k &= k - 1)
-        mixEffects((u32(std::countr_zero(k)) - 6) & 31);
+      for (u32 k = moved & between; k; k &= k - 1) mixEffects((u32(std::countr_zero(k)) - 6) & 31);
       from = i + 1;
       if ((p.mixesEffects >> o) & 1) mixEffects(o);
       if (o == 31) Finish();
       if (i == passEnd) sendsOf(false);
     }
-    for (u32 m = p.direct & 0x03FFFFFF; m; m &= m - 1) mixDirect(u32(std::countr_zero(m)));
   } else {
     // A running program reads the input mix and the external input and writes the effect
     // outputs the mix reads: its steps keep their places around the sends, the mix and the
@@ -1356,11 +1481,14 @@ bool Chip::SlotBySlotFits() {
         Effects();
         Effects();
       }
-      if ((p.mixed >> o) & 1) mix(o);
+      if ((p.mixesEffects >> o) & 1) mixEffects(o);
       if (o == 31) Finish();
     }
   }
 
+  const MixTotals effects = MixOf(effectIn, p.effectMix);
+  mixLeft = s32(u32(mixLeft) + (direct.left - direct.lateLeft) + effects.left);
+  mixRight = s32(u32(mixRight) + (direct.right - direct.lateRight) + effects.right);
   stackPointer = (stackPointer + 32) & 63;
   SampleEnd();
 }

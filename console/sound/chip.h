@@ -8,6 +8,7 @@
 #include "console/archive.h"
 #include "console/sound/dsp.h"
 #include "console/sound/dsp_program.h"
+#include "console/sound/slot_mix.h"
 #include "console/types.h"
 
 namespace nemrecomp::sound {
@@ -178,6 +179,9 @@ class Chip {
   template <bool kModulated>
   void SlotBySlotSample();
   void PitchAndAdvance(u32 n, const NoiseSteps& steps);
+  void PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps, bool keyEvent);
+  void PlayingStages(u32 n, const NoiseSteps& steps, s16* out);
+  void PlayingStagesAt(u32 n, u32 t, const NoiseSteps& steps, s16* out);
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
@@ -216,14 +220,14 @@ class Chip {
     bool valid = false;
     u32 modulated = 0;  // bit n: slot n reads the stack for frequency modulation
     u32 stacked = 0;    // bit n: slot n writes its output to the stack
-    u32 mixed = 0;      // bit n: slot n sends to the direct or effect mix
-    u32 direct = 0;     // bit n: slot n sends its output to the direct mix
     u32 mixesEffects = 0;  // bit n: slot n mixes an effect output or the external input
     // bit n: slot n plays 16-bit sound RAM without either LFO's depth, frequency modulation or a
     // loop that turns it round
     u32 plain = 0;
     s16 out[32] = {};   // what the attenuation stage leaves in each slot's output
     s32 send[32] = {};  // each slot's input mix value
+    alignas(16) s32 sendWeights[32] = {};
+    MixWeights directMix{}, effectMix{};
     u8 select[32] = {};
     u8 sends[32] = {};  // nonzero: the slot has an input mix level
     bool anySend = false;

@@ -2,7 +2,10 @@
 // row with the processor's registers held in locals.
 #include "console/sound/dsp_program.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace nemrecomp::sound {
@@ -26,6 +29,7 @@ struct Registers {
   u8 readPending;
   u8 writePending;
   u32 memAddress;
+  const s32* readMix;  // the input mix bank the program reads, the one the slots do not write
   u32& yLatch;
   u16& addressReg;
   u8& readRaw;
@@ -45,7 +49,9 @@ struct Registers {
     readPending = d.readPending;
     writePending = d.writePending;
     memAddress = d.memAddress;
+    ReadBank(d);
   }
+  void ReadBank(const Dsp& d) { readMix = d.inputMix + (bank ^ 16); }
   void Store(Dsp& d) const {
     d.inputLatch = inputLatch;
     d.accumulator = accumulator;
@@ -74,10 +80,11 @@ struct Fixed {
   return ((a & 0xFFFF) + c.ringBase) & 0x7FFFF;
 }
 
-// A plain step adds no address register, so its place in a pass decides its address.
-[[gnu::always_inline]] inline u32 PlainAddress(const Dsp& d, const Fixed& c, const DspProgram::Entry& e,
-                                               u32 ringOffset) {
-  return AimedAddress(d, c, e, ringOffset, 0);
+// A plain step adds no address register, so its place in a pass decides its address; in a stretch
+// its address word and increment are summed already.
+[[gnu::always_inline]] inline u32 PlainAddress(const Fixed& c, const DspProgram::Entry& e, u32 ringOffset) {
+  const u32 a = (e.aim + (ringOffset & ~e.tableMask)) & (c.ringMask | e.tableMask);
+  return ((a & 0xFFFF) + c.ringBase) & 0x7FFFF;
 }
 
 // B as the flags choose it: the accumulator or the temporary value, negated or zero.
@@ -93,7 +100,7 @@ template <u32 kShift>
   s32 sv = Shl(s32(accumulator), 6) >> 6;
   if constexpr (kShift == 1 || kShift == 2) sv = Shl(sv, 1);
   if constexpr (kShift < 2) {
-    if (u32(sv) + 0x800000u > 0xFFFFFFu) [[unlikely]] sv = sv < 0 ? -0x800000 : 0x7FFFFF;
+    sv = std::clamp(sv, -0x800000, 0x7FFFFF);
   } else {
     sv = Shl(sv, 8) >> 8;
   }
@@ -109,10 +116,12 @@ template <u32 kInput, class R>
   else if constexpr (kInput == 2) r.inputLatch = s32(d.externalIn[e.input]) << 8;
 }
 
-[[gnu::always_inline]] inline u32 MultiplyAdd(s32 x, u32 y, u32 b) {
-  const s64 y13 = s32(y << 19) >> 19;
+// The multiply-add of a sign-extended Y.
+[[gnu::always_inline]] inline u32 MultiplyAddSigned(s32 x, s32 y13, u32 b) {
   return (u32((s64(x) * y13) >> 12) + b) & 0x3FFFFFF;
 }
+
+[[gnu::always_inline]] inline u32 MultiplyAdd(s32 x, u32 y, u32 b) { return MultiplyAddSigned(x, s32(y << 19) >> 19, b); }
 
 // One running step of shape kInput (memory register, input mix, external input, none), kY (the
 // Y select) and kShift (the shift mode). The flags that only choose a value are folded into
@@ -192,15 +201,16 @@ constexpr u16 kEmptyFront = 1 + kPlainFronts;
 
 template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, class R>
 [[gnu::always_inline]] inline s32 PlainFront(R& r, const Dsp& d, const DspProgram::Entry& e) {
-  LoadInput<kInput>(r, d, e);
+  if constexpr (kInput == 1) r.inputLatch = Shl(r.readMix[e.input], 4);
+  else LoadInput<kInput>(r, d, e);
   const s32 t = d.temp[(e.tempRead + r.ringOffset) & 127];
   const s32 x = kXInput ? r.inputLatch : t;
-  u32 y;
+  s32 y;
   if constexpr (kYCoefficient) {
-    y = d.coefficients[e.coefficient];
+    y = e.y;
   } else {
     const u32 yl = r.yLatch;
-    y = e.ySelect == 0 ? r.fraction : (e.ySelect == 2 ? yl >> 11 : (yl & 0xFFFF) >> 4);
+    y = s32(u32(e.ySelect == 0 ? r.fraction : (e.ySelect == 2 ? yl >> 11 : (yl & 0xFFFF) >> 4)) << 19) >> 19;
   }
   const u32 accumulator = r.accumulator;
   const s32 sv = Shifted<kShift>(accumulator);
@@ -212,7 +222,7 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, clas
   } else {
     b = FlaggedB(e, accumulator, t);
   }
-  r.accumulator = MultiplyAdd(x, y, b);
+  r.accumulator = MultiplyAddSigned(x, y, b);
   return sv;
 }
 
@@ -235,7 +245,7 @@ template <bool kMemory, bool kTemp, bool kEffect, u32 kAccess, class R>
     }
   }
   deferred = nullptr;
-  r.memAddress = PlainAddress(d, c, e, r.ringOffset);
+  r.memAddress = PlainAddress(c, e, r.ringOffset);
   if constexpr (kAccess != 0) {
     const bool raw = e.flags & D::kRaw;
     if constexpr (kAccess & 1) {
@@ -342,15 +352,15 @@ DspProgram::Entry CompileEntry(u64 op) {
 #define KESTRUNE_DSP_PLAIN_LABEL(i, y, s, x, b) &&front##i##y##s##x##b,
 #define KESTRUNE_DSP_BACK_LABEL(w, t, f, a) &&back##w##t##f##a,
 
-#define KESTRUNE_DSP_NEXT()                   \
-  do {                                        \
-    if (++e == end) goto stretchDone;         \
-    goto* kFronts[e->front];                  \
+#define KESTRUNE_DSP_NEXT() \
+  do {                      \
+    ++e;                    \
+    goto* e->frontAt;       \
   } while (0)
 #define KESTRUNE_DSP_PLAIN(i, y, s, x, b)                                  \
   front##i##y##s##x##b : sv = PlainFront<i, y != 0, s, x != 0, b>(r, d, *e); \
   zero = false;                                                            \
-  goto* kBacks[e->back];
+  goto* e->backAt;
 #define KESTRUNE_DSP_BACK(w, t, f, a)                                                        \
   back##w##t##f##a : PlainBack<w != 0, t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
   KESTRUNE_DSP_NEXT();
@@ -358,6 +368,7 @@ DspProgram::Entry CompileEntry(u64 op) {
 }  // namespace
 
 DspProgram::DspProgram() {
+  steps_[128] = CompileEntry(0);
   for (u32 n = 0; n < 128; ++n) {
     ops_[n] = 0;
     steps_[n] = CompileEntry(0);
@@ -372,6 +383,7 @@ void DspProgram::Compile(const Dsp& d) {
     steps_[n] = CompileEntry(d.program[n]);
     runs_[n] = kAlone[steps_[n].kind];
   }
+  threaded_ = false;
   Measure();
 }
 
@@ -381,6 +393,7 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
   ops_[n] = d.program[n];
   steps_[n] = CompileEntry(d.program[n]);
   runs_[n] = kAlone[steps_[n].kind];
+  threaded_ = false;
   Measure();
 }
 
@@ -412,10 +425,10 @@ void DspProgram::Measure() {
   }
 }
 
-void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
+void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
   Registers r(d);
   const Fixed c{d.ram, d.ringMask, d.ringBase};
-  const Entry* const steps = steps_;
+  Entry* const steps = steps_;
   u32 counter = d.stepCounter;
   const u32 length = d.programLength;
   bool zero = zeroRan;
@@ -423,19 +436,38 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
   static const void* const kFronts[kEmptyFront + 1] = {
       &&whole, KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
   static const void* const kBacks[32] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
+  if (!threaded_ || std::memcmp(coefficientsSeen_, d.coefficients, sizeof coefficientsSeen_) != 0 ||
+      std::memcmp(addressesSeen_, d.addresses, sizeof addressesSeen_) != 0) [[unlikely]] {
+    std::memcpy(coefficientsSeen_, d.coefficients, sizeof coefficientsSeen_);
+    std::memcpy(addressesSeen_, d.addresses, sizeof addressesSeen_);
+    for (Entry& s : steps_) {
+      s.frontAt = kFronts[s.front];
+      s.backAt = kBacks[s.back];
+      s.y = s32(u32(d.coefficients[s.coefficient & 63]) << 19) >> 19;
+      s.aim = (u32(d.addresses[s.address & 31]) + s.increment) & 0xFFFF;
+    }
+    threaded_ = true;
+  }
+  u32 marks = watch.times;
+  u32 ran = 0;  // the steps gone through
   while (count != 0) {
-    // How far this stretch goes before the pass ends.
+    // How far this stretch goes before the pass ends or an effect output is kept.
     u32 stop = counter + count < 128 ? counter + count : 128;
+    if (marks) stop = std::min(stop, counter + 4 * (u32(std::countr_zero(marks)) + 1) - ran);
     count -= stop - counter;
+    ran += stop - counter;
     const u32 runStop = stop < length ? stop : length;
     if (counter < runStop) {
-      const Entry* const end = steps + runStop;
+      // The entry at the end leads out of the stretch until it is done.
+      Entry* const end = steps + runStop;
+      const void* const endFront = end->frontAt;
+      end->frontAt = &&stretchDone;
       const Entry* e = steps + counter;
       s32 sv = 0;
-      goto* kFronts[e->front];
+      goto* e->frontAt;
     whole:
       if (deferred) {
-        r.memAddress = PlainAddress(d, c, *deferred, r.ringOffset);
+        r.memAddress = PlainAddress(c, *deferred, r.ringOffset);
         deferred = nullptr;
       }
       r.Store(d);
@@ -457,10 +489,11 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
       }
       KESTRUNE_DSP_NEXT();
     stretchDone:
+      end->frontAt = endFront;
       counter = runStop;
     }
     if (deferred) {
-      r.memAddress = PlainAddress(d, c, *deferred, r.ringOffset);
+      r.memAddress = PlainAddress(c, *deferred, r.ringOffset);
       deferred = nullptr;
     }
     // Past the end only a pending write lands (a pending read waits for a running step); with
@@ -473,7 +506,13 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan) const {
     if (counter == 128) {
       counter = 0;
       EndDspPass(r, d);
+      r.ReadBank(d);
       zero = false;
+    }
+    if (marks && ran == 4 * (u32(std::countr_zero(marks)) + 1)) {
+      const u32 k = (watch.first + u32(std::countr_zero(marks))) & 15;
+      watch.into[k] = d.effectOut[k];
+      marks &= marks - 1;
     }
   }
   d.stepCounter = u8(counter);

@@ -7,6 +7,14 @@
 
 namespace nemrecomp::sound {
 
+// Effect outputs kept as they stand at points of a run of steps: bit j of `times` copies effect
+// output (`first` + j) & 15 into `into` once the run has gone through 4 (j + 1) steps.
+struct EffectWatch {
+  u32 times = 0;
+  u32 first = 0;
+  s16* into = nullptr;
+};
+
 class DspProgram {
  public:
   struct alignas(32) Entry {
@@ -23,6 +31,14 @@ class DspProgram {
     u8 increment;
     u8 input, tempRead, tempWrite, coefficient, address, effect, memory;
     u8 runEnd;  // the first step at or after this one whose word is not zero (128 if none)
+    // What a stretch takes of the step from the block, filled in by the first stretch after a
+    // compile or a change of the coefficients or the address memory: the handlers of `front` and
+    // `back` (their addresses are only known there), the coefficient sign-extended and the
+    // address word plus the increment.
+    const void* frontAt;
+    const void* backAt;
+    s32 y;
+    u32 aim;
   };
   static constexpr u16 kEmpty = 256;
 
@@ -59,12 +75,17 @@ class DspProgram {
   // whether the last running step was an empty one with nothing changed since; a run of empty
   // steps after one leaves everything as it was and is jumped over. The program words must match
   // the compiled steps.
-  void Run(Dsp& d, u32 count, bool& zeroRan) const;
+  void Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch = {}) const;
 
  private:
   void Measure();
   using RunFn = void (*)(Dsp& d, const Entry& e);
-  Entry steps_[128];
+  // One past the last: a stretch's end is marked by pointing the entry there at its end.
+  mutable Entry steps_[129];
+  mutable bool threaded_ = false;  // the entries' handlers are filled in
+  // The coefficients and the address memory the entries were filled in from.
+  mutable u16 coefficientsSeen_[64] = {};
+  mutable u16 addressesSeen_[32] = {};
   RunFn runs_[128];  // each step's kernel on its own, for a step run alone
   u64 ops_[128];  // the words the steps were compiled from
   bool tableWrites_ = false;

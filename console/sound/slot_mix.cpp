@@ -1,0 +1,88 @@
+#include "console/sound/slot_mix.h"
+
+#include <bit>
+
+#include <emmintrin.h>
+
+namespace nemrecomp::sound {
+
+void MixWeights::Set(u32 n, u32 level, u32 pan) {
+  // A slot's part at attenuation a (level ^ 7): value << 14 >> a on the full side, that >> p more
+  // on the panned side (p: the pan's low bits halved), less a quarter for an odd pan. Both are
+  // exact multiples while a + p stays at most 14, which three-bit fields keep.
+  const u32 a = (level & 7) ^ 7;
+  const u32 p = (pan & 15) >> 1;
+  const s32 full = level ? s32(1u << (14 - a)) : 0;
+  const s32 side = level && (pan & 15) != 15 ? s32(1u << (14 - a - p)) : 0;
+  const s32 quarter = (pan & 15) != 15 && (pan & 1) ? -1 : 0;
+  const bool leftFull = pan & 16;
+  left[n] = leftFull ? full : side;
+  right[n] = leftFull ? side : full;
+  leftQuarter[n] = leftFull ? 0 : quarter;
+  rightQuarter[n] = leftFull ? quarter : 0;
+  if (level) groups |= 1u << (n / 4);
+}
+
+s32 SendWeight(u32 level) { return level ? s32(1u << (11 - ((level & 7) ^ 7))) : 0; }
+
+namespace {
+
+// Eight slots' values as two sets of 32-bit lanes with a zero high half, for a 16-bit
+// multiply-add.
+struct Lanes {
+  __m128i low, high;
+  explicit Lanes(const s16* v) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+    low = _mm_unpacklo_epi16(eight, _mm_setzero_si128());
+    high = _mm_unpackhi_epi16(eight, _mm_setzero_si128());
+  }
+};
+
+inline __m128i Load(const s32* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline u32 Total(__m128i v) {
+  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0x4E));
+  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0xB1));
+  return u32(_mm_cvtsi128_si32(v));
+}
+
+// One side's parts of four slots.
+inline __m128i Side(__m128i v, const s32* weight, const s32* quarter) {
+  const __m128i x = _mm_madd_epi16(v, Load(weight));
+  return _mm_srai_epi32(_mm_sub_epi32(x, _mm_and_si128(_mm_srai_epi32(x, 2), Load(quarter))), 14);
+}
+
+}  // namespace
+
+MixTotals MixOf(const s16* values, const MixWeights& w) {
+  __m128i left = _mm_setzero_si128(), right = _mm_setzero_si128();
+  __m128i lateLeft = _mm_setzero_si128(), lateRight = _mm_setzero_si128();
+  for (u32 m = w.groups; m; m &= m - 1) {
+    const u32 at = 4 * u32(std::countr_zero(m));
+    const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + at)),
+                                         _mm_setzero_si128());
+    const __m128i l = Side(v, w.left + at, w.leftQuarter + at);
+    const __m128i r = Side(v, w.right + at, w.rightQuarter + at);
+    left = _mm_add_epi32(left, l);
+    right = _mm_add_epi32(right, r);
+    if (at >= 24) {
+      // Slots 26-31.
+      const __m128i late = at == 24 ? _mm_set_epi32(-1, -1, 0, 0) : _mm_set1_epi32(-1);
+      lateLeft = _mm_add_epi32(lateLeft, _mm_and_si128(l, late));
+      lateRight = _mm_add_epi32(lateRight, _mm_and_si128(r, late));
+    }
+  }
+  return {Total(left), Total(right), Total(lateLeft), Total(lateRight)};
+}
+
+void SendsOf(const s16* values, const s32* weights, s32* sends) {
+  for (u32 n = 0; n < 32; n += 8) {
+    const Lanes lanes(values + n);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sends + n),
+                     _mm_srai_epi32(_mm_madd_epi16(lanes.low, Load(weights + n)), 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sends + n + 4),
+                     _mm_srai_epi32(_mm_madd_epi16(lanes.high, Load(weights + n + 4)), 7));
+  }
+}
+
+}  // namespace nemrecomp::sound

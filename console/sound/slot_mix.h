@@ -1,0 +1,39 @@
+// The output mix and the input mix sends of all 32 slots at once. Each slot's part of a mix or a
+// send is its value times a power of two, shifted down by a fixed count, so four slots take one
+// multiply; the sums wrap as the mix's 32-bit adds do.
+#pragma once
+
+#include "console/types.h"
+
+namespace nemrecomp::sound {
+
+// One mix's weights for the 32 slots, from each slot's level and pan: the direct mix or the
+// effect mix. A side's part is the value times its weight, less a quarter where it is marked, shifted
+// down 14 bits.
+struct MixWeights {
+  alignas(16) s32 left[32];
+  alignas(16) s32 right[32];
+  alignas(16) s32 leftQuarter[32];  // all ones where the left side loses a quarter
+  alignas(16) s32 rightQuarter[32];
+  u32 groups = 0;  // bit g: one of slots 4g to 4g + 3 mixes
+
+  // Slot n mixes at `level` (0: not at all, 7: loudest) and `pan` (bit 4: panned right, the left
+  // side full; low four bits: how far, 15 silencing the panned side).
+  void Set(u32 n, u32 level, u32 pan);
+};
+
+// A mix's left and right sums over all 32 slots and over slots 26-31 alone.
+struct MixTotals {
+  u32 left, right;
+  u32 lateLeft, lateRight;
+};
+
+MixTotals MixOf(const s16* values, const MixWeights& w);
+
+// 2^(11 - attenuation) for a send at `level` (1-7), 0 for none.
+s32 SendWeight(u32 level);
+
+// Each slot's input mix value: its output shifted up four bits and down by the send's attenuation.
+void SendsOf(const s16* values, const s32* weights, s32* sends);
+
+}  // namespace nemrecomp::sound

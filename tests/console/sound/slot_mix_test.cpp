@@ -1,0 +1,75 @@
+// The output mix and the sends of all slots at once against each slot worked out alone, as the
+// stage-by-stage path mixes: every level and pan, values across the whole range, the sums over
+// slots 26-31 apart.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "console/sound/slot_mix.h"
+
+namespace {
+
+using namespace nemrecomp;
+using sound::MixWeights;
+
+struct Sides {
+  u32 left = 0, right = 0;
+};
+
+// One slot's part of the mix, the way a single slot's stage adds it.
+Sides OneSlot(s32 value, u32 level, u32 pan) {
+  if (level == 0 || value == 0) return {};
+  const s32 a = s32(u32(value) << 14) >> (level ^ 7);
+  s32 c = 0;
+  if ((pan & 15) != 15) {
+    c = a >> ((pan & 15) >> 1);
+    if (pan & 1) c -= c >> 2;
+  }
+  if (pan & 16) return {u32(a >> 14), u32(c >> 14)};
+  return {u32(c >> 14), u32(a >> 14)};
+}
+
+TEST(SlotMix, MixesAndSendsMatchEachSlotAlone) {
+  std::mt19937 rng(7);
+  for (u32 round = 0; round < 400; ++round) {
+    MixWeights w{};
+    alignas(16) s16 values[32];
+    u32 level[32], pan[32];
+    alignas(16) s32 sendWeights[32];
+    u32 sendLevel[32];
+    for (u32 n = 0; n < 32; ++n) {
+      // Every level and pan comes round; some slots are silent, some at the ends of the range.
+      level[n] = (round + n) % 8;
+      pan[n] = (round * 7 + n * 3) % 32;
+      sendLevel[n] = (round * 5 + n) % 8;
+      const u32 pick = rng() % 8;
+      values[n] = pick == 0 ? s16(-32768) : pick == 1 ? s16(32767) : pick == 2 ? s16(0) : s16(rng());
+      w.Set(n, level[n], pan[n]);
+      sendWeights[n] = sound::SendWeight(sendLevel[n]);
+    }
+    Sides all, late;
+    for (u32 n = 0; n < 32; ++n) {
+      const Sides s = OneSlot(values[n], level[n], pan[n]);
+      all.left += s.left;
+      all.right += s.right;
+      if (n >= 26) {
+        late.left += s.left;
+        late.right += s.right;
+      }
+    }
+    const sound::MixTotals t = sound::MixOf(values, w);
+    ASSERT_EQ(t.left, all.left) << "round " << round;
+    ASSERT_EQ(t.right, all.right) << "round " << round;
+    ASSERT_EQ(t.lateLeft, late.left) << "round " << round;
+    ASSERT_EQ(t.lateRight, late.right) << "round " << round;
+
+    s32 sends[32];
+    sound::SendsOf(values, sendWeights, sends);
+    for (u32 n = 0; n < 32; ++n) {
+      if (sendLevel[n] == 0) continue;  // a send without a level is not read
+      ASSERT_EQ(sends[n], s32(u32(values[n]) << 4) >> (sendLevel[n] ^ 7)) << "round " << round << " slot " << n;
+    }
+  }
+}
+
+}  // namespace
