@@ -1412,10 +1412,10 @@ bool Chip::SlotBySlotFits() {
     };
     sendsOf(true);
     // A mix of an effect output needs its own cut only where a step before the next cut that
-    // must stay (the output's, the pass's end, the sample's end) writes an effect output; else
+    // must stay (the output's, the pass's end, the sample's end) writes that effect output; else
     // it reads the same there. A mix of the external input reads nothing the steps write.
     const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
-    const u32 effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
+    const std::array<u32, 16>& effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
     IdlePlan& plan = idle_;
     if (!plan.movedKnown || plan.movedTimes != effectTimes || plan.movedPassEnd != passEnd) {
       u32 moved = 0;
@@ -1423,7 +1423,8 @@ bool Chip::SlotBySlotFits() {
         const u32 i = u32(std::countr_zero(m));
         const u32 next = u32(std::countr_zero(barriers & ~((2u << i) - 1)));
         const u32 between = ((2u << next) - 1) & ~((2u << i) - 1);
-        if (((i - 6) & 31) >= 16 || (effectTimes & between) == 0) moved |= 1u << i;
+        const u32 o = (i - 6) & 31;
+        if (o >= 16 || (effectTimes[o] & between) == 0) moved |= 1u << i;
       }
       plan.movedKnown = true;
       plan.movedTimes = effectTimes;

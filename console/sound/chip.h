@@ -2,6 +2,7 @@
 // of the 68000 and of the main processors, a DMA engine and the stereo output stage, over sound RAM.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 
@@ -243,7 +244,8 @@ class Chip {
     // The mixes of effect outputs done at a later cut, for the effects program's slot-times that
     // write one and the pass's end they were worked out for.
     bool movedKnown = false;
-    u32 movedTimes = 0, movedPassEnd = 0, moved = 0;
+    std::array<u32, 16> movedTimes{};
+    u32 movedPassEnd = 0, moved = 0;
     // The busy slots whose fetch windows the effects program's writes can reach, for the ring and
     // span they were measured against. A window holds from when it was measured until a write to
     // its slot, which drops the plan.

@@ -397,13 +397,13 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
   Measure();
 }
 
-u32 DspProgram::EffectSlotTimes(u32 first, u32 length) {
+const std::array<u32, 16>& DspProgram::EffectSlotTimes(u32 first, u32 length) {
   if (!effectTimesKnown_ || effectFirst_ != first || effectLength_ != length) {
-    u32 times = 0;
+    std::array<u32, 16> times{};
     for (u32 t = 0; t < 32; ++t) {
       for (u32 k = 0; k < 4; ++k) {
         const u32 n = (first + 4 * t + k) & 127;
-        if (n < length && (steps_[n].flags & D::kEffectOut)) times |= 1u << t;
+        if (n < length && (steps_[n].flags & D::kEffectOut)) times[steps_[n].effect & 15] |= 1u << t;
       }
     }
     effectTimesKnown_ = true;

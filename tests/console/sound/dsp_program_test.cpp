@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -181,11 +182,11 @@ TEST(DspProgram, EffectSlotTimesFollowTheSteps) {
     else for (u32 s = 0; s < 128; ++s) program.Recompile(d, s);
     for (int ask = 0; ask < 8; ++ask) {
       const u32 first = u32(rng() % 128), length = u32(rng() % 129);
-      u32 expected = 0;
+      std::array<u32, 16> expected{};
       for (u32 t = 0; t < 32; ++t)
         for (u32 k = 0; k < 4; ++k) {
           const u32 n = (first + 4 * t + k) % 128;
-          if (n < length && ((d.program[n] >> 28) & 1)) expected |= 1u << t;
+          if (n < length && ((d.program[n] >> 28) & 1)) expected[(d.program[n] >> 24) & 15] |= 1u << t;
         }
       ASSERT_EQ(program.EffectSlotTimes(first, length), expected) << round << " " << first << " " << length;
     }
