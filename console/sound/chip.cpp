@@ -310,6 +310,10 @@ constexpr auto kAmplitudeWaves = [] {
   return (phase & 0x3FFF) + u32(Shl(s32(s.frequency) + p, shift) >> 4);
 }
 
+// Whether an LFO's output at a position holds for as long as the slot's registers do: all but a
+// noise wave's with a depth.
+[[gnu::always_inline]] inline bool Keeps(u32 wave, u32 depth) { return wave != 3 || depth == 0; }
+
 }  // namespace
 
 [[gnu::always_inline]] inline void Chip::Trigger(Slot& s) {
@@ -794,6 +798,8 @@ void Chip::PlanIdle() {
     p.sendWeights[n] = SendWeight(p.sends[n]);
   }
   for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
+  std::fill(std::begin(p.stepAt), std::end(p.stepAt), kNotKept);
+  std::fill(std::begin(p.amAt), std::end(p.amAt), kNotKept);
   for (u32 i = 0; i < 32; ++i) p.selectsBefore[i + 1] = u16(p.selectsBefore[i] | (1u << p.select[(i - 6) & 31]));
   for (u32 i = 32; i-- > 0;) p.selectsFrom[i] = u16(p.selectsFrom[i + 1] | (1u << p.select[(i - 6) & 31]));
   for (u32 i = 0; i < 32; ++i) {
@@ -1163,7 +1169,13 @@ void Chip::SlotBySlotSample() {
   }
   if (s.lfoReset) lfo = 0;
   const u32 previousPhase = s.phaseAcc;
-  const u32 phaseAcc = NextPhase(s, previousPhase, VibratoAt(s, q, steps.At(n)));
+  // The step is worked out again only when the LFO moves.
+  IdlePlan& p = idle_;
+  if (p.stepAt[n] != q) {
+    p.step[n] = NextPhase(s, 0, VibratoAt(s, q, steps.At(n)));
+    p.stepAt[n] = Keeps(s.pmWave, s.pmDepth) ? u16(q) : kNotKept;
+  }
+  const u32 phaseAcc = (previousPhase & 0x3FFF) + p.step[n];
   if (s.loopReached && !s.reverse && s.loopMode == 1) {
     // Round a forward loop, the advance stage of nearly every looped sample.
     u32 position = s.position + (previousPhase >> 14);
@@ -1209,7 +1221,13 @@ void Chip::SlotBySlotSample() {
   const s16 sample1 =
       s16(FetchAt(ram, s, (pos + 1) & 0xFFFF, modOffset, Carry(next.previousPhase, next.reverse, modOffset)) ^ signMask);
   const s16 output = Interpolated(sample0, sample1, s32((((previousPhase ^ d) >> 8) + u32(modOffset) * 2) & 0x3F));
-  const u8 amOutput = AmplitudeLfoAt(s, steps.At(t + 1));
+  IdlePlan& p = idle_;
+  const u32 q = s.lfoPosition;
+  if (p.amAt[n] != q) {
+    p.am[n] = AmplitudeLfoAt(s, steps.At(t + 1));
+    p.amAt[n] = Keeps(s.amWave, s.amDepth) ? u16(q) : kNotKept;
+  }
+  const u8 amOutput = p.am[n];
   s.modOffset = modOffset;
   s.sample0 = sample0;
   s.sample1 = sample1;

@@ -252,7 +252,13 @@ class Chip {
     bool windowsKnown = false;
     u32 windowsMeeting = 0;
     u32 windowsBase = 0, windowsSpan = 0;
+    // A playing slot's pitch step (phase accumulator step with its vibrato) and amplitude LFO
+    // output, for the LFO position they were worked out at, or kNotKept.
+    u16 stepAt[32], amAt[32];
+    u32 step[32];
+    u8 am[32];
   };
+  static constexpr u16 kNotKept = 0xFFFF;
   IdlePlan idle_;
 };
 
