@@ -250,13 +250,28 @@ void Chip::ProgramChanged() {
 namespace {
 
 // The LFO's tick of a pitch stage: the counter runs up to the period and starts again, moving the
-// position on; a reset holds the position at 0.
-[[gnu::always_inline]] inline void TickLfo(Slot& s) {
-  if (++s.lfoCounter == s.lfoPeriod) {
-    s.lfoCounter = 0;
-    ++s.lfoPosition;
+// position on; a reset holds the position at 0. Worked out apart from the slot for a stage on
+// locals.
+struct LfoTick {
+  u32 counter;
+  u8 position;
+};
+
+[[gnu::always_inline]] inline LfoTick TickedLfo(const Slot& s) {
+  LfoTick t{s.lfoCounter + 1, s.lfoPosition};
+  if (t.counter == s.lfoPeriod) {
+    t.counter = 0;
+    ++t.position;
   }
-  if (s.lfoReset) s.lfoPosition = 0;
+  if (s.lfoReset) t.position = 0;
+  return t;
+}
+
+[[gnu::always_inline]] inline void TickLfo(Slot& s) {
+  const LfoTick t = TickedLfo(s);
+  s.lfoCounter = t.counter;
+  // Stored only when it moves: a byte stored makes whatever is read after it be read again.
+  if (t.position != s.lfoPosition) s.lfoPosition = t.position;
 }
 
 // The envelope stage's output between two samples, `w` (0-63) of the way to the second.
@@ -1068,7 +1083,8 @@ void Chip::SlotBySlotSample() {
     Attenuate(slots[29]);
     out[29] = slots[29].output;
   }
-  // Slot 30 fetches at slot-time 0, slot 31 at 1, and each goes on to its attenuation stage.
+  // Slot 30 fetches at slot-time 0, slot 31 at 1, and each goes on to its attenuation stage; one
+  // playing sound RAM takes them as the others do.
   auto lastStages = [&](u32 n, u32 t) {
     Slot& s = slots[n];
     if (s.source == 0 && s.active) {
@@ -1161,13 +1177,7 @@ void Chip::SlotBySlotSample() {
     return;
   }
   const u32 q = s.lfoPosition;
-  u32 counter = s.lfoCounter + 1;
-  u8 lfo = u8(q);
-  if (counter == s.lfoPeriod) {
-    counter = 0;
-    ++lfo;
-  }
-  if (s.lfoReset) lfo = 0;
+  const LfoTick lfo = TickedLfo(s);
   const u32 previousPhase = s.phaseAcc;
   // The step is worked out again only when the LFO moves.
   IdlePlan& p = idle_;
@@ -1190,8 +1200,8 @@ void Chip::SlotBySlotSample() {
     s.reverse = w.reverse;
     s.loopReached = w.loopReached;
   }
-  s.lfoCounter = counter;
-  s.lfoPosition = lfo;
+  s.lfoCounter = lfo.counter;
+  s.lfoPosition = lfo.position;
   s.previousPhase = previousPhase;
   s.phaseAcc = phaseAcc;
 }
@@ -1234,17 +1244,7 @@ void Chip::SlotBySlotSample() {
   s.output = output;
   s.amOutput = amOutput;
   EnvelopeLevel(s);
-  if (!s.active) [[unlikely]] {
-    Level(s);
-    Attenuate(s);
-    out[n] = s.output;
-    return;
-  }
-  const u32 ta = std::min<u32>(amOutput + s.envOutput + 4u * s.totalLevel, 1023);
-  s.totalAttenuation = ta;
-  const s16 attenuated = s.direct ? output : Attenuated(output, ta);
-  s.output = attenuated;
-  out[n] = attenuated;
+  LevelStages(n, output, amOutput, out);
 }
 
 // A busy slot's fetch, envelope, level and attenuation stages in this sample, slot-times n + 2 to
@@ -1300,18 +1300,24 @@ void Chip::SlotBySlotSample() {
   s.output = output;
   s.amOutput = 0;
   EnvelopeLevel(s);
+  LevelStages(n, output, 0, out);
+}
+
+// A playing slot's level and attenuation stages after its envelope stage left `output` and
+// `amOutput` in it: those of a slot the envelope stage stopped as they are.
+[[gnu::always_inline]] inline void Chip::LevelStages(u32 n, s16 output, u32 amOutput, s16* out) {
+  Slot& s = slots[n];
   if (!s.active) [[unlikely]] {
     Level(s);
     Attenuate(s);
     out[n] = s.output;
     return;
   }
-  // The level and attenuation stages of a playing slot.
-  const u32 ta = std::min<u32>(s.envOutput + 4u * s.totalLevel, 1023);
+  const u32 ta = std::min<u32>(amOutput + s.envOutput + 4u * s.totalLevel, 1023);
   s.totalAttenuation = ta;
-  if (!s.direct) output = Attenuated(output, ta);
-  s.output = output;
-  out[n] = output;
+  const s16 attenuated = s.direct ? output : Attenuated(output, ta);
+  s.output = attenuated;
+  out[n] = attenuated;
 }
 
 bool Chip::SlotBySlotFits() {

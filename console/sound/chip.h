@@ -183,6 +183,7 @@ class Chip {
   void PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps, bool keyEvent);
   void PlayingStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlayingStagesAt(u32 n, u32 t, const NoiseSteps& steps, s16* out);
+  void LevelStages(u32 n, s16 output, u32 amOutput, s16* out);
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
