@@ -413,6 +413,13 @@ struct Travel {
     return {s.source, s.active, s.loopReached, s.reverse, s.loopStart, s.loopEnd, s.loopMode, s.position,
             s.previousPhase};
   }
+  // What an advance stage changes, back in the slot.
+  void Advanced(Slot& s) const {
+    s.position = position;
+    s.active = active;
+    s.reverse = reverse;
+    s.loopReached = loopReached;
+  }
 };
 
 }  // namespace
@@ -1195,10 +1202,7 @@ void Chip::SlotBySlotSample() {
     Travel w = Travel::Of(s);
     w.previousPhase = previousPhase;
     AdvancePosition(w);
-    s.position = w.position;
-    s.active = w.active;
-    s.reverse = w.reverse;
-    s.loopReached = w.loopReached;
+    w.Advanced(s);
   }
   s.lfoCounter = lfo.counter;
   s.lfoPosition = lfo.position;
