@@ -250,13 +250,28 @@ void Chip::ProgramChanged() {
 namespace {
 
 // The LFO's tick of a pitch stage: the counter runs up to the period and starts again, moving the
-// position on; a reset holds the position at 0.
-[[gnu::always_inline]] inline void TickLfo(Slot& s) {
-  if (++s.lfoCounter == s.lfoPeriod) {
-    s.lfoCounter = 0;
-    ++s.lfoPosition;
+// position on; a reset holds the position at 0. Worked out apart from the slot for a stage on
+// locals.
+struct LfoTick {
+  u32 counter;
+  u8 position;
+};
+
+[[gnu::always_inline]] inline LfoTick TickedLfo(const Slot& s) {
+  LfoTick t{s.lfoCounter + 1, s.lfoPosition};
+  if (t.counter == s.lfoPeriod) {
+    t.counter = 0;
+    ++t.position;
   }
-  if (s.lfoReset) s.lfoPosition = 0;
+  if (s.lfoReset) t.position = 0;
+  return t;
+}
+
+[[gnu::always_inline]] inline void TickLfo(Slot& s) {
+  const LfoTick t = TickedLfo(s);
+  s.lfoCounter = t.counter;
+  // Stored only when it moves: a byte stored makes whatever is read after it be read again.
+  if (t.position != s.lfoPosition) s.lfoPosition = t.position;
 }
 
 // The envelope stage's output between two samples, `w` (0-63) of the way to the second.
@@ -309,6 +324,10 @@ constexpr auto kAmplitudeWaves = [] {
   const u32 shift = (u32(s.octave) & 15) ^ 8;
   return (phase & 0x3FFF) + u32(Shl(s32(s.frequency) + p, shift) >> 4);
 }
+
+// Whether an LFO's output at a position holds for as long as the slot's registers do: all but a
+// noise wave's with a depth.
+[[gnu::always_inline]] inline bool Keeps(u32 wave, u32 depth) { return wave != 3 || depth == 0; }
 
 }  // namespace
 
@@ -393,6 +412,13 @@ struct Travel {
   static Travel Of(const Slot& s) {
     return {s.source, s.active, s.loopReached, s.reverse, s.loopStart, s.loopEnd, s.loopMode, s.position,
             s.previousPhase};
+  }
+  // What an advance stage changes, back in the slot.
+  void Advanced(Slot& s) const {
+    s.position = position;
+    s.active = active;
+    s.reverse = reverse;
+    s.loopReached = loopReached;
   }
 };
 
@@ -794,6 +820,8 @@ void Chip::PlanIdle() {
     p.sendWeights[n] = SendWeight(p.sends[n]);
   }
   for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
+  std::fill(std::begin(p.stepAt), std::end(p.stepAt), kNotKept);
+  std::fill(std::begin(p.amAt), std::end(p.amAt), kNotKept);
   for (u32 i = 0; i < 32; ++i) p.selectsBefore[i + 1] = u16(p.selectsBefore[i] | (1u << p.select[(i - 6) & 31]));
   for (u32 i = 32; i-- > 0;) p.selectsFrom[i] = u16(p.selectsFrom[i + 1] | (1u << p.select[(i - 6) & 31]));
   for (u32 i = 0; i < 32; ++i) {
@@ -1062,7 +1090,8 @@ void Chip::SlotBySlotSample() {
     Attenuate(slots[29]);
     out[29] = slots[29].output;
   }
-  // Slot 30 fetches at slot-time 0, slot 31 at 1, and each goes on to its attenuation stage.
+  // Slot 30 fetches at slot-time 0, slot 31 at 1, and each goes on to its attenuation stage; one
+  // playing sound RAM takes them as the others do.
   auto lastStages = [&](u32 n, u32 t) {
     Slot& s = slots[n];
     if (s.source == 0 && s.active) {
@@ -1155,15 +1184,15 @@ void Chip::SlotBySlotSample() {
     return;
   }
   const u32 q = s.lfoPosition;
-  u32 counter = s.lfoCounter + 1;
-  u8 lfo = u8(q);
-  if (counter == s.lfoPeriod) {
-    counter = 0;
-    ++lfo;
-  }
-  if (s.lfoReset) lfo = 0;
+  const LfoTick lfo = TickedLfo(s);
   const u32 previousPhase = s.phaseAcc;
-  const u32 phaseAcc = NextPhase(s, previousPhase, VibratoAt(s, q, steps.At(n)));
+  // The step is worked out again only when the LFO moves.
+  IdlePlan& p = idle_;
+  if (p.stepAt[n] != q) {
+    p.step[n] = NextPhase(s, 0, VibratoAt(s, q, steps.At(n)));
+    p.stepAt[n] = Keeps(s.pmWave, s.pmDepth) ? u16(q) : kNotKept;
+  }
+  const u32 phaseAcc = (previousPhase & 0x3FFF) + p.step[n];
   if (s.loopReached && !s.reverse && s.loopMode == 1) {
     // Round a forward loop, the advance stage of nearly every looped sample.
     u32 position = s.position + (previousPhase >> 14);
@@ -1173,13 +1202,10 @@ void Chip::SlotBySlotSample() {
     Travel w = Travel::Of(s);
     w.previousPhase = previousPhase;
     AdvancePosition(w);
-    s.position = w.position;
-    s.active = w.active;
-    s.reverse = w.reverse;
-    s.loopReached = w.loopReached;
+    w.Advanced(s);
   }
-  s.lfoCounter = counter;
-  s.lfoPosition = lfo;
+  s.lfoCounter = lfo.counter;
+  s.lfoPosition = lfo.position;
   s.previousPhase = previousPhase;
   s.phaseAcc = phaseAcc;
 }
@@ -1209,24 +1235,20 @@ void Chip::SlotBySlotSample() {
   const s16 sample1 =
       s16(FetchAt(ram, s, (pos + 1) & 0xFFFF, modOffset, Carry(next.previousPhase, next.reverse, modOffset)) ^ signMask);
   const s16 output = Interpolated(sample0, sample1, s32((((previousPhase ^ d) >> 8) + u32(modOffset) * 2) & 0x3F));
-  const u8 amOutput = AmplitudeLfoAt(s, steps.At(t + 1));
+  IdlePlan& p = idle_;
+  const u32 q = s.lfoPosition;
+  if (p.amAt[n] != q) {
+    p.am[n] = AmplitudeLfoAt(s, steps.At(t + 1));
+    p.amAt[n] = Keeps(s.amWave, s.amDepth) ? u16(q) : kNotKept;
+  }
+  const u8 amOutput = p.am[n];
   s.modOffset = modOffset;
   s.sample0 = sample0;
   s.sample1 = sample1;
   s.output = output;
   s.amOutput = amOutput;
   EnvelopeLevel(s);
-  if (!s.active) [[unlikely]] {
-    Level(s);
-    Attenuate(s);
-    out[n] = s.output;
-    return;
-  }
-  const u32 ta = std::min<u32>(amOutput + s.envOutput + 4u * s.totalLevel, 1023);
-  s.totalAttenuation = ta;
-  const s16 attenuated = s.direct ? output : Attenuated(output, ta);
-  s.output = attenuated;
-  out[n] = attenuated;
+  LevelStages(n, output, amOutput, out);
 }
 
 // A busy slot's fetch, envelope, level and attenuation stages in this sample, slot-times n + 2 to
@@ -1282,18 +1304,24 @@ void Chip::SlotBySlotSample() {
   s.output = output;
   s.amOutput = 0;
   EnvelopeLevel(s);
+  LevelStages(n, output, 0, out);
+}
+
+// A playing slot's level and attenuation stages after its envelope stage left `output` and
+// `amOutput` in it: those of a slot the envelope stage stopped as they are.
+[[gnu::always_inline]] inline void Chip::LevelStages(u32 n, s16 output, u32 amOutput, s16* out) {
+  Slot& s = slots[n];
   if (!s.active) [[unlikely]] {
     Level(s);
     Attenuate(s);
     out[n] = s.output;
     return;
   }
-  // The level and attenuation stages of a playing slot.
-  const u32 ta = std::min<u32>(s.envOutput + 4u * s.totalLevel, 1023);
+  const u32 ta = std::min<u32>(amOutput + s.envOutput + 4u * s.totalLevel, 1023);
   s.totalAttenuation = ta;
-  if (!s.direct) output = Attenuated(output, ta);
-  s.output = output;
-  out[n] = output;
+  const s16 attenuated = s.direct ? output : Attenuated(output, ta);
+  s.output = attenuated;
+  out[n] = attenuated;
 }
 
 bool Chip::SlotBySlotFits() {
@@ -1412,10 +1440,10 @@ bool Chip::SlotBySlotFits() {
     };
     sendsOf(true);
     // A mix of an effect output needs its own cut only where a step before the next cut that
-    // must stay (the output's, the pass's end, the sample's end) writes an effect output; else
+    // must stay (the output's, the pass's end, the sample's end) writes that effect output; else
     // it reads the same there. A mix of the external input reads nothing the steps write.
     const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
-    const u32 effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
+    const std::array<u32, 16>& effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
     IdlePlan& plan = idle_;
     if (!plan.movedKnown || plan.movedTimes != effectTimes || plan.movedPassEnd != passEnd) {
       u32 moved = 0;
@@ -1423,7 +1451,8 @@ bool Chip::SlotBySlotFits() {
         const u32 i = u32(std::countr_zero(m));
         const u32 next = u32(std::countr_zero(barriers & ~((2u << i) - 1)));
         const u32 between = ((2u << next) - 1) & ~((2u << i) - 1);
-        if (((i - 6) & 31) >= 16 || (effectTimes & between) == 0) moved |= 1u << i;
+        const u32 o = (i - 6) & 31;
+        if (o >= 16 || (effectTimes[o] & between) == 0) moved |= 1u << i;
       }
       plan.movedKnown = true;
       plan.movedTimes = effectTimes;

@@ -2,6 +2,7 @@
 // of the 68000 and of the main processors, a DMA engine and the stereo output stage, over sound RAM.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 
@@ -182,6 +183,7 @@ class Chip {
   void PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps, bool keyEvent);
   void PlayingStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlayingStagesAt(u32 n, u32 t, const NoiseSteps& steps, s16* out);
+  void LevelStages(u32 n, s16 output, u32 amOutput, s16* out);
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
@@ -243,14 +245,21 @@ class Chip {
     // The mixes of effect outputs done at a later cut, for the effects program's slot-times that
     // write one and the pass's end they were worked out for.
     bool movedKnown = false;
-    u32 movedTimes = 0, movedPassEnd = 0, moved = 0;
+    std::array<u32, 16> movedTimes{};
+    u32 movedPassEnd = 0, moved = 0;
     // The busy slots whose fetch windows the effects program's writes can reach, for the ring and
     // span they were measured against. A window holds from when it was measured until a write to
     // its slot, which drops the plan.
     bool windowsKnown = false;
     u32 windowsMeeting = 0;
     u32 windowsBase = 0, windowsSpan = 0;
+    // A playing slot's pitch step (phase accumulator step with its vibrato) and amplitude LFO
+    // output, for the LFO position they were worked out at, or kNotKept.
+    u16 stepAt[32], amAt[32];
+    u32 step[32];
+    u8 am[32];
   };
+  static constexpr u16 kNotKept = 0xFFFF;
   IdlePlan idle_;
 };
 

@@ -397,13 +397,13 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
   Measure();
 }
 
-u32 DspProgram::EffectSlotTimes(u32 first, u32 length) {
+const std::array<u32, 16>& DspProgram::EffectSlotTimes(u32 first, u32 length) {
   if (!effectTimesKnown_ || effectFirst_ != first || effectLength_ != length) {
-    u32 times = 0;
+    std::array<u32, 16> times{};
     for (u32 t = 0; t < 32; ++t) {
       for (u32 k = 0; k < 4; ++k) {
         const u32 n = (first + 4 * t + k) & 127;
-        if (n < length && (steps_[n].flags & D::kEffectOut)) times |= 1u << t;
+        if (n < length && (steps_[n].flags & D::kEffectOut)) times[steps_[n].effect & 15] |= 1u << t;
       }
     }
     effectTimesKnown_ = true;
@@ -450,14 +450,34 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
   }
   u32 marks = watch.times;
   u32 ran = 0;  // the steps gone through
+  // An effect output kept where a stretch goes on: the step after the point leads to `watchPoint`
+  // first, which keeps it and puts the step's own handler back.
+  struct Patch {
+    Entry* at;
+    const void* front;
+    u32 effect;
+  };
+  Patch patches[32];
+  u32 patched = 0, taken = 0;
+  auto keep = [&](u32 k) { watch.into[k] = d.effectOut[k]; };
   while (count != 0) {
-    // How far this stretch goes before the pass ends or an effect output is kept.
-    u32 stop = counter + count < 128 ? counter + count : 128;
-    if (marks) stop = std::min(stop, counter + 4 * (u32(std::countr_zero(marks)) + 1) - ran);
+    // How far this stretch goes before the pass ends.
+    const u32 stop = counter + count < 128 ? counter + count : 128;
     count -= stop - counter;
+    const u32 ranBefore = ran;
     ran += stop - counter;
     const u32 runStop = stop < length ? stop : length;
     if (counter < runStop) {
+      patched = taken = 0;
+      for (u32 m = marks; m; m &= m - 1) {
+        const u32 j = u32(std::countr_zero(m));
+        const u32 at = 4 * (j + 1) - ranBefore;  // steps from the counter
+        if (at >= runStop - counter) break;      // kept after the stretch
+        Entry* const step = steps + counter + at;
+        patches[patched++] = {step, step->frontAt, (watch.first + j) & 15};
+        step->frontAt = &&watchPoint;
+        marks &= ~(1u << j);
+      }
       // The entry at the end leads out of the stretch until it is done.
       Entry* const end = steps + runStop;
       const void* const endFront = end->frontAt;
@@ -477,11 +497,23 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
       KESTRUNE_DSP_NEXT();
       KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN)
       KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK)
+    watchPoint : {
+      const Patch& w = patches[taken++];
+      keep(w.effect);
+      w.at->frontAt = w.front;
+      goto* w.front;
+    }
     empty:
       if (zero && !r.readPending && !r.writePending) {
         // An empty step after an empty step that ran, nothing in flight: every one up to the
-        // next instruction reads what its predecessor read and writes what it wrote.
-        e = steps + (e->runEnd < runStop ? e->runEnd : runStop) - 1;
+        // next instruction reads what its predecessor read and writes what it wrote, none an
+        // effect output.
+        const Entry* const next = steps + (e->runEnd < runStop ? e->runEnd : runStop);
+        for (; taken < patched && patches[taken].at < next; ++taken) {
+          keep(patches[taken].effect);
+          patches[taken].at->frontAt = patches[taken].front;
+        }
+        e = next - 1;
       } else {
         ExecZero(r, d, c);
         deferred = nullptr;
@@ -509,11 +541,9 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
       r.ReadBank(d);
       zero = false;
     }
-    if (marks && ran == 4 * (u32(std::countr_zero(marks)) + 1)) {
-      const u32 k = (watch.first + u32(std::countr_zero(marks))) & 15;
-      watch.into[k] = d.effectOut[k];
-      marks &= marks - 1;
-    }
+    // Steps past the program's end and a pass's end leave the effect outputs as they are.
+    for (; marks && 4 * (u32(std::countr_zero(marks)) + 1) <= ran; marks &= marks - 1)
+      keep((watch.first + u32(std::countr_zero(marks))) & 15);
   }
   d.stepCounter = u8(counter);
   r.Store(d);

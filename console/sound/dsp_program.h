@@ -3,6 +3,8 @@
 // measured so that a stretch of steps run back to back can jump over the part that changes nothing.
 #pragma once
 
+#include <array>
+
 #include "console/sound/dsp.h"
 
 namespace nemrecomp::sound {
@@ -58,9 +60,9 @@ class DspProgram {
     return end < length ? end : length;
   }
 
-  // Bit t: one of the four steps from `first` + 4t on (round the program) that run, those below
-  // `length`, writes an effect output.
-  u32 EffectSlotTimes(u32 first, u32 length);
+  // For each effect output, bit t: one of the four steps from `first` + 4t on (round the program)
+  // that run, those below `length`, writes it.
+  const std::array<u32, 16>& EffectSlotTimes(u32 first, u32 length);
 
   // Runs step n (below the program length) and nothing else; the step counter stays. A step whose
   // word no longer matches is compiled again first, whoever changed the word.
@@ -91,7 +93,8 @@ class DspProgram {
   bool tableWrites_ = false;
   // EffectSlotTimes' last answer and what it was asked; a program change drops it.
   bool effectTimesKnown_ = false;
-  u32 effectFirst_ = 0, effectLength_ = 0, effectTimes_ = 0;
+  u32 effectFirst_ = 0, effectLength_ = 0;
+  std::array<u32, 16> effectTimes_{};
 };
 
 }  // namespace nemrecomp::sound

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -88,7 +89,17 @@ TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
       u32 left = 128;
       while (left != 0) {
         const u32 count = how == 2 ? left : std::min<u32>(left, 1 + u32(rng() % (how == 0 ? 4 : 48)));
-        for (u32 k = 0; k < count; ++k) ReferenceStep(ref.dsp);
+        // A stretch keeps effect outputs as they stand after some of its four-step points.
+        s16 expectedKept[16] = {}, kept[16] = {};
+        const u32 points = std::min<u32>(count / 4, 16);
+        const u32 watchFirst = u32(rng() % 32);
+        const u32 watchTimes = points ? u32(rng()) & ((1u << points) - 1) : 0;
+        for (u32 k = 0; k < count; ++k) {
+          ReferenceStep(ref.dsp);
+          const u32 j = (k + 1) / 4 - 1;
+          if ((k + 1) % 4 == 0 && j < 16 && ((watchTimes >> j) & 1))
+            expectedKept[(watchFirst + j) & 15] = ref.dsp.effectOut[(watchFirst + j) & 15];
+        }
         if (how == 0) {
           for (u32 k = 0; k < count; ++k) {
             Dsp& d = fast.dsp;
@@ -105,7 +116,8 @@ TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
             }
           }
         } else {
-          program.Run(fast.dsp, count, zeroRan);
+          program.Run(fast.dsp, count, zeroRan, {watchTimes, watchFirst, kept});
+          ASSERT_EQ(std::memcmp(kept, expectedKept, sizeof kept), 0) << "round " << round << " sample " << sample;
         }
         left -= count;
         Expect(ref, fast, round, sample);
@@ -181,11 +193,11 @@ TEST(DspProgram, EffectSlotTimesFollowTheSteps) {
     else for (u32 s = 0; s < 128; ++s) program.Recompile(d, s);
     for (int ask = 0; ask < 8; ++ask) {
       const u32 first = u32(rng() % 128), length = u32(rng() % 129);
-      u32 expected = 0;
+      std::array<u32, 16> expected{};
       for (u32 t = 0; t < 32; ++t)
         for (u32 k = 0; k < 4; ++k) {
           const u32 n = (first + 4 * t + k) % 128;
-          if (n < length && ((d.program[n] >> 28) & 1)) expected |= 1u << t;
+          if (n < length && ((d.program[n] >> 28) & 1)) expected[(d.program[n] >> 24) & 15] |= 1u << t;
         }
       ASSERT_EQ(program.EffectSlotTimes(first, length), expected) << round << " " << first << " " << length;
     }
