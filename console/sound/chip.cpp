@@ -820,6 +820,7 @@ void Chip::PlanIdle() {
     p.sendWeights[n] = SendWeight(p.sends[n]);
   }
   for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
+  p.quietDirect = MixOf(p.out, p.directMix);
   std::fill(std::begin(p.stepAt), std::end(p.stepAt), kNotKept);
   std::fill(std::begin(p.amAt), std::end(p.amAt), kNotKept);
   for (u32 i = 0; i < 32; ++i) p.selectsBefore[i + 1] = u16(p.selectsBefore[i] | (1u << p.select[(i - 6) & 31]));
@@ -1372,7 +1373,8 @@ bool Chip::SlotBySlotFits() {
   // slots 26-31 go into this sample's, the rest into the next one's. A mix of an effect output
   // (slots 0-15) or the external input (16 and 17) falls after the output; the value it reads at
   // its place is kept and mixed at the end.
-  const MixTotals direct = MixOf(out, p.directMix);
+  // Quiet slots' outputs, and so their mix, hold while the plan does.
+  const MixTotals direct = out == p.out ? p.quietDirect : MixOf(out, p.directMix);
   mixLeft = s32(u32(mixLeft) + direct.lateLeft);
   mixRight = s32(u32(mixRight) + direct.lateRight);
   alignas(16) s16 effectIn[32] = {};
@@ -1515,7 +1517,7 @@ bool Chip::SlotBySlotFits() {
     }
   }
 
-  const MixTotals effects = MixOf(effectIn, p.effectMix);
+  const MixTotals effects = p.effectMix.groups ? MixOf(effectIn, p.effectMix) : MixTotals{};
   mixLeft = s32(u32(mixLeft) + (direct.left - direct.lateLeft) + effects.left);
   mixRight = s32(u32(mixRight) + (direct.right - direct.lateRight) + effects.right);
   stackPointer = (stackPointer + 32) & 63;

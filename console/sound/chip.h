@@ -116,7 +116,8 @@ class Chip {
   void Write(u32 offset, u16 value, bool word);
   void Step(u32 step);  // one of the 32 slot steps of a sample, everything worked out afresh
   void Sample();        // all 32 steps of a sample, skipping what quiet slots and empty steps leave alone
-  // Takes the effects program apart again; for code that writes dsp.program directly.
+  // Takes the effects program apart again; for code that writes dsp.program, the coefficients or
+  // the address memory directly.
   void ProgramChanged();
   // Brings the LFOs of quiet slots up to date, which samples leave until something looks at them;
   // for code that reads or changes the slots directly. Register access and the save state need no
@@ -230,6 +231,7 @@ class Chip {
     s32 send[32] = {};  // each slot's input mix value
     alignas(16) s32 sendWeights[32] = {};
     MixWeights directMix{}, effectMix{};
+    MixTotals quietDirect{};  // the direct mix of `out`
     u8 select[32] = {};
     u8 sends[32] = {};  // nonzero: the slot has an input mix level
     bool anySend = false;

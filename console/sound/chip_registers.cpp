@@ -316,9 +316,11 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
   } else if (a < 0x780) {
     u16& c = dsp.coefficients[(a >> 1) & 63];
     c = u16((merge(u16(c << 3)) >> 3) & 0x1FFF);
+    effects_.BlockWritten();
   } else if (a < 0x7C0) {
     u16& w = dsp.addresses[(a >> 1) & 31];
     w = merge(w);
+    effects_.BlockWritten();
   } else if (a < 0x800) {
   } else if (a < 0xC00) {
     const u32 s = (a >> 3) & 127;

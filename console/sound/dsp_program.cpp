@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <utility>
 
 namespace nemrecomp::sound {
@@ -436,10 +435,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
   static const void* const kFronts[kEmptyFront + 1] = {
       &&whole, KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
   static const void* const kBacks[32] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
-  if (!threaded_ || std::memcmp(coefficientsSeen_, d.coefficients, sizeof coefficientsSeen_) != 0 ||
-      std::memcmp(addressesSeen_, d.addresses, sizeof addressesSeen_) != 0) [[unlikely]] {
-    std::memcpy(coefficientsSeen_, d.coefficients, sizeof coefficientsSeen_);
-    std::memcpy(addressesSeen_, d.addresses, sizeof addressesSeen_);
+  if (!threaded_) [[unlikely]] {
     for (Entry& s : steps_) {
       s.frontAt = kFronts[s.front];
       s.backAt = kBacks[s.back];

@@ -34,7 +34,7 @@ class DspProgram {
     u8 input, tempRead, tempWrite, coefficient, address, effect, memory;
     u8 runEnd;  // the first step at or after this one whose word is not zero (128 if none)
     // What a stretch takes of the step from the block, filled in by the first stretch after a
-    // compile or a change of the coefficients or the address memory: the handlers of `front` and
+    // compile or a write of the coefficients or the address memory: the handlers of `front` and
     // `back` (their addresses are only known there), the coefficient sign-extended and the
     // address word plus the increment.
     const void* frontAt;
@@ -49,6 +49,8 @@ class DspProgram {
   void Compile(const Dsp& d);
   // Step n again after a write of one of its words.
   void Recompile(const Dsp& d, u32 n);
+  // After a write of the block's coefficients or address memory: stretches take them again.
+  void BlockWritten() { threaded_ = false; }
   bool Empty(u32 n) const { return ops_[n & 127] == 0; }
   // Whether a step writes at a table address, which can lie anywhere in the 64K words from the
   // ring's base; the others write inside the ring.
@@ -76,7 +78,8 @@ class DspProgram {
   // counter moves on, passes end, steps past the program's end do what they do. `zeroRan` is
   // whether the last running step was an empty one with nothing changed since; a run of empty
   // steps after one leaves everything as it was and is jumped over. The program words must match
-  // the compiled steps.
+  // the compiled steps, and a write of the coefficients or the address memory must have been told
+  // (BlockWritten).
   void Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch = {}) const;
 
  private:
@@ -84,10 +87,8 @@ class DspProgram {
   using RunFn = void (*)(Dsp& d, const Entry& e);
   // One past the last: a stretch's end is marked by pointing the entry there at its end.
   mutable Entry steps_[129];
-  mutable bool threaded_ = false;  // the entries' handlers are filled in
-  // The coefficients and the address memory the entries were filled in from.
-  mutable u16 coefficientsSeen_[64] = {};
-  mutable u16 addressesSeen_[32] = {};
+  // The entries' handlers, coefficients and address words are filled in.
+  mutable bool threaded_ = false;
   RunFn runs_[128];  // each step's kernel on its own, for a step run alone
   u64 ops_[128];  // the words the steps were compiled from
   bool tableWrites_ = false;

@@ -142,11 +142,13 @@ TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
         const u16 c = u16(rng() & 0x1FFF);
         const u32 n = u32(rng() % 64);
         ref.dsp.coefficients[n] = fast.dsp.coefficients[n] = c;
+        program.BlockWritten();
         zeroRan = false;
       } else if (what < 8) {
         const u16 a = u16(rng());
         const u32 n = u32(rng() % 32);
         ref.dsp.addresses[n] = fast.dsp.addresses[n] = a;
+        program.BlockWritten();
         zeroRan = false;
       } else if (what == 8) {
         const s32 v = s32(u32(rng()) << 8) >> 8;

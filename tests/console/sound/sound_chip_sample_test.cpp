@@ -89,7 +89,7 @@ void RandomWrite(std::mt19937_64& rng, Side& a, Side& b, bool modulation = true)
       if (!modulation && offset % 32 == 0x0E) value &= 0x0FFF;
       break;
     case 2: offset = 0xC00 + u32(rng() % 0x140) * 2; break;  // temporaries and memory registers
-    case 3: offset = 0x780 + u32(rng() % 32) * 2; break;
+    case 3: offset = rng() % 2 ? 0x780 + u32(rng() % 32) * 2 : 0x700 + u32(rng() % 64) * 2; break;  // addresses, coefficients
     case 4: offset = 0x800 + u32(rng() % 512) * 2; value = rng() % 2 ? 0 : value; break;
     default: offset = 0x402; value = u16(rng() & 0x01FF); break;
   }
