@@ -1058,12 +1058,9 @@ void Chip::SlotBySlotSample() {
   std::memcpy(out, p.out, sizeof out);
   if (isBusy(26)) out[26] = slots[26].output;
   // Slot-time i writes slot i - 6's output to the stack, then slot i - 1 reads it for modulation.
-  u32 written = 0;  // the slot-times whose stack writes are done
-  auto writeTo = [&](u32 t) {
-    for (; written <= t; ++written) {
-      const u32 o = (written - 6) & 31;
-      if ((p.stacked >> o) & 1) stack[(sp0 + written + 58) & 63] = out[o];
-    }
+  auto writeAt = [&](u32 t) {
+    const u32 o = (t - 6) & 31;
+    if ((p.stacked >> o) & 1) stack[(sp0 + t + 58) & 63] = out[o];
   };
   auto modulate = [&](u32 n, u32 i) {
     if (!((p.modulated >> n) & 1)) return;
@@ -1072,7 +1069,7 @@ void Chip::SlotBySlotSample() {
     s.modY = stack[(sp0 + i + s.modYSelect - 1) & 63];
   };
   if constexpr (kModulated) {
-    writeTo(0);
+    writeAt(0);
     modulate(31, 0);
   }
   if (isBusy(27)) {
@@ -1124,9 +1121,7 @@ void Chip::SlotBySlotSample() {
   // modulation reads of each slot's slot-time before its fetch.
   if constexpr (kModulated) {
     for (u32 n = 0; n <= 30; ++n) {
-      // Slot-time n + 1's stack write, as writeTo has it.
-      const u32 o = (n - 5) & 31;
-      if ((p.stacked >> o) & 1) stack[(sp0 + n + 59) & 63] = out[o];
+      writeAt(n + 1);
       modulate(n, n + 1);
       if (n < 26 && isBusy(n)) PlayingStages(n, steps, out);
       else if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
@@ -1157,7 +1152,7 @@ void Chip::SlotBySlotSample() {
       std::memcpy(&run[6], &out[0], 26 * sizeof(s16));
       StackRun(sp0, run);
     } else {
-      writeTo(31);
+      for (u32 t = 0; t < 32; ++t) writeAt(t);
     }
   }
   // A quiet slot's send comes out as the plan has it; one without a level is not read.
@@ -1286,8 +1281,7 @@ void Chip::SlotBySlotSample() {
   const u32 previousPhase = s.phaseAcc;
   TickLfo(s);
   s.previousPhase = previousPhase;
-  const u32 shift = (u32(s.octave) & 15) ^ 8;
-  s.phaseAcc = (previousPhase & 0x3FFF) + u32(Shl(s32(s.frequency), shift) >> 4);
+  s.phaseAcc = NextPhase(s, previousPhase, 0);
   Advance(s);
   if (!s.active) [[unlikely]] {
     BusyStages(n, steps, out);
@@ -1416,9 +1410,9 @@ bool Chip::SlotBySlotFits() {
     // the last step of a slot-time: the sends on either side of the pass's end can go first and
     // the steps run in stretches. Within a pass the sends commute (the first to a register
     // overwrites it, the others add, and a send without a level only clears a register not yet
-    // written), so those without a level are one clear. A stretch ends where the mix reads the
-    // effect outputs, where the output takes the external input the program reads, and where the
-    // pass ends.
+    // written), so those without a level are one clear. A stretch ends where the output takes the
+    // external input the program reads and where the pass ends; a mix of an effect output reads it
+    // where it stands, the program running on.
     const u32 passEnd = (124 - d.stepCounter) / 4;
     // Slot o sends at slot-time o + 6: the slots whose sends come up to the pass's end.
     const u32 early = std::rotr((2u << passEnd) - 1, 6);

@@ -70,20 +70,24 @@ struct Fixed {
   u32 ringBase;
 };
 
-// Where a step aims its memory access: its address memory word plus `offset` (the address
-// register's, where the step adds it) on the ring, or off it for a table address.
-[[gnu::always_inline]] inline u32 AimedAddress(const Dsp& d, const Fixed& c, const DspProgram::Entry& e,
-                                               u32 ringOffset, u32 offset) {
-  u32 a = ((u32(d.addresses[e.address]) + e.increment) & 0xFFFF) + offset;
+// The word address of a step's access aimed at `a` (its address word plus increment, plus any
+// offset): on the ring, or off it for a table address.
+[[gnu::always_inline]] inline u32 RingAddress(const Fixed& c, const DspProgram::Entry& e, u32 a, u32 ringOffset) {
   a = (a + (ringOffset & ~e.tableMask)) & (c.ringMask | e.tableMask);
   return ((a & 0xFFFF) + c.ringBase) & 0x7FFFF;
+}
+
+// Where a step aims its memory access: its address memory word plus `offset` (the address
+// register's, where the step adds it).
+[[gnu::always_inline]] inline u32 AimedAddress(const Dsp& d, const Fixed& c, const DspProgram::Entry& e,
+                                               u32 ringOffset, u32 offset) {
+  return RingAddress(c, e, ((u32(d.addresses[e.address]) + e.increment) & 0xFFFF) + offset, ringOffset);
 }
 
 // A plain step adds no address register, so its place in a pass decides its address; in a stretch
 // its address word and increment are summed already.
 [[gnu::always_inline]] inline u32 PlainAddress(const Fixed& c, const DspProgram::Entry& e, u32 ringOffset) {
-  const u32 a = (e.aim + (ringOffset & ~e.tableMask)) & (c.ringMask | e.tableMask);
-  return ((a & 0xFFFF) + c.ringBase) & 0x7FFFF;
+  return RingAddress(c, e, e.aim, ringOffset);
 }
 
 // B as the flags choose it: the accumulator or the temporary value, negated or zero.
@@ -456,6 +460,13 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
   Patch patches[32];
   u32 patched = 0, taken = 0;
   auto keep = [&](u32 k) { watch.into[k] = d.effectOut[k]; };
+  // The next patch reached: its output kept, its step's own handler back, which it returns.
+  auto take = [&]() __attribute__((always_inline)) {
+    const Patch& w = patches[taken++];
+    keep(w.effect);
+    w.at->frontAt = w.front;
+    return w.front;
+  };
   while (count != 0) {
     // How far this stretch goes before the pass ends.
     const u32 stop = counter + count < 128 ? counter + count : 128;
@@ -493,22 +504,15 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
       KESTRUNE_DSP_NEXT();
       KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN)
       KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK)
-    watchPoint : {
-      const Patch& w = patches[taken++];
-      keep(w.effect);
-      w.at->frontAt = w.front;
-      goto* w.front;
-    }
+    watchPoint:
+      goto* take();
     empty:
       if (zero && !r.readPending && !r.writePending) {
         // An empty step after an empty step that ran, nothing in flight: every one up to the
         // next instruction reads what its predecessor read and writes what it wrote, none an
         // effect output.
         const Entry* const next = steps + (e->runEnd < runStop ? e->runEnd : runStop);
-        for (; taken < patched && patches[taken].at < next; ++taken) {
-          keep(patches[taken].effect);
-          patches[taken].at->frontAt = patches[taken].front;
-        }
+        while (taken < patched && patches[taken].at < next) take();
         e = next - 1;
       } else {
         ExecZero(r, d, c);
