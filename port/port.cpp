@@ -183,6 +183,12 @@ void Port::SetWideSplitsOn() {
 }
 
 bool Port::Init() {
+  if (StartRun()) return true;
+  DropTemporaryBackup();
+  return false;
+}
+
+bool Port::StartRun() {
   machine.reset();
   machine = std::make_unique<nemrecomp::machine::Machine>();
   nemrecomp::RegisterGame();

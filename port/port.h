@@ -41,6 +41,8 @@ class Port {
   Port(const Port&) = delete;
   Port& operator=(const Port&) = delete;
 
+  // Everything a run needs before its first frame; a start that fails leaves no temporary backup
+  // image behind.
   bool Init();
   bool OpenDiscFiles();
   void OpenSoundtrack();
@@ -128,6 +130,8 @@ class Port {
   Online* online = nullptr;  // set only for an online match
 
  private:
+  bool StartRun();
+  void DropTemporaryBackup();
   void RunMachineFrame();
   // Chooses the GPU path and installs its frame callback; false only when SDL's video cannot start.
   bool StartGpu();

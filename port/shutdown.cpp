@@ -43,10 +43,7 @@ void Port::Shutdown() {
   // The window has closed and the GPU path let go of its context: nothing of SDL is used after this.
   SDL_Quit();
   nemrecomp::Finish();
-  if (temporaryBackup) {
-    std::error_code ec;
-    std::filesystem::remove(options.backup, ec);
-  }
+  DropTemporaryBackup();
   if (!options.dumpRam.empty()) {
     const std::pair<const char*, const std::vector<uint8_t>*> dumps[] = {
         {"high.bin", &machine->highRam}, {"low.bin", &machine->lowRam}, {"sound.bin", &machine->soundRam}};
@@ -65,6 +62,13 @@ void Port::Shutdown() {
     if (std::fclose(hashLog) != 0) std::fprintf(stderr, "hash log: could not write %s\n", options.hashLogPath.c_str());
     hashLog = nullptr;
   }
+}
+
+void Port::DropTemporaryBackup() {
+  if (!temporaryBackup) return;
+  std::error_code ec;
+  std::filesystem::remove(options.backup, ec);
+  temporaryBackup = false;
 }
 
 }  // namespace port

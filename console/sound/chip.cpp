@@ -820,6 +820,18 @@ void Chip::PlanIdle() {
     p.sendWeights[n] = SendWeight(p.sends[n]);
   }
   for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
+  // Slot n reads at slot-time n + 1 (slot 31 at 0), after that slot-time's write: slot-time t
+  // writes slot t - 6's output, 58 + t words on.
+  for (u32 n = 0; n < 32; ++n) {
+    const Slot& s = slots[n];
+    const u32 i = (n + 1) & 31;
+    for (u32 k = 0; k < 2; ++k) {
+      const u32 at = (i + (k ? s.modYSelect : s.modXSelect) - 1) & 63;
+      const u32 t = (at - 58) & 63;
+      const u32 o = (t - 6) & 31;
+      p.modFrom[n][k] = t <= i && ((p.stacked >> o) & 1) ? u8(IdlePlan::kThisSample | o) : u8(at);
+    }
+  }
   p.quietDirect = MixOf(p.out, p.directMix);
   std::fill(std::begin(p.stepAt), std::end(p.stepAt), kNotKept);
   std::fill(std::begin(p.amAt), std::end(p.amAt), kNotKept);
@@ -1058,20 +1070,24 @@ void Chip::SlotBySlotSample() {
   std::memcpy(out, p.out, sizeof out);
   if (isBusy(26)) out[26] = slots[26].output;
   // Slot-time i writes slot i - 6's output to the stack, then slot i - 1 reads it for modulation.
+  // Every output a read can find is in `out` by then, so the writes wait for the sample's end and
+  // a read takes the output or the stack word as the plan says.
   auto writeAt = [&](u32 t) {
     const u32 o = (t - 6) & 31;
     if ((p.stacked >> o) & 1) stack[(sp0 + t + 58) & 63] = out[o];
   };
-  auto modulate = [&](u32 n, u32 i) {
+  auto modulate = [&](u32 n) {
     if (!((p.modulated >> n) & 1)) return;
     Slot& s = slots[n];
-    s.modX = stack[(sp0 + i + s.modXSelect - 1) & 63];
-    s.modY = stack[(sp0 + i + s.modYSelect - 1) & 63];
+    auto read = [&](u32 from) {
+      const s16 written = out[from & 31];
+      const s16 kept = stack[(sp0 + from) & 63];
+      return (from & IdlePlan::kThisSample) ? written : kept;
+    };
+    s.modX = read(p.modFrom[n][0]);
+    s.modY = read(p.modFrom[n][1]);
   };
-  if constexpr (kModulated) {
-    writeAt(0);
-    modulate(31, 0);
-  }
+  if constexpr (kModulated) modulate(31);
   if (isBusy(27)) {
     Attenuate(slots[27]);
     out[27] = slots[27].output;
@@ -1121,8 +1137,7 @@ void Chip::SlotBySlotSample() {
   // modulation reads of each slot's slot-time before its fetch.
   if constexpr (kModulated) {
     for (u32 n = 0; n <= 30; ++n) {
-      writeAt(n + 1);
-      modulate(n, n + 1);
+      modulate(n);
       if (n < 26 && isBusy(n)) PlayingStages(n, steps, out);
       else if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
     }
@@ -1144,16 +1159,13 @@ void Chip::SlotBySlotSample() {
   QuietSlots(fresh, steps);
   noise = steps.At(31);
 
-  // Without modulation no slot reads the stack: its writes need no order.
-  if constexpr (!kModulated) {
-    if (p.stacked == 0xFFFFFFFF) {
-      s16 run[32];
-      std::memcpy(&run[0], &out[26], 6 * sizeof(s16));
-      std::memcpy(&run[6], &out[0], 26 * sizeof(s16));
-      StackRun(sp0, run);
-    } else {
-      for (u32 t = 0; t < 32; ++t) writeAt(t);
-    }
+  if (p.stacked == 0xFFFFFFFF) {
+    s16 run[32];
+    std::memcpy(&run[0], &out[26], 6 * sizeof(s16));
+    std::memcpy(&run[6], &out[0], 26 * sizeof(s16));
+    StackRun(sp0, run);
+  } else {
+    for (u32 t = 0; t < 32; ++t) writeAt(t);
   }
   // A quiet slot's send comes out as the plan has it; one without a level is not read.
   s32 send[32];

@@ -236,6 +236,11 @@ class Chip {
     u8 sends[32] = {};  // nonzero: the slot has an input mix level
     bool anySend = false;
     s16 stackRun[32] = {};  // what slot-time i writes to the stack, when every slot writes it
+    // Where a frequency-modulated slot's X and Y reads find their sample in a sample that goes slot
+    // by slot: kThisSample | slot, what that slot's output wrote in this sample before the read;
+    // else the stack word that many words past the sample's first stack pointer, as it was.
+    static constexpr u8 kThisSample = 0x80;
+    u8 modFrom[32][2] = {};
     // The input mix registers the slot-times before i, and from i on, choose (bit per register).
     u16 selectsBefore[33] = {};
     u16 selectsFrom[33] = {};

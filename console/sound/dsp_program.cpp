@@ -27,18 +27,15 @@ struct Registers {
   u8 bank;
   u8 readPending;
   u8 writePending;
+  u8 readRaw;
+  u16 writeData;
+  s32 readLatch;
   u32 memAddress;
   const s32* readMix;  // the input mix bank the program reads, the one the slots do not write
   u32& yLatch;
   u16& addressReg;
-  u8& readRaw;
-  s32& readLatch;
-  u16& writeData;
 
-  explicit Registers(Dsp& d)
-      : yLatch(d.yLatch), addressReg(d.addressReg), readRaw(d.readRaw), readLatch(d.readLatch), writeData(d.writeData) {
-    Load(d);
-  }
+  explicit Registers(Dsp& d) : yLatch(d.yLatch), addressReg(d.addressReg) { Load(d); }
   void Load(const Dsp& d) {
     inputLatch = d.inputLatch;
     accumulator = d.accumulator;
@@ -47,6 +44,9 @@ struct Registers {
     bank = d.bank;
     readPending = d.readPending;
     writePending = d.writePending;
+    readRaw = d.readRaw;
+    writeData = d.writeData;
+    readLatch = d.readLatch;
     memAddress = d.memAddress;
     ReadBank(d);
   }
@@ -59,6 +59,9 @@ struct Registers {
     d.bank = bank;
     d.readPending = readPending;
     d.writePending = writePending;
+    d.readRaw = readRaw;
+    d.writeData = writeData;
+    d.readLatch = readLatch;
     d.memAddress = memAddress;
   }
 };
@@ -68,6 +71,7 @@ struct Fixed {
   u8* ram;
   u32 ringMask;
   u32 ringBase;
+  u32 ringWords;  // the ring mask within the 64K words an address reaches
 };
 
 // The word address of a step's access aimed at `a` (its address word plus increment, plus any
@@ -229,12 +233,12 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, clas
   return sv;
 }
 
-// Back shapes: memory register write << 4 | temporary write << 3 | effect output << 2 | access
-// (none, read, write, both).
+// Back shapes: table address << 5 | memory register write << 4 | temporary write << 3 | effect
+// output << 2 | access (none, read, write, both).
 // A step that starts no access, with no write left in flight, aims at an address nothing reads:
 // the next step that starts one aims again first, so it leaves its address to be worked out only
 // if it turns out to be the stretch's last (`deferred`).
-template <bool kMemory, bool kTemp, bool kEffect, u32 kAccess, class R>
+template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, class R>
 [[gnu::always_inline]] inline void PlainBack(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e, s32 sv,
                                              const DspProgram::Entry*& deferred) {
   if constexpr (kEffect) d.effectOut[e.effect] = s16(u16(u32(sv) >> 8));
@@ -248,7 +252,8 @@ template <bool kMemory, bool kTemp, bool kEffect, u32 kAccess, class R>
     }
   }
   deferred = nullptr;
-  r.memAddress = PlainAddress(c, e, r.ringOffset);
+  const u32 a = kTable ? e.aim : (e.aim + r.ringOffset) & c.ringWords;
+  r.memAddress = (a + c.ringBase) & 0x7FFFF;
   if constexpr (kAccess != 0) {
     const bool raw = e.flags & D::kRaw;
     if constexpr (kAccess & 1) {
@@ -278,7 +283,7 @@ template <class R>
 // A step run alone, through a pointer: one call straight to its kernel.
 template <u32 kKind>
 void RunAlone(Dsp& d, const DspProgram::Entry& e) {
-  const Fixed c{d.ram, d.ringMask, d.ringBase};
+  const Fixed c{d.ram, d.ringMask, d.ringBase, d.ringMask & 0xFFFF};
   if constexpr (kKind == DspProgram::kEmpty) ExecZero(d, d, c);
   else Exec<(kKind >> 4) & 3, (kKind >> 2) & 3, kKind & 3, (kKind & 64) != 0, (kKind & 128) != 0>(d, d, c, e);
 }
@@ -322,7 +327,7 @@ DspProgram::Entry CompileEntry(u64 op) {
     const u32 yCoefficient = ySelect == 1 ? 1 : 0;
     e.front = u16(1 + (((inputKind * 2 + yCoefficient) * 4 + shiftMode) * 2 + x) * 3 + b);
   }
-  e.back = u8(((s.flags & D::kMemoryWrite) ? 16 : 0) | ((s.flags & D::kTempWrite) ? 8 : 0) |
+  e.back = u8(((s.flags & D::kTable) ? 32 : 0) | ((s.flags & D::kMemoryWrite) ? 16 : 0) | ((s.flags & D::kTempWrite) ? 8 : 0) |
               ((s.flags & D::kEffectOut) ? 4 : 0) |
               ((s.flags & D::kRead) ? 1 : 0) | ((s.flags & D::kWrite) ? 2 : 0));
   e.ySelect = u8(ySelect);
@@ -347,13 +352,15 @@ DspProgram::Entry CompileEntry(u64 op) {
 #define KESTRUNE_DSP_PLAINS(M) \
   KESTRUNE_DSP_PLAIN_Y(M, 0) KESTRUNE_DSP_PLAIN_Y(M, 1) KESTRUNE_DSP_PLAIN_Y(M, 2) KESTRUNE_DSP_PLAIN_Y(M, 3)
 
-#define KESTRUNE_DSP_BACK_A(M, w, t, f) M(w, t, f, 0) M(w, t, f, 1) M(w, t, f, 2) M(w, t, f, 3)
-#define KESTRUNE_DSP_BACK_F(M, w) \
-  KESTRUNE_DSP_BACK_A(M, w, 0, 0) KESTRUNE_DSP_BACK_A(M, w, 0, 1) KESTRUNE_DSP_BACK_A(M, w, 1, 0) KESTRUNE_DSP_BACK_A(M, w, 1, 1)
-#define KESTRUNE_DSP_BACKS(M) KESTRUNE_DSP_BACK_F(M, 0) KESTRUNE_DSP_BACK_F(M, 1)
+#define KESTRUNE_DSP_BACK_A(M, g, w, t, f) M(g, w, t, f, 0) M(g, w, t, f, 1) M(g, w, t, f, 2) M(g, w, t, f, 3)
+#define KESTRUNE_DSP_BACK_F(M, g, w)                                                              \
+  KESTRUNE_DSP_BACK_A(M, g, w, 0, 0) KESTRUNE_DSP_BACK_A(M, g, w, 0, 1) KESTRUNE_DSP_BACK_A(M, g, w, 1, 0) \
+  KESTRUNE_DSP_BACK_A(M, g, w, 1, 1)
+#define KESTRUNE_DSP_BACK_W(M, g) KESTRUNE_DSP_BACK_F(M, g, 0) KESTRUNE_DSP_BACK_F(M, g, 1)
+#define KESTRUNE_DSP_BACKS(M) KESTRUNE_DSP_BACK_W(M, 0) KESTRUNE_DSP_BACK_W(M, 1)
 
 #define KESTRUNE_DSP_PLAIN_LABEL(i, y, s, x, b) &&front##i##y##s##x##b,
-#define KESTRUNE_DSP_BACK_LABEL(w, t, f, a) &&back##w##t##f##a,
+#define KESTRUNE_DSP_BACK_LABEL(g, w, t, f, a) &&back##g##w##t##f##a,
 
 #define KESTRUNE_DSP_NEXT() \
   do {                      \
@@ -364,8 +371,8 @@ DspProgram::Entry CompileEntry(u64 op) {
   front##i##y##s##x##b : sv = PlainFront<i, y != 0, s, x != 0, b>(r, d, *e); \
   zero = false;                                                            \
   goto* e->backAt;
-#define KESTRUNE_DSP_BACK(w, t, f, a)                                                        \
-  back##w##t##f##a : PlainBack<w != 0, t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
+#define KESTRUNE_DSP_BACK(g, w, t, f, a)                                                               \
+  back##g##w##t##f##a : PlainBack<g != 0, w != 0, t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
   KESTRUNE_DSP_NEXT();
 
 }  // namespace
@@ -430,7 +437,7 @@ void DspProgram::Measure() {
 
 void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
   Registers r(d);
-  const Fixed c{d.ram, d.ringMask, d.ringBase};
+  const Fixed c{d.ram, d.ringMask, d.ringBase, d.ringMask & 0xFFFF};
   Entry* const steps = steps_;
   u32 counter = d.stepCounter;
   const u32 length = d.programLength;
@@ -438,7 +445,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
   const Entry* deferred = nullptr;  // the last step run, when it left its address to work out
   static const void* const kFronts[kEmptyFront + 1] = {
       &&whole, KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
-  static const void* const kBacks[32] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
+  static const void* const kBacks[64] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
   if (!threaded_) [[unlikely]] {
     for (Entry& s : steps_) {
       s.frontAt = kFronts[s.front];
@@ -556,6 +563,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
 #undef KESTRUNE_DSP_BACK_LABEL
 #undef KESTRUNE_DSP_PLAIN_LABEL
 #undef KESTRUNE_DSP_BACKS
+#undef KESTRUNE_DSP_BACK_W
 #undef KESTRUNE_DSP_BACK_F
 #undef KESTRUNE_DSP_BACK_A
 #undef KESTRUNE_DSP_PLAINS

@@ -1,12 +1,11 @@
 // Reads arbitrary bytes as a CHD disc image: open, then read the start and end of every track.
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "port/disc/disc_image.h"
 #include "tests/port/disc_test_util.h"
+#include "tests/support/fuzz_scratch.h"
 #include "tests/support/fuzz_seeds.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
@@ -19,7 +18,7 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/kestrune-fuzz-chd-" + std::to_string(getpid()) + ".chd";
+  static const std::string path = (FuzzScratch("chd") / "disc.chd").string();
   disctest::Save(path, std::vector<uint8_t>(data, data + size));
   port::DiscImage image;
   if (image.Open(path)) {

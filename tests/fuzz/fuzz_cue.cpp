@@ -1,6 +1,4 @@
 // Reads arbitrary bytes as a CUE sheet beside two small data files, then reads from every track.
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -8,6 +6,7 @@
 
 #include "port/disc/disc_image.h"
 #include "tests/port/disc_test_util.h"
+#include "tests/support/fuzz_scratch.h"
 #include "tests/support/fuzz_seeds.h"
 
 namespace {
@@ -25,8 +24,7 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("kestrune-fuzz-cue-" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
+    auto d = FuzzScratch("cue");
     std::vector<uint8_t> bytes(2352 * 12);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i);
     disctest::Save(d / "a b.bin", bytes);

@@ -1,6 +1,4 @@
 // Reads arbitrary bytes as a sound file of the soundtrack and decodes it to its end.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,6 +6,7 @@
 
 #include "port/soundtrack/decoder.h"
 #include "tests/port/disc_test_util.h"
+#include "tests/support/fuzz_scratch.h"
 #include "tests/support/fuzz_seeds.h"
 
 namespace {
@@ -39,7 +38,7 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/kestrune-fuzz-sound-" + std::to_string(getpid());
+  static const std::string path = (FuzzScratch("sound") / "song").string();
   disctest::Save(path, std::vector<uint8_t>(data, data + size));
   auto d = port::OpenDecoder(path);
   if (d) {

@@ -1,12 +1,11 @@
 // Reads arbitrary bytes as an ISO image of a console disc: its system area, directories and files.
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "port/disc/disc_files.h"
 #include "tests/port/disc_test_util.h"
+#include "tests/support/fuzz_scratch.h"
 #include "tests/support/fuzz_seeds.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
@@ -21,7 +20,7 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/kestrune-fuzz-iso-" + std::to_string(getpid()) + ".iso";
+  static const std::string path = (FuzzScratch("iso") / "disc.iso").string();
   disctest::Save(path, std::vector<uint8_t>(data, data + size));
   port::DiscFiles disc;
   disc.Open(path);

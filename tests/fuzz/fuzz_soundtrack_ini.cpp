@@ -1,6 +1,4 @@
 // Reads arbitrary bytes as soundtrack.ini lines, then opens a soundtrack folder that holds them.
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -8,6 +6,7 @@
 
 #include "port/soundtrack/soundtrack.h"
 #include "tests/port/disc_test_util.h"
+#include "tests/support/fuzz_scratch.h"
 #include "tests/support/fuzz_seeds.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
@@ -24,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else lines.back() += char(data[i]);
   }
   port::ReadSoundtrackIni(lines);
-  static const auto dir = std::filesystem::temp_directory_path() / ("kestrune-fuzz-ini-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  static const auto dir = FuzzScratch("ini");
   disctest::Save(dir / "soundtrack.ini", std::vector<uint8_t>(data, data + size));
   port::Soundtrack st;
   st.Open(dir.string());

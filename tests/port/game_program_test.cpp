@@ -55,6 +55,8 @@ TEST(GameProgram, WhatAPlayerTypesWrong) {
   chd[12] = 9;  // a CHD version this reader does not know
   std::ofstream(dir + "/damaged.chd", std::ios::binary) << chd;
   const std::string cannotRead = "Cannot read '" + dir;
+  const std::string temporary = dir + "/tmp";
+  std::filesystem::create_directories(temporary);
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -91,7 +93,8 @@ TEST(GameProgram, WhatAPlayerTypesWrong) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = {kProgram, "--disc", kDisc, "--headless", "--frames", "3"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const ProgramResult r = RunProgram(args, dir);
+    // The temporary folder is the test's own, so what a failed start leaves there can be seen.
+    const ProgramResult r = RunProgram(args, dir, {"TMPDIR=" + temporary});
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     if (c.status == 1) {
@@ -99,6 +102,8 @@ TEST(GameProgram, WhatAPlayerTypesWrong) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/none"));
+  // A start that stops at a bad movie, hash log or recording path takes its temporary backup image away.
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
   // The damaged CHD's line names the check it failed.
   const ProgramResult damaged = RunProgram({kProgram, "--disc", dir + "/damaged.chd", "--headless"}, dir);
   const size_t at = damaged.err.find("\ndisc: ");
