@@ -1,6 +1,7 @@
 // A stand-in for the game program: a shell script written by the test that records its arguments,
 // chosen variables and working folder, then ends as its first argument "exit:N" or "kill:SIG" says,
-// or waits for a file to appear when told "wait:PATH".
+// or waits for a file to appear when told "wait:PATH" and takes it away, so a test that cannot wait
+// for the game to end can wait for the file to go.
 #pragma once
 
 #include <sys/stat.h>
@@ -28,7 +29,7 @@ inline std::filesystem::path write_fake_game(const std::filesystem::path& path, 
              "case \"$1\" in\n"
              "  exit:*) exit \"${1#exit:}\" ;;\n"
              "  kill:*) kill -\"${1#kill:}\" $$ ;;\n"
-             "  wait:*) while [ ! -e \"${1#wait:}\" ]; do sleep 0.01; done ;;\n"
+             "  wait:*) while [ ! -e \"${1#wait:}\" ]; do sleep 0.01; done; rm -f \"${1#wait:}\" ;;\n"
              "esac\n"
              "exit 0\n");
   ::chmod(path.c_str(), 0755);

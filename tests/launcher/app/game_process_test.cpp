@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "launcher/app/environment.h"
 #include "tests/launcher/app/fake_game.h"
@@ -60,6 +62,8 @@ TEST(game_process, DestroyedWhileTheGameRuns) {
   launchertest::wait_for_file(s / "rec.pwd");
   EXPECT_FALSE(fs::exists(s / "go"));
   launchertest::write_text(s / "go", "");
+  // The game's last step: the scratch folder must not go first, or the game would wait on forever.
+  while (fs::exists(s / "go")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST(game_process, ArgumentsEnvironmentAndFolder) {
