@@ -1123,10 +1123,13 @@ void Chip::SlotBySlotSample() {
   if (isBusy(31)) Advance(slots[31]);
   if (isBusy(30)) lastStages(30, 0);
   // This sample's pitch and advance stages, but slot 31's pitch, which follows its last stages.
-  // Without modulation slots 0-25 have theirs with their other stages below: slot 31's fetch reads
-  // slot 0's phase only through a modulation offset's carry.
+  // A slot's fetch reads its own phase and the next slot's, so each slot's stages follow the next
+  // slot's pitch stage: with modulation slot 0's comes first, for slot 31's fetch, and each other
+  // slot's just before the stages of the slot before it; without, slots 0-25 have theirs with
+  // their other stages below, since slot 31's fetch reads slot 0's phase only through a
+  // modulation offset's carry.
   const bool keyEvent = keyOnLatch & 1;
-  for (u32 m = busy & (kModulated ? 0x7FFFFFFF : 0x7C000000); m; m &= m - 1)
+  for (u32 m = busy & (kModulated ? 0x00000001 : 0x7C000000); m; m &= m - 1)
     PlayingPitchAndAdvance(u32(std::countr_zero(m)), steps, keyEvent);
   if (isBusy(31)) {
     lastStages(31, 1);
@@ -1137,6 +1140,7 @@ void Chip::SlotBySlotSample() {
   // modulation reads of each slot's slot-time before its fetch.
   if constexpr (kModulated) {
     for (u32 n = 0; n <= 30; ++n) {
+      if (n < 30 && isBusy(n + 1)) PlayingPitchAndAdvance(n + 1, steps, keyEvent);
       modulate(n);
       if (n < 26 && isBusy(n)) PlayingStages(n, steps, out);
       else if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
