@@ -573,8 +573,9 @@ namespace {
 }
 
 [[gnu::always_inline]] inline void Chip::Finish() {
-  s32 out[2] = {mixLeft, mixRight};
-  for (s32& v : out) {
+  // Each side on its own, not through a pair in memory: a load of both would wait for the two
+  // stores just made.
+  auto level = [this](s32 v) {
     if (masterVolume == 0) {
       v = 0;
     } else {
@@ -584,11 +585,12 @@ namespace {
       v = x >> 8;
     }
     v = std::clamp(v, -32768, 32767);
-    if (output18) v *= 4;
-  }
-  lastLeft = out[0];
-  lastRight = out[1];
-  if (onSample) onSample(s16(u16(u32(out[0]))), s16(u16(u32(out[1]))));
+    return output18 ? v * 4 : v;
+  };
+  const s32 left = level(mixLeft), right = level(mixRight);
+  lastLeft = left;
+  lastRight = right;
+  if (onSample) onSample(s16(u16(u32(left))), s16(u16(u32(right))));
   mixLeft = mixRight = 0;
   s16 l = 0, r = 0;
   if (!(cdSource && cdSource(l, r))) l = r = 0;
