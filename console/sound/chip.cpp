@@ -872,6 +872,26 @@ void Chip::StackRun(u32 sp0, const s16* run) {
   }
 }
 
+[[gnu::always_inline]] inline void Chip::StackWrites(u32 sp0, const s16* out) {
+  const u32 stacked = idle_.stacked;
+  for (u32 t = 0; t < 32; ++t) {
+    const u32 o = (t - 6) & 31;
+    if ((stacked >> o) & 1) stack[(sp0 + t + 58) & 63] = out[o];
+  }
+}
+
+[[gnu::always_inline]] inline void Chip::ReadModulation(u32 n, u32 sp0, const s16* out) {
+  const IdlePlan& p = idle_;
+  auto read = [&](u32 from) {
+    const s16 written = out[from & 31];
+    const s16 kept = stack[(sp0 + from) & 63];
+    return (from & IdlePlan::kThisSample) ? written : kept;
+  };
+  Slot& s = slots[n];
+  s.modX = read(p.modFrom[n][0]);
+  s.modY = read(p.modFrom[n][1]);
+}
+
 // What a sample does to the quiet slots of `mask`: their LFOs tick and their amplitude LFO outputs
 // and outputs are what their stages leave.
 [[gnu::always_inline]] inline void Chip::QuietSlots(u32 mask, const NoiseSteps& steps) {
@@ -919,26 +939,11 @@ void Chip::QuietSample() {
   noise = steps.At(31);
 
   // Slot-time i: the stack takes slot i - 6's output and a frequency-modulated slot i - 1 reads
-  // it. Without such a slot the writes need no order.
-  if (p.modulated == 0 && p.stacked == 0xFFFFFFFF) {
-    StackRun(sp0, p.stackRun);
-  } else if (p.modulated == 0) {
-    for (u32 i = 0; i < 32; ++i) {
-      const u32 o = (i - 6) & 31;
-      if ((p.stacked >> o) & 1) stack[(sp0 + i + 58) & 63] = p.out[o];
-    }
-  } else {
-    for (u32 i = 0; i < 32; ++i) {
-      const u32 o = (i - 6) & 31;
-      if ((p.stacked >> o) & 1) stack[(sp0 + i + 58) & 63] = p.out[o];
-      const u32 m = (i - 1) & 31;
-      if ((p.modulated >> m) & 1) {
-        Slot& mod = slots[m];
-        mod.modX = stack[(sp0 + i + mod.modXSelect - 1) & 63];
-        mod.modY = stack[(sp0 + i + mod.modYSelect - 1) & 63];
-      }
-    }
-  }
+  // it. The plan says which reads find a word this sample writes, so the reads come first and the
+  // writes after them, in any order.
+  for (u32 m = p.modulated; m; m &= m - 1) ReadModulation(u32(std::countr_zero(m)), sp0, p.out);
+  if (p.stacked == 0xFFFFFFFF) StackRun(sp0, p.stackRun);
+  else StackWrites(sp0, p.out);
 
   SendsAndOutput(p.out, p.send);
   EnterLazy(fresh, noise0);
@@ -1074,20 +1079,8 @@ void Chip::SlotBySlotSample() {
   // Slot-time i writes slot i - 6's output to the stack, then slot i - 1 reads it for modulation.
   // Every output a read can find is in `out` by then, so the writes wait for the sample's end and
   // a read takes the output or the stack word as the plan says.
-  auto writeAt = [&](u32 t) {
-    const u32 o = (t - 6) & 31;
-    if ((p.stacked >> o) & 1) stack[(sp0 + t + 58) & 63] = out[o];
-  };
   auto modulate = [&](u32 n) {
-    if (!((p.modulated >> n) & 1)) return;
-    Slot& s = slots[n];
-    auto read = [&](u32 from) {
-      const s16 written = out[from & 31];
-      const s16 kept = stack[(sp0 + from) & 63];
-      return (from & IdlePlan::kThisSample) ? written : kept;
-    };
-    s.modX = read(p.modFrom[n][0]);
-    s.modY = read(p.modFrom[n][1]);
+    if ((p.modulated >> n) & 1) ReadModulation(n, sp0, out);
   };
   if constexpr (kModulated) modulate(31);
   if (isBusy(27)) {
@@ -1171,7 +1164,7 @@ void Chip::SlotBySlotSample() {
     std::memcpy(&run[6], &out[0], 26 * sizeof(s16));
     StackRun(sp0, run);
   } else {
-    for (u32 t = 0; t < 32; ++t) writeAt(t);
+    StackWrites(sp0, out);
   }
   // A quiet slot's send comes out as the plan has it; one without a level is not read.
   s32 send[32];

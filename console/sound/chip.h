@@ -189,6 +189,11 @@ class Chip {
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
   void StackRun(u32 sp0, const s16* run);
+  // A sample's stack writes of the slots' outputs `out`, for a plan where not every slot writes it.
+  void StackWrites(u32 sp0, const s16* out);
+  // A frequency-modulated slot's X and Y reads in a sample whose outputs are `out`, as the plan finds
+  // them.
+  void ReadModulation(u32 n, u32 sp0, const s16* out);
   u32 WindowsMeeting(u32 busy, u32 base, u32 span, u32 pending) const;
   bool ForetoldFetchesClear(u32 busy, u32 base, u32 span, u32 pending) const;
   void CatchUp(u32 n);
