@@ -14,7 +14,7 @@
 #include "port/port.h"
 #include "port/states/rollback.h"
 #include "port/window/game_window.h"
-#include "shared/feature_list.h"
+#include "shared/settings/feature_list.h"
 
 namespace port {
 

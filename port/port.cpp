@@ -20,7 +20,7 @@
 #include "console/sound/music.h"
 #include "console/video/gpu.h"
 #include "console/video/renderer.h"
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 #include "shared/sdl/compat.h"
 
 namespace port {

@@ -16,7 +16,7 @@
 #include "console/archive.h"
 #include "console/fnv1a.h"
 #include "port/command_line.h"
-#include "port/disc/disc_files.h"
+#include "shared/disc/disc_files.h"
 #include "port/menu/port_menu.h"
 #include "port/soundtrack/soundtrack.h"
 #include "port/states/movie.h"

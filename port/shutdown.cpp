@@ -11,7 +11,7 @@
 #include "console/video/gpu.h"
 #include "console/video/renderer.h"
 #include "port/port.h"
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 
 namespace port {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 
 namespace nemrecomp::bup {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
-#include "shared/feature_settings.h"
-#include "shared/ini.h"
+#include "shared/settings/feature_settings.h"
+#include "shared/settings/ini.h"
 
 namespace nemrecomp {
 

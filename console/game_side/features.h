@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/game_side/game_definition.h"
-#include "shared/feature_list.h"
+#include "shared/settings/feature_list.h"
 
 namespace nemrecomp {
 

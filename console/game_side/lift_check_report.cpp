@@ -6,7 +6,7 @@
 
 #include "console/game_side/lift_check.h"
 #include "console/runtime/guest.h"
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 
 namespace nemrecomp {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 
 namespace nemrecomp {
 

@@ -10,7 +10,7 @@
 #include "launcher/app/language.h"
 #include "launcher/pages/menu_buttons.h"
 #include "launcher/ui/theme.h"
-#include "shared/feature_settings.h"
+#include "shared/settings/feature_settings.h"
 #include "shared/sdl/compat.h"
 
 namespace launcher {

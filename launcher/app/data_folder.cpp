@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "launcher/library/description.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 #include "shared/sdl/compat.h"
 
 namespace launcher {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "launcher/app/game_args.h"
-#include "shared/ini.h"
+#include "shared/settings/ini.h"
 
 namespace launcher {
 

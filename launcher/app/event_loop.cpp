@@ -15,7 +15,7 @@
 #include "launcher/ui/animation.h"
 #include "launcher/ui/blob.h"
 #include "launcher/ui/theme.h"
-#include "port/pictures/png.h"
+#include "shared/png/png.h"
 #include "shared/sdl/compat.h"
 
 namespace launcher {

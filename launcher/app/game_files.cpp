@@ -5,7 +5,7 @@
 #include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/library/file_workers.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 
 namespace launcher {
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "launcher/library/description.h"
-#include "shared/ini.h"
+#include "shared/settings/ini.h"
 
 namespace launcher {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "launcher/app/environment.h"
-#include "launcher/service/child_program.h"
+#include "shared/service/child_program.h"
 #include "shared/sdl/compat.h"
 
 namespace launcher {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "launcher/service/child_program.h"
+#include "shared/service/child_program.h"
 
 #ifndef KESTRUNE_AGENT_ID
 #define KESTRUNE_AGENT_ID "net.kestrune"

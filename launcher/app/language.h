@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/ini.h"
+#include "shared/settings/ini.h"
 
 namespace launcher {
 

@@ -6,7 +6,7 @@
 
 #include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
-#include "shared/feature_list.h"
+#include "shared/settings/feature_list.h"
 
 namespace launcher {
 

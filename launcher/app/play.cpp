@@ -8,8 +8,8 @@
 #include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/app/host_services.h"
-#include "shared/feature_settings.h"
-#include "shared/i18n.h"
+#include "shared/settings/feature_settings.h"
+#include "shared/i18n/i18n.h"
 #include "shared/sdl/compat.h"
 
 namespace launcher {

@@ -15,8 +15,8 @@
 #include "launcher/app/language.h"
 #include "launcher/app/play.h"
 #include "launcher/pages/menu_buttons.h"
-#include "launcher/service/percent_encoding.h"
-#include "shared/i18n.h"
+#include "shared/service/percent_encoding.h"
+#include "shared/i18n/i18n.h"
 #include "shared/sdl/compat.h"
 
 #ifndef KESTRUNE_ISSUE_TRACKER

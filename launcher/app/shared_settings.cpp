@@ -4,7 +4,7 @@
 
 #include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
-#include "shared/feature_settings.h"
+#include "shared/settings/feature_settings.h"
 
 namespace launcher {
 namespace fs = std::filesystem;

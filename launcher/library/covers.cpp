@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "launcher/app/app.h"
-#include "launcher/service/child_program.h"
-#include "launcher/service/http_client.h"
-#include "launcher/service/percent_encoding.h"
+#include "shared/service/child_program.h"
+#include "shared/service/http_client.h"
+#include "shared/service/percent_encoding.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shared/binding_table.h"
+#include "shared/input/binding_table.h"
 
 #ifndef KESTRUNE_SERVICE_BASE
 #define KESTRUNE_SERVICE_BASE "https://online.kestrune.invalid"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "launcher/library/disc_check.h"
-#include "shared/bindings.h"
+#include "shared/input/bindings.h"
 
 namespace launcher {
 

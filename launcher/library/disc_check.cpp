@@ -6,7 +6,7 @@
 #include <fstream>
 #include <optional>
 
-#include "port/disc/disc_image.h"
+#include "shared/disc/disc_image.h"
 
 namespace launcher {
 namespace fs = std::filesystem;

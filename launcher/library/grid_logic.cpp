@@ -7,7 +7,7 @@
 #include "launcher/app/data_folder.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 
 namespace launcher {
 

@@ -11,11 +11,11 @@
 
 #include "launcher/app/app.h"
 #include "launcher/pages/folder_cards.h"
-#include "launcher/service/child_program.h"
-#include "launcher/service/percent_encoding.h"
+#include "shared/service/child_program.h"
+#include "shared/service/percent_encoding.h"
 #include "launcher/ui/widgets.h"
-#include "shared/file_replace.h"
-#include "shared/i18n.h"
+#include "shared/settings/file_replace.h"
+#include "shared/i18n/i18n.h"
 
 namespace fs = std::filesystem;
 

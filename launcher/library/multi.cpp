@@ -6,8 +6,8 @@
 
 #include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
-#include "shared/feature_list.h"
-#include "shared/i18n.h"
+#include "shared/settings/feature_list.h"
+#include "shared/i18n/i18n.h"
 
 namespace launcher {
 namespace {

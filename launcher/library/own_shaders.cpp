@@ -10,7 +10,7 @@
 #include "launcher/pages/feature_rows.h"
 #include "launcher/ui/dropdown.h"
 #include "launcher/ui/widgets.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 #include "shared/sdl/compat.h"
 
 namespace launcher {

@@ -6,7 +6,7 @@
 
 #include "launcher/app/app.h"
 #include "launcher/library/saved_things.h"
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 
 namespace launcher {
 namespace {

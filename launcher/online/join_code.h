@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "launcher/service/lobby.h"
+#include "shared/service/lobby.h"
 
 namespace launcher {
 

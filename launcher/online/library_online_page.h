@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launcher/service/lobby.h"
+#include "shared/service/lobby.h"
 
 namespace launcher {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "launcher/service/lobby.h"
+#include "shared/service/lobby.h"
 
 namespace launcher {
 

@@ -4,7 +4,7 @@
 
 #include "launcher/app/app.h"
 #include "launcher/pages/feature_rows.h"
-#include "shared/feature_settings.h"
+#include "shared/settings/feature_settings.h"
 
 namespace launcher {
 

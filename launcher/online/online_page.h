@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "launcher/service/local_addresses.h"
+#include "shared/service/local_addresses.h"
 
 namespace launcher {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "launcher/library/description.h"
-#include "shared/bindings.h"
+#include "shared/input/bindings.h"
 #include "shared/sdl/compat.h"
 
 namespace launcher {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "shared/feature_list.h"
+#include "shared/settings/feature_list.h"
 
 namespace launcher {
 

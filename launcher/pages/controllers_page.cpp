@@ -18,7 +18,7 @@
 #include "launcher/ui/key_chips.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 
 namespace launcher {
 namespace sdl = recomp::sdl;

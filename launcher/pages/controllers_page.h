@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shared/bindings.h"
+#include "shared/input/bindings.h"
 #include "shared/sdl/compat.h"
 
 namespace launcher {

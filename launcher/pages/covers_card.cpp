@@ -13,8 +13,8 @@
 #include "launcher/ui/progress.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
-#include "shared/file_replace.h"
-#include "shared/i18n.h"
+#include "shared/settings/file_replace.h"
+#include "shared/i18n/i18n.h"
 
 namespace fs = std::filesystem;
 

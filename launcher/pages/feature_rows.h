@@ -17,8 +17,8 @@
 #include "launcher/ui/dropdown.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
-#include "shared/feature_list.h"
-#include "shared/i18n.h"
+#include "shared/settings/feature_list.h"
+#include "shared/i18n/i18n.h"
 
 namespace launcher {
 

@@ -8,7 +8,7 @@
 #include "launcher/pages/feature_rows.h"
 #include "launcher/pages/settings_cards.h"
 #include "launcher/pages/update_card.h"
-#include "shared/feature_settings.h"
+#include "shared/settings/feature_settings.h"
 
 namespace launcher {
 using recomp::i18n::Tr;

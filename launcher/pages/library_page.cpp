@@ -13,7 +13,7 @@
 #include "launcher/ui/dropdown.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 
 namespace launcher {
 namespace {

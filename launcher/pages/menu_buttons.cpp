@@ -10,7 +10,7 @@
 #include "launcher/pages/card.h"
 #include "launcher/ui/dropdown.h"
 #include "launcher/ui/widgets.h"
-#include "shared/menu_buttons.h"
+#include "shared/input/menu_buttons.h"
 
 namespace launcher {
 

@@ -3,7 +3,7 @@
 // launcher.ini and reach the game program through the environment it inherits.
 #pragma once
 
-#include "shared/ini.h"
+#include "shared/settings/ini.h"
 
 namespace launcher {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 
 namespace launcher {
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 #include "launcher/pages/folder_cards.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
-#include "shared/feature_settings.h"
-#include "shared/i18n.h"
+#include "shared/settings/feature_settings.h"
+#include "shared/i18n/i18n.h"
 
 namespace launcher {
 namespace {

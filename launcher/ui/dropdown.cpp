@@ -14,7 +14,7 @@
 #include "launcher/ui/text_inputs.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 
 namespace ui {
 namespace {

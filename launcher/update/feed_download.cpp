@@ -1,7 +1,7 @@
 #include "launcher/update/feed_download.h"
 
-#include "launcher/service/child_program.h"
-#include "launcher/service/http_client.h"
+#include "shared/service/child_program.h"
+#include "shared/service/http_client.h"
 
 namespace launcher {
 

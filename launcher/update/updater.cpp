@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "launcher/service/child_program.h"
-#include "launcher/service/http_client.h"
+#include "shared/service/child_program.h"
+#include "shared/service/http_client.h"
 #include "launcher/update/json.h"
 #include "launcher/update/manifest.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 
 namespace launcher {
 

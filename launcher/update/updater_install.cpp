@@ -10,12 +10,12 @@
 #include <condition_variable>
 #include <set>
 
-#include "launcher/service/child_program.h"
-#include "launcher/service/http_client.h"
+#include "shared/service/child_program.h"
+#include "shared/service/http_client.h"
 #include "launcher/update/manifest.h"
 #include "launcher/update/updater.h"
 #include "launcher/update/zip_reader.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 
 extern char** environ;
 

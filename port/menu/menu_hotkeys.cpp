@@ -3,9 +3,9 @@
 // reaches the bindings yet.
 
 #include "port/menu/port_menu.h"
-#include "shared/feature_settings.h"
-#include "shared/ini.h"
-#include "shared/input_names.h"
+#include "shared/settings/feature_settings.h"
+#include "shared/settings/ini.h"
+#include "shared/input/input_names.h"
 #include "shared/sdl/compat.h"
 
 namespace port {

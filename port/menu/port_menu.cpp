@@ -10,8 +10,8 @@
 #include "console/game_side/game_definition.h"
 #include "port/menu/slot_info.h"
 #include "port/pictures/picture_export.h"
-#include "shared/feature_settings.h"
-#include "shared/ini.h"
+#include "shared/settings/feature_settings.h"
+#include "shared/settings/ini.h"
 
 namespace port {
 

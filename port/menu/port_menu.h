@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/menu.h"
+#include "shared/menu/menu.h"
 #include "shared/sdl/compat.h"
 
 

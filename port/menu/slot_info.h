@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/menu.h"
+#include "shared/menu/menu.h"
 
 namespace port {
 

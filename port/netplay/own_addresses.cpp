@@ -1,6 +1,6 @@
 #include "port/netplay/own_addresses.h"
 
-#include "launcher/service/local_addresses.h"
+#include "shared/service/local_addresses.h"
 #include "port/netplay/portmap.h"
 #include "port/netplay/service_requests.h"
 

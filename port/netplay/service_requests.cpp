@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "launcher/service/child_program.h"
-#include "launcher/service/http_client.h"
-#include "launcher/service/service_json.h"
+#include "shared/service/child_program.h"
+#include "shared/service/http_client.h"
+#include "shared/service/service_json.h"
 
 namespace port {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/bitmap_font.h"
+#include "shared/text/bitmap_font.h"
 
 namespace port {
 

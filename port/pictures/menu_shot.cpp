@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "port/pictures/png.h"
+#include "shared/png/png.h"
 
 namespace port {
 

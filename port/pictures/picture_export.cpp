@@ -5,8 +5,8 @@
 
 #include "console/game_side/features.h"
 #include "console/game_side/game_definition.h"
-#include "port/pictures/png.h"
-#include "shared/file_replace.h"
+#include "shared/png/png.h"
+#include "shared/settings/file_replace.h"
 
 namespace port {
 

@@ -7,7 +7,7 @@
 #include "console/game_side/features.h"
 #include "console/video/gpu.h"
 #include "port/pictures/hud.h"
-#include "port/pictures/png.h"
+#include "shared/png/png.h"
 #include "port/port.h"
 
 namespace port {

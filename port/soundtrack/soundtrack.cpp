@@ -12,7 +12,7 @@
 #include <set>
 
 #include "console/game_side/game_definition.h"
-#include "shared/ini.h"
+#include "shared/settings/ini.h"
 
 namespace port {
 

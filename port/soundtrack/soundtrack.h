@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/sound/music.h"
-#include "port/disc/disc_image.h"
+#include "shared/disc/disc_image.h"
 #include "port/soundtrack/decoder.h"
 
 namespace port {

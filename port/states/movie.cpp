@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 
 namespace port {
 

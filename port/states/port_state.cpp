@@ -11,7 +11,7 @@
 #include "console/runtime/host_callbacks.h"
 #include "console/sound/music.h"
 #include "port/port.h"
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 
 namespace port {
 

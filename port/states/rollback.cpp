@@ -20,7 +20,7 @@
 #include "console/sound/chip.h"
 #include "console/video/renderer.h"
 #include "port/port.h"
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 
 namespace port {
 

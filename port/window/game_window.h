@@ -22,10 +22,10 @@
 #include "port/window/window_diagnostics.h"
 #include "port/window/window_notes.h"
 #include "port/window/window_port.h"
-#include "shared/binding_table.h"
-#include "shared/controller_slots.h"
-#include "shared/crt_setup.h"
-#include "shared/menu.h"
+#include "shared/input/binding_table.h"
+#include "shared/input/controller_slots.h"
+#include "shared/crt/crt_setup.h"
+#include "shared/menu/menu.h"
 #include "shared/sdl/arcade_screen.h"
 
 namespace port {

@@ -10,7 +10,7 @@
 #include "console/game_side/hud.h"
 #include "console/video/gpu.h"
 #include "port/netplay/online.h"
-#include "port/pictures/png.h"
+#include "shared/png/png.h"
 #include "port/window/fullscreen.h"
 #include "port/window/game_window.h"
 #include "port/window/touch_shot.h"

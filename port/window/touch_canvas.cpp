@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "shared/bitmap_font.h"
+#include "shared/text/bitmap_font.h"
 
 namespace port {
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "shared/button_legend.h"
+#include "shared/menu/button_legend.h"
 
 namespace port {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 
 namespace port {
 

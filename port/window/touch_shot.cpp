@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "port/pictures/png.h"
+#include "shared/png/png.h"
 
 namespace port {
 

@@ -61,7 +61,7 @@ def main():
         sys.exit("usage: embed_tables.py OUT.cpp PORTUGUESE.tsv SPANISH.tsv")
     out, portuguese, spanish = sys.argv[1:]
     lines = ['// Made by shared/i18n/embed_tables.py from the tables beside it.',
-             '#include "shared/i18n.h"', "", "namespace recomp::i18n {", ""]
+             '#include "shared/i18n/i18n.h"', "", "namespace recomp::i18n {", ""]
     for name, path in (("kPortuguese", portuguese), ("kSpanish", spanish)):
         pairs = read_table(path)
         lines.append(f"const TextPair {name}[] = {{")

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "shared/file_replace.h"
+#include "shared/settings/file_replace.h"
 #include "shared/sdl/compat.h"
 
 namespace recomp::sdl {

@@ -1,6 +1,6 @@
 // Gamepads named by instance id, as the event records name them.
 #include "shared/sdl/compat.h"
-#include "shared/controller_slots.h"
+#include "shared/input/controller_slots.h"
 
 namespace recomp::sdl {
 

@@ -1,8 +1,8 @@
 #include "shared/sdl/pad_input.h"
 
-#include "shared/binding_held.h"
-#include "shared/controller_slots.h"
-#include "shared/menu_buttons.h"
+#include "shared/input/binding_held.h"
+#include "shared/input/controller_slots.h"
+#include "shared/input/menu_buttons.h"
 #include "shared/sdl/compat.h"
 
 namespace recomp::sdl {

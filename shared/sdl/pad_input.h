@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/bindings.h"
-#include "shared/pad_state.h"
+#include "shared/input/bindings.h"
+#include "shared/input/pad_state.h"
 
 namespace recomp::sdl {
 

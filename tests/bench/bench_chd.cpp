@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "port/disc/disc_image.h"
+#include "shared/disc/disc_image.h"
 
 static void BM_ChdSequential(benchmark::State& state, const char* name) {
   const std::string path = std::string(KESTRUNE_BINARY_DIR) + "/tests/disc/" + name;

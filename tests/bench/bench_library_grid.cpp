@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "launcher/app/app.h"
-#include "port/pictures/png.h"
+#include "shared/png/png.h"
 #include "tests/launcher/fake_library.h"
 #include "tests/support/launcher_harness.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "port/disc/chd_sector.h"
+#include "shared/disc/chd_sector.h"
 
 namespace {
 

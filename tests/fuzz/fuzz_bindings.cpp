@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/binding_table.h"
-#include "shared/controller_slots.h"
+#include "shared/input/binding_table.h"
+#include "shared/input/controller_slots.h"
 #include "tests/support/fuzz_seeds.h"
 
 namespace {

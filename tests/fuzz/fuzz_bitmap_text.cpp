@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/bitmap_text.h"
-#include "shared/i18n.h"
+#include "shared/text/bitmap_text.h"
+#include "shared/i18n/i18n.h"
 #include "tests/support/fuzz_seeds.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeeds() {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "port/disc/disc_image.h"
-#include "tests/port/disc_test_util.h"
+#include "shared/disc/disc_image.h"
+#include "tests/support/disc_test_util.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/fuzz_seeds.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/feature_settings.h"
+#include "shared/settings/feature_settings.h"
 #include "tests/support/fuzz_seeds.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/menu_draw.h"
+#include "shared/menu/menu_draw.h"
 #include "tests/support/fuzz_seeds.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeeds() {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "launcher/library/covers.h"
-#include "launcher/service/percent_encoding.h"
+#include "shared/service/percent_encoding.h"
 #include "launcher/library/saved_things.h"
 #include "launcher/pages/saved_cards.h"
 #include "tests/support/fuzz_seeds.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "launcher/service/invitations.h"
-#include "launcher/service/lobby.h"
-#include "launcher/service/room.h"
-#include "launcher/service/service_json.h"
+#include "shared/service/invitations.h"
+#include "shared/service/lobby.h"
+#include "shared/service/room.h"
+#include "shared/service/service_json.h"
 #include "tests/support/fuzz_seeds.h"
 
 std::vector<std::vector<uint8_t>> FuzzSeeds() {

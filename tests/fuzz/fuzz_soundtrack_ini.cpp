@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "port/soundtrack/soundtrack.h"
-#include "tests/port/disc_test_util.h"
+#include "tests/support/disc_test_util.h"
 #include "tests/support/fuzz_scratch.h"
 #include "tests/support/fuzz_seeds.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "port/pictures/png.h"
+#include "shared/png/png.h"
 #include "tests/support/fake_game.h"
 
 namespace launchertest {

@@ -1,27 +1,22 @@
 #!/usr/bin/env python3
 """Fails, naming the file and the include, when a source includes a layer above its own.
 
-Layers, from the floor up: shared/ (both programs), console/, game/, port/ (the game program);
-the disc reader port/disc/, the PNG writer port/pictures/png.* and the online service client
-launcher/service/ stand on shared/ alone so the launcher can link them; tools/ is never reached by
-the programs.
+Layers, from the floor up: shared/ (both programs, with the libraries both link: shared/disc/,
+shared/png/, shared/service/), console/, game/, port/ (the game program); the launcher stands on
+shared/ alone; tools/ is never reached by the programs. Each rule is a folder and the folders below it.
 """
 import os
 import re
 import sys
 import tempfile
 
-# Most specific folder first: the first prefix a file's path starts with decides its rule.
 RULES = [
-    ("port/disc/", ["port/disc/", "shared/"]),
-    ("port/pictures/png.", ["port/pictures/png.", "shared/"]),
-    ("launcher/service/", ["launcher/service/", "shared/"]),
     ("shared/", ["shared/"]),
     ("console/", ["console/", "shared/"]),
     ("game/", ["game/", "console/", "shared/"]),
-    ("port/", ["port/", "game/", "console/", "shared/", "launcher/service/"]),
-    ("launcher/", ["launcher/", "shared/", "port/disc/", "port/pictures/png.h"]),
-    ("tools/", ["tools/", "console/", "shared/", "port/disc/"]),
+    ("port/", ["port/", "game/", "console/", "shared/"]),
+    ("launcher/", ["launcher/", "shared/"]),
+    ("tools/", ["tools/", "console/", "shared/"]),
 ]
 LAYER_FOLDERS = ("shared/", "console/", "game/", "port/", "launcher/", "tools/", "tests/")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -71,20 +66,20 @@ def self_test():
             os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
             with open(os.path.join(root, path), "w") as f:
                 f.write(text)
-        put("shared/ini.h", '#include "shared/file_replace.h"\n')
+        put("shared/settings/ini.h", '#include "shared/settings/file_replace.h"\n')
+        put("shared/disc/disc_image.h", '#include "console/types.h"\n')
         put("console/machine/machine.h", '#include "console/archive.h"\n#include "port/port.h"\n')
-        put("port/disc/disc_image.h", '#include "console/types.h"\n')
-        put("port/entry.cpp", '#include "launcher/service/client.h"\n#include "launcher/app.h"\n')
-        put("launcher/app.cpp", '#include "port/disc/disc_image.h"\n#include "port/pictures/png.h"\n')
-        put("port/pictures/png.cpp", '#include "port/pictures/png.h"\n#include "port/port.h"\n')
+        put("port/entry.cpp", '#include "shared/service/room.h"\n#include "launcher/app.h"\n')
+        put("launcher/app.cpp", '#include "shared/disc/disc_image.h"\n#include "port/pictures/hud.h"\n')
+        put("tools/translator/disc_input.cpp", '#include "shared/disc/disc_image.h"\n')
         put("game/CMakeLists.txt", "add_custom_command(OUTPUT x COMMAND nemrecomp_translate)\n")
         put("port/CMakeLists.txt", "target_link_libraries(kestrune PRIVATE nemrecomp_translate)\n")
         found = wrong_includes(root)
         expected = [
+            'shared/disc/disc_image.h includes "console/types.h"',
             'console/machine/machine.h includes "port/port.h"',
-            'port/disc/disc_image.h includes "console/types.h"',
             'port/entry.cpp includes "launcher/app.h"',
-            'port/pictures/png.cpp includes "port/port.h"',
+            'launcher/app.cpp includes "port/pictures/hud.h"',
             "port/CMakeLists.txt compiles or links tools/",
         ]
         for e in expected:

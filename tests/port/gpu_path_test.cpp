@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string kProgram = KESTRUNE_BINARY_DIR "/port/kestrune";
+const std::string kProgram = KESTRUNE_BINARY_DIR "/bin/kestrune";
 const std::string kDisc = KESTRUNE_BINARY_DIR "/tests/disc/testdisc.cue";
 const std::string kNoGpu = "No GPU renderer (";
 

@@ -12,7 +12,7 @@
 #include "console/runtime/guest.h"
 #include "game/routines.h"
 #include "port/port.h"
-#include "tests/port/disc_test_util.h"
+#include "tests/support/disc_test_util.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "console/game_side/game_definition.h"
 #include "console/runtime/runtime.h"
 #include "port/port.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/machine/machine.h"
-#include "tests/port/disc_test_util.h"
+#include "tests/support/disc_test_util.h"
 #include "tests/port/test_disc_port.h"
 
 namespace {

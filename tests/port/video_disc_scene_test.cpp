@@ -8,7 +8,7 @@
 
 #include "console/fnv1a.h"
 #include "console/machine/machine.h"
-#include "port/pictures/png.h"
+#include "shared/png/png.h"
 #include "port/port.h"
 
 namespace {

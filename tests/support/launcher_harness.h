@@ -18,8 +18,8 @@
 #include "launcher/platform/gui.h"
 #include "launcher/ui/drawn_items.h"
 #include "launcher/ui/theme.h"
-#include "port/pictures/png.h"
-#include "shared/file_replace.h"
+#include "shared/png/png.h"
+#include "shared/settings/file_replace.h"
 #include "shared/sdl/compat.h"
 
 namespace testsupport {

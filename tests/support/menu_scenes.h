@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/menu.h"
+#include "shared/menu/menu.h"
 
 namespace testsupport {
 

@@ -1,7 +1,7 @@
 // Reading the program from a disc image goes through the game program's own disc reader.
 #include <algorithm>
 
-#include "port/disc/disc_files.h"
+#include "shared/disc/disc_files.h"
 #include "tools/translator/inputs.h"
 
 namespace translator {

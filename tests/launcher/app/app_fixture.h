@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "launcher/app/app.h"
-#include "shared/feature_list.h"
+#include "shared/settings/feature_list.h"
 #include "tests/launcher/launcher_scratch.h"
 #include "tests/support/fake_game.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/feature_settings.h"
+#include "shared/settings/feature_settings.h"
 #include "tests/launcher/app/app_fixture.h"
 
 namespace fs = std::filesystem;

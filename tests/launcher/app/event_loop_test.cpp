@@ -151,7 +151,7 @@ TEST(event_loop, ScriptWaitsWhileTheLauncherIsNotReadyAndNamesPagesAndPads) {
   EXPECT_EQ(shoulder[0].input.button, recomp::sdl::kGamepadButtonLeftShoulder);
 }
 
-std::string launcher_program() { return std::string(KESTRUNE_BINARY_DIR) + "/launcher/kestrune-launcher"; }
+std::string launcher_program() { return std::string(KESTRUNE_BINARY_DIR) + "/bin/kestrune-launcher"; }
 
 TEST(event_loop, ScreenshotRunWritesOnePictureAPageAndOneWithAScript) {
   launchertest::Scratch scratch("event-loop-shots");

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 #include "tests/launcher/launcher_scratch.h"
 
 TEST(language, SupportedLanguage) {

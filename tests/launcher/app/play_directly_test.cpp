@@ -77,7 +77,7 @@ namespace {
 struct PlayTree {
   explicit PlayTree(const std::string& name) : scratch(name) {
     fs::create_directories(bin());
-    const fs::path built = fs::path(KESTRUNE_BINARY_DIR) / "launcher" / "kestrune-launcher";
+    const fs::path built = fs::path(KESTRUNE_BINARY_DIR) / "bin" / "kestrune-launcher";
     // The launcher finds the game beside its own file, so it runs from a folder of its own.
     std::error_code ec;
     fs::create_hard_link(built, launcher(), ec);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/app/app.h"
-#include "shared/feature_settings.h"
+#include "shared/settings/feature_settings.h"
 #include "tests/launcher/app/library_fixture.h"
 #include "tests/launcher/app/play_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "launcher/service/child_program.h"
+#include "shared/service/child_program.h"
 #include "tests/support/fake_game.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "launcher/library/covers.h"
-#include "launcher/service/percent_encoding.h"
+#include "shared/service/percent_encoding.h"
 #include "launcher/pages/covers_card.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 #include "tests/launcher/fake_library.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/small_png.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/service/child_program.h"
+#include "shared/service/child_program.h"
 
 namespace launchertest {
 

@@ -14,7 +14,7 @@
 
 #include "launcher/library/log_report.h"
 #include "launcher/pages/folder_cards.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 #include "tests/launcher/app/app_fixture.h"
 #include "tests/launcher/launcher_scratch.h"
 

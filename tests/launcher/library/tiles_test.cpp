@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "launcher/library/tiles.h"
-#include "port/pictures/png.h"
+#include "shared/png/png.h"
 #include "tests/launcher/fake_library.h"
 #include "tests/support/launcher_harness.h"
 

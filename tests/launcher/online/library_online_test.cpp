@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "launcher/online/library_online_page.h"
-#include "shared/feature_settings.h"
-#include "shared/ini.h"
+#include "shared/settings/feature_settings.h"
+#include "shared/settings/ini.h"
 #include "tests/launcher/fake_library.h"
 #include "tests/launcher/ui/widget_input.h"
 #include "tests/support/fake_online_service.h"

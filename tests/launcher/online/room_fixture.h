@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "launcher/app/app.h"
-#include "launcher/service/http_client.h"
+#include "shared/service/http_client.h"
 #include "tests/launcher/online/online_fixture.h"
 #include "tests/support/fake_online_service.h"
 

@@ -8,7 +8,7 @@
 
 #include "launcher/online/you_card.h"
 #include "launcher/ui/flags.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 #include "tests/launcher/online/online_fixture.h"
 
 namespace {

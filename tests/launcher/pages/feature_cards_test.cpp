@@ -9,7 +9,7 @@
 #include "launcher/pages/board_card.h"
 #include "launcher/pages/controller_features_card.h"
 #include "launcher/pages/feature_rows.h"
-#include "shared/feature_settings.h"
+#include "shared/settings/feature_settings.h"
 #include "tests/launcher/app/library_fixture.h"
 #include "tests/launcher/pages/card_probe.h"
 #include "tests/launcher/ui/widget_input.h"

@@ -11,7 +11,7 @@
 
 #include "launcher/pages/features_page.h"
 #include "launcher/pages/feature_rows.h"
-#include "shared/feature_settings.h"
+#include "shared/settings/feature_settings.h"
 #include "tests/launcher/app/library_fixture.h"
 #include "tests/launcher/pages/dropdown_pick.h"
 #include "tests/launcher/ui/widget_input.h"

@@ -10,7 +10,7 @@
 #include "launcher/app/host_services.h"
 #include "launcher/pages/settings_cards.h"
 #include "launcher/ui/widgets.h"
-#include "shared/i18n.h"
+#include "shared/i18n/i18n.h"
 #include "tests/launcher/app/app_fixture.h"
 #include "tests/launcher/pages/card_probe.h"
 #include "tests/launcher/ui/widget_input.h"

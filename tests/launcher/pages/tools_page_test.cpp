@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "launcher/pages/tools_page.h"
-#include "port/pictures/png.h"
+#include "shared/png/png.h"
 #include "tests/launcher/fake_library.h"
 #include "tests/launcher/ui/widget_input.h"
 #include "tests/support/launcher_harness.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/sound/music.h"
-#include "port/disc/disc_image.h"
-#include "tests/port/disc_test_util.h"
+#include "shared/disc/disc_image.h"
+#include "tests/support/disc_test_util.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "console/game_side/features.h"
 #include "console/game_side/game_definition.h"
 #include "port/menu/port_menu.h"
-#include "shared/ini.h"
+#include "shared/settings/ini.h"
 
 namespace {
 

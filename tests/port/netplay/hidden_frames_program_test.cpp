@@ -16,7 +16,7 @@ TEST(HiddenFrames, EightFrameRollbacksKeepTheRun) {
   const std::string dir = testing::TempDir() + "hidden-frames-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   auto run = [&](const char* test, const std::string& log) {
-    const ProgramResult r = RunProgram({KESTRUNE_BINARY_DIR "/port/kestrune", "--disc",
+    const ProgramResult r = RunProgram({KESTRUNE_BINARY_DIR "/bin/kestrune", "--disc",
                                         KESTRUNE_BINARY_DIR "/tests/disc/testdisc.cue", "--headless", "--frames", "240",
                                         "--backup", dir + "/backup.bin", "--rollback-test", test, "--hash-log", log},
                                        dir);

@@ -16,7 +16,7 @@
 #include "console/machine/machine.h"
 #include "console/video/renderer.h"
 #include "port/port.h"
-#include "tests/port/disc_test_util.h"
+#include "tests/support/disc_test_util.h"
 #include "tests/port/test_disc_port.h"
 
 using disctest::Built;

@@ -160,7 +160,7 @@ TEST(OnlineOptions, InTheWholeCommandLine) {
     EXPECT_EQ(parsed.match, c.match);
   }
   const ProgramResult unknown =
-      RunProgram({KESTRUNE_BINARY_DIR "/port/kestrune", "--disc", "x", "--net-bogus", "--headless"});
+      RunProgram({KESTRUNE_BINARY_DIR "/bin/kestrune", "--disc", "x", "--net-bogus", "--headless"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.err.find("command line: "), std::string::npos) << unknown.err;
   EXPECT_NE(unknown.err.find("Usage: "), std::string::npos) << unknown.err;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "port/pictures/png.h"
-#include "shared/bitmap_font.h"
-#include "shared/bitmap_text.h"
+#include "shared/png/png.h"
+#include "shared/text/bitmap_font.h"
+#include "shared/text/bitmap_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/port/disc_test_util.h"
+#include "tests/support/disc_test_util.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "console/game_side/game_definition.h"
-#include "port/disc/disc_files.h"
+#include "shared/disc/disc_files.h"
 #include "tests/port/soundtrack/sound_fixtures.h"
 
 using disctest::Built;

@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string kProgram = KESTRUNE_BINARY_DIR "/port/kestrune";
+const std::string kProgram = KESTRUNE_BINARY_DIR "/bin/kestrune";
 const std::string kDisc = KESTRUNE_BINARY_DIR "/tests/disc/testdisc.cue";
 
 class UnderXWindowProgram : public testing::Test {

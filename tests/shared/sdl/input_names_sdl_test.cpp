@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "shared/input_names.h"
+#include "shared/input/input_names.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdlib>
 
-#include "shared/binding_table.h"
-#include "shared/controller_slots.h"
-#include "shared/menu_buttons.h"
+#include "shared/input/binding_table.h"
+#include "shared/input/controller_slots.h"
+#include "shared/input/menu_buttons.h"
 
 namespace {
 
