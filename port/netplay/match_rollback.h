@@ -74,7 +74,9 @@ class MatchRollback {
   // For tests and benchmarks: states that play reaches only slowly, or not on a fake game.
   Figures& FiguresForTest() { return figures_; }
   void AdvantageForTest(double own, double peer) { advantage_ = own, peerAdvantage_ = peer; }
-  void HashesForTest(uint64_t frame, uint32_t own, uint32_t peer) { ownHashes_[frame] = own, peerHashes_[frame] = peer; }
+  void HashesForTest(uint64_t frame, uint32_t own, uint32_t peer) {
+    ownHashes_[frame] = own, peerHashes_[frame] = peer;
+  }
   void OwnHashForTest(uint64_t frame, uint32_t hash) { ownHashes_[frame] = hash; }
   void ConfirmedForTest(uint64_t frame) { confirmed_ = frame; }
   void InputLogForTest(bool on) { inputLog_ = on; }

@@ -49,7 +49,8 @@ std::string CodeOf(const std::string& text) {
 std::vector<std::string> PartsOf(const std::string& text) {
   std::vector<std::string> parts;
   size_t at = 0;
-  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) parts.push_back(text.substr(at, nl - at));
+  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    parts.push_back(text.substr(at, nl - at));
   return parts;
 }
 
@@ -159,8 +160,8 @@ bool MatchStart::Begin(NetGame& game, std::string& error) {
     }
   }
   // A host with a service, or a joiner by a code, starts at the introduction's first step.
-  intro_ = std::make_unique<ServiceIntroduction>(link_.Socket(), settings_, ServiceIdentity{gameId_, title_, buildSignature_},
-                                                joinCode_);
+  intro_ = std::make_unique<ServiceIntroduction>(link_.Socket(), settings_,
+                                                 ServiceIdentity{gameId_, title_, buildSignature_}, joinCode_);
   intro_->Candidates() = typed;
   introStep_ = intro_->CurrentStep();
   candidates_ = intro_->Candidates();
@@ -211,7 +212,8 @@ void MatchStart::Renew() {
 }
 
 std::string MatchStart::Way(const NetAddress& from) const {
-  const bool relayed = link_.Socket().Client().CurrentState() == RelayClient::kAllocated && link_.Socket().HeardThrough(from);
+  const bool relayed =
+      link_.Socket().Client().CurrentState() == RelayClient::kAllocated && link_.Socket().HeardThrough(from);
   return relayed ? "through this side's relay" : "directly";
 }
 
@@ -351,7 +353,8 @@ int MatchStart::HostPass(NetGame& game, uint64_t now, std::string& error) {
     const std::vector<uint8_t> probe = NewDatagram(NetKind::kProbe);
     for (const NetAddress& a : candidates_) {
       link_.SendTo(a, probe);
-      if (joinedAt_ != 0 && now - joinedAt_ > kRelayedProbeMs) link_.Socket().SendRelayed(a, probe.data(), probe.size());
+      if (joinedAt_ != 0 && now - joinedAt_ > kRelayedProbeMs)
+        link_.Socket().SendRelayed(a, probe.data(), probe.size());
     }
     lastProbe_ = now;
   }
@@ -377,7 +380,8 @@ int MatchStart::JoinerPass(NetGame& game, uint64_t now, std::string& error) {
                    DescribeAddresses(candidates_, "the host's").c_str(),
                    allocated ? ", nor through this side's relay" : "");
       if (!joinCode_.empty()) {
-        error = "The host of match " + ShownCode(joinCode_) + " did not answer over UDP. Check that the host is still waiting.";
+        error = "The host of match " + ShownCode(joinCode_) +
+                " did not answer over UDP. Check that the host is still waiting.";
         if (natVerdict_ == 1)
           error += "\n\nThis network looks strict: its router gives each place it sends to a port of its own (a "
                    "symmetric or carrier-grade NAT), so most direct connections can't be made from it. Try another "
@@ -484,7 +488,8 @@ bool MatchStart::TakeWelcome(NetGame& game, const uint8_t* data, size_t size, co
     error = "The host's welcome did not make sense.";
     return false;
   }
-  if (setName != game.SetName()) std::fprintf(stderr, "online: playing the host's set, %s\n", CleanText(setName, 200).c_str());
+  if (setName != game.SetName())
+    std::fprintf(stderr, "online: playing the host's set, %s\n", CleanText(setName, 200).c_str());
   chunkCount_ = uint32_t((packed + kStateChunkBytes - 1) / kStateChunkBytes);
   chunkBits_.assign(chunkCount_, false);
   chunksInOrder_ = 0;

@@ -119,8 +119,6 @@ class Netplay : private MatchStart::Match {
   const std::string& StopText() const { return end_.Text(); }
   bool Fault() const { return end_.Fault(); }
 
-  const Settings& Configured() const { return settings_; }
-  const NetClock& Clock() const { return link_.Clock(); }
   RelaySocket& Socket() { return link_.Socket(); }
   const NetAddress& Peer() const { return link_.Peer(); }
   void SetPeer(const NetAddress& peer) { link_.SetPeer(peer); }

@@ -49,13 +49,15 @@ std::vector<nemrecomp::HudLine> Online::Readout() const {
   }
   std::string status;
   if (Played().Feature("online_ping")) status = "PING " + std::to_string(match->Ping()) + " MS";
-  if (Played().Feature("online_delay")) status += (status.empty() ? "DELAY " : "  DELAY ") + std::to_string(match->Delay());
+  if (Played().Feature("online_delay"))
+    status += (status.empty() ? "DELAY " : "  DELAY ") + std::to_string(match->Delay());
   if (match->Relayed()) status += status.empty() ? "RELAY" : "  RELAY";
   if (!status.empty()) lines.push_back({0.5f, 0.95f, 0, status});
   const SetTally& tally = match->Sets().Tally();
   if (tally.counting) {
     const std::string format = tally.firstTo ? "FT" + std::to_string(tally.firstTo) : std::string("-");
-    lines.push_back({0.5f, 0.08f, 0, std::to_string(tally.games[0]) + "  " + format + "  " + std::to_string(tally.games[1])});
+    lines.push_back(
+        {0.5f, 0.08f, 0, std::to_string(tally.games[0]) + "  " + format + "  " + std::to_string(tally.games[1])});
   }
   return lines;
 }

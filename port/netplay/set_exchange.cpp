@@ -73,8 +73,8 @@ bool SetExchange::Agrees() const {
 }
 
 void SetExchange::Finish() {
-  end_.Finish("Player " + std::to_string(tally_.winner + 1) + " wins the FT" + std::to_string(tally_.firstTo) + " set (" +
-              std::to_string(tally_.games[0]) + "-" + std::to_string(tally_.games[1]) + ").");
+  end_.Finish("Player " + std::to_string(tally_.winner + 1) + " wins the FT" + std::to_string(tally_.firstTo) +
+              " set (" + std::to_string(tally_.games[0]) + "-" + std::to_string(tally_.games[1]) + ").");
 }
 
 bool SetExchange::Exchange(uint64_t now) {

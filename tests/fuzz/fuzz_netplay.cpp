@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     at += take;
     if (match.Rollback().PeerInputCount() > match.Rollback().Confirmed() + port::Netplay::kRing) __builtin_trap();
-    if (match.Rollback().PeerHashes().size() > 1400 || match.Chat().HeardCount() > port::Netplay::kHeardLimit) __builtin_trap();
+    if (match.Rollback().PeerHashes().size() > 1400 || match.Chat().HeardCount() > port::Netplay::kHeardLimit)
+      __builtin_trap();
     if (match.StopText().size() > 200) __builtin_trap();
   }
   return 0;
