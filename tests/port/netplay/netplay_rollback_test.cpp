@@ -15,6 +15,8 @@
 
 #include "port/netplay/datagrams.h"
 #include "port/netplay/netplay.h"
+#include "port/netplay/relay_socket.h"
+#include "port/netplay/simulated_network.h"
 #include "port/netplay/udp_socket.h"
 #include "tests/port/netplay/match_pair.h"
 #include "tests/support/fake_net_game.h"
@@ -367,23 +369,21 @@ TEST(NetplaySendPath, SimulatedNetworkHoldsAndDrops) {
   for (const auto& [latency, loss, heldAfter0, sentAfter100] :
        std::vector<std::tuple<int, int, size_t, size_t>>{{0, 0, 0, 3}, {100, 0, 3, 3}, {0, 100, 0, 0}}) {
     testsupport::ManualNetClock clock;
-    Netplay::Settings settings;
-    settings.latency = latency;
-    settings.loss = loss;
-    Netplay match(settings, clock);
+    port::RelaySocket socket(clock);
+    port::SimulatedNetwork network(socket, clock, latency, 0, loss);
     port::UdpSocket listener;
     std::string error;
-    ASSERT_TRUE(match.Socket().Open(0, error));
+    ASSERT_TRUE(socket.Open(0, error));
     ASSERT_TRUE(listener.Open(0, error));
     const NetAddress to = NetAddress::FromIpv4(0x7F000001, listener.LocalPort());
-    for (uint8_t i = 0; i < 3; ++i) match.SendTo(to, {'C', '2', 'N', 'P', 6, i});
-    EXPECT_EQ(match.Link().Network().HeldCount(), heldAfter0);
+    for (uint8_t i = 0; i < 3; ++i) network.SendTo(to, {'C', '2', 'N', 'P', 6, i});
+    EXPECT_EQ(network.HeldCount(), heldAfter0);
     clock.Advance(99);
-    match.Pump();
-    EXPECT_EQ(match.Link().Network().HeldCount(), heldAfter0);
+    network.Pump();
+    EXPECT_EQ(network.HeldCount(), heldAfter0);
     clock.Advance(1);
-    match.Pump();
-    EXPECT_EQ(match.Link().Network().HeldCount(), 0u);
+    network.Pump();
+    EXPECT_EQ(network.HeldCount(), 0u);
     uint8_t buffer[64];
     NetAddress from;
     std::vector<uint8_t> order;

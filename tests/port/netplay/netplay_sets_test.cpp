@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "port/netplay/match_chat.h"
 #include "port/netplay/match_link.h"
 #include "port/netplay/netplay.h"
 #include "port/netplay/relay_notes.h"
@@ -206,11 +207,14 @@ TEST(NetplayChat, CleanTextAndNames) {
   match.Chat().SetPeerName(" " + std::string(40, 'N'));
   EXPECT_EQ(match.Name(0), "Me");
   EXPECT_EQ(match.Name(1), std::string(15, 'N'));
-  match.Say("  \x01\x02  ");
-  EXPECT_TRUE(match.Chat().Unacknowledged().empty());
-  match.Say("  yo  ");
-  ASSERT_EQ(match.Chat().Unacknowledged().size(), 1u);
-  EXPECT_EQ(match.Chat().Unacknowledged().front().text, "yo");
+
+  port::MatchLink link(port::SteadyNetClock(), 0, 0, 0);
+  port::MatchChat chat(link, s.name);
+  chat.Say("  \x01\x02  ");
+  EXPECT_TRUE(chat.Unacknowledged().empty());
+  chat.Say("  yo  ");
+  ASSERT_EQ(chat.Unacknowledged().size(), 1u);
+  EXPECT_EQ(chat.Unacknowledged().front().text, "yo");
 }
 
 NetAddress Ipv6(const char* text, uint16_t port) {
