@@ -1,6 +1,5 @@
-// Numbered chat lines of a match, each repeated every 250 ms until the other side acknowledges it,
-// the lines heard from the other side, and the two players' names. No screen of this program says
-// or shows the lines; the service answers and keeps what a peer sends.
+// A match's numbered chat lines, each said again until the other side acknowledges it, the lines
+// heard from it, and the players' names. No screen of this program shows the lines.
 #pragma once
 
 #include <cstddef>

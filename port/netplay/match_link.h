@@ -1,5 +1,5 @@
-// The link to the other player that every part of a match speaks through: the game's socket, the
-// send path with its simulated bad network, the peer's address and when the peer was last heard.
+// The link to the other player that every part of a match speaks through: the game's socket, the send
+// path, the peer's address and when the peer was last heard.
 #pragma once
 
 #include <cstdint>

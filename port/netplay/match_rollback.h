@@ -1,7 +1,5 @@
-// The input exchange and rollback of a match: each side stores its pad word a few frames ahead,
-// sends its recent inputs every frame, runs the present frame at once with a guess of the other
-// player's input, and steps the game again unseen when a guess turns out wrong. Settled frames are
-// hashed, compared with the other side's hashes, logged, counted for the set and reported on.
+// The input exchange and rollback of a match: the present frame runs at once on a guess of the other
+// player's input and runs again unseen when the guess was wrong; settled frames are hashed and compared.
 #pragma once
 
 #include <cstddef>

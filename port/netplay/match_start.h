@@ -1,6 +1,5 @@
-// The start of a match: the game's socket, the --join text as a code or an address, the online
-// service's introduction with its jobs, the joiner's Hello and the host's check of it, the Welcome
-// with the host's shared features, and the transfer of the host's board memories in chunks.
+// The start of a match: the --join text, the online service's introduction, the Hello and its check,
+// the Welcome with the host's shared features and the host's board memories sent in chunks.
 #pragma once
 
 #include <cstddef>

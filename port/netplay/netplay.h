@@ -1,7 +1,5 @@
-// The match object of online play: its settings (filled by the command line's online options) and
-// the parts it owns, each with one concern: the link to the other player with the send path's
-// simulated bad network, the input exchange and rollback, the first-to set both sides count, chat,
-// the relay notes, the start of a match, and how it ended. Main thread only.
+// The match object of online play: its settings and the parts it owns (the link, rollback, the set,
+// chat, relay notes, the start and the end), with the calls the program makes on it. Main thread only.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// The send path's simulated bad network (--net-fake): datagrams held back by a latency with jitter,
-// or dropped at a loss rate, from a generator whose runs repeat. With none set it sends at once.
+// The send path's simulated bad network (--net-fake): datagrams held back by a latency with jitter or
+// dropped at a loss rate, the same way every run. With none set it sends at once.
 #pragma once
 
 #include <cstdint>
