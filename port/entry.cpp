@@ -67,7 +67,7 @@ int OnlineRun(Port& port, Online& online) {
     return 1;
   }
   online.game.hashLog = port.hashLog;
-  const bool second = match.ownSlot == 1;
+  const bool second = match.OwnSlot() == 1;
   while ((port.options.frames == 0 || port.frame < port.options.frames) && !match.Stopped()) {
     if (match.Ready(port.frame)) {
       match.Frame(online.game, MovieInput(port.movie, port.frame, second), false);
@@ -79,11 +79,11 @@ int OnlineRun(Port& port, Online& online) {
     match.Ready(port.frame);
     Nap();
   }
-  if (match.Stopped()) std::fprintf(stderr, "online: %s\n", match.stopText.c_str());
+  if (match.Stopped()) std::fprintf(stderr, "online: %s\n", match.StopText().c_str());
   match.Report(true);
   match.Leave();
   online.game.hashLog = nullptr;
-  return match.fault ? 1 : 0;
+  return match.Fault() ? 1 : 0;
 }
 
 }  // namespace

@@ -20,15 +20,16 @@ bool Online::Start() {
 void Online::Wait() {
   if (waitState != 0 || !match) return;
   waitState = match->Waiting(Played(), error);
-  strictNetwork = match->natVerdict == StunClient::kStrict;
-  if (match->intro && invitationState.empty()) invitationState = match->intro->InvitationState();
+  strictNetwork = match->Start().NatVerdict() == StunClient::kStrict;
+  if (match->Start().Introduction() && invitationState.empty())
+    invitationState = match->Start().Introduction()->InvitationState();
 }
 
 std::vector<std::string> Online::WaitingText() const {
   std::vector<std::string> lines;
-  lines.push_back(match ? match->statusText : std::string());
+  lines.push_back(match ? match->Start().StatusText() : std::string());
   if (match) {
-    if (!match->matchCode.empty()) lines.push_back("The match's code: " + match->matchCode);
+    if (!match->Start().MatchCode().empty()) lines.push_back("The match's code: " + match->Start().MatchCode());
     if (!settings.invitedName.empty())
       lines.push_back(invitationState == "declined" ? settings.invitedName + " declined."
                                                     : "Invited: " + settings.invitedName);
@@ -48,13 +49,15 @@ std::vector<nemrecomp::HudLine> Online::Readout() const {
   }
   std::string status;
   if (Played().Feature("online_ping")) status = "PING " + std::to_string(match->Ping()) + " MS";
-  if (Played().Feature("online_delay")) status += (status.empty() ? "DELAY " : "  DELAY ") + std::to_string(match->delay);
+  if (Played().Feature("online_delay"))
+    status += (status.empty() ? "DELAY " : "  DELAY ") + std::to_string(match->Delay());
   if (match->Relayed()) status += status.empty() ? "RELAY" : "  RELAY";
   if (!status.empty()) lines.push_back({0.5f, 0.95f, 0, status});
-  if (match->tally.counting) {
-    const std::string format = match->tally.firstTo ? "FT" + std::to_string(match->tally.firstTo) : std::string("-");
-    lines.push_back({0.5f, 0.08f, 0,
-                     std::to_string(match->tally.games[0]) + "  " + format + "  " + std::to_string(match->tally.games[1])});
+  const SetTally& tally = match->Sets().Tally();
+  if (tally.counting) {
+    const std::string format = tally.firstTo ? "FT" + std::to_string(tally.firstTo) : std::string("-");
+    lines.push_back(
+        {0.5f, 0.08f, 0, std::to_string(tally.games[0]) + "  " + format + "  " + std::to_string(tally.games[1])});
   }
   return lines;
 }

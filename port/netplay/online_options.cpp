@@ -52,7 +52,7 @@ bool TakePort(const std::string& option, const std::string& text, int& port, std
 
 }  // namespace
 
-std::string Netplay::DefaultService() {
+std::string DefaultNetService() {
   const char* fromEnvironment = std::getenv("NEMRECOMP_NET_SERVICE");
   if (fromEnvironment && *fromEnvironment) return fromEnvironment;
   // A build setting (port/CMakeLists.txt).

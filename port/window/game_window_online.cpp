@@ -81,8 +81,8 @@ bool GameWindow::OnlineWaitPass() {
   // The waiting screen left the GPU path's overlay on.
   if (nemrecomp::video::Gpu* gpu = port_.GpuPath()) gpu->overlayShown = false;
   const Netplay& match = *online_->match;
-  std::fprintf(stderr, "online: the match is on: %s against %s\n", match.Name(match.ownSlot).c_str(),
-               match.Name(match.peerSlot).c_str());
+  std::fprintf(stderr, "online: the match is on: %s against %s\n", match.Name(match.OwnSlot()).c_str(),
+               match.Name(match.PeerSlot()).c_str());
   return false;
 }
 
@@ -90,8 +90,8 @@ bool GameWindow::OnlineFrame() {
   Netplay& match = *online_->match;
   NetGame& game = online_->Played();
   if (match.Stopped()) {
-    std::fprintf(stderr, "online: %s\n", match.stopText.c_str());
-    ShowMessage(match.fault ? kMessageWarning : kMessageInformation, match.stopText);
+    std::fprintf(stderr, "online: %s\n", match.StopText().c_str());
+    ShowMessage(match.Fault() ? kMessageWarning : kMessageInformation, match.StopText());
     port_.KeepPicture();
     port_.RequestQuit();
     return false;
@@ -107,7 +107,7 @@ bool GameWindow::OnlineFrame() {
   }
   uint16_t input = 0;
   if (options_.moviePlays)
-    input = MenuOpen() ? 0 : port_.MovieWord(match.ownSlot == 1);
+    input = MenuOpen() ? 0 : port_.MovieWord(match.OwnSlot() == 1);
   else
     input = uint16_t(publishedPads_[0] | publishedPads_[1]);
   match.Frame(game, input, false);
@@ -115,7 +115,7 @@ bool GameWindow::OnlineFrame() {
   if (game.Frame() % kTitleEveryFrames == 0 && window_) {
     std::string title = online_->title + " - online: " + OrDefault(match.Name(0), "Player 1") + " vs " +
                         OrDefault(match.Name(1), "Player 2") + ", ping " + std::to_string(match.Ping()) +
-                        " ms, delay " + std::to_string(match.delay);
+                        " ms, delay " + std::to_string(match.Delay());
     if (match.Relayed()) title += ", relay";
     SDL_SetWindowTitle(window_, title.c_str());
   }

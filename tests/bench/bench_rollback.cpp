@@ -63,14 +63,13 @@ void BM_NetplayFrameRollingBackEight(benchmark::State& state) {
   port::NembraNetGame game(p);
   port::Netplay match(port::Netplay::Settings{});
   std::string error;
-  if (!match.socket.Open(0, error)) return state.SkipWithError(error.c_str());
+  if (!match.Socket().Open(0, error)) return state.SkipWithError(error.c_str());
   port::UdpSocket peer;
   if (!peer.Open(0, error)) return state.SkipWithError(error.c_str());
-  match.peer = port::NetAddress::FromIpv4(0x7F000001, peer.LocalPort());
+  match.SetPeer(port::NetAddress::FromIpv4(0x7F000001, peer.LocalPort()));
   match.StartAt(0);
-  match.confirmed = p->frame;
-  match.ownInputCount = match.peerInputCount = p->frame;
-  match.lastHeard = port::SteadyNetClock().Milliseconds();
+  match.Rollback().ResumeAtForTest(p->frame);
+  match.Link().Heard(port::SteadyNetClock().Milliseconds());
   for (int i = 0; i < 8; ++i) match.Frame(game, 0, false);
   port::InputsFields inputs;
   uint16_t word = 0x0100;
@@ -79,20 +78,21 @@ void BM_NetplayFrameRollingBackEight(benchmark::State& state) {
   for (auto _ : state) {
     // Always other than the guess, which repeats the last word received.
     word ^= 0x0500;
-    inputs.first = uint32_t(match.peerInputCount);
+    inputs.first = uint32_t(match.Rollback().PeerInputCount());
     inputs.frame = inputs.first;
-    inputs.peerInputCount = uint32_t(match.ownInputCount);
+    inputs.peerInputCount = uint32_t(match.Rollback().OwnInputCount());
     inputs.inputs = {word};
     inputs.sendTime = uint32_t(port::SteadyNetClock().Milliseconds());
     const std::vector<uint8_t> d = port::BuildInputs(inputs);
     match.Take(d.data(), d.size());
-    match.lastHeard = port::SteadyNetClock().Milliseconds();
+    match.Link().Heard(port::SteadyNetClock().Milliseconds());
     match.Ready(p->frame);
     match.Frame(game, 0, false);
     while (peer.Receive(drain.data(), drain.size(), from) >= 0) {
     }
   }
-  state.counters["frames again"] = double(match.framesRunAgain) / double(match.rollbacks ? match.rollbacks : 1);
+  const port::MatchRollback::Figures& figures = match.Rollback().Counts();
+  state.counters["frames again"] = double(figures.framesRunAgain) / double(figures.rollbacks ? figures.rollbacks : 1);
 }
 BENCHMARK(BM_NetplayFrameRollingBackEight)->Unit(benchmark::kMillisecond);
 

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   port::Netplay match(settings, clock);
   if (!match.Begin(game, error)) return 0;
-  const uint16_t port = match.socket.LocalPort();
+  const uint16_t port = match.Socket().LocalPort();
   if (joiner) {
     // The rest as the host's datagrams, each cut where the next "C2NP" begins.
     std::vector<size_t> starts;
@@ -85,6 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clock.Advance(300);
     match.Waiting(game, error);
   }
-  if (match.packedBoard.size() > (16u << 20)) __builtin_trap();
+  if (match.Start().PackedBoard().size() > (16u << 20)) __builtin_trap();
   return 0;
 }

@@ -53,16 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeNetGame game;
   port::Netplay match(port::Netplay::Settings{}, clock);
   std::string error;
-  if (!match.socket.Open(0, error)) return 0;
+  if (!match.Socket().Open(0, error)) return 0;
   // Sent to itself, where nothing reads it: the fuzzed peer's answers go nowhere.
-  match.peer = port::NetAddress::FromIpv4(0x7F000001, match.socket.LocalPort());
+  match.SetPeer(port::NetAddress::FromIpv4(0x7F000001, match.Socket().LocalPort()));
   match.StartAt(data[0] & 7);
-  match.ownSlot = (data[0] & 8) ? 1 : 0;
-  match.peerSlot = 1 - match.ownSlot;
-  match.tally.counting = (data[0] & 0x10) != 0;
-  match.tally.firstTo = (data[0] & 0x20) ? 3 : 0;
-  if (data[0] & 0x40) match.tally.winner = 0, match.tally.games[0] = 3;
-  match.lastHeard = clock.Milliseconds();
+  match.Seat((data[0] & 8) ? 1 : 0);
+  port::SetTally& tally = match.Sets().TallyForTest();
+  tally.counting = (data[0] & 0x10) != 0;
+  tally.firstTo = (data[0] & 0x20) ? 3 : 0;
+  if (data[0] & 0x40) tally.winner = 0, tally.games[0] = 3;
+  match.Link().Heard(clock.Milliseconds());
   for (size_t at = 1; at + 2 <= size;) {
     const uint8_t op = data[at];
     const size_t length = data[at + 1];
@@ -78,9 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       match.Take(datagram.data(), datagram.size());
     }
     at += take;
-    if (match.peerInputCount > match.confirmed + port::Netplay::kRing) __builtin_trap();
-    if (match.peerHashes.size() > 1400 || match.heard.size() > port::Netplay::kHeardLimit) __builtin_trap();
-    if (match.stopText.size() > 200) __builtin_trap();
+    if (match.Rollback().PeerInputCount() > match.Rollback().Confirmed() + port::Netplay::kRing) __builtin_trap();
+    if (match.Rollback().PeerHashes().size() > 1400 || match.Chat().HeardCount() > port::Netplay::kHeardLimit)
+      __builtin_trap();
+    if (match.StopText().size() > 200) __builtin_trap();
   }
   return 0;
 }

@@ -57,17 +57,16 @@ class MatchPair {
       s.name = i == 0 ? "Host" : "Joiner";
       sides[i]->match = std::make_unique<port::Netplay>(s, clock);
       std::string error;
-      EXPECT_TRUE(sides[i]->match->socket.Open(0, error)) << error;
+      EXPECT_TRUE(sides[i]->match->Socket().Open(0, error)) << error;
       sides[i]->game.hashLog = open_memstream(&sides[i]->logText, &sides[i]->logSize);
     }
     for (int i = 0; i < 2; ++i) {
       port::Netplay& m = *sides[i]->match;
-      m.ownSlot = i;
-      m.peerSlot = 1 - i;
+      m.Seat(i);
       m.StartAt(delay);
-      m.peer = port::NetAddress::FromIpv4(0x7F000001, sides[1 - i]->match->socket.LocalPort());
-      m.peerName = i == 0 ? "Joiner" : "Host";
-      m.lastHeard = clock.Milliseconds();
+      m.SetPeer(port::NetAddress::FromIpv4(0x7F000001, sides[1 - i]->match->Socket().LocalPort()));
+      m.Chat().SetPeerName(i == 0 ? "Joiner" : "Host");
+      m.Link().Heard(clock.Milliseconds());
     }
   }
 

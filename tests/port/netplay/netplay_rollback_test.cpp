@@ -15,6 +15,8 @@
 
 #include "port/netplay/datagrams.h"
 #include "port/netplay/netplay.h"
+#include "port/netplay/relay_socket.h"
+#include "port/netplay/simulated_network.h"
 #include "port/netplay/udp_socket.h"
 #include "tests/port/netplay/match_pair.h"
 #include "tests/support/fake_net_game.h"
@@ -35,11 +37,11 @@ uint16_t U16At(const std::vector<uint8_t>& d, size_t at) { return uint16_t(d[at]
 struct Solo {
   Solo() : match(Netplay::Settings{}, clock) {
     std::string error;
-    EXPECT_TRUE(match.socket.Open(0, error)) << error;
+    EXPECT_TRUE(match.Socket().Open(0, error)) << error;
     EXPECT_TRUE(listener.Open(0, error)) << error;
-    match.peer = NetAddress::FromIpv4(0x7F000001, listener.LocalPort());
+    match.SetPeer(NetAddress::FromIpv4(0x7F000001, listener.LocalPort()));
     match.StartAt(2);
-    match.lastHeard = clock.Milliseconds();
+    match.Link().Heard(clock.Milliseconds());
   }
 
   // The peer's Inputs from frame `first` on.
@@ -53,6 +55,17 @@ struct Solo {
     f.hash = hash;
     f.echo = echo;
     f.hold = hold;
+    f.sendTime = uint32_t(clock.Milliseconds());
+    const std::vector<uint8_t> d = port::BuildInputs(f);
+    match.Take(d.data(), d.size());
+  }
+
+  // An Inputs that carries nothing new but the peer's count of this side's inputs.
+  void Acknowledge(uint32_t ownInputsHeld) {
+    InputsFields f;
+    f.frame = uint32_t(match.Rollback().PeerFrame());
+    f.first = uint32_t(match.Rollback().PeerInputCount());
+    f.peerInputCount = ownInputsHeld;
     f.sendTime = uint32_t(clock.Milliseconds());
     const std::vector<uint8_t> d = port::BuildInputs(f);
     match.Take(d.data(), d.size());
@@ -118,8 +131,8 @@ TEST(NetplayDatagrams, SendInputsCarriesWhatThePeerLacks) {
   Solo s;
   s.Inputs(2, std::vector<uint16_t>(68, 0x0100));
   s.Play(70, 0x0400);
-  s.match.peerAck = 60;
-  s.match.advantage = 123.0;
+  s.Acknowledge(60);
+  s.match.Rollback().AdvantageForTest(123.0, 0.0);
   s.clock.Advance(7);
   s.match.SendInputs();
   const std::vector<uint8_t> d = s.LastSent();
@@ -136,7 +149,7 @@ TEST(NetplayDatagrams, SendInputsCarriesWhatThePeerLacks) {
   EXPECT_EQ(U32At(d, 36 + 24), 7u) << "held for 7 ms";
 
   // An acknowledgement past what was sent carries nothing rather than a wrapped count.
-  s.match.peerAck = 1000;
+  s.Acknowledge(1000);
   s.match.SendInputs();
   EXPECT_EQ(s.LastSent()[17], 0);
 }
@@ -154,20 +167,20 @@ const EdgeCase kEdgeCases[] = {
        s.Inputs(2, {0x0402});
        s.Play(3);
        EXPECT_EQ(s.game.steps.back().second, 0x0400);
-       EXPECT_EQ(s.match.peerInputCount, 3u);
+       EXPECT_EQ(s.match.Rollback().PeerInputCount(), 3u);
      }},
     {"an input equal to the guess rolls nothing back; one that differs re-steps a - i frames",
      [](Solo& s) {
        s.Play(10);
        s.Inputs(2, {0, 0, 0});
        s.Play(1);
-       EXPECT_EQ(s.match.rollbacks, 0u);
+       EXPECT_EQ(s.match.Rollback().Counts().rollbacks, 0u);
        EXPECT_EQ(s.game.calls.step, 11);
        s.Inputs(5, {0, 0x0100});
        s.Play(1);  // a = 11, the first wrong guess frame 6
-       EXPECT_EQ(s.match.rollbacks, 1u);
-       EXPECT_EQ(s.match.framesRunAgain, 5u);
-       EXPECT_EQ(s.match.mostAtOnce, 5);
+       EXPECT_EQ(s.match.Rollback().Counts().rollbacks, 1u);
+       EXPECT_EQ(s.match.Rollback().Counts().framesRunAgain, 5u);
+       EXPECT_EQ(s.match.Rollback().Counts().mostAtOnce, 5);
        EXPECT_EQ(s.game.calls.step, 11 + 5 + 1);
        EXPECT_EQ(s.game.calls.shownSteps, 12);
        EXPECT_EQ(s.game.calls.putBack, 1);
@@ -184,9 +197,9 @@ const EdgeCase kEdgeCases[] = {
      }},
     {"advantage 5 against 1 at frame 60 waits one tick on frames 60 and 61",
      [](Solo& s) {
-       s.match.peerInputCount = 100;
-       s.match.advantage = 5.0;
-       s.match.peerAdvantage = 1.0;
+       s.Inputs(2, std::vector<uint16_t>(98, 0));
+       ASSERT_EQ(s.match.Rollback().PeerInputCount(), 100u);
+       s.match.Rollback().AdvantageForTest(5.0, 1.0);
        const bool answers[] = {s.match.Ready(60), s.match.Ready(60), s.match.Ready(61), s.match.Ready(61),
                                s.match.Ready(62)};
        EXPECT_FALSE(answers[0]);
@@ -194,23 +207,23 @@ const EdgeCase kEdgeCases[] = {
        EXPECT_FALSE(answers[2]);
        EXPECT_TRUE(answers[3]);
        EXPECT_TRUE(answers[4]);
-       EXPECT_EQ(s.match.ticksWaited, 2u);
+       EXPECT_EQ(s.match.Rollback().Counts().ticksWaited, 2u);
      }},
     {"a frame 8 past the peer's inputs waits every call",
      [](Solo& s) {
        EXPECT_TRUE(s.match.Ready(9));
        for (int i = 0; i < 3; ++i) EXPECT_FALSE(s.match.Ready(10));
-       EXPECT_EQ(s.match.ticksWaited, 3u);
+       EXPECT_EQ(s.match.Rollback().Counts().ticksWaited, 3u);
      }},
     {"an own hash the peer never sends is dropped after 1200 frames, without a desync",
      [](Solo& s) {
-       s.match.ownHashes[60] = 1;
-       s.match.confirmed = 1260;
+       s.match.Rollback().OwnHashForTest(60, 1);
+       s.match.Rollback().ConfirmedForTest(1260);
        s.match.Compare();
-       EXPECT_EQ(s.match.ownHashes.count(60), 1u);
-       s.match.confirmed = 1261;
+       EXPECT_EQ(s.match.Rollback().OwnHashes().count(60), 1u);
+       s.match.Rollback().ConfirmedForTest(1261);
        s.match.Compare();
-       EXPECT_TRUE(s.match.ownHashes.empty());
+       EXPECT_TRUE(s.match.Rollback().OwnHashes().empty());
        EXPECT_FALSE(s.match.Stopped());
      }},
     {"equal hashes are checked once; different ones stop the match as a fault",
@@ -218,16 +231,15 @@ const EdgeCase kEdgeCases[] = {
        s.Play(62);
        s.Inputs(2, std::vector<uint16_t>(60, 0));
        s.Play(1);
-       ASSERT_EQ(s.match.ownHashes.count(60), 1u);
-       s.Inputs(62, {}, 60, s.match.ownHashes[60]);
+       ASSERT_EQ(s.match.Rollback().OwnHashes().count(60), 1u);
+       s.Inputs(62, {}, 60, s.match.Rollback().OwnHashes().at(60));
        s.match.Compare();
        EXPECT_FALSE(s.match.Stopped());
-       EXPECT_TRUE(s.match.ownHashes.empty());
-       s.match.ownHashes[120] = 5;
-       s.match.peerHashes[120] = 6;
+       EXPECT_TRUE(s.match.Rollback().OwnHashes().empty());
+       s.match.Rollback().HashesForTest(120, 5, 6);
        s.match.Compare();
-       EXPECT_EQ(s.match.stopText, "The two games came apart (a desync at frame 120): the match is stopped.");
-       EXPECT_TRUE(s.match.fault);
+       EXPECT_EQ(s.match.StopText(), "The two games came apart (a desync at frame 120): the match is stopped.");
+       EXPECT_TRUE(s.match.Fault());
        const std::vector<uint8_t> stop = s.LastSent();
        ASSERT_GE(stop.size(), 7u);
        EXPECT_EQ(stop[4], 3) << "the peer is told";
@@ -235,11 +247,11 @@ const EdgeCase kEdgeCases[] = {
     {"inputs past a gap wait for the gap; the rest of the datagram is taken",
      [](Solo& s) {
        s.Inputs(5, {0x0100, 0x0100});
-       EXPECT_EQ(s.match.peerInputCount, 2u);
-       EXPECT_EQ(s.match.peerFrame, 5u);
+       EXPECT_EQ(s.match.Rollback().PeerInputCount(), 2u);
+       EXPECT_EQ(s.match.Rollback().PeerFrame(), 5u);
        s.Inputs(2, {1, 2, 3, 4, 5, 6});
-       EXPECT_EQ(s.match.peerInputCount, 8u);
-       EXPECT_EQ(s.match.peerInputs[7], 6);
+       EXPECT_EQ(s.match.Rollback().PeerInputCount(), 8u);
+       EXPECT_EQ(s.match.Rollback().PeerInput(7), 6);
      }},
     {"exactly 40 + 2n bytes are applied, one byte fewer is ignored whole",
      [](Solo& s) {
@@ -249,28 +261,29 @@ const EdgeCase kEdgeCases[] = {
        std::vector<uint8_t> d = port::BuildInputs(f);
        s.clock.Advance(50);
        s.match.Take(d.data(), d.size() - 1);
-       EXPECT_EQ(s.match.peerInputCount, 2u);
-       EXPECT_EQ(s.match.lastHeard, s.clock.Milliseconds() - 50);
+       EXPECT_EQ(s.match.Rollback().PeerInputCount(), 2u);
+       EXPECT_EQ(s.match.Link().LastHeard(), s.clock.Milliseconds() - 50);
        s.match.Take(d.data(), d.size());
-       EXPECT_EQ(s.match.peerInputCount, 3u);
-       EXPECT_EQ(s.match.lastHeard, s.clock.Milliseconds());
+       EXPECT_EQ(s.match.Rollback().PeerInputCount(), 3u);
+       EXPECT_EQ(s.match.Link().LastHeard(), s.clock.Milliseconds());
      }},
     {"no input at or past the confirmed frame + 128 is stored",
      [](Solo& s) {
-       s.match.peerInputCount = 126;
+       s.Inputs(2, std::vector<uint16_t>(124, 0));
+       ASSERT_EQ(s.match.Rollback().PeerInputCount(), 126u);
        s.Inputs(126, {1, 2, 3, 4});
-       EXPECT_EQ(s.match.peerInputCount, 128u);
+       EXPECT_EQ(s.match.Rollback().PeerInputCount(), 128u);
      }},
     {"round trips of 10000 ms or more, or negative, are not counted",
      [](Solo& s) {
        const uint32_t now = uint32_t(s.clock.Milliseconds());
        s.Inputs(2, {}, 0, 0, now - 10000, 0);
        s.Inputs(2, {}, 0, 0, now + 5, 0);
-       EXPECT_EQ(s.match.roundTrip, 0.0);
+       EXPECT_EQ(s.match.Rollback().Counts().roundTrip, 0.0);
        s.Inputs(2, {}, 0, 0, now - 60, 10);
-       EXPECT_EQ(s.match.roundTrip, 50.0);
+       EXPECT_EQ(s.match.Rollback().Counts().roundTrip, 50.0);
        s.Inputs(2, {}, 0, 0, now - 150, 0);
-       EXPECT_DOUBLE_EQ(s.match.roundTrip, 60.0);
+       EXPECT_DOUBLE_EQ(s.match.Rollback().Counts().roundTrip, 60.0);
        EXPECT_EQ(s.match.Ping(), 43);
      }},
     {"a Stop cut short changes nothing; a whole one is cleaned and capped",
@@ -279,26 +292,26 @@ const EdgeCase kEdgeCases[] = {
        port::PushString(stop, "Gone");
        s.match.Take(stop.data(), stop.size() - 1);
        EXPECT_FALSE(s.match.Stopped());
-       EXPECT_FALSE(s.match.fault);
+       EXPECT_FALSE(s.match.Fault());
        std::string reason = "\x1b[2J  Bye\n" + std::string(300, 'x');
        stop = port::NewDatagram(port::NetKind::kStop);
        port::PushString(stop, reason);
        s.match.Take(stop.data(), stop.size());
-       EXPECT_EQ(s.match.stopText, "[2J  Bye" + std::string(192, 'x'));
-       EXPECT_TRUE(s.match.fault);
+       EXPECT_EQ(s.match.StopText(), "[2J  Bye" + std::string(192, 'x'));
+       EXPECT_TRUE(s.match.Fault());
      }},
     {"a held input is stored but not counted until it is sent; Amend with no delay steps the frame again",
      [](Solo& s) {
        s.match.StartAt(0);
        s.match.Frame(s.game, 0x0100, true);
-       EXPECT_EQ(s.match.ownInputCount, 0u);
+       EXPECT_EQ(s.match.Rollback().OwnInputCount(), 0u);
        s.match.Amend(s.game, 0x0400);
-       EXPECT_EQ(s.match.ownInputs[0], 0x0400);
+       EXPECT_EQ(s.match.Rollback().OwnInput(0), 0x0400);
        EXPECT_EQ(s.game.calls.putBack, 1);
        EXPECT_EQ(s.game.steps.back().first, 0x0400);
        EXPECT_EQ(s.game.frame, 1u);
        s.match.SendHeld();
-       EXPECT_EQ(s.match.ownInputCount, 1u);
+       EXPECT_EQ(s.match.Rollback().OwnInputCount(), 1u);
        EXPECT_EQ(s.LastSent()[17], 1) << "the amended input went out";
      }},
     {"hash log lines, with both pad words under NEMRECOMP_INPUT_LOG",
@@ -306,7 +319,7 @@ const EdgeCase kEdgeCases[] = {
        char* text = nullptr;
        size_t size = 0;
        s.game.hashLog = open_memstream(&text, &size);
-       s.match.inputLog = true;
+       s.match.Rollback().InputLogForTest(true);
        s.Inputs(2, {0x0100, 0x0100});
        s.Play(4, 0x0800);
        std::fclose(s.game.hashLog);
@@ -320,10 +333,10 @@ const EdgeCase kEdgeCases[] = {
     {"the statistics line",
      [](Solo& s) {
        s.Play(1);
-       s.match.rollbacks = 3;
-       s.match.framesRunAgain = 7;
-       s.match.mostAtOnce = 4;
-       s.match.roundTrip = 52.4;
+       s.match.Rollback().FiguresForTest().rollbacks = 3;
+       s.match.Rollback().FiguresForTest().framesRunAgain = 7;
+       s.match.Rollback().FiguresForTest().mostAtOnce = 4;
+       s.match.Rollback().FiguresForTest().roundTrip = 52.4;
        testing::internal::CaptureStderr();
        s.clock.Advance(9999);
        s.match.Report(false);
@@ -340,7 +353,7 @@ const EdgeCase kEdgeCases[] = {
     {"the first frame only notes the report time",
      [](Solo& s) {
        s.Play(1);
-       EXPECT_EQ(s.match.lastReport, s.clock.Milliseconds());
+       EXPECT_EQ(s.match.Rollback().Counts().lastReport, s.clock.Milliseconds());
      }},
 };
 
@@ -356,23 +369,21 @@ TEST(NetplaySendPath, SimulatedNetworkHoldsAndDrops) {
   for (const auto& [latency, loss, heldAfter0, sentAfter100] :
        std::vector<std::tuple<int, int, size_t, size_t>>{{0, 0, 0, 3}, {100, 0, 3, 3}, {0, 100, 0, 0}}) {
     testsupport::ManualNetClock clock;
-    Netplay::Settings settings;
-    settings.latency = latency;
-    settings.loss = loss;
-    Netplay match(settings, clock);
+    port::RelaySocket socket(clock);
+    port::SimulatedNetwork network(socket, clock, latency, 0, loss);
     port::UdpSocket listener;
     std::string error;
-    ASSERT_TRUE(match.socket.Open(0, error));
+    ASSERT_TRUE(socket.Open(0, error));
     ASSERT_TRUE(listener.Open(0, error));
     const NetAddress to = NetAddress::FromIpv4(0x7F000001, listener.LocalPort());
-    for (uint8_t i = 0; i < 3; ++i) match.SendTo(to, {'C', '2', 'N', 'P', 6, i});
-    EXPECT_EQ(match.queue.size(), heldAfter0);
+    for (uint8_t i = 0; i < 3; ++i) network.SendTo(to, {'C', '2', 'N', 'P', 6, i});
+    EXPECT_EQ(network.HeldCount(), heldAfter0);
     clock.Advance(99);
-    match.Pump();
-    EXPECT_EQ(match.queue.size(), heldAfter0);
+    network.Pump();
+    EXPECT_EQ(network.HeldCount(), heldAfter0);
     clock.Advance(1);
-    match.Pump();
-    EXPECT_TRUE(match.queue.empty());
+    network.Pump();
+    EXPECT_EQ(network.HeldCount(), 0u);
     uint8_t buffer[64];
     NetAddress from;
     std::vector<uint8_t> order;
@@ -391,16 +402,16 @@ TEST(NetplayMatch, TwoSidesOverABadNetworkAgree) {
   bad.loss = 10;
   testsupport::MatchPair pair(bad);
   pair.Play(1200);
-  ASSERT_FALSE(pair.host.match->Stopped()) << pair.host.match->stopText;
-  ASSERT_FALSE(pair.joiner.match->Stopped()) << pair.joiner.match->stopText;
+  ASSERT_FALSE(pair.host.match->Stopped()) << pair.host.match->StopText();
+  ASSERT_FALSE(pair.joiner.match->Stopped()) << pair.joiner.match->StopText();
   const auto a = pair.host.HashLog(), b = pair.joiner.HashLog();
   const size_t both = std::min(a.size(), b.size());
   ASSERT_GT(both, 1100u);
   EXPECT_EQ(std::vector<std::string>(a.begin(), a.begin() + long(both)),
             std::vector<std::string>(b.begin(), b.begin() + long(both)));
-  EXPECT_GT(pair.host.match->rollbacks, 0u);
-  EXPECT_GT(pair.joiner.match->rollbacks, 0u);
-  EXPECT_LE(pair.host.match->mostAtOnce, 8);
+  EXPECT_GT(pair.host.match->Rollback().Counts().rollbacks, 0u);
+  EXPECT_GT(pair.joiner.match->Rollback().Counts().rollbacks, 0u);
+  EXPECT_LE(pair.host.match->Rollback().Counts().mostAtOnce, 8);
   EXPECT_EQ(a[599].substr(0, 4), "600 ");
 }
 
@@ -415,8 +426,8 @@ TEST(NetplayMatch, ADriftingGameStopsBothSides) {
   for (int i = 0; i < 2000 && !(pair.host.match->Stopped() && pair.joiner.match->Stopped()); ++i) pair.Tick(0);
   const std::string text = "The two games came apart (a desync at frame 540): the match is stopped.";
   for (testsupport::MatchSide* side : {&pair.host, &pair.joiner}) {
-    EXPECT_EQ(side->match->stopText, text);
-    EXPECT_TRUE(side->match->fault);
+    EXPECT_EQ(side->match->StopText(), text);
+    EXPECT_TRUE(side->match->Fault());
     EXPECT_LT(side->game.frame, 600u);
   }
 }
@@ -432,8 +443,8 @@ TEST(NetplayMatch, TotalLossLosesTheConnectionAfter5001Ms) {
   EXPECT_FALSE(pair.host.match->Stopped()) << "5000 ms of silence";
   pair.Tick(1000);
   for (testsupport::MatchSide* side : {&pair.host, &pair.joiner}) {
-    EXPECT_EQ(side->match->stopText, "Lost the connection to the other player.");
-    EXPECT_TRUE(side->match->fault);
+    EXPECT_EQ(side->match->StopText(), "Lost the connection to the other player.");
+    EXPECT_TRUE(side->match->Fault());
   }
 }
 

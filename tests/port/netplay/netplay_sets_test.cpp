@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "port/netplay/match_chat.h"
+#include "port/netplay/match_link.h"
 #include "port/netplay/netplay.h"
+#include "port/netplay/relay_notes.h"
 #include "port/netplay/set_tally.h"
 #include "port/netplay/udp_socket.h"
 #include "tests/port/netplay/match_pair.h"
@@ -101,7 +104,7 @@ TEST(NetplaySets, AWonSetEndsBothSidesAfterTheyAgree) {
   uint64_t agreedAtFrame = 0;
   for (int i = 0; i < 20000 && !pair.host.match->Stopped(); ++i) {
     pair.Tick(100000);
-    if (pair.host.match->agreedSince != 0 && agreedAtFrame == 0) agreedAtFrame = pair.host.game.frame;
+    if (pair.host.match->Sets().AgreedSince() != 0 && agreedAtFrame == 0) agreedAtFrame = pair.host.game.frame;
   }
   PlayToTheEnd(pair);
   const std::string err = testing::internal::GetCapturedStderr();
@@ -109,15 +112,15 @@ TEST(NetplaySets, AWonSetEndsBothSidesAfterTheyAgree) {
   EXPECT_NE(err.find(" score 3-1 complete\n"), std::string::npos) << err;
   EXPECT_NE(err.find(" score 2-1\n"), std::string::npos) << err;
   for (MatchSide* side : {&pair.host, &pair.joiner}) {
-    EXPECT_EQ(side->match->stopText, "Player 1 wins the FT3 set (3-1).");
-    EXPECT_FALSE(side->match->fault);
-    EXPECT_EQ(side->match->peerFirstTo, 3);
-    EXPECT_EQ(side->match->peerGames[0], 3) << "the SetScore carried 3, 3, 1";
-    EXPECT_EQ(side->match->peerGames[1], 1);
+    EXPECT_EQ(side->match->StopText(), "Player 1 wins the FT3 set (3-1).");
+    EXPECT_FALSE(side->match->Fault());
+    EXPECT_EQ(side->match->Sets().PeerFirstTo(), 3);
+    EXPECT_EQ(side->match->Sets().PeerGames(0), 3) << "the SetScore carried 3, 3, 1";
+    EXPECT_EQ(side->match->Sets().PeerGames(1), 1);
   }
-  EXPECT_TRUE(pair.joiner.match->hostConfirmed);
+  EXPECT_TRUE(pair.joiner.match->Sets().HostConfirmed());
   EXPECT_EQ(pair.host.game.frame, agreedAtFrame) << "no frame runs while the agreement settles";
-  EXPECT_GE(pair.clock.Milliseconds() - pair.host.match->agreedSince, 2000u);
+  EXPECT_GE(pair.clock.Milliseconds() - pair.host.match->Sets().AgreedSince(), 2000u);
 }
 
 TEST(NetplaySets, SidesThatCountedDifferentScoresStop) {
@@ -130,8 +133,8 @@ TEST(NetplaySets, SidesThatCountedDifferentScoresStop) {
   PlayToTheEnd(pair);
   testing::internal::GetCapturedStderr();
   for (MatchSide* side : {&pair.host, &pair.joiner}) {
-    EXPECT_EQ(side->match->stopText, "The two games disagree on the set's score.");
-    EXPECT_TRUE(side->match->fault);
+    EXPECT_EQ(side->match->StopText(), "The two games disagree on the set's score.");
+    EXPECT_TRUE(side->match->Fault());
   }
 }
 
@@ -141,8 +144,8 @@ TEST(NetplaySets, LeavingStopsOrFinishesTheSet) {
     pair.Play(100);
     pair.joiner.match->Leave();
     pair.Tick(100000);
-    EXPECT_EQ(pair.host.match->stopText, "The other player left.");
-    EXPECT_FALSE(pair.host.match->fault);
+    EXPECT_EQ(pair.host.match->StopText(), "The other player left.");
+    EXPECT_FALSE(pair.host.match->Fault());
   }
   {
     MatchPair pair;
@@ -150,13 +153,13 @@ TEST(NetplaySets, LeavingStopsOrFinishesTheSet) {
     ScriptSet(pair.joiner.game, {1, 1, 1});
     testing::internal::CaptureStderr();
     pair.BeginSets();
-    for (int i = 0; i < 20000 && pair.host.match->agreedSince == 0; ++i) pair.Tick(100000);
+    for (int i = 0; i < 20000 && pair.host.match->Sets().AgreedSince() == 0; ++i) pair.Tick(100000);
     testing::internal::GetCapturedStderr();
-    ASSERT_NE(pair.host.match->agreedSince, 0u);
+    ASSERT_NE(pair.host.match->Sets().AgreedSince(), 0u);
     pair.joiner.match->Leave();
     pair.Tick(100000);
-    EXPECT_EQ(pair.host.match->stopText, "Player 1 wins the FT3 set (3-0).");
-    EXPECT_FALSE(pair.host.match->fault);
+    EXPECT_EQ(pair.host.match->StopText(), "Player 1 wins the FT3 set (3-0).");
+    EXPECT_FALSE(pair.host.match->Fault());
   }
 }
 
@@ -172,7 +175,7 @@ TEST(NetplayChat, LinesArriveOnceAndInOrderThroughLoss) {
     for (const std::string& line : pair.joiner.match->TakeHeard()) heard.push_back(line);
   }
   EXPECT_EQ(heard, said);
-  EXPECT_TRUE(pair.host.match->chat.empty()) << "every line was acknowledged";
+  EXPECT_TRUE(pair.host.match->Chat().Unacknowledged().empty()) << "every line was acknowledged";
 
   // A repeat is acknowledged and not kept again.
   Netplay& joiner = *pair.joiner.match;
@@ -181,7 +184,7 @@ TEST(NetplayChat, LinesArriveOnceAndInOrderThroughLoss) {
   port::PushString(again, "three");
   joiner.Take(again.data(), again.size());
   EXPECT_TRUE(joiner.TakeHeard().empty());
-  EXPECT_EQ(joiner.expectedChatNumber, 6u);
+  EXPECT_EQ(joiner.Chat().ExpectedNumber(), 6u);
 }
 
 TEST(NetplayChat, CleanTextAndNames) {
@@ -201,14 +204,17 @@ TEST(NetplayChat, CleanTextAndNames) {
   Netplay::Settings s;
   s.name = "  Me  ";
   Netplay match(s);
-  match.peerName = " " + std::string(40, 'N');
+  match.Chat().SetPeerName(" " + std::string(40, 'N'));
   EXPECT_EQ(match.Name(0), "Me");
   EXPECT_EQ(match.Name(1), std::string(15, 'N'));
-  match.Say("  \x01\x02  ");
-  EXPECT_TRUE(match.chat.empty());
-  match.Say("  yo  ");
-  ASSERT_EQ(match.chat.size(), 1u);
-  EXPECT_EQ(match.chat.front().text, "yo");
+
+  port::MatchLink link(port::SteadyNetClock(), 0, 0, 0);
+  port::MatchChat chat(link, s.name);
+  chat.Say("  \x01\x02  ");
+  EXPECT_TRUE(chat.Unacknowledged().empty());
+  chat.Say("  yo  ");
+  ASSERT_EQ(chat.Unacknowledged().size(), 1u);
+  EXPECT_EQ(chat.Unacknowledged().front().text, "yo");
 }
 
 NetAddress Ipv6(const char* text, uint16_t port) {
@@ -243,15 +249,15 @@ TEST(NetplayRelayNotes, WayTexts) {
       {false, "", outside, {}, "directly, at the address typed"},
   };
   for (const auto& c : cases) {
-    Netplay::Settings s;
-    s.host = c.host;
-    Netplay match(s);
-    match.joinCode = c.joinCode;
-    match.peer = c.peer;
-    match.serviceAddresses = c.service;
+    port::MatchLink link(port::SteadyNetClock(), 0, 0, 0);
+    port::RelayNotes notes(link);
+    link.SetPeer(c.peer);
+    port::RelayNotes::Ways ways;
+    ways.typed = !c.host && c.joinCode.empty();
+    ways.serviceAddresses = &c.service;
     testing::internal::CaptureStderr();
-    match.SayReached();
-    match.SayReached();
+    notes.SayReached(ways);
+    notes.SayReached(ways);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "online: the other side is reached " + c.way +
                        ". This side's ways: internet address unknown, router's forward none, relay none\n");
@@ -262,12 +268,12 @@ TEST(NetplayRelayNotes, WayTexts) {
   Netplay match(Netplay::Settings{}, clock);
   port::UdpSocket other;
   std::string error;
-  ASSERT_TRUE(match.socket.Open(0, error));
+  ASSERT_TRUE(match.Socket().Open(0, error));
   ASSERT_TRUE(other.Open(0, error));
-  match.peer = NetAddress::FromIpv4(0x7F000001, other.LocalPort());
-  match.lastHeard = clock.Milliseconds();
+  match.SetPeer(NetAddress::FromIpv4(0x7F000001, other.LocalPort()));
+  match.Link().Heard(clock.Milliseconds());
   const std::vector<uint8_t> reached = port::NewDatagram(port::NetKind::kReached);
-  other.Send(NetAddress::FromIpv4(0x7F000001, match.socket.LocalPort()), reached.data(), reached.size());
+  other.Send(NetAddress::FromIpv4(0x7F000001, match.Socket().LocalPort()), reached.data(), reached.size());
   testing::internal::CaptureStderr();
   match.Ready(0);
   match.Ready(0);
@@ -299,8 +305,8 @@ TEST(NetplayTeardown, HeldDatagramsGoOutAndLeaveBypassesTheNetwork) {
     Netplay::Settings slow;
     slow.latency = 500;
     auto match = std::make_unique<Netplay>(slow, clock);
-    ASSERT_TRUE(match->socket.Open(0, error));
-    match->peer = NetAddress::FromIpv4(0x7F000001, listener.LocalPort());
+    ASSERT_TRUE(match->Socket().Open(0, error));
+    match->SetPeer(NetAddress::FromIpv4(0x7F000001, listener.LocalPort()));
     match->SendInputs();
     match->SendInputs();
     match->Pump();
@@ -312,8 +318,8 @@ TEST(NetplayTeardown, HeldDatagramsGoOutAndLeaveBypassesTheNetwork) {
     Netplay::Settings lost;
     lost.loss = 100;
     Netplay match(lost);
-    ASSERT_TRUE(match.socket.Open(0, error));
-    match.peer = NetAddress::FromIpv4(0x7F000001, listener.LocalPort());
+    ASSERT_TRUE(match.Socket().Open(0, error));
+    match.SetPeer(NetAddress::FromIpv4(0x7F000001, listener.LocalPort()));
     match.SendInputs();
     match.Leave();
     EXPECT_EQ(count(), 3);
@@ -321,8 +327,7 @@ TEST(NetplayTeardown, HeldDatagramsGoOutAndLeaveBypassesTheNetwork) {
 
     // A desync's Stop that the network lost is said again before the Leave, so the other side
     // does not take the end for a player leaving.
-    match.ownHashes[60] = 1;
-    match.peerHashes[60] = 2;
+    match.Rollback().HashesForTest(60, 1, 2);
     match.Compare();
     match.Leave();
     std::vector<int> kinds;

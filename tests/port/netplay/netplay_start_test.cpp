@@ -83,7 +83,7 @@ struct HostSide {
     EXPECT_TRUE(match->Begin(game, error)) << error;
     testing::internal::GetCapturedStderr();
   }
-  uint16_t Port() const { return match->socket.LocalPort(); }
+  uint16_t Port() const { return match->Socket().LocalPort(); }
   int Pass() {
     std::string error;
     return match->Waiting(game, error);
@@ -124,12 +124,12 @@ TEST(NetplayStart, JoinTexts) {
     EXPECT_EQ(begun, c.error.empty());
     EXPECT_EQ(error, c.error);
     if (begun) {
-      EXPECT_EQ(match.statusText, c.status);
-      EXPECT_EQ(match.introStep, c.candidates == 0 ? 1 : 0) << "only a code goes through the service";
-      EXPECT_FALSE(match.intro->ForwardJob().Started()) << "a typed address starts no job";
+      EXPECT_EQ(match.Start().StatusText(), c.status);
+      EXPECT_EQ(match.Start().IntroStep(), c.candidates == 0 ? 1 : 0) << "only a code goes through the service";
+      EXPECT_FALSE(match.Start().Introduction()->ForwardJob().Started()) << "a typed address starts no job";
     }
-    EXPECT_EQ(match.candidates.size(), c.candidates);
-    EXPECT_EQ(match.ownSlot, 1);
+    EXPECT_EQ(match.Start().Candidates().size(), c.candidates);
+    EXPECT_EQ(match.OwnSlot(), 1);
   }
   EXPECT_EQ(port::ShownCode("ABCDEF"), "ABC-DEF");
   EXPECT_EQ(port::ShownCode("ABCDE"), "ABCDE");
@@ -183,13 +183,13 @@ TEST(NetplayStart, TheHostsChecksOfAHello) {
     ASSERT_FALSE(got.empty());
     if (c.stop.empty()) {
       EXPECT_EQ(got[0][4], uint8_t(NetKind::kWelcome));
-      EXPECT_TRUE(host.match->peerHeard);
-      EXPECT_EQ(host.match->peerName, "Joe");
+      EXPECT_TRUE(host.match->Start().PeerHeard());
+      EXPECT_EQ(host.match->Chat().PeerName(), "Joe");
     } else {
       EXPECT_EQ(got[0][4], uint8_t(NetKind::kStop));
       EXPECT_EQ(StopReason(got[0]), c.stop);
       EXPECT_EQ(err, "online: turned away a player: " + c.stop + "\n");
-      EXPECT_FALSE(host.match->peerHeard);
+      EXPECT_FALSE(host.match->Start().PeerHeard());
     }
   }
 }
@@ -205,7 +205,7 @@ TEST(NetplayStart, TheHostsWelcomeChunksAndSilence) {
   joiner.SendTo(host.Port(), hello);
   testing::internal::CaptureStderr();
   host.Pass();
-  ASSERT_EQ(host.match->chunkCount, 100u);
+  ASSERT_EQ(host.match->Start().ChunkCount(), 100u);
   auto chunkIndexes = [](const std::vector<std::vector<uint8_t>>& got) {
     std::vector<uint32_t> indexes;
     for (const auto& d : got)
@@ -242,10 +242,10 @@ TEST(NetplayStart, TheHostsWelcomeChunksAndSilence) {
   // Dropped after more than 5000 ms of silence.
   host.clock.Advance(5000);
   host.Pass();
-  EXPECT_TRUE(host.match->peerHeard);
+  EXPECT_TRUE(host.match->Start().PeerHeard());
   host.clock.Advance(1);
   host.Pass();
-  EXPECT_FALSE(host.match->peerHeard);
+  EXPECT_FALSE(host.match->Start().PeerHeard());
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("online: the other player went quiet before the match began\n"), std::string::npos) << err;
 }
@@ -296,21 +296,21 @@ TEST(NetplayStart, TheJoinersChecksOfAWelcome) {
     ASSERT_EQ(host.Received().size(), 1u) << "the Hello";
     // A Welcome from anybody but the host is not looked at.
     Wire stranger;
-    stranger.SendTo(match.socket.LocalPort(), c.welcome);
+    stranger.SendTo(match.Socket().LocalPort(), c.welcome);
     std::vector<uint8_t> stop = port::NewDatagram(NetKind::kStop);
     port::PushString(stop, "Go away");
-    stranger.SendTo(match.socket.LocalPort(), stop);
+    stranger.SendTo(match.Socket().LocalPort(), stop);
     EXPECT_EQ(match.Waiting(game, error), 0);
-    EXPECT_FALSE(match.welcomeTaken);
-    host.SendTo(match.socket.LocalPort(), c.welcome);
+    EXPECT_FALSE(match.Start().WelcomeTaken());
+    host.SendTo(match.Socket().LocalPort(), c.welcome);
     const int result = match.Waiting(game, error);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(error, c.error);
     if (result == 0) {
-      EXPECT_TRUE(match.welcomeTaken);
-      EXPECT_EQ(match.delay, c.delay);
-      EXPECT_EQ(match.peerName, "Hostess");
+      EXPECT_TRUE(match.Start().WelcomeTaken());
+      EXPECT_EQ(match.Delay(), c.delay);
+      EXPECT_EQ(match.Chat().PeerName(), "Hostess");
       EXPECT_EQ(game.followedFeatures["online_first_to"], 1);
       EXPECT_EQ(game.followedFeatures.count("widescreen"), 1u);
       clock.Advance(10000);
@@ -372,14 +372,14 @@ TEST(NetplayStart, ThirtySecondsWithoutAnAnswer) {
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (std::chrono::steady_clock::now() < deadline) {
         ASSERT_EQ(match.Waiting(game, error), 0) << error;
-        if (match.introStep == 4) break;
+        if (match.Start().IntroStep() == 4) break;
         if (c.verdict == -1) clock.Advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      ASSERT_EQ(match.introStep, 4);
-      EXPECT_EQ(match.natVerdict, c.verdict);
-      EXPECT_EQ(match.candidates, std::vector<NetAddress>{silent.Address()});
-      EXPECT_EQ(match.startedAt, clock.Milliseconds()) << "the wait counts from the host's addresses";
+      ASSERT_EQ(match.Start().IntroStep(), 4);
+      EXPECT_EQ(match.Start().NatVerdict(), c.verdict);
+      EXPECT_EQ(match.Start().Candidates(), std::vector<NetAddress>{silent.Address()});
+      EXPECT_EQ(match.Start().StartedAt(), clock.Milliseconds()) << "the wait counts from the host's addresses";
     }
     clock.Advance(30000);
     EXPECT_EQ(match.Waiting(game, error), 0);
@@ -414,7 +414,7 @@ TEST(NetplayStart, TwoMatchObjectsStartAMatch) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(host.Begin(hostGame, error)) << error;
     Netplay::Settings js;
-    js.join = "127.0.0.1:" + std::to_string(host.socket.LocalPort());
+    js.join = "127.0.0.1:" + std::to_string(host.Socket().LocalPort());
     js.service = "off";
     js.name = "Joiner";
     Netplay joiner(js, clock);
@@ -438,10 +438,10 @@ TEST(NetplayStart, TwoMatchObjectsStartAMatch) {
     const std::string frames = delay == 1 ? "1 frame" : std::to_string(delay) + " frames";
     EXPECT_NE(err.find("online: the match is on: you are player 1 (" + frames + " of delay)\n"), std::string::npos) << err;
     EXPECT_NE(err.find("online: the match is on: you are player 2 (" + frames + " of delay)\n"), std::string::npos) << err;
-    EXPECT_EQ(joiner.delay, delay);
-    EXPECT_EQ(joiner.peerName, "Hostess");
-    EXPECT_EQ(host.peerName, "Joiner");
-    EXPECT_EQ(joiner.peer, NetAddress::FromIpv4(kLoopback, host.socket.LocalPort()));
+    EXPECT_EQ(joiner.Delay(), delay);
+    EXPECT_EQ(joiner.Chat().PeerName(), "Hostess");
+    EXPECT_EQ(host.Chat().PeerName(), "Joiner");
+    EXPECT_EQ(joiner.Peer(), NetAddress::FromIpv4(kLoopback, host.Socket().LocalPort()));
   }
 }
 
@@ -467,8 +467,8 @@ TEST(NetplayStart, AJoinerThatCannotFollowTellsTheHost) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(j, -1);
   EXPECT_EQ(error, "No widescreen here.");
-  EXPECT_FALSE(host.match->peerHeard);
-  EXPECT_EQ(host.match->statusText,
+  EXPECT_FALSE(host.match->Start().PeerHeard());
+  EXPECT_EQ(host.match->Start().StatusText(),
             "A player could not join. The other player's game can't play the match as yours is set: No widescreen here.");
   EXPECT_NE(err.find("online: a player could not join: The other player's game"), std::string::npos) << err;
 }
@@ -494,16 +494,16 @@ TEST(NetplayStart, AHostsLineOfAPlayerWhoCouldNotJoinStays) {
   ASSERT_TRUE(host.Begin(hostGame, error)) << error;
   clock.Advance(3000);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (host.introStep != 3 && std::chrono::steady_clock::now() < deadline) {
+  while (host.Start().IntroStep() != 3 && std::chrono::steady_clock::now() < deadline) {
     host.Waiting(hostGame, error);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_EQ(host.introStep, 3);
-  EXPECT_EQ(host.matchCode, "ABC-DEF");
-  EXPECT_EQ(host.statusText, "Waiting for the other player");
+  ASSERT_EQ(host.Start().IntroStep(), 3);
+  EXPECT_EQ(host.Start().MatchCode(), "ABC-DEF");
+  EXPECT_EQ(host.Start().StatusText(), "Waiting for the other player");
 
   Netplay::Settings js;
-  js.join = "127.0.0.1:" + std::to_string(host.socket.LocalPort());
+  js.join = "127.0.0.1:" + std::to_string(host.Socket().LocalPort());
   js.service = "off";
   Netplay joiner(js, clock);
   FakeNetGame joinerGame;
@@ -518,7 +518,7 @@ TEST(NetplayStart, AHostsLineOfAPlayerWhoCouldNotJoinStays) {
   for (int i = 0; i < 10; ++i) host.Waiting(hostGame, error);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(j, -1);
-  EXPECT_EQ(host.statusText,
+  EXPECT_EQ(host.Start().StatusText(),
             "A player could not join. The other player's game can't play the match as yours is set: No widescreen here.");
 }
 
@@ -526,9 +526,9 @@ TEST(NetplayOnline, WaitingLinesAndReadout) {
   port::Online online;
   EXPECT_EQ(online.WaitingText(), (std::vector<std::string>{"", "Esc to stop"}));
   online.settings.invitedName = "Ann";
-  online.match = std::make_unique<Netplay>(online.settings);
-  online.match->statusText = "Waiting for the other player (UDP port 7846)";
-  online.match->matchCode = "ABC-DEF";
+  testsupport::ManualNetClock clock;
+  online.match = std::make_unique<Netplay>(online.settings, clock);
+  online.match->Start().ShowForTest("Waiting for the other player (UDP port 7846)", "ABC-DEF");
   online.invitationState = "declined";
   online.strictNetwork = true;
   EXPECT_EQ(online.WaitingText(),
@@ -540,8 +540,8 @@ TEST(NetplayOnline, WaitingLinesAndReadout) {
 
   EXPECT_TRUE(online.Readout().empty()) << "only while playing";
   online.waitState = 1;
-  online.match->peerName = "Bob";
-  online.match->roundTrip = 66.7;
+  online.match->Chat().SetPeerName("Bob");
+  online.match->Rollback().FiguresForTest().roundTrip = 66.7;
   const struct {
     int ping, delay;
     bool relayed, counting;
@@ -556,8 +556,16 @@ TEST(NetplayOnline, WaitingLinesAndReadout) {
   for (const auto& c : cases) {
     nemrecomp::SetFeatureForNow("online_ping", c.ping);
     nemrecomp::SetFeatureForNow("online_delay", c.delay);
-    online.match->lastReachedHeard = c.relayed ? online.match->clock.Milliseconds() : 0;
-    online.match->tally.counting = c.counting;
+    // The other side's Reached holds for 5 s.
+    if (c.relayed) {
+      const std::vector<uint8_t> reached = port::NewDatagram(NetKind::kReached);
+      online.match->Take(reached.data(), reached.size());
+    } else {
+      clock.Advance(5000);
+    }
+    FakeNetGame game;
+    game.countsSets = c.counting;
+    online.match->BeginSet(game);
     std::vector<std::string> texts;
     for (const auto& line : online.Readout()) texts.push_back(line.text);
     EXPECT_EQ(texts, c.texts);

@@ -590,7 +590,7 @@ class GameWindowMatch : public GameWindowTest {
 
   void Join() {
     port::Netplay::Settings s;
-    s.join = "127.0.0.1:" + std::to_string(online.match->socket.LocalPort());
+    s.join = "127.0.0.1:" + std::to_string(online.match->Socket().LocalPort());
     s.service = "off";
     s.name = "Bob";
     joiner = std::make_unique<port::Netplay>(s, netClock);

@@ -1,6 +1,5 @@
-// The road into a match: the game's socket, the --join text as a code or an address, the online
-// service's introduction with its jobs, the joiner's Hello and the host's check of it, the Welcome
-// with the host's shared features, and the transfer of the host's board memories in chunks.
+#include "port/netplay/match_start.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "port/netplay/netplay.h"
+#include "console/game_side/features.h"
+#include "port/netplay/datagrams.h"
+#include "port/netplay/match_end.h"
 #include "port/netplay/own_addresses.h"
 #include "port/netplay/service_introduction.h"
 #include "port/netplay/shared_features.h"
@@ -45,12 +46,11 @@ std::string CodeOf(const std::string& text) {
   return code.size() == 6 ? code : std::string();
 }
 
-std::string Frames(int delay) { return std::to_string(delay) + (delay == 1 ? " frame" : " frames"); }
-
 std::vector<std::string> PartsOf(const std::string& text) {
   std::vector<std::string> parts;
   size_t at = 0;
-  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) parts.push_back(text.substr(at, nl - at));
+  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    parts.push_back(text.substr(at, nl - at));
   return parts;
 }
 
@@ -74,132 +74,162 @@ std::string ShownCode(const std::string& code) {
   return code.substr(0, 3) + "-" + code.substr(3);
 }
 
-bool Netplay::Begin(NetGame& game, std::string& error) {
-  const bool host = settings.host;
-  if (!socket.Open(host ? uint16_t(settings.port) : 0, error)) return false;
-  ownSlot = host ? 0 : 1;
-  peerSlot = host ? 1 : 0;
-  buildSignature = game.BuildHash();
-  gameId = game.GameId();
-  title = game.GameName();
-  std::fprintf(stderr, "online: %s %s, protocol %d, game signature %08x\n", gameId.c_str(), kNetVersion, kNetProtocol,
-               buildSignature);
-  std::fprintf(stderr, "online: the game's UDP socket: port %d, %s\n", int(socket.LocalPort()),
-               socket.DualStack() ? "IPv6 with IPv4" : "IPv4");
-  startedAt = clock.Milliseconds();
+MatchStart::MatchStart(MatchLink& link, const NetplaySettings& settings, Match& match)
+    : link_(link), settings_(settings), match_(match), buffer_(kDatagramBuffer) {}
+
+MatchStart::~MatchStart() = default;
+
+void MatchStart::FinishForward() {
+  if (intro_) intro_->ForwardJob().Finish(intro_->Forward());
+}
+
+RelayNotes::Ways MatchStart::Ways() const {
+  RelayNotes::Ways ways;
+  ways.typed = !settings_.host && joinCode_.empty();
+  ways.serviceAddresses = &serviceAddresses_;
+  ways.internetAddressKnown = intro_ && !intro_->Stun().SeenAs().empty();
+  ways.forwardMade = intro_ && intro_->Forward().ok;
+  return ways;
+}
+
+void MatchStart::Welcome(NetGame& game) {
+  std::vector<uint8_t> out = NewDatagram(NetKind::kWelcome);
+  PushU16(out, kNetProtocol);
+  PushU8(out, uint8_t(match_.Delay()));
+  std::string features;
+  for (const recomp::FeatureInfo& f : nemrecomp::FeatureList()) {
+    if (NetShared(f.key, f.section) != 1) continue;
+    const int value = game.Feature(f.key);
+    if (value != 0) features += f.key + "=" + std::to_string(value) + ",";
+  }
+  PushString(out, features);
+  const std::vector<uint8_t> board = game.BoardMemories();
+  packedBoard_ = PackSaveMemory(board);
+  boardSize_ = board.size();
+  chunkCount_ = uint32_t((packedBoard_.size() + kStateChunkBytes - 1) / kStateChunkBytes);
+  PushU32(out, uint32_t(boardSize_));
+  PushU32(out, uint32_t(packedBoard_.size()));
+  PushString(out, game.SetName());
+  PushString(out, settings_.name);
+  repeatDatagram_ = out;
+}
+
+bool MatchStart::Begin(NetGame& game, std::string& error) {
+  const bool host = settings_.host;
+  if (!link_.Socket().Open(host ? uint16_t(settings_.port) : 0, error)) return false;
+  match_.Seat(host ? 0 : 1);
+  buildSignature_ = game.BuildHash();
+  gameId_ = game.GameId();
+  title_ = game.GameName();
+  std::fprintf(stderr, "online: %s %s, protocol %d, game signature %08x\n", gameId_.c_str(), kNetVersion, kNetProtocol,
+               buildSignature_);
+  std::fprintf(stderr, "online: the game's UDP socket: port %d, %s\n", int(link_.Socket().LocalPort()),
+               link_.Socket().DualStack() ? "IPv6 with IPv4" : "IPv4");
+  startedAt_ = link_.Now();
   std::vector<NetAddress> typed;
   if (host) {
-    StartAt(settings.delay);
+    match_.StartAt(settings_.delay);
     ApplySharedFeatures(game, true, {});
-    statusText = "Waiting for the other player (UDP port " + std::to_string(settings.port) + ")";
+    statusText_ = "Waiting for the other player (UDP port " + std::to_string(settings_.port) + ")";
   } else {
     std::vector<uint8_t> hello = NewDatagram(NetKind::kHello);
     PushU16(hello, kNetProtocol);
-    PushString(hello, gameId);
-    PushU32(hello, buildSignature);
+    PushString(hello, gameId_);
+    PushU32(hello, buildSignature_);
     PushString(hello, kNetVersion);
-    PushString(hello, settings.name);
+    PushString(hello, settings_.name);
     PushString(hello, BuildPartsText(game.BuildParts()));
-    repeatDatagram = hello;
-    const std::string code = CodeOf(settings.join);
+    repeatDatagram_ = hello;
+    const std::string code = CodeOf(settings_.join);
     if (!code.empty()) {
-      if (ServiceOff(settings.service)) {
+      if (ServiceOff(settings_.service)) {
         error = "Joining by a code needs the online service, which --net-service off turned off.";
         return false;
       }
-      joinCode = code;
-      statusText = "Joining match " + ShownCode(code);
+      joinCode_ = code;
+      statusText_ = "Joining match " + ShownCode(code);
     } else {
       std::string name;
-      int port = settings.port;
-      UdpSocket::Split(settings.join, name, port);
+      int port = settings_.port;
+      UdpSocket::Split(settings_.join, name, port);
       NetAddress address;
       if (!UdpSocket::Resolve(name, uint16_t(port), address, error, false)) return false;
       typed = {address};
-      typedPort = port;
-      statusText = "Joining " + name + " (UDP port " + std::to_string(port) + ")";
+      typedPort_ = port;
+      statusText_ = "Joining " + name + " (UDP port " + std::to_string(port) + ")";
     }
   }
   // A host with a service, or a joiner by a code, starts at the introduction's first step.
-  intro = std::make_unique<ServiceIntroduction>(socket, settings, ServiceIdentity{gameId, title, buildSignature},
-                                                joinCode);
-  intro->Candidates() = typed;
-  introStep = intro->CurrentStep();
-  candidates = intro->Candidates();
-  if (introStep == ServiceIntroduction::kAsk) intro->StartJobs(startedAt, forwardOptions);
-  std::fprintf(stderr, "online: %s\n", statusText.c_str());
+  intro_ = std::make_unique<ServiceIntroduction>(link_.Socket(), settings_,
+                                                 ServiceIdentity{gameId_, title_, buildSignature_}, joinCode_);
+  intro_->Candidates() = typed;
+  introStep_ = intro_->CurrentStep();
+  candidates_ = intro_->Candidates();
+  if (introStep_ == ServiceIntroduction::kAsk) intro_->StartJobs(startedAt_, forwardOptions_);
+  std::fprintf(stderr, "online: %s\n", statusText_.c_str());
   return true;
 }
 
-void Netplay::FollowIntroduction() {
-  const int32_t step = intro->CurrentStep();
-  if (step == ServiceIntroduction::kIntroduced && introStep != step) {
-    serviceAddresses = intro->Candidates();
+void MatchStart::FollowIntroduction() {
+  const int32_t step = intro_->CurrentStep();
+  if (step == ServiceIntroduction::kIntroduced && introStep_ != step) {
+    serviceAddresses_ = intro_->Candidates();
     // The joiner's limits count from the moment it learned where the host is.
-    if (!settings.host) startedAt = intro->AddressesCameAt();
+    if (!settings_.host) startedAt_ = intro_->AddressesCameAt();
   }
   // Only as the code comes: a line the wait set since (a player who could not join) stays.
-  if (step == ServiceIntroduction::kHolding && introStep != step && !intro->StatusText().empty())
-    statusText = intro->StatusText();
-  introStep = step;
-  candidates = intro->Candidates();
-  joinedAt = intro->JoinedAt();
-  natVerdict = intro->Stun().NatVerdict();
-  matchCode = intro->MatchCode();
+  if (step == ServiceIntroduction::kHolding && introStep_ != step && !intro_->StatusText().empty())
+    statusText_ = intro_->StatusText();
+  introStep_ = step;
+  candidates_ = intro_->Candidates();
+  joinedAt_ = intro_->JoinedAt();
+  natVerdict_ = intro_->Stun().NatVerdict();
+  matchCode_ = intro_->MatchCode();
 }
 
-bool Netplay::Introduce(uint64_t now, std::string& error) {
-  if (!intro) return true;
-  intro->SetPeerHeard(peerHeard);
-  const bool going = intro->Introduce(now, error);
+bool MatchStart::Introduce(uint64_t now, std::string& error) {
+  if (!intro_) return true;
+  intro_->SetPeerHeard(peerHeard_);
+  const bool going = intro_->Introduce(now, error);
   FollowIntroduction();
   return going;
 }
 
-bool Netplay::TakeStun(const uint8_t* data, size_t size, const NetAddress& from) {
-  return intro && intro->TakeStun(data, size, from, clock.Milliseconds());
+bool MatchStart::TakeStun(const uint8_t* data, size_t size, const NetAddress& from) {
+  return intro_ && intro_->TakeStun(data, size, from, link_.Now());
 }
 
-void Netplay::Punched(const NetAddress& from) {
-  if (!intro || !intro->Punched(from, welcomeTaken)) return;
-  candidates = intro->Candidates();
-  SendTo(from, repeatDatagram);
+void MatchStart::Punched(const NetAddress& from) {
+  if (!intro_ || !intro_->Punched(from, welcomeTaken_)) return;
+  candidates_ = intro_->Candidates();
+  link_.SendTo(from, repeatDatagram_);
 }
 
-void Netplay::Renew() {
-  if (!intro) return;
-  intro->Renew();
-  introStep = intro->CurrentStep();
+void MatchStart::Renew() {
+  if (!intro_) return;
+  intro_->Renew();
+  introStep_ = intro_->CurrentStep();
 }
 
-std::string Netplay::Way(const NetAddress& from) const {
-  const bool relayed = socket.Client().CurrentState() == RelayClient::kAllocated && socket.HeardThrough(from);
+std::string MatchStart::Way(const NetAddress& from) const {
+  const bool relayed =
+      link_.Socket().Client().CurrentState() == RelayClient::kAllocated && link_.Socket().HeardThrough(from);
   return relayed ? "through this side's relay" : "directly";
 }
 
-void Netplay::MatchOn(NetGame& game, uint64_t now) {
-  lastHeard = now;
-  BeginSet(game);
-  std::fprintf(stderr, "online: the match is on: you are player %d (%s of delay)\n", ownSlot + 1,
-               Frames(delay).c_str());
-  SayReached();
-}
-
-int Netplay::Waiting(NetGame& game, std::string& error) {
-  Pump();
-  const uint64_t now = clock.Milliseconds();
+int MatchStart::Waiting(NetGame& game, uint64_t now, std::string& error) {
   if (!Introduce(now, error)) return -1;
-  if (settings.host) return HostPass(game, now, error);
-  if (introStep != 0 && introStep != 4) {
+  if (settings_.host) return HostPass(game, now, error);
+  if (introStep_ != 0 && introStep_ != 4) {
     NetAddress from;
-    for (long n; (n = socket.Receive(buffer_.data(), buffer_.size(), from)) >= 0;)
+    for (long n; (n = link_.Socket().Receive(buffer_.data(), buffer_.size(), from)) >= 0;)
       TakeStun(buffer_.data(), size_t(n), from);
     return 0;
   }
   return JoinerPass(game, now, error);
 }
 
-std::string Netplay::CheckHello(NetGame& game, const uint8_t* data, size_t size, std::string& name) const {
+std::string MatchStart::CheckHello(NetGame& game, const uint8_t* data, size_t size, std::string& name) const {
   ReadString r(data, size);
   const int protocol = r.U16();
   const std::string id = r.String();
@@ -211,8 +241,8 @@ std::string Netplay::CheckHello(NetGame& game, const uint8_t* data, size_t size,
   if (version != kNetVersion)
     return "The other player has version " + CleanText(version, 40) + " and this one " + kNetVersion +
            ": both need the same version.";
-  if (id != gameId) return "The other player started " + CleanText(id, 40) + ", this side " + gameId + ".";
-  if (signature == buildSignature) return {};
+  if (id != gameId_) return "The other player started " + CleanText(id, 40) + ", this side " + gameId_ + ".";
+  if (signature == buildSignature_) return {};
   const std::vector<std::string> theirs = PartsOf(partsText);
   const std::vector<std::string> ours = game.BuildParts();
   const std::string builds = "The two copies of the game are different builds: use the same release on both.";
@@ -231,161 +261,162 @@ std::string Netplay::CheckHello(NetGame& game, const uint8_t* data, size_t size,
   return SecondDiscText("The joining player", j, "the host", "the host's");
 }
 
-int Netplay::HostPass(NetGame& game, uint64_t now, std::string& error) {
+int MatchStart::HostPass(NetGame& game, uint64_t now, std::string& error) {
   (void)error;
   NetAddress from;
-  for (long got; (got = socket.Receive(buffer_.data(), buffer_.size(), from)) >= 0;) {
+  for (long got; (got = link_.Socket().Receive(buffer_.data(), buffer_.size(), from)) >= 0;) {
     const uint8_t* data = buffer_.data();
     const size_t n = size_t(got);
     if (TakeStun(data, n, from) || !IsNetDatagram(data, n)) continue;
-    const bool fromPeer = peerHeard && from == peer;
+    const bool fromPeer = peerHeard_ && from == link_.Peer();
     const NetKind kind = NetKind(data[4]);
     if (kind == NetKind::kHello) {
-      if (peerHeard && !fromPeer) continue;
+      if (peerHeard_ && !fromPeer) continue;
       std::string name;
       const std::string reason = CheckHello(game, data, n, name);
       if (!reason.empty()) {
         std::vector<uint8_t> stop = NewDatagram(NetKind::kStop);
         PushString(stop, reason);
-        socket.Send(from, stop.data(), stop.size());
+        link_.Socket().Send(from, stop.data(), stop.size());
         std::fprintf(stderr, "online: turned away a player: %s\n", reason.c_str());
         continue;
       }
-      if (!peerHeard) {
-        peer = from;
-        peerHeard = true;
-        peerName = name;
-        chunksInOrder = 0;
+      if (!peerHeard_) {
+        link_.SetPeer(from);
+        peerHeard_ = true;
+        match_.PeerNamed(name);
+        chunksInOrder_ = 0;
         Welcome(game);
         std::fprintf(stderr, "online: the other player is here (heard %s)\n", Way(from).c_str());
       }
-      lastHeard = now;
-      SendTo(peer, repeatDatagram);
-      lastSent = now;
+      link_.Heard(now);
+      link_.SendTo(link_.Peer(), repeatDatagram_);
+      lastSent_ = now;
       continue;
     }
     if (!fromPeer) continue;
     switch (kind) {
       case NetKind::kInputs:
-        Take(data, n);
-        MatchOn(game, now);
+        match_.TakeInMatch(data, n);
         return 1;
       case NetKind::kChunkAck: {
         uint32_t acked = 0;
         for (size_t i = 0; i < 4 && 5 + i < n; ++i) acked |= uint32_t(data[5 + i]) << (8 * i);
-        chunksInOrder = std::max(chunksInOrder, std::min(acked, chunkCount));
-        lastHeard = now;
+        chunksInOrder_ = std::max(chunksInOrder_, std::min(acked, chunkCount_));
+        link_.Heard(now);
         break;
       }
       case NetKind::kLeave:
-        peerHeard = false;
-        chunksInOrder = 0;
+        peerHeard_ = false;
+        chunksInOrder_ = 0;
         break;
       case NetKind::kStop: {
-        peerHeard = false;
-        chunksInOrder = 0;
+        peerHeard_ = false;
+        chunksInOrder_ = 0;
         ReadString r(data, n);
-        std::string reason = CleanText(r.String(), kStopReasonLimit);
+        std::string reason = CleanText(r.String(), MatchEnd::kReasonLimit);
         if (!r.ok) reason.clear();
         std::fprintf(stderr, "online: a player could not join: %s\n", reason.c_str());
-        statusText = "A player could not join. " + reason;
+        statusText_ = "A player could not join. " + reason;
         break;
       }
       default:
         break;
     }
   }
-  if (peerHeard) {
-    if (now - lastHeard > kJoinerSilentMs) {
+  if (peerHeard_) {
+    if (now - link_.LastHeard() > kJoinerSilentMs) {
       std::fprintf(stderr, "online: the other player went quiet before the match began\n");
-      peerHeard = false;
-      chunksInOrder = 0;
+      peerHeard_ = false;
+      chunksInOrder_ = 0;
     } else {
-      if (now - lastSent > kRepeatMs && chunksInOrder == 0) {
-        SendTo(peer, repeatDatagram);
-        lastSent = now;
+      if (now - lastSent_ > kRepeatMs && chunksInOrder_ == 0) {
+        link_.SendTo(link_.Peer(), repeatDatagram_);
+        lastSent_ = now;
       }
-      if (chunksInOrder < chunkCount && now - lastChunkSend > kChunkBurstMs) {
-        for (uint32_t i = chunksInOrder; i < chunksInOrder + kChunkBurst && i < chunkCount; ++i) {
+      if (chunksInOrder_ < chunkCount_ && now - lastChunkSend_ > kChunkBurstMs) {
+        for (uint32_t i = chunksInOrder_; i < chunksInOrder_ + kChunkBurst && i < chunkCount_; ++i) {
           const size_t at = size_t(i) * kStateChunkBytes;
-          const size_t length = std::min(kStateChunkBytes, packedBoard.size() - at);
+          const size_t length = std::min(kStateChunkBytes, packedBoard_.size() - at);
           std::vector<uint8_t> chunk = NewDatagram(NetKind::kStateChunk);
           PushU32(chunk, i);
           PushU16(chunk, uint16_t(length));
-          chunk.insert(chunk.end(), packedBoard.begin() + long(at), packedBoard.begin() + long(at + length));
-          SendTo(peer, chunk);
+          chunk.insert(chunk.end(), packedBoard_.begin() + long(at), packedBoard_.begin() + long(at + length));
+          link_.SendTo(link_.Peer(), chunk);
         }
-        lastChunkSend = now;
+        lastChunkSend_ = now;
       }
       return 0;
     }
   }
-  if (!candidates.empty() && now - lastProbe > kRepeatMs) {
+  if (!candidates_.empty() && now - lastProbe_ > kRepeatMs) {
     const std::vector<uint8_t> probe = NewDatagram(NetKind::kProbe);
-    for (const NetAddress& a : candidates) {
-      SendTo(a, probe);
-      if (joinedAt != 0 && now - joinedAt > kRelayedProbeMs) socket.SendRelayed(a, probe.data(), probe.size());
+    for (const NetAddress& a : candidates_) {
+      link_.SendTo(a, probe);
+      if (joinedAt_ != 0 && now - joinedAt_ > kRelayedProbeMs)
+        link_.Socket().SendRelayed(a, probe.data(), probe.size());
     }
-    lastProbe = now;
+    lastProbe_ = now;
   }
   return 0;
 }
 
-int Netplay::JoinerPass(NetGame& game, uint64_t now, std::string& error) {
-  if (welcomeTaken) {
-    if (now - lastHeard > kHostSilentMs) {
+int MatchStart::JoinerPass(NetGame& game, uint64_t now, std::string& error) {
+  if (welcomeTaken_) {
+    if (now - link_.LastHeard() > kHostSilentMs) {
       error = "Lost the connection to the host.";
       return -1;
     }
-    if (now - lastSent > kChunkAckMs) {
+    if (now - lastSent_ > kChunkAckMs) {
       std::vector<uint8_t> ack = NewDatagram(NetKind::kChunkAck);
-      PushU32(ack, chunksInOrder);
-      SendTo(peer, ack);
-      lastSent = now;
+      PushU32(ack, chunksInOrder_);
+      link_.SendTo(link_.Peer(), ack);
+      lastSent_ = now;
     }
   } else {
-    if (now - startedAt > kNoWelcomeMs) {
-      const bool allocated = socket.Client().CurrentState() == RelayClient::kAllocated;
+    if (now - startedAt_ > kNoWelcomeMs) {
+      const bool allocated = link_.Socket().Client().CurrentState() == RelayClient::kAllocated;
       std::fprintf(stderr, "online: nothing came from %s in 30 seconds%s\n",
-                   DescribeAddresses(candidates, "the host's").c_str(),
+                   DescribeAddresses(candidates_, "the host's").c_str(),
                    allocated ? ", nor through this side's relay" : "");
-      if (!joinCode.empty()) {
-        error = "The host of match " + ShownCode(joinCode) + " did not answer over UDP. Check that the host is still waiting.";
-        if (natVerdict == 1)
+      if (!joinCode_.empty()) {
+        error = "The host of match " + ShownCode(joinCode_) +
+                " did not answer over UDP. Check that the host is still waiting.";
+        if (natVerdict_ == 1)
           error += "\n\nThis network looks strict: its router gives each place it sends to a port of its own (a "
                    "symmetric or carrier-grade NAT), so most direct connections can't be made from it. Try another "
                    "network, such as a phone's hotspot.";
-        else if (natVerdict == 0)
+        else if (natVerdict_ == 0)
           error += "\n\nThis network looks fine for online play, so the host's network may be the one blocking it.";
       } else {
         error = "The host did not answer. Is it waiting, and can this machine reach it on UDP port " +
-                std::to_string(typedPort) + "?";
+                std::to_string(typedPort_) + "?";
       }
       return -1;
     }
-    if (now - lastSent > kRepeatMs) {
-      for (const NetAddress& a : candidates) SendTo(a, repeatDatagram);
-      lastSent = now;
+    if (now - lastSent_ > kRepeatMs) {
+      for (const NetAddress& a : candidates_) link_.SendTo(a, repeatDatagram_);
+      lastSent_ = now;
     }
   }
   NetAddress from;
-  for (long got; (got = socket.Receive(buffer_.data(), buffer_.size(), from)) >= 0;) {
+  for (long got; (got = link_.Socket().Receive(buffer_.data(), buffer_.size(), from)) >= 0;) {
     const uint8_t* data = buffer_.data();
     const size_t n = size_t(got);
     if (TakeStun(data, n, from) || !IsNetDatagram(data, n)) continue;
     // Only the host may welcome or turn away this player: an address it tried, or one that punched
     // through to it.
-    const bool candidate = std::find(candidates.begin(), candidates.end(), from) != candidates.end();
+    const bool candidate = std::find(candidates_.begin(), candidates_.end(), from) != candidates_.end();
     switch (NetKind(data[4])) {
       case NetKind::kProbe:
         Punched(from);
         break;
       case NetKind::kWelcome:
-        if (welcomeTaken || !candidate) break;
+        if (welcomeTaken_ || !candidate) break;
         if (!TakeWelcome(game, data, n, from, now, error)) return -1;
         break;
       case NetKind::kStateChunk:
-        if (welcomeTaken && from == peer) {
+        if (welcomeTaken_ && from == link_.Peer()) {
           const int result = TakeStateChunk(game, data, n, now, error);
           if (result != 0) return result;
         }
@@ -393,7 +424,7 @@ int Netplay::JoinerPass(NetGame& game, uint64_t now, std::string& error) {
       case NetKind::kStop: {
         if (!candidate) break;
         ReadString r(data, n);
-        const std::string reason = CleanText(r.String(), kStopReasonLimit);
+        const std::string reason = CleanText(r.String(), MatchEnd::kReasonLimit);
         error = r.ok ? reason : std::string();
         return -1;
       }
@@ -404,10 +435,10 @@ int Netplay::JoinerPass(NetGame& game, uint64_t now, std::string& error) {
   return 0;
 }
 
-bool Netplay::TakeWelcome(NetGame& game, const uint8_t* data, size_t size, const NetAddress& from, uint64_t now,
+bool MatchStart::TakeWelcome(NetGame& game, const uint8_t* data, size_t size, const NetAddress& from, uint64_t now,
                           std::string& error) {
-  peer = from;
-  lastHeard = now;
+  link_.SetPeer(from);
+  link_.Heard(now);
   std::fprintf(stderr, "online: the host's welcome came %s\n", Way(from).c_str());
   ReadString r(data, size);
   const int protocol = r.U16();
@@ -415,7 +446,7 @@ bool Netplay::TakeWelcome(NetGame& game, const uint8_t* data, size_t size, const
     error = "The two copies of the game are different versions: update both.";
     return false;
   }
-  StartAt(std::min<int>(r.U8(), 8));
+  match_.StartAt(std::min<int>(r.U8(), 8));
   std::map<std::string, int> features;
   const std::string text = r.String();
   size_t at = 0;
@@ -435,7 +466,7 @@ bool Netplay::TakeWelcome(NetGame& game, const uint8_t* data, size_t size, const
   if (!cannot.empty()) {
     std::vector<uint8_t> stop = NewDatagram(NetKind::kStop);
     PushString(stop, "The other player's game can't play the match as yours is set: " + cannot);
-    for (int i = 0; i < 3; ++i) socket.Send(peer, stop.data(), stop.size());
+    for (int i = 0; i < 3; ++i) link_.Socket().Send(link_.Peer(), stop.data(), stop.size());
     error = cannot;
     return false;
   }
@@ -449,47 +480,47 @@ bool Netplay::TakeWelcome(NetGame& game, const uint8_t* data, size_t size, const
     error = "The host's welcome did not make sense.";
     return false;
   }
-  boardSize = size1;
-  packedBoard.assign(packed, 0);
+  boardSize_ = size1;
+  packedBoard_.assign(packed, 0);
   const std::string setName = r.String();
-  peerName = r.String();
+  match_.PeerNamed(r.String());
   if (!r.ok) {
     error = "The host's welcome did not make sense.";
     return false;
   }
-  if (setName != game.SetName()) std::fprintf(stderr, "online: playing the host's set, %s\n", CleanText(setName, 200).c_str());
-  chunkCount = uint32_t((packed + kStateChunkBytes - 1) / kStateChunkBytes);
-  chunkBits.assign(chunkCount, false);
-  chunksInOrder = 0;
-  welcomeTaken = true;
-  lastSent = 0;
+  if (setName != game.SetName())
+    std::fprintf(stderr, "online: playing the host's set, %s\n", CleanText(setName, 200).c_str());
+  chunkCount_ = uint32_t((packed + kStateChunkBytes - 1) / kStateChunkBytes);
+  chunkBits_.assign(chunkCount_, false);
+  chunksInOrder_ = 0;
+  welcomeTaken_ = true;
+  lastSent_ = 0;
   return true;
 }
 
-int Netplay::TakeStateChunk(NetGame& game, const uint8_t* data, size_t size, uint64_t now, std::string& error) {
-  lastHeard = now;
+int MatchStart::TakeStateChunk(NetGame& game, const uint8_t* data, size_t size, uint64_t now, std::string& error) {
+  link_.Heard(now);
   ReadString r(data, size);
   const uint32_t index = r.U32();
   const uint16_t length = r.U16();
-  if (r.ok && index < chunkCount && size - 11 >= length &&
-      uint64_t(index) * kStateChunkBytes + length <= packedBoard.size()) {
-    std::copy(data + 11, data + 11 + length, packedBoard.begin() + long(size_t(index) * kStateChunkBytes));
-    chunkBits[index] = true;
-    while (chunksInOrder < chunkCount && chunkBits[chunksInOrder]) ++chunksInOrder;
+  if (r.ok && index < chunkCount_ && size - 11 >= length &&
+      uint64_t(index) * kStateChunkBytes + length <= packedBoard_.size()) {
+    std::copy(data + 11, data + 11 + length, packedBoard_.begin() + long(size_t(index) * kStateChunkBytes));
+    chunkBits_[index] = true;
+    while (chunksInOrder_ < chunkCount_ && chunkBits_[chunksInOrder_]) ++chunksInOrder_;
   }
-  if (chunksInOrder < chunkCount) return 0;
-  std::vector<uint8_t> board(boardSize);
-  uLongf unpacked = uLongf(boardSize);
-  if (uncompress(board.data(), &unpacked, packedBoard.data(), uLong(packedBoard.size())) != Z_OK ||
-      unpacked != boardSize) {
+  if (chunksInOrder_ < chunkCount_) return 0;
+  std::vector<uint8_t> board(boardSize_);
+  uLongf unpacked = uLongf(boardSize_);
+  if (uncompress(board.data(), &unpacked, packedBoard_.data(), uLong(packedBoard_.size())) != Z_OK ||
+      unpacked != boardSize_) {
     error = "The host's game did not come whole.";
     return -1;
   }
   if (!game.TakeBoardMemories(board)) {
-    error = "The host's board settings did not fit this game.";
+    error = "The host's board settings_ did not fit this game.";
     return -1;
   }
-  MatchOn(game, now);
   return 1;
 }
 
