@@ -29,10 +29,10 @@ bool BorderlessWanted() {
   return nemrecomp::FeatureValue("display_borderless") == 1 && nemrecomp::FeatureValue("crt_output") < 1;
 }
 
-void MakeBorderless(SDL_Window* window, sdl::DisplayId display) {
-  SDL_Rect bounds;
+void MakeBorderless(sdl::Window* window, sdl::DisplayId display) {
+  sdl::Rect bounds;
   if (!sdl::DisplayBounds(display, bounds)) {
-    std::fprintf(stderr, "borderless window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "borderless window: %s\n", sdl::LastError().c_str());
     return;
   }
   sdl::SetWindowBordered(window, false);
@@ -41,7 +41,7 @@ void MakeBorderless(SDL_Window* window, sdl::DisplayId display) {
   sdl::SyncWindow(window);
 }
 
-void EnterBorderless(SDL_Window* window, sdl::DisplayId display) {
+void EnterBorderless(sdl::Window* window, sdl::DisplayId display) {
   Borderless& b = ProcessBorderless();
   if (!b.active) {
     b.maximized = (sdl::WindowFlags(window) & sdl::kWindowMaximized) != 0;
@@ -49,18 +49,18 @@ void EnterBorderless(SDL_Window* window, sdl::DisplayId display) {
       sdl::RestoreWindow(window);
       sdl::SyncWindow(window);
     }
-    SDL_GetWindowPosition(window, &b.x, &b.y);
-    SDL_GetWindowSize(window, &b.w, &b.h);
+    sdl::WindowPosition(window, b.x, b.y);
+    sdl::WindowUnitSize(window, b.w, b.h);
     b.active = true;
   }
   MakeBorderless(window, display);
 }
 
-bool InFullscreen(SDL_Window* window) {
+bool InFullscreen(sdl::Window* window) {
   return window && ((sdl::WindowFlags(window) & sdl::kWindowFullscreen) != 0 || ProcessBorderless().active);
 }
 
-void SetFullscreen(SDL_Window* window, bool want, sdl::ArcadeScreen& arcade) {
+void SetFullscreen(sdl::Window* window, bool want, sdl::ArcadeScreen& arcade) {
   if (!window) return;
   Borderless& b = ProcessBorderless();
   const bool p = BorderlessWanted();

@@ -23,15 +23,15 @@ recomp::sdl::ArcadeChoices CrtChoices();
 bool BorderlessWanted();
 
 // Without a border, over the display's bounds; an error line when the bounds cannot be read.
-void MakeBorderless(SDL_Window* window, recomp::sdl::DisplayId display);
+void MakeBorderless(recomp::sdl::Window* window, recomp::sdl::DisplayId display);
 
 // Remembers the window's place (restoring it first when maximized) and covers the display.
-void EnterBorderless(SDL_Window* window, recomp::sdl::DisplayId display);
+void EnterBorderless(recomp::sdl::Window* window, recomp::sdl::DisplayId display);
 
 // Enters or leaves full screen in the kind BorderlessWanted gives.
-void SetFullscreen(SDL_Window* window, bool want, recomp::sdl::ArcadeScreen& arcade);
+void SetFullscreen(recomp::sdl::Window* window, bool want, recomp::sdl::ArcadeScreen& arcade);
 
 // SDL's full screen or the borderless kind.
-bool InFullscreen(SDL_Window* window);
+bool InFullscreen(recomp::sdl::Window* window);
 
 }  // namespace port

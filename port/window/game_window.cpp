@@ -64,9 +64,9 @@ GameWindow::GameWindow(WindowPort& port, WindowSetup setup)
 GameWindow::~GameWindow() { Finish(); }
 
 int GameWindow::Start() {
-  if (diag_.hidden) SDL_SetHint("SDL_MAC_BACKGROUND_APP", "1");
+  if (diag_.hidden) sdl::RunAsBackgroundApp();
   if (!sdl::Init(sdl::kInitAudio | sdl::kInitVideo | sdl::kInitGamepad)) {
-    std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+    std::fprintf(stderr, "SDL init: %s\n", sdl::LastError().c_str());
     return 1;
   }
   sdlStarted_ = true;
@@ -111,7 +111,7 @@ int GameWindow::Start() {
   if (sound_)
     port_.SetSoundHook(CollectSample, &samples_);
   else
-    std::fprintf(stderr, "Audio: %s\n", SDL_GetError());
+    std::fprintf(stderr, "Audio: %s\n", sdl::LastError().c_str());
 
   if (!options_.settings.empty()) slots_ = recomp::ReadControllerSlots(options_.settings);
   touch_.SetFolder(options_.settings);
@@ -153,7 +153,7 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
   flagsAsked_ = made;
   window_ = sdl::CreateWindow("nemrecomp", width, height, made);
   if (!window_) {
-    std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "SDL window: %s\n", sdl::LastError().c_str());
     return false;
   }
   paced_ = false;
@@ -209,7 +209,7 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
   if (nemrecomp::video::Gpu* g = port_.GpuPath()) {
     g->presentedElsewhere = false;
     int pw = 0, ph = 0;
-    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    sdl::WindowPixelSize(window_, pw, ph);
     g->SizeFor(pw, ph);
   }
   return true;
@@ -241,7 +241,7 @@ void GameWindow::ChangePreset() {
     return;
   }
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
+  sdl::WindowUnitSize(window_, w, h);
   const bool full = InFullscreen(window_);
   overlayUploaded_ = false;
   CloseWindow();

@@ -4,8 +4,6 @@
 // of the game, and the orderly end.
 #pragma once
 
-#include <SDL.h>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -27,6 +25,7 @@
 #include "shared/crt/crt_setup.h"
 #include "shared/menu/menu.h"
 #include "shared/sdl/arcade_screen.h"
+#include "shared/sdl/compat.h"
 
 namespace port {
 
@@ -37,7 +36,7 @@ class Port;
 struct WindowSetup {
   WindowClock* clock = nullptr;           // null: SDL's clock
   PresenterMaker* presenters = nullptr;   // null: this build's presenters
-  // Opens the audio device; null when it cannot be opened (SDL_GetError says why). Unset: the
+  // Opens the audio device; null when it cannot be opened (the platform layer's LastError says why). Unset: the
   // default playback device.
   std::function<std::unique_ptr<SoundOut>()> openSound;
   std::optional<WindowDiagnostics> diagnostics;  // unset: from the environment
@@ -68,7 +67,7 @@ class GameWindow {
   void Finish();
 
   // ---- What tests look at ----
-  SDL_Window* Window() const { return window_; }
+  recomp::sdl::Window* Window() const { return window_; }
   Presenter* CurrentPresenter() const { return presenter_.get(); }
   const std::string& PresetPath() const { return presetPath_; }
   // The flags the window was last made with.
@@ -100,7 +99,7 @@ class GameWindow {
   void FollowCrtBoard();
   void RunScriptedKeys();
   void RunScriptedWord(const std::string& word);
-  void PushKey(SDL_Scancode key);
+  void PushKey(recomp::sdl::Scancode key);
   void TakeEvents();
   void FixedKey(const recomp::sdl::Event& event);
   void GamepadButton(const recomp::sdl::Event& event);
@@ -126,17 +125,17 @@ class GameWindow {
   bool OutputSize(int& width, int& height) const;
   // Where a picture goes in the output: the GPU path's own rule for its frames (and on a CRT for
   // every picture), else the player's display features.
-  SDL_FRect PictureRect(int outputWidth, int outputHeight, float width, float height, bool shaded) const;
+  recomp::sdl::FRect PictureRect(int outputWidth, int outputHeight, float width, float height, bool shaded) const;
   void HandGpuPictureSettings();
   // The window keeps the GPU path's picture aspect while it is a plain window.
   void FollowGpuAspect();
-  SDL_FRect MenuRect() const;
+  recomp::sdl::FRect MenuRect() const;
   bool KeyBoundToGame(int scancode) const;
   bool IsFrameStepKey(int scancode) const;
   bool ButtonPlaysGame(int button) const;
   unsigned StateBindingPresses(const uint8_t* keys);
   std::string HotkeyConflictText(recomp::Hotkey hotkey) const;
-  void PlayerPadPointers(SDL_GameController* out[recomp::kMaxPlayers]) const;
+  void PlayerPadPointers(recomp::sdl::Gamepad* out[recomp::kMaxPlayers]) const;
   bool Offline() const { return online_ == nullptr; }
   bool MenuOpen() { return port_.GameMenu().menu.open; }
 
@@ -151,7 +150,7 @@ class GameWindow {
   bool sdlStarted_ = false;
 
   // The window and its presenter.
-  SDL_Window* window_ = nullptr;
+  recomp::sdl::Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   std::string presetPath_;
   uint64_t flagsAsked_ = 0;

@@ -117,7 +117,7 @@ bool GameWindow::OnlineFrame() {
                         OrDefault(match.Name(1), "Player 2") + ", ping " + std::to_string(match.Ping()) +
                         " ms, delay " + std::to_string(match.Delay());
     if (match.Relayed()) title += ", relay";
-    SDL_SetWindowTitle(window_, title.c_str());
+    recomp::sdl::SetWindowTitle(window_, title.c_str());
   }
   return true;
 }

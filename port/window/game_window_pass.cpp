@@ -159,13 +159,13 @@ void GameWindow::RunScriptedKeys() {
     if (key.pass == pass_) RunScriptedWord(key.word);
 }
 
-void GameWindow::PushKey(SDL_Scancode key) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.state = SDL_PRESSED;
-  e.key.keysym.scancode = key;
-  if (window_) e.key.windowID = SDL_GetWindowID(window_);
-  SDL_PushEvent(&e);
+void GameWindow::PushKey(sdl::Scancode key) {
+  sdl::Event e;
+  e.type = sdl::kEventKeyDown;
+  e.windowId = sdl::WindowId(window_);
+  e.key.scancode = key;
+  e.key.down = true;
+  sdl::PushEvent(e);
 }
 
 void GameWindow::RunScriptedWord(const std::string& word) {
@@ -174,47 +174,44 @@ void GameWindow::RunScriptedWord(const std::string& word) {
     return;
   }
   auto begins = [&](const char* prefix) { return word.rfind(prefix, 0) == 0; };
-  const Uint32 windowId = window_ ? SDL_GetWindowID(window_) : 0;
+  const uint32_t windowId = sdl::WindowId(window_);
   if (begins("MOUSE=") || begins("CLICK=") || begins("RIGHT=")) {
     float x = 0, y = 0;
     ScriptedPoint(word.substr(6), x, y);
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = windowId;
-    e.motion.x = int(x);
-    e.motion.y = int(y);
-    SDL_PushEvent(&e);
+    sdl::Event e;
+    e.type = sdl::kEventMouseMotion;
+    e.windowId = windowId;
+    e.mouse.x = x;
+    e.mouse.y = y;
+    sdl::PushEvent(e);
     if (!begins("MOUSE=")) {
-      SDL_Event b{};
-      b.type = SDL_MOUSEBUTTONDOWN;
-      b.button.windowID = windowId;
-      b.button.button = begins("CLICK=") ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
-      b.button.state = SDL_PRESSED;
-      b.button.clicks = 1;
-      b.button.x = int(x);
-      b.button.y = int(y);
-      SDL_PushEvent(&b);
+      sdl::Event b;
+      b.type = sdl::kEventMouseButtonDown;
+      b.windowId = windowId;
+      b.mouse.button = begins("CLICK=") ? sdl::kMouseButtonLeft : sdl::kMouseButtonRight;
+      b.mouse.down = true;
+      b.mouse.clicks = 1;
+      b.mouse.x = x;
+      b.mouse.y = y;
+      sdl::PushEvent(b);
     }
   } else if (begins("DOWN=") || begins("DRAG=") || begins("UP=")) {
     float x = 0, y = 0;
     ScriptedPoint(word.substr(word.find('=') + 1), x, y);
-    SDL_Event e{};
+    sdl::Event e;
+    e.windowId = windowId;
+    e.mouse.x = x;
+    e.mouse.y = y;
     if (begins("DRAG=")) {
-      e.type = SDL_MOUSEMOTION;
-      e.motion.windowID = windowId;
-      e.motion.state = SDL_BUTTON_LMASK;
-      e.motion.x = int(x);
-      e.motion.y = int(y);
+      e.type = sdl::kEventMouseMotion;
+      e.mouse.state = sdl::kMouseButtonLeftMask;
     } else {
-      e.type = begins("DOWN=") ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-      e.button.windowID = windowId;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = begins("DOWN=") ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = int(x);
-      e.button.y = int(y);
+      e.type = begins("DOWN=") ? sdl::kEventMouseButtonDown : sdl::kEventMouseButtonUp;
+      e.mouse.button = sdl::kMouseButtonLeft;
+      e.mouse.down = begins("DOWN=");
+      e.mouse.clicks = 1;
     }
-    SDL_PushEvent(&e);
+    sdl::PushEvent(e);
   } else if (word == "EDITTOUCH") {
     port_.RequestTouchEdit();
   } else if (begins("TOUCHSHOT=")) {
@@ -245,8 +242,8 @@ void GameWindow::RunScriptedWord(const std::string& word) {
   } else if (begins("MENUSHOT=")) {
     port_.SaveShot(word.substr(9));
   }
-  const SDL_Scancode key = ScriptedKeyScancode(word);
-  if (key != SDL_SCANCODE_UNKNOWN) PushKey(key);
+  const sdl::Scancode key = ScriptedKeyScancode(word);
+  if (key != sdl::kScancodeUnknown) PushKey(key);
 }
 
 // ---- Events -----------------------------------------------------------------------------------
@@ -335,12 +332,12 @@ void GameWindow::TakeEvents() {
 }
 
 void GameWindow::FixedKey(const recomp::sdl::Event& e) {
-  const SDL_Scancode key = e.key.scancode;
+  const sdl::Scancode key = e.key.scancode;
   const bool repeat = e.key.repeat;
   const bool open = MenuOpen();
   Menu& menu = port_.GameMenu();
-  const bool menuKey = key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_F1 || key == SDL_SCANCODE_AC_BACK ||
-                       (key == SDL_SCANCODE_TAB && !KeyBoundToGame(SDL_SCANCODE_TAB));
+  const bool menuKey = key == sdl::kScancodeEscape || key == sdl::kScancodeF1 || key == sdl::kScancodeAcBack ||
+                       (key == sdl::kScancodeTab && !KeyBoundToGame(sdl::kScancodeTab));
   if (menuKey) {
     if (repeat) return;
     if (touch_.Editing())
@@ -349,39 +346,39 @@ void GameWindow::FixedKey(const recomp::sdl::Event& e) {
       ToggleMenu();
     return;
   }
-  if ((key == SDL_SCANCODE_P && !KeyBoundToGame(SDL_SCANCODE_P)) || key == SDL_SCANCODE_F4) {
+  if ((key == sdl::kScancodeP && !KeyBoundToGame(sdl::kScancodeP)) || key == sdl::kScancodeF4) {
     if (!repeat && !open && Offline()) paused_ = !paused_;
     return;
   }
-  if (key == SDL_SCANCODE_MINUS || key == SDL_SCANCODE_EQUALS) {
+  if (key == sdl::kScancodeMinus || key == sdl::kScancodeEquals) {
     if (!Offline()) return;
-    menu.Faster(key == SDL_SCANCODE_MINUS ? -1 : 1);
+    menu.Faster(key == sdl::kScancodeMinus ? -1 : 1);
     notes_.Show(notes_.SpeedNote());
     menuDirty_ = true;
     return;
   }
-  if (key == SDL_SCANCODE_F12) {
+  if (key == sdl::kScancodeF12) {
     if (!repeat && !open) notes_.Show(port_.Screenshot());
     return;
   }
-  if (key == SDL_SCANCODE_F6 || key == SDL_SCANCODE_F7) {
+  if (key == sdl::kScancodeF6 || key == sdl::kScancodeF7) {
     if (open) {
-      menu.menu.slot = StepSlot(menu.menu.slot, menu.menu.config.slots, key == SDL_SCANCODE_F7);
+      menu.menu.slot = StepSlot(menu.menu.slot, menu.menu.config.slots, key == sdl::kScancodeF7);
       menuDirty_ = true;
     } else if (Offline()) {
-      notes_.StateAction(key == SDL_SCANCODE_F6 ? kSlotBefore : kSlotAfter);
+      notes_.StateAction(key == sdl::kScancodeF6 ? kSlotBefore : kSlotAfter);
     }
     return;
   }
-  if (key == SDL_SCANCODE_F11 || (key == SDL_SCANCODE_RETURN && (SDL_GetModState() & KMOD_ALT))) {
+  if (key == sdl::kScancodeF11 || (key == sdl::kScancodeReturn && (sdl::ModifierState() & sdl::kModAlt))) {
     SetFullscreen(window_, !InFullscreen(window_), arcade_);
     return;
   }
   if (open || !Offline()) return;
-  if (key == SDL_SCANCODE_F2 || key == SDL_SCANCODE_F3)
-    notes_.ResetPointAction(key == SDL_SCANCODE_F2);
-  else if (key == SDL_SCANCODE_F5 || key == SDL_SCANCODE_F9)
-    notes_.StateAction(key == SDL_SCANCODE_F5 ? kStateSave : kStateLoad);
+  if (key == sdl::kScancodeF2 || key == sdl::kScancodeF3)
+    notes_.ResetPointAction(key == sdl::kScancodeF2);
+  else if (key == sdl::kScancodeF5 || key == sdl::kScancodeF9)
+    notes_.StateAction(key == sdl::kScancodeF5 ? kStateSave : kStateLoad);
   else if (IsFrameStepKey(key))
     paused_ = stepOne_ = true;
 }
@@ -406,10 +403,10 @@ bool GameWindow::KeyBoundToGame(int scancode) const {
 }
 
 bool GameWindow::IsFrameStepKey(int scancode) const {
-  if (scancode == SDL_SCANCODE_F8) return true;
-  if (scancode != SDL_SCANCODE_O) return false;
+  if (scancode == sdl::kScancodeF8) return true;
+  if (scancode != sdl::kScancodeO) return false;
   const auto claims = nemrecomp::TheGame()->menuKey;
-  return !KeyBoundToGame(SDL_SCANCODE_O) && !(claims && claims());
+  return !KeyBoundToGame(sdl::kScancodeO) && !(claims && claims());
 }
 
 bool GameWindow::ButtonPlaysGame(int button) const {
@@ -419,22 +416,20 @@ bool GameWindow::ButtonPlaysGame(int button) const {
   return false;
 }
 
-void GameWindow::PlayerPadPointers(SDL_GameController* out[recomp::kMaxPlayers]) const {
+void GameWindow::PlayerPadPointers(sdl::Gamepad* out[recomp::kMaxPlayers]) const {
   for (int p = 0; p < recomp::kMaxPlayers; ++p) {
     const int index = playerPads_[p];
-    // The platform layer's gamepad is SDL's game controller under another name.
-    out[p] = index >= 0 && size_t(index) < gamepads_.size() ? reinterpret_cast<SDL_GameController*>(gamepads_[index])
-                                                            : nullptr;
+    out[p] = index >= 0 && size_t(index) < gamepads_.size() ? gamepads_[index] : nullptr;
   }
 }
 
 unsigned GameWindow::StateBindingPresses(const uint8_t* keys) {
-  SDL_GameController* pads[recomp::kMaxPlayers];
+  sdl::Gamepad* pads[recomp::kMaxPlayers];
   PlayerPadPointers(pads);
   unsigned flags = 0;
   for (int b = 0; b < 4; ++b) {
     const int index = BindingIndex(bindings_, kStateBindings[b]);
-    const bool held = index >= 0 && sdl::BindingHeld(table_, bindings_, index, keys, SDL_NUM_SCANCODES, pads);
+    const bool held = index >= 0 && sdl::BindingHeld(table_, bindings_, index, keys, sdl::kScancodeCount, pads);
     if (held && !stateHeld_[b]) flags |= 1u << b;
     stateHeld_[b] = held;
   }
@@ -445,8 +440,8 @@ unsigned GameWindow::StateBindingPresses(const uint8_t* keys) {
 
 void GameWindow::ReadInput() {
   int keyCount = 0;
-  const uint8_t* keys = SDL_GetKeyboardState(&keyCount);
-  const bool alt = (SDL_GetModState() & KMOD_ALT) != 0;
+  const uint8_t* keys = sdl::KeyboardState(keyCount);
+  const bool alt = (sdl::ModifierState() & sdl::kModAlt) != 0;
   uint16_t pad[2] = {0, 0};
   for (int p = 0; p < 2; ++p)
     for (int i = 0; i < bindings_.count; ++i) {
@@ -459,7 +454,7 @@ void GameWindow::ReadInput() {
     recomp::ChoosePlayerPads(slots_, identities, 2, playerPads_);
     gamepadsChanged_ = false;
   }
-  SDL_GameController* players[recomp::kMaxPlayers];
+  sdl::Gamepad* players[recomp::kMaxPlayers];
   PlayerPadPointers(players);
   for (int p = 0; p < 2; ++p) {
     const int index = playerPads_[p];
@@ -504,9 +499,7 @@ void GameWindow::ReadInput() {
     keptOut_ = pad[0];
     newPresses = 0;
   }
-  std::vector<SDL_GameController*> open;
-  for (sdl::Gamepad* g : gamepads_) open.push_back(reinterpret_cast<SDL_GameController*>(g));
-  const unsigned menuBits = sdl::MenuHeld(keys, open.data(), int(open.size())) | unsigned(touch_.Menu()) |
+  const unsigned menuBits = sdl::MenuHeld(keys, gamepads_.data(), int(gamepads_.size())) | unsigned(touch_.Menu()) |
                             unsigned((pad[0] >> 12) & 0xF);
   nemrecomp::LookInput& look = nemrecomp::Look();
   uint16_t gamePad1 = 0, gamePad2 = 0;
@@ -524,10 +517,10 @@ void GameWindow::ReadInput() {
   } else {
     menuRepeat_.held = menuBits;
     menuRepeat_.count = 0;
-    auto held = [&](SDL_Scancode k) { return !alt && k < keyCount && keys[k] && !KeyBoundToGame(k) ? 1.0f : 0.0f; };
-    float x = held(SDL_SCANCODE_L) - held(SDL_SCANCODE_J);
-    float y = held(SDL_SCANCODE_K) - held(SDL_SCANCODE_I);
-    const float z = held(SDL_SCANCODE_U) - held(SDL_SCANCODE_O);
+    auto held = [&](sdl::Scancode k) { return !alt && k < keyCount && keys[k] && !KeyBoundToGame(k) ? 1.0f : 0.0f; };
+    float x = held(sdl::kScancodeL) - held(sdl::kScancodeJ);
+    float y = held(sdl::kScancodeK) - held(sdl::kScancodeI);
+    const float z = held(sdl::kScancodeU) - held(sdl::kScancodeO);
     for (sdl::Gamepad* g : gamepads_) {
       float rx = float(sdl::GamepadAxis(g, sdl::kGamepadAxisRightX)) / 32767.0f;
       float ry = float(sdl::GamepadAxis(g, sdl::kGamepadAxisRightY)) / 32767.0f;
@@ -554,7 +547,7 @@ void GameWindow::ReadInput() {
 
 void GameWindow::GamePass() {
   shownSerial_ = ~uint64_t(0);
-  notes_.Standing(paused_, IsFrameStepKey(SDL_SCANCODE_O), !KeyBoundToGame(SDL_SCANCODE_P));
+  notes_.Standing(paused_, IsFrameStepKey(sdl::kScancodeO), !KeyBoundToGame(sdl::kScancodeP));
   const Menu::Speed rate = port_.GameMenu().Rate();
   const int due = pacer_.FramesDue(rate.numerator, rate.denominator, paused_, stepOne_, touch_.Editing());
   port_.SetPaused(paused_);
@@ -603,7 +596,7 @@ void GameWindow::FollowGpuAspect() {
   aspectSeen_ = gpu->aspect;
   if (InFullscreen(window_) || (sdl::WindowFlags(window_) & sdl::kWindowMaximized)) return;
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
+  sdl::WindowUnitSize(window_, w, h);
   sdl::SetWindowSize(window_, int(float(h) * gpu->aspect + 0.5f), h);
 }
 

@@ -24,11 +24,11 @@ bool GameWindow::OutputSize(int& width, int& height) const {
   width = height = 0;
   if (presenter_ && presenter_->OutputSize(width, height) && width > 0 && height > 0) return true;
   if (!window_) return false;
-  SDL_GetWindowSizeInPixels(window_, &width, &height);
+  sdl::WindowPixelSize(window_, width, height);
   return width > 0 && height > 0;
 }
 
-SDL_FRect GameWindow::PictureRect(int outputWidth, int outputHeight, float width, float height, bool shaded) const {
+sdl::FRect GameWindow::PictureRect(int outputWidth, int outputHeight, float width, float height, bool shaded) const {
   const nemrecomp::video::Gpu* gpu = port_.GpuPath();
   if (gpu && (shaded || !crtLook_)) {
     const nemrecomp::video::Placement p = gpu->Fit(outputWidth, outputHeight);
@@ -40,7 +40,7 @@ SDL_FRect GameWindow::PictureRect(int outputWidth, int outputHeight, float width
 void GameWindow::PresentGame() {
   RefreshTouchOverlay();
   if (presenter_ && presenter_->Kind() == PresenterKind::kGpu) {
-    presenter_->Show(nullptr, 0, 0, false, SDL_FRect{0, 0, 0, 0}, true);
+    presenter_->Show(nullptr, 0, 0, false, sdl::FRect{0, 0, 0, 0}, true);
     return;
   }
   // The OpenGL presenter over the GPU path shows its read-back once shader presets are built.
@@ -49,7 +49,7 @@ void GameWindow::PresentGame() {
   int w = 0, h = 0;
   OutputSize(w, h);
   const bool have = !picture_.empty();
-  const SDL_FRect rect = PictureRect(w, h, float(pictureWidth_), float(pictureHeight_), true);
+  const sdl::FRect rect = PictureRect(w, h, float(pictureWidth_), float(pictureHeight_), true);
   presenter_->Show(have ? picture_.data() : nullptr, int(pictureWidth_), int(pictureHeight_), changed, rect, true);
 }
 
@@ -57,7 +57,7 @@ void GameWindow::ShowScreenPicture(const uint32_t* pixels, int width, int height
   if (!presenter_) return;
   int w = 0, h = 0;
   OutputSize(w, h);
-  const SDL_FRect rect = PictureRect(w, h, float(width), float(height), false);
+  const sdl::FRect rect = PictureRect(w, h, float(width), float(height), false);
   presenter_->Show(pixels, width, height, true, rect, false);
 }
 
@@ -104,7 +104,7 @@ void GameWindow::ToggleMenu() {
     // Presenters that scale on the GPU show the menu's text sharp when it is drawn at screen size.
     int ow = 0, oh = 0;
     OutputSize(ow, oh);
-    const SDL_FRect rect = PictureRect(ow, oh, float(w), float(h), true);
+    const sdl::FRect rect = PictureRect(ow, oh, float(w), float(h), true);
     EnlargeToScreen(pixels, w, h, uint32_t(std::lround(rect.w)), uint32_t(std::lround(rect.h)));
   }
   menuBackground_ = std::move(pixels);
@@ -116,14 +116,14 @@ void GameWindow::ToggleMenu() {
   menuDirty_ = true;
 }
 
-SDL_FRect GameWindow::MenuRect() const {
+sdl::FRect GameWindow::MenuRect() const {
   int ow = 0, oh = 0;
   if (!OutputSize(ow, oh)) return {0, 0, 0, 0};
-  SDL_FRect r = port_.GpuPath() ? PictureRect(ow, oh, float(menuWidth_), float(menuHeight_), true)
+  sdl::FRect r = port_.GpuPath() ? PictureRect(ow, oh, float(menuWidth_), float(menuHeight_), true)
                                 : FitRule(ow, oh, float(menuWidth_), float(menuHeight_), crtLook_);
   if (presenter_ && presenter_->Kind() == PresenterKind::kRenderer && window_) {
     int ww = 0, wh = 0;
-    SDL_GetWindowSizeInPixels(window_, &ww, &wh);
+    sdl::WindowPixelSize(window_, ww, wh);
     if (ww > 0 && wh > 0) {
       const float sx = float(ww) / float(ow), sy = float(wh) / float(oh);
       r = {r.x * sx, r.y * sy, r.w * sx, r.h * sy};
@@ -135,7 +135,7 @@ SDL_FRect GameWindow::MenuRect() const {
 bool GameWindow::PointerToMenu(const recomp::sdl::Event& e) {
   const int kind = MenuPointerKind(e);
   Menu& menu = port_.GameMenu();
-  const SDL_FRect r = MenuRect();
+  const sdl::FRect r = MenuRect();
   if (kind < 0 || !menu.menu.open || !(r.w > 0) || !(r.h > 0)) return false;
   float x = 0, y = 0;
   MenuPointerPoint(e, window_ ? sdl::WindowPixelDensity(window_) : 1.0f, r, int(menuWidth_), int(menuHeight_), x, y);

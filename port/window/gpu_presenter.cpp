@@ -17,9 +17,9 @@ class GpuPresenter : public Presenter {
   ~GpuPresenter() override { Close(); }
   PresenterKind Kind() const override { return PresenterKind::kGpu; }
 
-  bool Open(SDL_Window* window, std::string& error) override {
+  bool Open(recomp::sdl::Window* window, std::string& error) override {
     if (!gpu_.device || !gpu_.device->Claim(window)) {
-      error = gpu_.device ? SDL_GetError() : "the GPU path has no device";
+      error = gpu_.device ? recomp::sdl::LastError() : "the GPU path has no device";
       return false;
     }
     window_ = window;
@@ -39,11 +39,11 @@ class GpuPresenter : public Presenter {
 
   bool OutputSize(int& width, int& height) override {
     if (!window_) return false;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
+    recomp::sdl::GlDrawableSize(window_, width, height);
     return width > 0 && height > 0;
   }
 
-  void Show(const uint32_t* pixels, int width, int height, bool, const SDL_FRect&, bool shade) override {
+  void Show(const uint32_t* pixels, int width, int height, bool, const recomp::sdl::FRect&, bool shade) override {
     if (!window_) return;
     if (!shade && pixels && width > 0 && height > 0) gpu_.SetOverlay(pixels, uint32_t(width), uint32_t(height));
     gpu_.Present(window_);
@@ -55,7 +55,7 @@ class GpuPresenter : public Presenter {
 
  private:
   nemrecomp::video::Gpu& gpu_;
-  SDL_Window* window_ = nullptr;
+  recomp::sdl::Window* window_ = nullptr;
 };
 
 }  // namespace

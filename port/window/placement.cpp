@@ -11,7 +11,7 @@ namespace {
 constexpr float kDisplayAspect = 1.3333334f;
 }
 
-SDL_FRect FitRule(int outputWidth, int outputHeight, float pictureWidth, float pictureHeight, bool crtLook) {
+recomp::sdl::FRect FitRule(int outputWidth, int outputHeight, float pictureWidth, float pictureHeight, bool crtLook) {
   const nemrecomp::video::Placement p = nemrecomp::video::FitPicture(
       outputWidth, outputHeight, pictureWidth, pictureHeight, kDisplayAspect,
       nemrecomp::FeatureValue("display_scaling"), crtLook ? 3 : nemrecomp::FeatureValue("display_shape"));
@@ -25,8 +25,8 @@ int MenuPointerKind(const recomp::sdl::Event& event) {
     case sdl::kEventMouseMotion:
       return 0;
     case sdl::kEventMouseButtonDown:
-      if (event.mouse.button == SDL_BUTTON_LEFT) return 1;
-      if (event.mouse.button == SDL_BUTTON_RIGHT) return 2;
+      if (event.mouse.button == sdl::kMouseButtonLeft) return 1;
+      if (event.mouse.button == sdl::kMouseButtonRight) return 2;
       return -1;
     case sdl::kEventMouseWheel: {
       float amount = event.mouse.wheelY;
@@ -39,7 +39,7 @@ int MenuPointerKind(const recomp::sdl::Event& event) {
   }
 }
 
-void MenuPointerPoint(const recomp::sdl::Event& event, float density, const SDL_FRect& rect, int menuWidth,
+void MenuPointerPoint(const recomp::sdl::Event& event, float density, const recomp::sdl::FRect& rect, int menuWidth,
                       int menuHeight, float& x, float& y) {
   if (!(density > 0)) density = 1;
   const float px = event.mouse.x * density, py = event.mouse.y * density;

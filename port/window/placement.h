@@ -11,14 +11,14 @@ namespace port {
 
 // The player's display features applied to a picture in an output of W x H pixels; the CRT look
 // shows the picture as is (shape 3) whatever the player chose.
-SDL_FRect FitRule(int outputWidth, int outputHeight, float pictureWidth, float pictureHeight, bool crtLook);
+recomp::sdl::FRect FitRule(int outputWidth, int outputHeight, float pictureWidth, float pictureHeight, bool crtLook);
 
 // The menu's pointer kind for a mouse event, or -1 when the menu does not take it: events SDL made
 // from touches, buttons other than left and right, a wheel turn without a vertical amount.
 int MenuPointerKind(const recomp::sdl::Event& event);
 
 // The event's place (window points times the pixel density) in the menu picture laid at rect.
-void MenuPointerPoint(const recomp::sdl::Event& event, float density, const SDL_FRect& rect, int menuWidth,
+void MenuPointerPoint(const recomp::sdl::Event& event, float density, const recomp::sdl::FRect& rect, int menuWidth,
                       int menuHeight, float& x, float& y);
 
 // The menu's background on a CRT: pictures of more than 300 lines become one field, and pictures

@@ -24,7 +24,7 @@ class Presenter {
   virtual ~Presenter() = default;
   virtual PresenterKind Kind() const = 0;
   // Takes the window; false with why.
-  virtual bool Open(SDL_Window* window, std::string& error) = 0;
+  virtual bool Open(recomp::sdl::Window* window, std::string& error) = 0;
   // Gives the window back; the presenter may be opened again on another window.
   virtual void Close() = 0;
   // Loads a shader preset (OpenGL presenter only); false with why, the old preset kept.
@@ -39,7 +39,7 @@ class Presenter {
   virtual bool OutputSize(int& width, int& height) = 0;
   // Shows one picture placed in rect (output pixels). changed says the pixels differ from the last
   // call's; shade is off for the screens that replace the game. Null pixels show black.
-  virtual void Show(const uint32_t* pixels, int width, int height, bool changed, const SDL_FRect& rect,
+  virtual void Show(const uint32_t* pixels, int width, int height, bool changed, const recomp::sdl::FRect& rect,
                     bool shade) = 0;
   // The touch overlay over the whole output (premultiplied, red in the low byte); null removes it.
   virtual void SetOverlay(const uint32_t* pixels, int width, int height) = 0;

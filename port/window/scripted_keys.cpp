@@ -42,10 +42,10 @@ std::vector<ScriptedKey> ParseScriptedKeys(std::string_view text) {
   return keys;
 }
 
-SDL_Scancode ScriptedKeyScancode(std::string_view word) {
+recomp::sdl::Scancode ScriptedKeyScancode(std::string_view word) {
   for (const KeyName& k : kKeyNames)
-    if (word == k.name) return SDL_Scancode(k.scancode);
-  return SDL_SCANCODE_UNKNOWN;
+    if (word == k.name) return recomp::sdl::Scancode(k.scancode);
+  return recomp::sdl::kScancodeUnknown;
 }
 
 unsigned ScriptedMenuBit(char letter) {

@@ -19,8 +19,8 @@ struct ScriptedKey {
 // Entries without a ":" are skipped; an unreadable pass number reads as 0, which is never due.
 std::vector<ScriptedKey> ParseScriptedKeys(std::string_view text);
 
-// The scancode a key word presses, or SDL_SCANCODE_UNKNOWN when the word names no key.
-SDL_Scancode ScriptedKeyScancode(std::string_view word);
+// The scancode a key word presses, or recomp::sdl::kScancodeUnknown when the word names no key.
+recomp::sdl::Scancode ScriptedKeyScancode(std::string_view word);
 
 // The menu button bit of a MENUKEYS= letter, 0 for any other character.
 unsigned ScriptedMenuBit(char letter);

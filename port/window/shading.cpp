@@ -92,7 +92,7 @@ int Round(float v) { return int(std::lround(v)); }
 
 // The library is handed SDL's own lookup, whose result type differs only in its const.
 presets::GlLoader SdlLoader() {
-  return reinterpret_cast<presets::GlLoader>(reinterpret_cast<void (*)()>(&SDL_GL_GetProcAddress));
+  return reinterpret_cast<presets::GlLoader>(reinterpret_cast<void (*)()>(recomp::sdl::GlProcAddressLookup()));
 }
 
 }  // namespace
@@ -120,13 +120,13 @@ void Shading::Release() {
   if (context) recomp::sdl::MakeGlCurrent(window, nullptr);
 }
 
-bool Shading::Open(SDL_Window* target, std::string& error, nemrecomp::video::GpuDevice* device) {
+bool Shading::Open(recomp::sdl::Window* target, std::string& error, nemrecomp::video::GpuDevice* device) {
   if (!presets::Load(error)) return false;
   Close();
   window = target;
   if (device) {
     if (!device->Claim(target)) {
-      error = SDL_GetError();
+      error = recomp::sdl::LastError();
       window = nullptr;
       return false;
     }
@@ -135,10 +135,10 @@ bool Shading::Open(SDL_Window* target, std::string& error, nemrecomp::video::Gpu
     handOff = false;
   } else {
     recomp::sdl::SetGlAttributes(false);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    recomp::sdl::SetGlForwardCompatible();
     context = recomp::sdl::CreateGlContext(target);
     if (!context) {
-      error = SDL_GetError();
+      error = recomp::sdl::LastError();
       window = nullptr;
       return false;
     }
@@ -149,7 +149,7 @@ bool Shading::Open(SDL_Window* target, std::string& error, nemrecomp::video::Gpu
     Close();
     return false;
   }
-  SDL_GL_SetSwapInterval(0);
+  recomp::sdl::SetGlSwapInterval(0);
   if (handOff) Release();
   error.clear();
   return true;
@@ -225,7 +225,7 @@ void Shading::DeleteTexture(GLuint& texture, GLuint& framebuffer) {
   texture = framebuffer = 0;
 }
 
-void Shading::Show(const uint32_t* pixels, int width, int height, const SDL_FRect& target, bool shade) {
+void Shading::Show(const uint32_t* pixels, int width, int height, const recomp::sdl::FRect& target, bool shade) {
   std::string unused;
   const presets::Library* library = presets::Load(unused);
   if (!library || !context) return;
@@ -409,7 +409,7 @@ bool Shading::ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) c
 
 void Shading::Size(int& width, int& height) const {
   width = height = 0;
-  if (window) SDL_GL_GetDrawableSize(window, &width, &height);
+  if (window) recomp::sdl::GlDrawableSize(window, width, height);
 }
 
 void Shading::SetSwapInterval(int interval) {
@@ -418,7 +418,7 @@ void Shading::SetSwapInterval(int interval) {
   if (shared)
     shared->SetSwapInterval(interval);
   else
-    SDL_GL_SetSwapInterval(interval);
+    recomp::sdl::SetGlSwapInterval(interval);
 }
 
 void Shading::HandOff(bool on) {
@@ -430,7 +430,7 @@ void Shading::SwapWindow() {
   if (shared)
     shared->Swap(window);
   else
-    SDL_GL_SwapWindow(window);
+    recomp::sdl::SwapGlWindow(window);
 }
 
 void Shading::Close() {

@@ -2,8 +2,6 @@
 // through a RetroArch shader preset run by the presets library, with the touch overlay on top.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "console/video/gl_api.h"
 #include "console/video/gpu_device.h"
 #include "port/window/shading_library.h"
+#include "shared/sdl/compat.h"
 
 namespace port {
 
@@ -40,14 +39,14 @@ class Shading {
 
   // Makes a context on the window (made for OpenGL) and fetches the GL functions. With the GPU
   // path's device the presenter adopts its context instead, so the window has only one.
-  bool Open(SDL_Window* window, std::string& error, nemrecomp::video::GpuDevice* shared = nullptr);
+  bool Open(recomp::sdl::Window* window, std::string& error, nemrecomp::video::GpuDevice* shared = nullptr);
   // Builds a filter chain for the preset; on success it replaces the current one, on failure the
   // current one keeps drawing.
   bool Load(const std::string& path, std::string& error);
   // One window frame: pixels (bytes red, green, blue, alpha; rows top first, width words each) into
   // target (window pixels, origin top left), through the chain when shade is set and one is loaded;
   // then the overlay; then the keep and the swap.
-  void Show(const uint32_t* pixels, int width, int height, const SDL_FRect& target, bool shade);
+  void Show(const uint32_t* pixels, int width, int height, const recomp::sdl::FRect& target, bool shade);
   // The full-window overlay (premultiplied alpha); null pixels remove it.
   void SetOverlay(const uint32_t* pixels, int width, int height);
   // The window picture last kept, rows top first; false when nothing was kept.
@@ -66,8 +65,8 @@ class Shading {
   // The output ratio last sent to the preset's aspect parameters: 0 after a load, -1 after the
   // library refused them (not tried again until the next load).
   float lastAspect = 0.0f;
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
+  recomp::sdl::Window* window = nullptr;
+  recomp::sdl::GlContext context = nullptr;
   presets::Chain chain = nullptr;
   std::string presetPath;
   GLuint pictureTexture = 0, pictureFramebuffer = 0;

@@ -14,7 +14,7 @@ class ShadingPresenter : public Presenter {
   ~ShadingPresenter() override { Close(); }
   PresenterKind Kind() const override { return PresenterKind::kOpenGl; }
 
-  bool Open(SDL_Window* window, std::string& error) override {
+  bool Open(recomp::sdl::Window* window, std::string& error) override {
     if (!shading_.Open(window, error, shared_)) return false;
     open_ = true;
     return true;
@@ -30,7 +30,7 @@ class ShadingPresenter : public Presenter {
     shading_.Size(width, height);
     return width > 0 && height > 0;
   }
-  void Show(const uint32_t* pixels, int width, int height, bool, const SDL_FRect& rect, bool shade) override {
+  void Show(const uint32_t* pixels, int width, int height, bool, const recomp::sdl::FRect& rect, bool shade) override {
     shading_.Show(pixels, width, height, rect, shade);
   }
   void SetOverlay(const uint32_t* pixels, int width, int height) override { shading_.SetOverlay(pixels, width, height); }

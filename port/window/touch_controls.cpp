@@ -18,7 +18,7 @@ constexpr size_t kMaxLabelBytes = 6;
 constexpr int kTapReads = 4;
 constexpr int kMaxTapFrames = kTapReads - 1;
 // The phone's Back key never hides the controls: it is how the player leaves the game.
-constexpr SDL_Scancode kBackKey = SDL_Scancode(282);
+constexpr recomp::sdl::Scancode kBackKey = recomp::sdl::Scancode(282);
 constexpr int kAxisHideThreshold = 16000;
 
 // The stick's direction bits by sector of 45 degrees, counter-clockwise from the right.
@@ -53,7 +53,7 @@ TouchControls::TouchControls(Platform platform) : platform_(std::move(platform))
 
 uint64_t TouchControls::Now() const { return platform_.nowMs(); }
 
-void TouchControls::Layout(int width, int height, const SDL_FRect& picture) {
+void TouchControls::Layout(int width, int height, const recomp::sdl::FRect& picture) {
   if (width == width_ && height == height_ && picture.x == picture_.x && picture.w == picture_.w) return;
   width_ = width;
   height_ = height;
@@ -246,14 +246,14 @@ void TouchControls::MoveStick(float x, float y) {
   }
 }
 
-bool TouchControls::MouseEvent(const recomp::sdl::Event& event, SDL_Window* window) {
+bool TouchControls::MouseEvent(const recomp::sdl::Event& event, recomp::sdl::Window* window) {
   if (!window || !touchMouse_) return false;
   uint32_t type;
   if (event.type == recomp::sdl::kEventMouseButtonDown && event.mouse.button == 1)
     type = recomp::sdl::kEventFingerDown;
   else if (event.type == recomp::sdl::kEventMouseButtonUp && event.mouse.button == 1)
     type = recomp::sdl::kEventFingerUp;
-  else if (event.type == recomp::sdl::kEventMouseMotion && (event.mouse.state & SDL_BUTTON_LMASK))
+  else if (event.type == recomp::sdl::kEventMouseMotion && (event.mouse.state & recomp::sdl::kMouseButtonLeftMask))
     type = recomp::sdl::kEventFingerMotion;
   else
     return false;

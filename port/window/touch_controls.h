@@ -77,12 +77,12 @@ class TouchControls {
   explicit TouchControls(Platform platform);
 
   // ---- Play (touch_controls.cpp) ----
-  void Layout(int width, int height, const SDL_FRect& picture);
+  void Layout(int width, int height, const recomp::sdl::FRect& picture);
   void SetMode(int mode);  // 0 automatic, 1 on, 2 off
   // True when the event was the controls' own; the window then leaves it alone.
   bool Event(const recomp::sdl::Event& event);
   // Left-button mouse events as a finger, when NEMRECOMP_TOUCH_MOUSE asked for it.
-  bool MouseEvent(const recomp::sdl::Event& event, SDL_Window* window);
+  bool MouseEvent(const recomp::sdl::Event& event, recomp::sdl::Window* window);
   int Hit(float x, float y) const;
   uint16_t Read(bool menuOpen);
   int Menu() const;
@@ -155,7 +155,7 @@ class TouchControls {
   bool faded_ = false;
   uint64_t lastTouch_ = 0;
   int width_ = 0, height_ = 0;
-  SDL_FRect picture_{0, 0, 0, 0};
+  recomp::sdl::FRect picture_{0, 0, 0, 0};
   float stickX_ = 0, stickY_ = 0;
   float stickRadius_ = 0;
   float knobX_ = 0, knobY_ = 0;

@@ -17,12 +17,13 @@ extern "C" const uint8_t kestrune_game_icon_end[];
 
 namespace port {
 
-void SetWindowIcon(SDL_Window* window) {
+void SetWindowIcon(recomp::sdl::Window* window) {
   if (!window) return;
-  SDL_Surface* icon = recomp::sdl::LoadPng(kestrune_game_icon, size_t(kestrune_game_icon_end - kestrune_game_icon));
+  recomp::sdl::Surface* icon =
+      recomp::sdl::LoadPng(kestrune_game_icon, size_t(kestrune_game_icon_end - kestrune_game_icon));
   if (!icon) return;
-  SDL_SetWindowIcon(window, icon);
-  SDL_FreeSurface(icon);
+  recomp::sdl::SetWindowIcon(window, icon);
+  recomp::sdl::FreeSurface(icon);
 }
 
 }  // namespace port

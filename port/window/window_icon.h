@@ -6,6 +6,6 @@
 namespace port {
 
 // Gives the window the icon; a window whose icon cannot be read stays without one.
-void SetWindowIcon(SDL_Window* window);
+void SetWindowIcon(recomp::sdl::Window* window);
 
 }  // namespace port

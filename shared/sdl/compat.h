@@ -1,7 +1,8 @@
 // The platform layer both programs stand on: the shapes, names and numbers of the newer SDL the
 // window, menu and launcher code is written against, given over the SDL2 this system ships with.
-// Outside shared/sdl/ only SDL2 types whose meaning never changed are used directly (SDL_Window*,
-// SDL_Renderer*, SDL_Texture*, SDL_Surface*, SDL_Rect, SDL_FRect, scancodes, SDL_GL_*).
+// The game window names SDL's own types and keys only through this layer. The launcher still uses
+// the SDL2 types whose meaning never changed directly (SDL_Window*, SDL_Renderer*, SDL_Texture*,
+// SDL_Surface*, SDL_Rect, SDL_FRect, scancodes, SDL_GL_*): they are the types named here.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +15,18 @@
 
 namespace recomp::sdl {
 
+// ---- SDL's own types under the layer's names ---------------------------------------------------
+
+// Aliases, not wrappers: a Window* is the SDL_Window* every function below takes.
+using Window = SDL_Window;
+using Renderer = SDL_Renderer;
+using Texture = SDL_Texture;
+using Surface = SDL_Surface;
+using GlContext = SDL_GLContext;
+using Rect = SDL_Rect;
+using FRect = SDL_FRect;  // x, y, w, h in floating-point pixels
+using ScaleMode = SDL_ScaleMode;
+
 // ---- Start-up ---------------------------------------------------------------------------------
 
 inline constexpr uint32_t kInitAudio = 0x10;
@@ -23,6 +36,10 @@ inline constexpr uint32_t kInitGamepad = 0x2000;
 // Starts the subsystems. Gamepad face buttons are made positional first (south, east, west, north),
 // whatever the pad's printed labels say.
 bool Init(uint32_t flags);
+
+// Before Init: keeps the program out of the Dock and the application switcher on macOS; elsewhere
+// it does nothing.
+void RunAsBackgroundApp();
 
 // ---- Time (time.cpp) --------------------------------------------------------------------------
 
@@ -91,6 +108,55 @@ inline constexpr uint64_t kMouseTouchId = 0xFFFFFFF0u;
 
 using JoystickId = int32_t;
 
+// ---- Keys and mouse buttons (events.cpp) -------------------------------------------------------
+
+// Keys by their place on the keyboard, in SDL2's numbering (which event records carry).
+using Scancode = SDL_Scancode;
+inline constexpr Scancode kScancodeUnknown = SDL_SCANCODE_UNKNOWN;
+inline constexpr Scancode kScancodeA = SDL_SCANCODE_A;
+inline constexpr Scancode kScancodeE = SDL_SCANCODE_E;
+inline constexpr Scancode kScancodeI = SDL_SCANCODE_I;
+inline constexpr Scancode kScancodeJ = SDL_SCANCODE_J;
+inline constexpr Scancode kScancodeK = SDL_SCANCODE_K;
+inline constexpr Scancode kScancodeL = SDL_SCANCODE_L;
+inline constexpr Scancode kScancodeO = SDL_SCANCODE_O;
+inline constexpr Scancode kScancodeP = SDL_SCANCODE_P;
+inline constexpr Scancode kScancodeU = SDL_SCANCODE_U;
+inline constexpr Scancode kScancodeReturn = SDL_SCANCODE_RETURN;
+inline constexpr Scancode kScancodeEscape = SDL_SCANCODE_ESCAPE;
+inline constexpr Scancode kScancodeTab = SDL_SCANCODE_TAB;
+inline constexpr Scancode kScancodeMinus = SDL_SCANCODE_MINUS;
+inline constexpr Scancode kScancodeEquals = SDL_SCANCODE_EQUALS;
+inline constexpr Scancode kScancodeF1 = SDL_SCANCODE_F1;
+inline constexpr Scancode kScancodeF2 = SDL_SCANCODE_F2;
+inline constexpr Scancode kScancodeF3 = SDL_SCANCODE_F3;
+inline constexpr Scancode kScancodeF4 = SDL_SCANCODE_F4;
+inline constexpr Scancode kScancodeF5 = SDL_SCANCODE_F5;
+inline constexpr Scancode kScancodeF6 = SDL_SCANCODE_F6;
+inline constexpr Scancode kScancodeF7 = SDL_SCANCODE_F7;
+inline constexpr Scancode kScancodeF8 = SDL_SCANCODE_F8;
+inline constexpr Scancode kScancodeF9 = SDL_SCANCODE_F9;
+inline constexpr Scancode kScancodeF10 = SDL_SCANCODE_F10;
+inline constexpr Scancode kScancodeF11 = SDL_SCANCODE_F11;
+inline constexpr Scancode kScancodeF12 = SDL_SCANCODE_F12;
+inline constexpr Scancode kScancodeAcBack = SDL_SCANCODE_AC_BACK;
+// How many places the keyboard state has.
+inline constexpr int kScancodeCount = SDL_NUM_SCANCODES;
+
+// Either Alt key, in the modifier bits of a key event and of ModifierState.
+inline constexpr uint16_t kModAlt = KMOD_ALT;
+
+// Mouse buttons as a button event names them, and the left one's bit in a motion's held mask.
+inline constexpr uint8_t kMouseButtonLeft = SDL_BUTTON_LEFT;
+inline constexpr uint8_t kMouseButtonMiddle = SDL_BUTTON_MIDDLE;
+inline constexpr uint8_t kMouseButtonRight = SDL_BUTTON_RIGHT;
+inline constexpr uint32_t kMouseButtonLeftMask = SDL_BUTTON_LMASK;
+
+// The keyboard's held keys now, one byte a scancode, count places; valid while SDL runs.
+const uint8_t* KeyboardState(int& count);
+// The modifier keys held now (kModAlt ...).
+uint16_t ModifierState();
+
 // One event. Only the record that belongs to the type is filled; the others stay zero.
 struct Event {
   uint32_t type = 0;
@@ -141,8 +207,8 @@ bool PollEvent(Event& event);
 // Waits up to ms milliseconds for the next event, then as PollEvent; false when none came.
 bool WaitEventTimeout(Event& event, int ms);
 // Puts a made-up event in the queue, as the system would send it: keys (scancode, key code,
-// modifiers, down), text input, mouse motion and buttons (the window id, x, y, button, down).
-// False for other kinds or when the queue refuses it.
+// modifiers, down), text input, mouse motion (the window id, x, y, the held buttons' mask) and
+// buttons (the window id, x, y, button, down). False for other kinds or when the queue refuses it.
 bool PushEvent(const Event& event);
 
 // What kind of device a touch id names: 0 a touch screen, 1 or 2 a trackpad, -1 unknown.
@@ -210,6 +276,14 @@ bool SyncWindow(SDL_Window* window);
 
 // The window's size in window units; false when the system cannot tell.
 bool WindowUnitSize(SDL_Window* window, int& w, int& h);
+// The window's size in pixels, and its place in window units; zero and false without a window.
+bool WindowPixelSize(SDL_Window* window, int& w, int& h);
+bool WindowPosition(SDL_Window* window, int& x, int& y);
+// The id event records name the window by; 0 without a window.
+uint32_t WindowId(SDL_Window* window);
+void SetWindowTitle(SDL_Window* window, const char* title);
+// The window system keeps its own copy of the picture; the caller still frees the surface.
+void SetWindowIcon(SDL_Window* window, SDL_Surface* icon);
 
 // Pixels per window unit; 1 when unknown.
 float WindowPixelDensity(SDL_Window* window);
@@ -371,12 +445,35 @@ void UpdateJoysticks();
 // ---- Pictures (png.cpp) -----------------------------------------------------------------------
 
 // Decodes a PNG held in memory into a surface of pixel format ABGR8888 (bytes red, green, blue,
-// alpha); null when the bytes are no picture it can read. The caller frees it with SDL_FreeSurface.
+// alpha); null when the bytes are no picture it can read. The caller frees it with FreeSurface.
 SDL_Surface* LoadPng(const void* bytes, size_t size);
+void FreeSurface(SDL_Surface* surface);
 
 // ---- 2D renderer (renderer.cpp) ---------------------------------------------------------------
 
+// Pixel formats by their bytes in memory: XBGR8888 red, green, blue, unused; ABGR8888 with alpha.
+inline constexpr uint32_t kPixelFormatXbgr8888 = SDL_PIXELFORMAT_XBGR8888;
+inline constexpr uint32_t kPixelFormatAbgr8888 = SDL_PIXELFORMAT_ABGR8888;
+// A texture written rarely (static) or about every frame (streaming).
+inline constexpr int kTextureStatic = SDL_TEXTUREACCESS_STATIC;
+inline constexpr int kTextureStreaming = SDL_TEXTUREACCESS_STREAMING;
+inline constexpr ScaleMode kScaleNearest = SDL_ScaleModeNearest;
+inline constexpr ScaleMode kScaleLinear = SDL_ScaleModeLinear;
+
 SDL_Renderer* CreateRenderer(SDL_Window* window);
+void DestroyRenderer(SDL_Renderer* renderer);
+// Null with LastError set when the renderer refuses the format or size.
+SDL_Texture* CreateTexture(SDL_Renderer* renderer, uint32_t format, int access, int w, int h);
+void DestroyTexture(SDL_Texture* texture);
+// Replaces the whole texture's pixels, pitch bytes a row.
+bool UpdateTexture(SDL_Texture* texture, const void* pixels, int pitch);
+// Ordinary alpha blending of the texture over what is drawn.
+bool SetAlphaBlend(SDL_Texture* texture);
+bool SetRenderDrawColor(SDL_Renderer* renderer, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+bool RenderClear(SDL_Renderer* renderer);
+void RenderPresent(SDL_Renderer* renderer);
+// The whole drawn output in the format, pitch bytes a row; false when it cannot be read.
+bool RenderReadPixels(SDL_Renderer* renderer, uint32_t format, void* pixels, int pitch);
 bool SetRenderVSync(SDL_Renderer* renderer, int interval);
 bool RenderTexture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_FRect* source,
                    const SDL_FRect* target);
@@ -396,6 +493,17 @@ void SetGlAttributes(bool debug);
 SDL_GLContext CreateGlContext(SDL_Window* window);
 bool MakeGlCurrent(SDL_Window* window, SDL_GLContext context);
 void DestroyGlContext(SDL_GLContext context);
+// After SetGlAttributes: asks the next context to be forward-compatible, in place of the debug flag.
+void SetGlForwardCompatible();
+// The window's drawable in pixels; left as they were without a window.
+void GlDrawableSize(SDL_Window* window, int& w, int& h);
+// For the current context: 0 off, 1 vertical sync. False when the driver refused.
+bool SetGlSwapInterval(int interval);
+void SwapGlWindow(SDL_Window* window);
+// SDL's own lookup of the current driver's OpenGL functions, for a library that takes the lookup
+// itself and calls it as it needs.
+using GlLookup = void* (*)(const char* name);
+GlLookup GlProcAddressLookup();
 
 // ---- Desktop (desktop.cpp) --------------------------------------------------------------------
 

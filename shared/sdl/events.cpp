@@ -228,6 +228,7 @@ bool PushEvent(const Event& in) {
       raw.motion.which = in.mouse.which;
       raw.motion.x = static_cast<Sint32>(in.mouse.x);
       raw.motion.y = static_cast<Sint32>(in.mouse.y);
+      raw.motion.state = in.mouse.state;
       break;
     case kEventMouseButtonDown:
     case kEventMouseButtonUp:
@@ -251,6 +252,10 @@ int TouchDeviceType(uint64_t touchId) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return -1;
   return int(SDL_GetTouchDeviceType(SDL_TouchID(touchId)));
 }
+
+const uint8_t* KeyboardState(int& count) { return SDL_GetKeyboardState(&count); }
+
+uint16_t ModifierState() { return uint16_t(SDL_GetModState()); }
 
 bool ShowCursor(bool shown) { return SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE) >= 0; }
 

@@ -1,4 +1,4 @@
-// OpenGL contexts with the one attribute set both presenters use.
+// OpenGL contexts with the one attribute set both presenters use, the drawable and its swaps.
 #include "shared/sdl/compat.h"
 
 namespace recomp::sdl {
@@ -26,5 +26,15 @@ bool MakeGlCurrent(SDL_Window* window, SDL_GLContext context) {
 void DestroyGlContext(SDL_GLContext context) {
   if (context) SDL_GL_DeleteContext(context);
 }
+
+void SetGlForwardCompatible() { SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG); }
+
+void GlDrawableSize(SDL_Window* window, int& w, int& h) { SDL_GL_GetDrawableSize(window, &w, &h); }
+
+bool SetGlSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+
+void SwapGlWindow(SDL_Window* window) { SDL_GL_SwapWindow(window); }
+
+GlLookup GlProcAddressLookup() { return &SDL_GL_GetProcAddress; }
 
 }  // namespace recomp::sdl

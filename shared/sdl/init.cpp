@@ -9,4 +9,6 @@ bool Init(uint32_t flags) {
   return SDL_Init(flags) == 0;
 }
 
+void RunAsBackgroundApp() { SDL_SetHint("SDL_MAC_BACKGROUND_APP", "1"); }
+
 }  // namespace recomp::sdl

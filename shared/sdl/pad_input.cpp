@@ -36,6 +36,13 @@ uint32_t MenuHeld(const uint8_t* keys, SDL_GameController* const* pads, int coun
                   ProcessMenuButtonChoices());
 }
 
+// The layer's gamepad is SDL's game controller under another name (gamepad.cpp).
+uint32_t MenuHeld(const uint8_t* keys, Gamepad* const* pads, int count) {
+  std::vector<SDL_GameController*> native;
+  for (int i = 0; pads && i < count; ++i) native.push_back(reinterpret_cast<SDL_GameController*>(pads[i]));
+  return MenuHeld(keys, native.data(), int(native.size()));
+}
+
 bool MenuButton(int button) { return OpensMenu(button, ProcessMenuButtonChoices()); }
 
 bool BindingHeld(const BindTable& table, const Bindings& list, int input, const uint8_t* keys, int key_count,
@@ -49,6 +56,15 @@ bool BindingHeld(const BindTable& table, const Bindings& list, int input, const 
     held[p] = &states[p];
   }
   return recomp::BindingHeld(table, list, input, keys, key_count, held);
+}
+
+bool BindingHeld(const BindTable& table, const Bindings& list, int input, const uint8_t* keys, int key_count,
+                 Gamepad* const* pads) {
+  SDL_GameController* const* none = nullptr;
+  if (!pads) return BindingHeld(table, list, input, keys, key_count, none);
+  SDL_GameController* native[kMaxPlayers];
+  for (int p = 0; p < kMaxPlayers; ++p) native[p] = reinterpret_cast<SDL_GameController*>(pads[p]);
+  return BindingHeld(table, list, input, keys, key_count, native);
 }
 
 }  // namespace recomp::sdl

@@ -13,6 +13,8 @@
 
 namespace recomp::sdl {
 
+struct Gamepad;
+
 // Face buttons by their place (south, east, west, north), never by the letters printed on them, so a
 // binding means the same button on every make of pad. Call before the gamepad subsystem starts.
 void UsePositionalFaceButtons();
@@ -25,6 +27,8 @@ std::vector<std::string> PadIdentities(SDL_GameController* const* pads, int coun
 
 // The menu bits held on the keyboard state (or null) and on every gamepad given.
 uint32_t MenuHeld(const uint8_t* keys, SDL_GameController* const* pads, int count);
+// The same over the layer's own gamepads.
+uint32_t MenuHeld(const uint8_t* keys, Gamepad* const* pads, int count);
 
 // Whether this gamepad button opens or closes the menu under this process's choice.
 bool MenuButton(int button);
@@ -33,5 +37,8 @@ bool MenuButton(int button);
 // is null to test only keys.
 bool BindingHeld(const BindTable& table, const Bindings& list, int input, const uint8_t* keys, int key_count,
                  SDL_GameController* const* pads);
+// The same over the layer's own gamepads, kMaxPlayers places or null.
+bool BindingHeld(const BindTable& table, const Bindings& list, int input, const uint8_t* keys, int key_count,
+                 Gamepad* const* pads);
 
 }  // namespace recomp::sdl

@@ -59,4 +59,6 @@ SDL_Surface* LoadPng(const void* bytes, size_t size) {
   return surface;
 }
 
+void FreeSurface(SDL_Surface* surface) { SDL_FreeSurface(surface); }
+
 }  // namespace recomp::sdl

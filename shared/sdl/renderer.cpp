@@ -1,9 +1,35 @@
-// The 2D renderer's calls whose shapes changed, and premultiplied blending.
+// The 2D renderer: its calls whose shapes changed, textures, premultiplied blending.
 #include "shared/sdl/compat.h"
 
 namespace recomp::sdl {
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) { return SDL_CreateRenderer(window, -1, 0); }
+
+void DestroyRenderer(SDL_Renderer* renderer) { SDL_DestroyRenderer(renderer); }
+
+SDL_Texture* CreateTexture(SDL_Renderer* renderer, uint32_t format, int access, int w, int h) {
+  return SDL_CreateTexture(renderer, format, access, w, h);
+}
+
+void DestroyTexture(SDL_Texture* texture) { SDL_DestroyTexture(texture); }
+
+bool UpdateTexture(SDL_Texture* texture, const void* pixels, int pitch) {
+  return SDL_UpdateTexture(texture, nullptr, pixels, pitch) == 0;
+}
+
+bool SetAlphaBlend(SDL_Texture* texture) { return SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND) == 0; }
+
+bool SetRenderDrawColor(SDL_Renderer* renderer, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  return SDL_SetRenderDrawColor(renderer, r, g, b, a) == 0;
+}
+
+bool RenderClear(SDL_Renderer* renderer) { return SDL_RenderClear(renderer) == 0; }
+
+void RenderPresent(SDL_Renderer* renderer) { SDL_RenderPresent(renderer); }
+
+bool RenderReadPixels(SDL_Renderer* renderer, uint32_t format, void* pixels, int pitch) {
+  return SDL_RenderReadPixels(renderer, nullptr, format, pixels, pitch) == 0;
+}
 
 bool SetRenderVSync(SDL_Renderer* renderer, int interval) {
   return SDL_RenderSetVSync(renderer, interval) == 0;

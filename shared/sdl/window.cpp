@@ -240,6 +240,26 @@ bool WindowUnitSize(SDL_Window* window, int& w, int& h) {
   return true;
 }
 
+bool WindowPixelSize(SDL_Window* window, int& w, int& h) {
+  w = h = 0;
+  if (!window) return false;
+  SDL_GetWindowSizeInPixels(window, &w, &h);
+  return true;
+}
+
+bool WindowPosition(SDL_Window* window, int& x, int& y) {
+  x = y = 0;
+  if (!window) return false;
+  SDL_GetWindowPosition(window, &x, &y);
+  return true;
+}
+
+uint32_t WindowId(SDL_Window* window) { return window ? SDL_GetWindowID(window) : 0; }
+
+void SetWindowTitle(SDL_Window* window, const char* title) { SDL_SetWindowTitle(window, title); }
+
+void SetWindowIcon(SDL_Window* window, SDL_Surface* icon) { SDL_SetWindowIcon(window, icon); }
+
 float WindowPixelDensity(SDL_Window* window) {
   int w = 0, h = 0, pixelW = 0, pixelH = 0;
   SDL_GetWindowSize(window, &w, &h);

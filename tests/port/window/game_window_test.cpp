@@ -36,7 +36,7 @@ struct PresenterLog {
   bool shownShaded = false;
   std::vector<std::string> loads;
   std::vector<bool> paced;
-  SDL_Window* window = nullptr;
+  recomp::sdl::Window* window = nullptr;
 };
 
 class FakePresenter : public port::Presenter {
@@ -44,7 +44,7 @@ class FakePresenter : public port::Presenter {
   FakePresenter(PresenterKind kind, PresenterLog& log, bool openFails, bool loadFails)
       : kind_(kind), log_(log), openFails_(openFails), loadFails_(loadFails) {}
   PresenterKind Kind() const override { return kind_; }
-  bool Open(SDL_Window* window, std::string& error) override {
+  bool Open(recomp::sdl::Window* window, std::string& error) override {
     ++log_.opens;
     log_.window = window;
     if (openFails_) error = "cannot open";
@@ -62,7 +62,7 @@ class FakePresenter : public port::Presenter {
     h = 720;
     return true;
   }
-  void Show(const uint32_t*, int width, int height, bool, const SDL_FRect&, bool shade) override {
+  void Show(const uint32_t*, int width, int height, bool, const recomp::sdl::FRect&, bool shade) override {
     ++log_.shows;
     log_.shownWidth = width;
     log_.shownHeight = height;
@@ -245,7 +245,7 @@ TEST_F(GameWindowTest, GpuPathGetsItsWindowSizeAndPictureSettings) {
   nemrecomp::SetFeatureForNow("display_shape", 1);
   port::GameWindow& w = Open();
   int width = 0, height = 0;
-  SDL_GetWindowSize(w.Window(), &width, &height);
+  recomp::sdl::WindowUnitSize(w.Window(), width, height);
   EXPECT_EQ(width, 1280);
   EXPECT_EQ(height, 720);
   EXPECT_FALSE(fake.gpu.presentedElsewhere) << "the GPU presenter shows the GPU path's pictures itself";
@@ -257,7 +257,7 @@ TEST_F(GameWindowTest, GpuPathGetsItsWindowSizeAndPictureSettings) {
   Passes(1);
   fake.gpu.aspect = 1.3333334f;
   Passes(1);
-  SDL_GetWindowSize(w.Window(), &width, &height);
+  recomp::sdl::WindowUnitSize(w.Window(), width, height);
   EXPECT_EQ(width, 960);
   EXPECT_EQ(height, 720);
   window.reset();
@@ -270,12 +270,12 @@ TEST_F(GameWindowTest, WindowSizeFromTheScaleAndTheFeature) {
   nemrecomp::SetFeatureForNow("window_size", 1);
   port::GameWindow& w = Open();
   int width = 0, height = 0;
-  SDL_GetWindowSize(w.Window(), &width, &height);
+  recomp::sdl::WindowUnitSize(w.Window(), width, height);
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
   window.reset();
   fake.options.scale = 1;
-  SDL_GetWindowSize(Open().Window(), &width, &height);
+  recomp::sdl::WindowUnitSize(Open().Window(), width, height);
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 240);
 }
@@ -286,7 +286,7 @@ TEST_F(GameWindowTest, PresetChangeKeepsTheWindowOrItsSizeAndFullScreen) {
   maker.fakeRenderer = true;
   port::GameWindow& w = Open();
   ASSERT_EQ(w.CurrentPresenter()->Kind(), PresenterKind::kOpenGl);
-  SDL_Window* first = w.Window();
+  recomp::sdl::Window* first = w.Window();
   SDL_SetWindowSize(first, 800, 600);
 
   // Another preset while the OpenGL presenter serves: the same window loads it.
@@ -302,7 +302,7 @@ TEST_F(GameWindowTest, PresetChangeKeepsTheWindowOrItsSizeAndFullScreen) {
   EXPECT_EQ(w.CurrentPresenter()->Kind(), PresenterKind::kRenderer);
   EXPECT_EQ(maker.Log(PresenterKind::kOpenGl).closes, 1);
   int width = 0, height = 0;
-  SDL_GetWindowSize(w.Window(), &width, &height);
+  recomp::sdl::WindowUnitSize(w.Window(), width, height);
   EXPECT_EQ(width, 800);
   EXPECT_EQ(height, 600);
   EXPECT_EQ(w.FlagsAsked() & recomp::sdl::kWindowOpenGl, 0u);
@@ -495,18 +495,18 @@ TEST_F(GameWindowTest, PointerInTheMenuMapsToItsPicture) {
     if (box.kind == 1 && box.value != menu.tab) tab = &box;
   ASSERT_NE(tab, nullptr) << "the drawing left its tabs' boxes";
   const int wanted = tab->value;
-  SDL_Event click{};
-  click.type = SDL_MOUSEBUTTONDOWN;
-  click.button.windowID = SDL_GetWindowID(w.Window());
-  click.button.button = SDL_BUTTON_LEFT;
-  click.button.state = SDL_PRESSED;
-  click.button.x = int((tab->x + tab->width / 2) * 3);
-  click.button.y = int((tab->y + tab->height / 2) * 3);
-  SDL_PushEvent(&click);
-  SDL_Event middle = click;
-  middle.button.button = SDL_BUTTON_MIDDLE;
-  middle.button.x = 3;
-  SDL_PushEvent(&middle);
+  recomp::sdl::Event click;
+  click.type = recomp::sdl::kEventMouseButtonDown;
+  click.windowId = recomp::sdl::WindowId(w.Window());
+  click.mouse.button = recomp::sdl::kMouseButtonLeft;
+  click.mouse.down = true;
+  click.mouse.x = (tab->x + tab->width / 2) * 3;
+  click.mouse.y = (tab->y + tab->height / 2) * 3;
+  recomp::sdl::PushEvent(click);
+  recomp::sdl::Event middle = click;
+  middle.mouse.button = recomp::sdl::kMouseButtonMiddle;
+  middle.mouse.x = 3;
+  recomp::sdl::PushEvent(middle);
   Passes(1);
   EXPECT_EQ(menu.tab, wanted);
   ASSERT_TRUE(menu.open);
@@ -644,11 +644,11 @@ TEST_F(GameWindowMatch, WaitingScreenThenAFrameAPassAndTheTitleEverySixtyFrames)
   ASSERT_TRUE(PlayTo(119));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("online: the match is on: Ann against Bob\n"), std::string::npos) << err;
-  SDL_SetWindowTitle(window->Window(), "before");
+  recomp::sdl::SetWindowTitle(window->Window(), "before");
   ASSERT_TRUE(PlayTo(120));
   EXPECT_EQ(Title().rfind("Kestrune - online: Ann vs Bob, ping ", 0), 0u) << Title();
   EXPECT_NE(Title().find(" ms, delay 2"), std::string::npos) << Title();
-  SDL_SetWindowTitle(window->Window(), "before");
+  recomp::sdl::SetWindowTitle(window->Window(), "before");
   ASSERT_TRUE(PlayTo(121));
   EXPECT_EQ(Title(), "before");
   ASSERT_FALSE(hostGame.steps.empty());

@@ -168,9 +168,9 @@ TEST(TouchControls, HeldStickRepeatsInTheMenuOnly) {
 TEST(TouchControls, KeysAndPadsHideOnlyInAutomaticMode) {
   sdl::Event key;
   key.type = sdl::kEventKeyDown;
-  key.key.scancode = SDL_SCANCODE_A;
+  key.key.scancode = sdl::kScancodeA;
   sdl::Event back = key;
-  back.key.scancode = SDL_Scancode(282);
+  back.key.scancode = sdl::Scancode(282);
   sdl::Event button;
   button.type = sdl::kEventGamepadButtonDown;
   sdl::Event smallAxis;
@@ -280,8 +280,8 @@ TEST(TouchControls, FingersFromThePlatformLayersQueue) {
 TEST(TouchControls, TheTouchMouseActsAsOneFinger) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_Window* window = sdl::CreateWindow("touch", 800, 450, sdl::kWindowHidden);
-  ASSERT_NE(window, nullptr) << SDL_GetError();
+  sdl::Window* window = sdl::CreateWindow("touch", 800, 450, sdl::kWindowHidden);
+  ASSERT_NE(window, nullptr) << sdl::LastError();
   port::TouchControls plain;
   sdl::Event press;
   press.type = sdl::kEventMouseButtonDown;
@@ -307,7 +307,7 @@ TEST(TouchControls, TheTouchMouseActsAsOneFinger) {
   drag.mouse.x = kick.x / 2;
   drag.mouse.y = kick.y / 2;
   EXPECT_FALSE(touch.MouseEvent(drag, window));  // no button held: a plain mouse motion
-  drag.mouse.state = SDL_BUTTON_LMASK;
+  drag.mouse.state = sdl::kMouseButtonLeftMask;
   EXPECT_TRUE(touch.MouseEvent(drag, window));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(touch.Read(false), 0x0200);
   sdl::Event right = press;

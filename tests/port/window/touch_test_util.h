@@ -10,7 +10,7 @@
 namespace touchtest {
 
 constexpr int kWide = 1600, kTall = 900;
-constexpr SDL_FRect kPicture = {280, 0, 1040, 900};
+constexpr recomp::sdl::FRect kPicture = {280, 0, 1040, 900};
 
 struct Rig {
   uint64_t now = 1000;
@@ -18,7 +18,7 @@ struct Rig {
   port::TouchControls touch{port::TouchControls::Platform{[this] { return now; }, [this](uint64_t) { return deviceType; }}};
   int w = kWide, h = kTall;
 
-  explicit Rig(int width = kWide, int height = kTall, SDL_FRect picture = kPicture) : w(width), h(height) {
+  explicit Rig(int width = kWide, int height = kTall, recomp::sdl::FRect picture = kPicture) : w(width), h(height) {
     touch.Layout(w, h, picture);
   }
 

@@ -126,10 +126,10 @@ TEST(ScriptedKeys, ParsingSkipsWhatIsNoEntry) {
   EXPECT_EQ(more[1].word, "SHOT=/tmp/a:b.png") << "a word may hold further colons";
   EXPECT_TRUE(port::ParseScriptedKeys("").empty());
 
-  EXPECT_EQ(port::ScriptedKeyScancode("F10"), SDL_SCANCODE_F10);
-  EXPECT_EQ(port::ScriptedKeyScancode("ESC"), SDL_SCANCODE_ESCAPE);
-  EXPECT_EQ(port::ScriptedKeyScancode("E"), SDL_SCANCODE_E);
-  EXPECT_EQ(port::ScriptedKeyScancode("esc"), SDL_SCANCODE_UNKNOWN) << "names compare as they stand";
+  EXPECT_EQ(port::ScriptedKeyScancode("F10"), recomp::sdl::kScancodeF10);
+  EXPECT_EQ(port::ScriptedKeyScancode("ESC"), recomp::sdl::kScancodeEscape);
+  EXPECT_EQ(port::ScriptedKeyScancode("E"), recomp::sdl::kScancodeE);
+  EXPECT_EQ(port::ScriptedKeyScancode("esc"), recomp::sdl::kScancodeUnknown) << "names compare as they stand";
   unsigned bits = 0;
   for (char c : std::string("udlrabqex")) bits = bits << 1 | (port::ScriptedMenuBit(c) != 0);
   EXPECT_EQ(bits, 0x1FEu);
@@ -250,11 +250,11 @@ TEST(Placement, MenuPictureOnACrtIsOneFieldOfTheScreensWidth) {
 TEST(Placement, PointerKindsAndPlaces) {
   recomp::sdl::Event e;
   e.type = recomp::sdl::kEventMouseButtonDown;
-  e.mouse.button = SDL_BUTTON_RIGHT;
+  e.mouse.button = recomp::sdl::kMouseButtonRight;
   EXPECT_EQ(port::MenuPointerKind(e), 2);
-  e.mouse.button = SDL_BUTTON_MIDDLE;
+  e.mouse.button = recomp::sdl::kMouseButtonMiddle;
   EXPECT_EQ(port::MenuPointerKind(e), -1);
-  e.mouse.button = SDL_BUTTON_LEFT;
+  e.mouse.button = recomp::sdl::kMouseButtonLeft;
   EXPECT_EQ(port::MenuPointerKind(e), 1);
   e.mouse.which = recomp::sdl::kTouchMouseId;
   EXPECT_EQ(port::MenuPointerKind(e), -1) << "touches come to the menu another way";
@@ -271,10 +271,10 @@ TEST(Placement, PointerKindsAndPlaces) {
   click.mouse.x = 100;
   click.mouse.y = 50;
   float x = 0, y = 0;
-  port::MenuPointerPoint(click, 2.0f, SDL_FRect{0, 0, 640, 448}, 320, 224, x, y);
+  port::MenuPointerPoint(click, 2.0f, recomp::sdl::FRect{0, 0, 640, 448}, 320, 224, x, y);
   EXPECT_FLOAT_EQ(x, 100) << "(200, 100) in pixels, halved into the menu picture";
   EXPECT_FLOAT_EQ(y, 50);
-  port::MenuPointerPoint(click, 0.0f, SDL_FRect{50, 0, 320, 224}, 320, 224, x, y);
+  port::MenuPointerPoint(click, 0.0f, recomp::sdl::FRect{50, 0, 320, 224}, 320, 224, x, y);
   EXPECT_FLOAT_EQ(x, 50) << "an unknown density counts as 1";
 }
 

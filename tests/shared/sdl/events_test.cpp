@@ -182,6 +182,55 @@ TEST_F(Events, PushedEventsComeOutInTheNewNumberingWithTheirFields) {
   }
 }
 
+// The made-up events the game window's scripted words push come back as they were sent, the held
+// button of a drag included.
+TEST_F(Events, MadeUpEventsComeBackWithTheirFields) {
+  struct Case {
+    const char* name;
+    rs::Event in;
+  };
+  std::vector<Case> cases;
+  rs::Event key;
+  key.type = rs::kEventKeyDown;
+  key.windowId = 5;
+  key.key.scancode = rs::kScancodeF8;
+  key.key.down = true;
+  cases.push_back({"key", key});
+  rs::Event drag;
+  drag.type = rs::kEventMouseMotion;
+  drag.windowId = 5;
+  drag.mouse.x = 40;
+  drag.mouse.y = 30;
+  drag.mouse.state = rs::kMouseButtonLeftMask;
+  cases.push_back({"drag", drag});
+  rs::Event release;
+  release.type = rs::kEventMouseButtonUp;
+  release.windowId = 5;
+  release.mouse.x = 41;
+  release.mouse.y = 31;
+  release.mouse.button = rs::kMouseButtonLeft;
+  release.mouse.clicks = 1;
+  cases.push_back({"release", release});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(rs::PushEvent(c.in));
+    rs::Event out;
+    ASSERT_TRUE(rs::PollEvent(out));
+    EXPECT_EQ(out.type, c.in.type);
+    EXPECT_EQ(out.windowId, c.in.windowId);
+    EXPECT_EQ(out.key.scancode, c.in.key.scancode);
+    EXPECT_EQ(out.key.down, c.in.key.down);
+    EXPECT_FLOAT_EQ(out.mouse.x, c.in.mouse.x);
+    EXPECT_FLOAT_EQ(out.mouse.y, c.in.mouse.y);
+    EXPECT_EQ(out.mouse.state, c.in.mouse.state);
+    EXPECT_EQ(out.mouse.button, c.in.mouse.button);
+    EXPECT_EQ(out.mouse.down, c.in.mouse.down);
+    EXPECT_EQ(out.mouse.clicks, c.in.mouse.clicks);
+    rs::Event none;
+    EXPECT_FALSE(rs::PollEvent(none));
+  }
+}
+
 // The fixture starts events only: asking after a touch device must not reach for a video device.
 TEST_F(Events, TouchDevicesAreUnknownWithoutVideo) { EXPECT_EQ(rs::TouchDeviceType(12345), -1); }
 
@@ -211,6 +260,9 @@ TEST(Keyboard, ScancodeNamesRoundTripAndTheStateCoversEveryScancode) {
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(count, 512);
   EXPECT_EQ(state[SDL_SCANCODE_AC_BACK], 0);
+  int layerCount = 0;
+  EXPECT_EQ(rs::KeyboardState(layerCount), state);
+  EXPECT_EQ(layerCount, rs::kScancodeCount);
   SDL_Quit();
 }
 

@@ -49,13 +49,13 @@ std::filesystem::path Scratch(const std::string& name) {
 std::vector<uint32_t> Solid(int w, int h, uint32_t rgba) { return std::vector<uint32_t>(size_t(w * h), rgba); }
 
 // Starts SDL's video and makes a window for OpenGL; empty on success, else why not.
-std::string OpenWindow(SDL_Window*& window) {
+std::string OpenWindow(recomp::sdl::Window*& window) {
   testsupport::ChooseTestVideo();
-  if (!recomp::sdl::Init(recomp::sdl::kInitVideo)) return std::string("no video: ") + SDL_GetError();
+  if (!recomp::sdl::Init(recomp::sdl::kInitVideo)) return std::string("no video: ") + recomp::sdl::LastError();
   recomp::sdl::SetGlAttributes(false);
   window = recomp::sdl::CreateWindow("shading", kWindowWidth, kWindowHeight,
                                      recomp::sdl::kWindowOpenGl | recomp::sdl::kWindowHidden);
-  if (!window) return std::string("no GL window: ") + SDL_GetError();
+  if (!window) return std::string("no GL window: ") + recomp::sdl::LastError();
   return "";
 }
 
@@ -116,12 +116,12 @@ class GoodLibrary : public ::testing::Test {
     return window[size_t(y * kWindowWidth + x)];
   }
 
-  void ShowWhole(const std::vector<uint32_t>& picture, int w, int h, SDL_FRect target, bool shade) {
+  void ShowWhole(const std::vector<uint32_t>& picture, int w, int h, recomp::sdl::FRect target, bool shade) {
     shading.Show(picture.data(), w, h, target, shade);
   }
 
   Log log{::testing::UnitTest::GetInstance()->current_test_info()->name()};
-  SDL_Window* window = nullptr;
+  recomp::sdl::Window* window = nullptr;
   Shading shading;
 
  private:
@@ -138,8 +138,8 @@ TEST_F(GoodLibrary, APresetDrawsThroughTheChainAndEachLoadStartsItsCountAgain) {
 
   // An 8 x 6 picture copied by the chain into a 32 x 24 rectangle at (16, 12): four window pixels a dot.
   const std::vector<uint32_t> picture = Pattern(8, 6);
-  ShowWhole(picture, 8, 6, SDL_FRect{16, 12, 32, 24}, true);
-  ShowWhole(picture, 8, 6, SDL_FRect{16, 12, 32, 24}, true);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{16, 12, 32, 24}, true);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{16, 12, 32, 24}, true);
   EXPECT_EQ(shading.frameCount, 2u);
   const std::vector<std::string> frames = Log::Starting(log.Take(), "frame");
   ASSERT_EQ(frames.size(), 2u);
@@ -163,7 +163,7 @@ TEST_F(GoodLibrary, APresetDrawsThroughTheChainAndEachLoadStartsItsCountAgain) {
   Loaded("fill 336699");
   EXPECT_EQ(shading.frameCount, 0u);
   EXPECT_EQ(shading.lastAspect, 0.0f);
-  ShowWhole(picture, 8, 6, SDL_FRect{16, 12, 32, 24}, true);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{16, 12, 32, 24}, true);
   const std::vector<std::string> lines = log.Take();
   EXPECT_EQ(Log::Starting(lines, "chain_free").size(), 1u) << "the first chain is freed once replaced";
   EXPECT_EQ(Log::Starting(lines, "set_param"),
@@ -179,7 +179,7 @@ TEST_F(GoodLibrary, APresetDrawsThroughTheChainAndEachLoadStartsItsCountAgain) {
 TEST(GoodLibraryInTheWindow, TheBuildsPresenterMakerOffersTheShaderPresenter) {
   std::string error = "stale";
   ASSERT_TRUE(SystemPresenters().ShadingAvailable(error)) << error;
-  SDL_Window* window = nullptr;
+  recomp::sdl::Window* window = nullptr;
   SHADING_REQUIRE(OpenWindow(window));
   std::unique_ptr<Presenter> presenter = SystemPresenters().Make(PresenterKind::kOpenGl, nullptr);
   ASSERT_TRUE(presenter);
@@ -195,10 +195,10 @@ TEST(GoodLibraryInTheWindow, TheBuildsPresenterMakerOffersTheShaderPresenter) {
   const std::vector<uint32_t> picture = Pattern(8, 6);
   std::vector<uint32_t> kept;
   // Shaded, the chain draws; unshaded (a screen that replaces the game), the picture itself.
-  presenter->Show(picture.data(), 8, 6, true, SDL_FRect{16, 12, 32, 24}, true);
+  presenter->Show(picture.data(), 8, 6, true, recomp::sdl::FRect{16, 12, 32, 24}, true);
   ASSERT_TRUE(presenter->ReadBack(kept, w, h));
   EXPECT_EQ(kept[size_t(20 * kWindowWidth + 20)], Rgb(0x33, 0x66, 0x99));
-  presenter->Show(picture.data(), 8, 6, true, SDL_FRect{16, 12, 8, 6}, false);
+  presenter->Show(picture.data(), 8, 6, true, recomp::sdl::FRect{16, 12, 8, 6}, false);
   ASSERT_TRUE(presenter->ReadBack(kept, w, h));
   EXPECT_EQ(kept[size_t(12 * kWindowWidth + 16)], picture[0]);
   presenter->Close();
@@ -212,7 +212,7 @@ TEST_F(GoodLibrary, AFailedLoadKeepsTheChainThatDraws) {
   const std::string green = Loaded("fill 00FF00");
   const presets::Chain first = shading.chain;
   const std::vector<uint32_t> picture = Pattern(8, 6);
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 64, 48}, true);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 64, 48}, true);
 
   const std::string missing = Scratch("no such preset.slangp").string();
   const std::string failCreate = Preset("fail-create");
@@ -240,7 +240,7 @@ TEST_F(GoodLibrary, AFailedLoadKeepsTheChainThatDraws) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "error_free"), 4);
   EXPECT_TRUE(Log::Starting(lines, "chain_free").empty());
 
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 64, 48}, true);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 64, 48}, true);
   EXPECT_EQ(shading.frameCount, 2u) << "the first chain's count goes on";
   EXPECT_EQ(At(Kept(), 10, 10), Rgb(0, 0xFF, 0));
 }
@@ -253,7 +253,7 @@ TEST_F(GoodLibrary, AFrameErrorIsPrintedOncePerLoadAndLeavesThePictureBlack) {
   for (int load = 0; load < 2; ++load) {
     Loaded("fail-frame");
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 3; ++i) ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 80, 60}, true);
+    for (int i = 0; i < 3; ++i) ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 80, 60}, true);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "shader: fake: frame 0 failed\n") << "load " << load;
     EXPECT_EQ(shading.frameCount, 3u);
     // The rectangle stays black; the overlay is still drawn over it.
@@ -269,7 +269,7 @@ TEST_F(GoodLibrary, AspectParametersAreSentOnlyWhenTheRatioMovesAndNeverAfterARe
   Loaded("copy");
   log.Take();
   const struct {
-    SDL_FRect target;
+    recomp::sdl::FRect target;
     std::vector<std::string> sent;
     float lastAspect;
   } steps[] = {
@@ -288,14 +288,14 @@ TEST_F(GoodLibrary, AspectParametersAreSentOnlyWhenTheRatioMovesAndNeverAfterARe
   // A preset without the parameters refuses the first call; none follows until the next load.
   Loaded("no-aspect");
   log.Take();
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 64, 48}, true);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 64, 48}, true);
   EXPECT_EQ(Log::Starting(log.Take(), "set_param"), std::vector<std::string>{"set_param ASPECTx 4"});
   EXPECT_EQ(shading.lastAspect, -1.0f);
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 80, 48}, true);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 80, 48}, true);
   EXPECT_TRUE(Log::Starting(log.Take(), "set_param").empty());
   EXPECT_EQ(At(Kept(), 4, 4), picture[0]) << "the preset still draws";
   Loaded("copy");
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 80, 48}, true);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 80, 48}, true);
   EXPECT_EQ(Log::Starting(log.Take(), "set_param").size(), 2u);
 }
 
@@ -305,14 +305,14 @@ TEST_F(GoodLibrary, ThePlainCopyIsExactOneToOneAndBlendsWhenScaled) {
   EXPECT_FALSE(shading.ReadBack(kept, w, h)) << "nothing kept yet";
   shading.keep = false;
   const std::vector<uint32_t> picture = Pattern(16, 12);
-  ShowWhole(picture, 16, 12, SDL_FRect{10, 20, 16, 12}, false);
+  ShowWhole(picture, 16, 12, recomp::sdl::FRect{10, 20, 16, 12}, false);
   EXPECT_FALSE(shading.ReadBack(kept, w, h)) << "kept only while asked";
 
   // One to one, linear allowed: every pixel exactly the picture's, upright, black around it. With the
   // shade flag but no chain loaded the picture is drawn plainly too.
   shading.keep = true;
   for (bool shade : {false, true}) {
-    ShowWhole(picture, 16, 12, SDL_FRect{10, 20, 16, 12}, shade);
+    ShowWhole(picture, 16, 12, recomp::sdl::FRect{10, 20, 16, 12}, shade);
     const std::vector<uint32_t> shown = Kept();
     for (int y = 0; y < kWindowHeight; ++y)
       for (int x = 0; x < kWindowWidth; ++x) {
@@ -322,7 +322,7 @@ TEST_F(GoodLibrary, ThePlainCopyIsExactOneToOneAndBlendsWhenScaled) {
   }
 
   // Twice the size blends neighbours: between two dots the colour lies between theirs.
-  ShowWhole(picture, 16, 12, SDL_FRect{0, 0, 32, 24}, false);
+  ShowWhole(picture, 16, 12, recomp::sdl::FRect{0, 0, 32, 24}, false);
   const std::vector<uint32_t> scaled = Kept();
   const uint32_t left = Channel(picture[3], 0), right = Channel(picture[4], 0);
   const uint32_t between = Channel(At(scaled, 8, 1), 0);
@@ -335,12 +335,12 @@ TEST_F(GoodLibrary, AnEmptyRectangleIsSwappedBlackWithoutTheOverlayOrAKeep) {
   const std::vector<uint32_t> white = Solid(16, 12, 0xFFFFFFFFu);
   shading.SetOverlay(white.data(), 16, 12);
   const std::vector<uint32_t> picture = Pattern(8, 6);
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 32, 24}, true);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 32, 24}, true);
   const std::vector<uint32_t> before = Kept();
   EXPECT_EQ(At(before, 100, 100), Rgb(255, 255, 255));
   log.Take();
 
-  for (SDL_FRect empty : {SDL_FRect{10, 10, 0, 20}, SDL_FRect{10, 10, 20, 0.4f}}) {
+  for (recomp::sdl::FRect empty : {recomp::sdl::FRect{10, 10, 0, 20}, recomp::sdl::FRect{10, 10, 20, 0.4f}}) {
     ShowWhole(picture, 8, 6, empty, true);
     EXPECT_EQ(Kept(), before) << "no keep";
     EXPECT_TRUE(Log::Starting(log.Take(), "frame").empty()) << "no chain frame";
@@ -360,7 +360,7 @@ TEST_F(GoodLibrary, TheOverlayIsBlendedPremultipliedTopRowFirstAndRemovedWithNul
   for (int i = 0; i < 80 * 30; ++i) overlay[size_t(i)] = 0x80000064u;
   shading.SetOverlay(overlay.data(), 80, 60);
   EXPECT_NE(shading.overlayTexture, 0u);
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, kWindowWidth, kWindowHeight}, false);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, kWindowWidth, kWindowHeight}, false);
   const std::vector<uint32_t> shown = Kept();
   // one times the overlay plus (1 - its alpha) times the picture
   const uint32_t top = At(shown, 80, 10);
@@ -372,7 +372,7 @@ TEST_F(GoodLibrary, TheOverlayIsBlendedPremultipliedTopRowFirstAndRemovedWithNul
   shading.SetOverlay(nullptr, 0, 0);
   EXPECT_EQ(shading.overlayTexture, 0u);
   EXPECT_EQ(shading.overlayWidth, 0);
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, kWindowWidth, kWindowHeight}, false);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, kWindowWidth, kWindowHeight}, false);
   EXPECT_EQ(At(Kept(), 80, 10), Rgb(200, 100, 50));
 }
 
@@ -380,8 +380,8 @@ TEST_F(GoodLibrary, CloseFreesTheChainAndEveryObjectAndTheContext) {
   Loaded("copy");
   const std::vector<uint32_t> picture = Pattern(8, 6);
   shading.SetOverlay(picture.data(), 8, 6);
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 32, 24}, true);
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 32, 24}, false);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 32, 24}, true);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 32, 24}, false);
   log.Take();
   shading.Close();
   EXPECT_EQ(Log::Starting(log.Take(), "chain_free").size(), 1u);
@@ -398,13 +398,13 @@ TEST_F(GoodLibrary, CloseFreesTheChainAndEveryObjectAndTheContext) {
   EXPECT_TRUE(shading.ReadBack(kept, w, h));
 
   // Closed, it draws nothing; opened again it loads and draws.
-  shading.Show(picture.data(), 8, 6, SDL_FRect{0, 0, 32, 24}, true);
+  shading.Show(picture.data(), 8, 6, recomp::sdl::FRect{0, 0, 32, 24}, true);
   std::string error;
   EXPECT_FALSE(shading.Load(Preset("copy"), error));
   EXPECT_EQ(error, "");
   ASSERT_TRUE(shading.Open(window, error)) << error;
   Loaded("copy");
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 32, 24}, true);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 32, 24}, true);
   EXPECT_EQ(At(Kept(), 0, 0), picture[0]);
 }
 
@@ -412,7 +412,7 @@ TEST_F(GoodLibrary, HandOffReleasesTheContextAfterEachOperation) {
   shading.HandOff(true);
   EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
   const std::vector<uint32_t> picture = Pattern(8, 6);
-  ShowWhole(picture, 8, 6, SDL_FRect{0, 0, 8, 6}, false);
+  ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 8, 6}, false);
   EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
   EXPECT_EQ(At(Kept(), 7, 5), picture[47]);
   shading.HandOff(false);
@@ -480,12 +480,12 @@ GpuPicture DrawOnTheGpu(nemrecomp::video::Gpu& gpu, const GpuFrame& f) {
 TEST(GoodLibraryOnTheGpuDevice, AdoptsTheDeviceContextAndTheTwoDrawingsLeaveEachOtherAlone) {
   testsupport::FakePresetsLog log("gpu-device");
   testsupport::ChooseTestVideo();
-  SHADING_REQUIRE(recomp::sdl::Init(recomp::sdl::kInitVideo) ? "" : std::string("no video: ") + SDL_GetError());
+  SHADING_REQUIRE(recomp::sdl::Init(recomp::sdl::kInitVideo) ? "" : std::string("no video: ") + recomp::sdl::LastError());
   nemrecomp::video::GpuDevice* device = nemrecomp::video::CreateDevice(false);
-  SHADING_REQUIRE(device ? "" : std::string("no GPU device: ") + SDL_GetError());
+  SHADING_REQUIRE(device ? "" : std::string("no GPU device: ") + recomp::sdl::LastError());
   nemrecomp::video::Gpu gpu;
   ASSERT_TRUE(gpu.Init(device));
-  SDL_Window* window = nullptr;
+  recomp::sdl::Window* window = nullptr;
   SHADING_REQUIRE(OpenWindow(window));
   int swaps = 0;
   device->beforeSwap = [&] { ++swaps; };
@@ -519,7 +519,7 @@ TEST(GoodLibraryOnTheGpuDevice, AdoptsTheDeviceContextAndTheTwoDrawingsLeaveEach
     shading.keep = true;
     const std::vector<uint32_t> picture = Pattern(8, 6);
     for (int round = 0; round < 2; ++round) {
-      shading.Show(picture.data(), 8, 6, SDL_FRect{0, 0, 32, 24}, true);
+      shading.Show(picture.data(), 8, 6, recomp::sdl::FRect{0, 0, 32, 24}, true);
       // After the chain's frame, the GPU path still draws the same frame.
       EXPECT_TRUE(DrawOnTheGpu(gpu, frame) == drawn) << "round " << round;
     }

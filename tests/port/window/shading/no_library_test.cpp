@@ -34,7 +34,7 @@ TEST(NoPresetsLibrary, EveryEntryPointSaysItIsMissing) {
   // Without the library nothing is drawn and nothing is kept.
   const uint32_t pixel = 0xFF0000FFu;
   shading.keep = true;
-  shading.Show(&pixel, 1, 1, SDL_FRect{0, 0, 1, 1}, false);
+  shading.Show(&pixel, 1, 1, recomp::sdl::FRect{0, 0, 1, 1}, false);
   std::vector<uint32_t> kept;
   int w = -1, h = -1;
   EXPECT_FALSE(shading.ReadBack(kept, w, h));
