@@ -130,10 +130,6 @@ std::string issue_address_at(const std::string& tracker, const std::string& summ
 
 std::string issue_address(const std::string& summary) { return issue_address_at(KESTRUNE_ISSUE_TRACKER, summary); }
 
-std::string file_url(const std::string& path) {
-  return std::string("file://") + (path.rfind('/', 0) == 0 ? "" : "/") + percent_encoded(path, "/:");
-}
-
 int play_directly(const std::string& id, const std::vector<std::string>& options) {
   const std::vector<Target> games = the_games();
   if (games.empty()) return 1;

@@ -26,7 +26,5 @@ std::string exit_explanation(int32_t code, const std::string& reason);
 // The issue tracker's form for a new issue titled with the summary.
 std::string issue_address(const std::string& summary);
 std::string issue_address_at(const std::string& tracker, const std::string& summary);
-// A "file://" address of a local path.
-std::string file_url(const std::string& path);
 
 }  // namespace launcher

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "port/netplay/udp_socket.h"
+#include "shared/service/percent_encoding.h"
 
 namespace port {
 
@@ -72,23 +73,6 @@ bool IsServiceCode(const std::string& code) {
   return true;
 }
 
-std::string PercentEncoded(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
-        byte == '.' || byte == '_' || byte == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  return out;
-}
-
 ServiceIntroduction::ServiceIntroduction(RelaySocket& socket, const Netplay::Settings& settings,
                                          ServiceIdentity identity, std::string joinCode)
     : socket_(socket), settings_(settings), identity_(std::move(identity)), joinCode_(std::move(joinCode)) {
@@ -143,7 +127,7 @@ std::string ServiceIntroduction::HostBody() const {
 std::string ServiceIntroduction::JoinBody() const { return "{" + CommonMembers() + ",\"addresses\":" + Addresses() + "}"; }
 
 std::string ServiceIntroduction::PollPath() const {
-  return "/v1/host/" + PlainCode(matchCode_) + "?secret=" + PercentEncoded(secret_);
+  return "/v1/host/" + PlainCode(matchCode_) + "?secret=" + launcher::percent_encoded(secret_);
 }
 
 void ServiceIntroduction::Renew() {
@@ -302,7 +286,7 @@ bool ServiceIntroduction::Ready(uint64_t now) {
       std::fprintf(stderr, "online: no relay: --net-relay off\n");
     } else {
       relayAskedAt_ = now;
-      const std::string url = settings_.service + "/v1/relay?game=" + PercentEncoded(identity_.gameId);
+      const std::string url = settings_.service + "/v1/relay?game=" + launcher::percent_encoded(identity_.gameId);
       if (!relayJob_.Start([url] { return FetchRelayGrant(url); })) {
         relayTaken_ = true;
         std::fprintf(stderr, "online: no relay: no thread could be started to ask for it\n");
