@@ -8,6 +8,7 @@
 
 #include "port/netplay/udp_socket.h"
 #include "shared/service/percent_encoding.h"
+#include "shared/text/clean_text.h"
 
 namespace port {
 
@@ -38,22 +39,6 @@ std::atomic<int32_t> lastPrintedStep{-1};
 // The shown code without its dash.
 std::string PlainCode(const std::string& shown) {
   return shown.size() < 4 ? shown.substr(0, 3) : shown.substr(0, 3) + shown.substr(4);
-}
-
-// The service's refusal as a line the player can be shown: control bytes left out, at most 200
-// bytes, never cut inside a UTF-8 character.
-std::string CleanedRefusal(const std::string& text) {
-  std::string cleaned;
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) cleaned += c;
-  }
-  if (cleaned.size() > kMostErrorBytes) {
-    size_t end = kMostErrorBytes;
-    while (end > 0 && (static_cast<unsigned char>(cleaned[end]) & 0xC0) == 0x80) --end;
-    cleaned.resize(end);
-  }
-  return cleaned;
 }
 
 // A candidate's host: an address written out, never a name to be looked up on the main thread.
@@ -346,7 +331,8 @@ bool ServiceIntroduction::JoinerFirstAnswer(uint64_t now, const HttpAnswer& answ
   if (answer.status == 404) {
     error = "There's no match with the code " + ShownCode(joinCode_) + " (codes last 30 minutes).";
   } else if (answer.status == 409) {
-    error = CleanedRefusal(JsonText(answer.body, "error"));
+    // Shown to the player as the service wrote it, bar its control bytes.
+    error = recomp::CleanText(JsonText(answer.body, "error"), kMostErrorBytes, recomp::Kept::kAllButControls);
   } else {
     error = "Couldn't reach the online service (is this machine on the internet?).";
   }
