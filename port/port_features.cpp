@@ -8,6 +8,7 @@
 #include "console/game_side/features.h"
 #include "console/game_side/game_definition.h"
 #include "port/port.h"
+#include "shared/system/own_program.h"
 
 namespace port {
 
@@ -47,12 +48,6 @@ bool Exists(const std::filesystem::path& p) {
   std::error_code ec;
   const auto s = std::filesystem::status(p, ec);
   return !ec && s.type() != std::filesystem::file_type::not_found;
-}
-
-std::string BaseFolder() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
 }
 
 }  // namespace
@@ -153,7 +148,8 @@ std::string Port::ShaderPreset() const {
   if (v < 1 || v > 11) return {};
   const std::string p = kPresets[v];
   if (const char* shaders = std::getenv("NEMRECOMP_SHADERS")) return (std::filesystem::path(shaders) / p).string();
-  const std::filesystem::path base = BaseFolder();
+  const std::filesystem::path program = recomp::OwnProgramFile();
+  const std::filesystem::path base = program.empty() ? std::filesystem::path(".") : program.parent_path();
   if (Exists(base / "shaders" / p)) return (base / "shaders" / p).string();
   if (Exists(base / ".." / "Resources" / "shaders" / p)) return (base / ".." / "Resources" / "shaders" / p).string();
   return {};

@@ -1,7 +1,5 @@
 #include "launcher/app/data_folder.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include "launcher/library/description.h"
 #include "shared/i18n/i18n.h"
 #include "shared/sdl/compat.h"
+#include "shared/system/own_program.h"
 
 namespace launcher {
 namespace fs = std::filesystem;
@@ -24,13 +23,8 @@ bool is_bundle_contents(const fs::path& folder) {
 }  // namespace
 
 fs::path executable_folder() {
-  char buffer[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n > 0) {
-    std::error_code ec;
-    const fs::path canonical = fs::canonical(fs::path(std::string(buffer, size_t(n))), ec);
-    if (!ec) return canonical.parent_path();
-  }
+  const fs::path program = recomp::OwnProgramFile();
+  if (!program.empty()) return program.parent_path();
   const std::string base = recomp::sdl::BasePath();
   if (!base.empty()) return fs::path(base).parent_path();
   std::error_code ec;

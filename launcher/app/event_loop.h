@@ -1,5 +1,5 @@
-// The launcher's window and its one loop: the command line, the window's size, Dear ImGui, the
-// application object, and one frame a pass, waiting for events while the window is in the
+// The launcher's window and its one loop: the window's size for the command line's options, Dear
+// ImGui, the application object, and one frame a pass, waiting for events while the window is in the
 // background. Two test aids ride on the loop: a script of synthetic input (--press) and saving the
 // drawn window as PNG pictures (--screenshot).
 #pragma once
@@ -10,22 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "launcher/app/command_line.h"
+
 namespace launcher {
-
-// What the command line asks for.
-struct Options {
-  std::string screenshot;  // the pictures' path without ".png"; empty: the window is shown
-  int width = 980, height = 660;  // design pixels
-  bool sized = false;             // --size was given: the window is not fitted to the screen
-  std::string press;
-  bool play = false;
-  std::string game;
-  std::string page;
-  std::vector<std::string> passed_on;  // after "--", for the game program
-};
-
-// Reads the arguments from argv[1] on; an option without its value and anything unknown are left.
-Options parse_options(int argc, const char* const* argv);
 
 struct WindowSize {
   int width = 0, height = 0, min_width = 0, min_height = 0;

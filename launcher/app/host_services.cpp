@@ -1,13 +1,12 @@
 #include "launcher/app/host_services.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "shared/service/child_program.h"
+#include "shared/system/own_program.h"
 
 #ifndef KESTRUNE_AGENT_ID
 #define KESTRUNE_AGENT_ID "net.kestrune"
@@ -33,16 +32,6 @@ std::string escaped(const std::string& text) {
     else out += c;
   }
   return out;
-}
-
-fs::path own_executable() {
-  char buffer[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return {};
-  const fs::path path(std::string(buffer, size_t(n)));
-  std::error_code ec;
-  const fs::path canonical = fs::canonical(path, ec);
-  return ec ? path : canonical;
 }
 
 std::string read_whole(const fs::path& path) {
@@ -123,7 +112,7 @@ bool set_starts_with_computer(bool on, std::string& error) {
   }
   fs::create_directories(file.parent_path(), ec);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << agent_text(own_executable());
+  out << agent_text(recomp::OwnProgramFile());
   out.flush();
   if (!out) {
     error = "Could not write " + file.string() + ".";
@@ -134,7 +123,7 @@ bool set_starts_with_computer(bool on, std::string& error) {
 
 void refresh_starts_with_computer() {
   if (!starts_with_computer()) return;
-  if (read_whole(agent_file()) == agent_text(own_executable())) return;
+  if (read_whole(agent_file()) == agent_text(recomp::OwnProgramFile())) return;
   std::string dropped;
   set_starts_with_computer(true, dropped);
 }

@@ -130,10 +130,6 @@ std::string issue_address_at(const std::string& tracker, const std::string& summ
 
 std::string issue_address(const std::string& summary) { return issue_address_at(KESTRUNE_ISSUE_TRACKER, summary); }
 
-std::string file_url(const std::string& path) {
-  return std::string("file://") + (path.rfind('/', 0) == 0 ? "" : "/") + percent_encoded(path, "/:");
-}
-
 int play_directly(const std::string& id, const std::vector<std::string>& options) {
   const std::vector<Target> games = the_games();
   if (games.empty()) return 1;
@@ -183,32 +179,13 @@ int play_directly(const std::string& id, const std::vector<std::string>& options
   return report_end(game.title, code, game.folder);
 }
 
-std::optional<int> play_from_command_line(int argc, char** argv) {
-  bool play = false;
-  bool screenshot = false;
-  std::string game;
-  std::vector<std::string> options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (word == "--") {
-      options.assign(argv + i + 1, argv + argc);
-      break;
-    }
-    if (word == "--play") {
-      play = true;
-      if (has_value && argv[i + 1][0] != '-') game = argv[++i];
-    } else if (word == "--screenshot" || word == "--size" || word == "--press" || word == "--page") {
-      screenshot = screenshot || (word == "--screenshot" && has_value);
-      if (has_value) ++i;
-    }
-  }
-  if (!play) return std::nullopt;
-  if (!prepare_folders(!screenshot)) {
+std::optional<int> play_from_options(const Options& options) {
+  if (!options.play) return std::nullopt;
+  if (!prepare_folders(options.screenshot.empty())) {
     SDL_Quit();
     return 1;
   }
-  const int result = play_directly(game, options);
+  const int result = play_directly(options.game, options.passed_on);
   SDL_Quit();
   return result;
 }

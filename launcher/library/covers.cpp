@@ -24,10 +24,8 @@ bool regular_file(const fs::path& path) {
   return fs::is_regular_file(path, ec);
 }
 
-bool starts_with(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
-
 bool full_address(const std::string& name) {
-  return starts_with(name, "https://") || starts_with(name, "http://") || starts_with(name, "file://");
+  return name.starts_with("https://") || name.starts_with("http://") || name.starts_with("file://");
 }
 
 // The scheme a download and its redirects keep to, in the client's "=scheme" form.
@@ -117,7 +115,7 @@ int download_cover(const std::string& address, const fs::path& target, std::stri
   std::string output;
   const int status = run_program(curl_program(), cover_download_arguments(address, part), &output);
   int code = std::atoi(output.c_str());
-  if (status == 0 && code == 0 && starts_with(address, "file://")) code = 200;
+  if (status == 0 && code == 0 && address.starts_with("file://")) code = 200;
   if (status != 0 || code != 200 || !is_png(part)) {
     fs::remove(part, ec);
     if (status != 0) {

@@ -205,8 +205,6 @@ fs::path save_folder(const fs::path& game_folder) {
   return game_folder / "logs";
 }
 
-std::string file_url(const fs::path& path) { return "file://" + percent_encoded(path.string(), "/"); }
-
 bool clipboard_reaches_system() {
   // The dummy and offscreen drivers keep the text inside this process, where no other program
   // can paste it from: that is no copy at all.

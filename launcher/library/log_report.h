@@ -47,8 +47,6 @@ std::filesystem::path user_folder(const char* xdg_key, const char* fallback);
 std::string user_dirs_entry(const std::string& text, const std::string& xdg_key, const std::string& home);
 // Where Save writes: Downloads, else Desktop (each only when it is a directory), else the logs.
 std::filesystem::path save_folder(const std::filesystem::path& game_folder);
-// The "file://" address of a local path, its bytes outside the unreserved set percent-encoded.
-std::string file_url(const std::filesystem::path& path);
 
 // The log card's outcome line and the game it belongs to.
 struct LogMessage {

@@ -10,6 +10,7 @@
 #include "launcher/library/log_report.h"
 #include "launcher/ui/animation.h"
 #include "shared/sdl/compat.h"
+#include "shared/service/percent_encoding.h"
 
 namespace fs = std::filesystem;
 

@@ -15,13 +15,6 @@ bool offered(const char* word) { return word && *word; }
 
 }  // namespace
 
-std::string cut_to_characters(const std::string& text, size_t bytes) {
-  if (text.size() <= bytes) return text;
-  size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
 std::vector<std::string> App::host_arguments(const Online& record) const {
   std::vector<std::string> words = {record.host_word};
   if (offered(record.name_word) && online_name[0] != '\0') {

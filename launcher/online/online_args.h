@@ -4,16 +4,11 @@
 // (launcher/app/app.h); this header holds what they share with the tests.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 namespace launcher {
 
 // The launcher's own version, which a host or room player must state (or leave empty) to play along.
 inline constexpr const char* kOnlineVersion = "0.4.0";
-
-// The text in at most `bytes` bytes, cut before a UTF-8 character that would not fit whole: a
-// stored name or address cut to its buffer never sends half a character.
-std::string cut_to_characters(const std::string& text, size_t bytes);
 
 }  // namespace launcher

@@ -12,6 +12,7 @@
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
+#include "shared/text/clean_text.h"
 
 namespace launcher {
 namespace {
@@ -63,8 +64,8 @@ void App::community_card(float width, const std::string& address, const char* ti
 void App::load_online() {
   if (online_loaded) return;
   online_loaded = true;
-  copy_into(online_address, sizeof online_address, cut_to_characters(ini.get(kSection, "address"), 255));
-  copy_into(online_name, sizeof online_name, cut_to_characters(ini.get(kSection, "name"), 63));
+  copy_into(online_address, sizeof online_address, recomp::CutToCharacters(ini.get(kSection, "address"), 255));
+  copy_into(online_name, sizeof online_name, recomp::CutToCharacters(ini.get(kSection, "name"), 63));
   address_lines.clear();
   for (const LocalAddress& a : local_addresses()) address_lines.push_back(address_line(a));
 }

@@ -15,6 +15,7 @@
 #include "launcher/ui/widgets.h"
 #include "shared/settings/file_replace.h"
 #include "shared/i18n/i18n.h"
+#include "shared/service/percent_encoding.h"
 
 namespace fs = std::filesystem;
 

@@ -14,6 +14,7 @@
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
 #include "shared/sdl/compat.h"
+#include "shared/service/percent_encoding.h"
 
 namespace fs = std::filesystem;
 

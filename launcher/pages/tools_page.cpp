@@ -18,6 +18,7 @@
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
+#include "shared/service/percent_encoding.h"
 
 namespace fs = std::filesystem;
 

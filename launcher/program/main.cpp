@@ -3,14 +3,15 @@
 
 #include <optional>
 
+#include "launcher/app/command_line.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/app/event_loop.h"
 #include "launcher/app/play_directly.h"
 
 int main(int argc, char** argv) {
-  // --play starts the game without the launcher's window.
-  if (const std::optional<int> played = launcher::play_from_command_line(argc, argv)) return *played;
   const launcher::Options options = launcher::parse_options(argc, argv);
+  // --play starts the game without the launcher's window.
+  if (const std::optional<int> played = launcher::play_from_options(options)) return *played;
   SDL_SetHint(SDL_HINT_APP_NAME, "Kestrune");
   if (!launcher::prepare_folders(options.screenshot.empty())) {
     SDL_Quit();

@@ -8,10 +8,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // The fields of an "archive " or "file " line: words split by blanks, then the rest of the line.
 class Fields {
  public:
@@ -96,9 +92,9 @@ bool Updater::parse_manifest(std::string_view text, Manifest& manifest) {
 
     if (line == "recomp-update 1" || line == "recomp-update 2") {
       format = line.back() - '0';
-    } else if (StartsWith(line, "version ")) {
+    } else if (line.starts_with("version ")) {
       manifest.version = line.substr(8);
-    } else if (format == 2 && StartsWith(line, "archive ")) {
+    } else if (format == 2 && line.starts_with("archive ")) {
       Fields fields(line.substr(8));
       std::string_view digest;
       uint64_t size = 0;
@@ -108,11 +104,11 @@ bool Updater::parse_manifest(std::string_view text, Manifest& manifest) {
       manifest.archive_sha256 = digest;
       manifest.archive_size = size;
       manifest.archive = name;
-    } else if (format == 2 && StartsWith(line, "top ")) {
+    } else if (format == 2 && line.starts_with("top ")) {
       const std::string_view name = line.substr(4);
       if (!IsSafeName(name)) return false;
       manifest.top = name;
-    } else if (StartsWith(line, "file ")) {
+    } else if (line.starts_with("file ")) {
       Fields fields(line.substr(5));
       std::string_view digest, mode;
       uint64_t size = 0, unused = 0;

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <set>
 
+#include "launcher/update/client_address.h"
 #include "launcher/update/json.h"
 #include "launcher/update/updater.h"
 
@@ -12,10 +13,6 @@ namespace launcher {
 namespace {
 
 constexpr size_t kMaxId = 64, kMaxTitle = 200, kMaxText = 1000, kMaxButton = 40;
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 // A member's text when it is a string or a number (as written); empty otherwise.
 const std::string& TextOf(const Json& value) {
@@ -91,14 +88,9 @@ const std::vector<Message>& Messages::list() const {
   return done() ? messages : none;
 }
 
-bool Messages::address_allowed(const std::string& address, bool from_environment) {
-  if (address.find_first_of(" \t\r\n\"'") != std::string::npos) return false;
-  return StartsWith(address, "https://") || (from_environment && StartsWith(address, "file://"));
-}
-
 void Messages::fetch_feed() {
   // An address that could read as an option or split into several arguments never reaches the client.
-  if (download && address_allowed(address, address_from_environment)) {
+  if (download && client_address_allowed(address, address_from_environment)) {
     const FeedBody fetched = download(address);
     if (fetched.ok) messages = parse(fetched.body, project, version, platform, utc_today());
   }
@@ -128,7 +120,7 @@ std::vector<Message> Messages::parse(std::string_view feed, const std::string& p
       continue;
     // A message runs through its last day; "until" is compared byte by byte with today's date.
     if (const std::string& until = item["until"].text; !until.empty() && until < today) continue;
-    if (!StartsWith(m.link, "https://")) m.link.clear();
+    if (!m.link.starts_with("https://")) m.link.clear();
     for (const auto& [language, value] : item.members) {
       if (value.kind != Json::object) continue;
       const Message::Texts texts = TextsOf(value);

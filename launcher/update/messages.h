@@ -55,10 +55,6 @@ class Messages {
   static std::vector<Message> parse(std::string_view feed, const std::string& project, const std::string& version,
                                     const std::string& platform, const std::string& today);
 
-  // Whether an address may be handed to the HTTP client: "https://" (or "file://" when the address
-  // came from the environment), with no blank or quote that could split it into more arguments.
-  static bool address_allowed(const std::string& address, bool from_environment);
-
  private:
   enum : int { kNotStarted = 0, kFetching = 1, kDone = 2 };
 

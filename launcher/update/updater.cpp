@@ -6,6 +6,7 @@
 
 #include "shared/service/child_program.h"
 #include "shared/service/http_client.h"
+#include "launcher/update/client_address.h"
 #include "launcher/update/json.h"
 #include "launcher/update/manifest.h"
 #include "shared/i18n/i18n.h"
@@ -15,10 +16,6 @@ namespace launcher {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 bool LocalReleases() { return std::getenv("RECOMP_UPDATE_RELEASES") != nullptr; }
 
@@ -86,8 +83,7 @@ void Updater::run(void (Updater::*work)()) {
 }
 
 bool Updater::address_allowed(const std::string& address) {
-  if (address.find_first_of(" \t\r\n\"'") != std::string::npos) return false;
-  return StartsWith(address, "https://") || (StartsWith(address, "file://") && LocalReleases());
+  return client_address_allowed(address, LocalReleases());
 }
 
 std::vector<std::string> Updater::fetch_arguments(const std::string& address) {

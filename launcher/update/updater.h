@@ -76,8 +76,8 @@ class Updater {
   // The platform word of update assets and of the messages feed.
   static std::string platform() { return "macos"; }
 
-  // Whether an address may reach the HTTP client: "https://", or "file://" while
-  // RECOMP_UPDATE_RELEASES exists, with no blank or quote that could split it.
+  // Whether an address may reach the HTTP client: the client's rule, with "file://" while
+  // RECOMP_UPDATE_RELEASES exists.
   static bool address_allowed(const std::string& address);
   // The HTTP client's words for a text fetch and for a download; the address comes last.
   static std::vector<std::string> fetch_arguments(const std::string& address);

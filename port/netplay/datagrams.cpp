@@ -98,18 +98,4 @@ bool ReadInputs(const uint8_t* data, size_t size, InputsFields& f) {
   return r.ok;
 }
 
-std::string CleanText(const std::string& text, size_t limit) {
-  std::string out;
-  for (const char c : text) {
-    if (out.size() >= limit) break;
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 32 && u <= 126) out.push_back(c);
-  }
-  const size_t last = out.find_last_not_of(' ');
-  if (last == std::string::npos) return {};
-  out.erase(last + 1);
-  out.erase(0, out.find_first_not_of(' '));
-  return out;
-}
-
 }  // namespace port

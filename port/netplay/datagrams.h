@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/text/clean_text.h"
+
 namespace port {
 
 inline constexpr uint8_t kNetMagic[4] = {'C', '2', 'N', 'P'};
@@ -81,8 +83,8 @@ std::vector<uint8_t> BuildInputs(const InputsFields& fields);
 // False, with nothing to be taken from it, when the datagram ends inside the fields.
 bool ReadInputs(const uint8_t* data, size_t size, InputsFields& fields);
 
-// Keeps the bytes 32..126 while the text is shorter than `limit`, then trims spaces at both ends:
-// what a peer's chat line, name or stop reason may put in front of a player or into a log.
-std::string CleanText(const std::string& text, size_t limit);
+// What a peer's chat line, name or stop reason may put in front of a player or into a log: its
+// printable ASCII, cut to a limit and trimmed (the floor's cleaner).
+using recomp::CleanText;
 
 }  // namespace port

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "port/netplay/udp_socket.h"
+#include "shared/service/percent_encoding.h"
+#include "shared/text/clean_text.h"
 
 namespace port {
 
@@ -39,22 +41,6 @@ std::string PlainCode(const std::string& shown) {
   return shown.size() < 4 ? shown.substr(0, 3) : shown.substr(0, 3) + shown.substr(4);
 }
 
-// The service's refusal as a line the player can be shown: control bytes left out, at most 200
-// bytes, never cut inside a UTF-8 character.
-std::string CleanedRefusal(const std::string& text) {
-  std::string cleaned;
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) cleaned += c;
-  }
-  if (cleaned.size() > kMostErrorBytes) {
-    size_t end = kMostErrorBytes;
-    while (end > 0 && (static_cast<unsigned char>(cleaned[end]) & 0xC0) == 0x80) --end;
-    cleaned.resize(end);
-  }
-  return cleaned;
-}
-
 // A candidate's host: an address written out, never a name to be looked up on the main thread.
 bool IsNumericHost(const std::string& host) {
   if (ParseIPv4(host) != 0) return true;
@@ -70,23 +56,6 @@ bool IsServiceCode(const std::string& code) {
     if (c == '\0' || std::string(kCodeAlphabet).find(c) == std::string::npos) return false;
   }
   return true;
-}
-
-std::string PercentEncoded(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-' ||
-        byte == '.' || byte == '_' || byte == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    }
-  }
-  return out;
 }
 
 ServiceIntroduction::ServiceIntroduction(RelaySocket& socket, const Netplay::Settings& settings,
@@ -143,7 +112,7 @@ std::string ServiceIntroduction::HostBody() const {
 std::string ServiceIntroduction::JoinBody() const { return "{" + CommonMembers() + ",\"addresses\":" + Addresses() + "}"; }
 
 std::string ServiceIntroduction::PollPath() const {
-  return "/v1/host/" + PlainCode(matchCode_) + "?secret=" + PercentEncoded(secret_);
+  return "/v1/host/" + PlainCode(matchCode_) + "?secret=" + launcher::percent_encoded(secret_);
 }
 
 void ServiceIntroduction::Renew() {
@@ -302,7 +271,7 @@ bool ServiceIntroduction::Ready(uint64_t now) {
       std::fprintf(stderr, "online: no relay: --net-relay off\n");
     } else {
       relayAskedAt_ = now;
-      const std::string url = settings_.service + "/v1/relay?game=" + PercentEncoded(identity_.gameId);
+      const std::string url = settings_.service + "/v1/relay?game=" + launcher::percent_encoded(identity_.gameId);
       if (!relayJob_.Start([url] { return FetchRelayGrant(url); })) {
         relayTaken_ = true;
         std::fprintf(stderr, "online: no relay: no thread could be started to ask for it\n");
@@ -362,7 +331,8 @@ bool ServiceIntroduction::JoinerFirstAnswer(uint64_t now, const HttpAnswer& answ
   if (answer.status == 404) {
     error = "There's no match with the code " + ShownCode(joinCode_) + " (codes last 30 minutes).";
   } else if (answer.status == 409) {
-    error = CleanedRefusal(JsonText(answer.body, "error"));
+    // Shown to the player as the service wrote it, bar its control bytes.
+    error = recomp::CleanText(JsonText(answer.body, "error"), kMostErrorBytes, recomp::Kept::kAllButControls);
   } else {
     error = "Couldn't reach the online service (is this machine on the internet?).";
   }

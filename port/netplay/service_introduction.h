@@ -155,7 +155,4 @@ class ServiceIntroduction {
 // A code as the service hands it out: six characters of "23456789ABCDEFGHJKMNPQRSTUVWXYZ".
 bool IsServiceCode(const std::string& code);
 
-// Every byte but the unreserved ones as %XX, for a text that goes into a query.
-std::string PercentEncoded(const std::string& text);
-
 }  // namespace port

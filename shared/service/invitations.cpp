@@ -6,9 +6,7 @@
 namespace launcher {
 
 std::vector<Invitation> Invitations(const std::string& answer) {
-  std::vector<Invitation> list;
-  for (const ObjectSpan& span : json_objects(answer, "invitations")) {
-    Invitation i;
+  return json_records<Invitation>(answer, "invitations", [&](ObjectSpan span, Invitation& i) {
     i.code = json_field_text(answer, span, "code");
     i.from = json_field_text(answer, span, "from");
     i.name = json_field_text(answer, span, "name");
@@ -17,9 +15,8 @@ std::vector<Invitation> Invitations(const std::string& answer) {
     i.version = json_field_text(answer, span, "version");
     i.set = json_field_text(answer, span, "set");
     i.ask = json_field_flag(answer, span, "ask");
-    if (!i.code.empty()) list.push_back(std::move(i));
-  }
-  return list;
+    return !i.code.empty();
+  });
 }
 
 std::string secret_body(const std::string& secret, const std::string& key, const std::string& value) {

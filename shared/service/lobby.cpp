@@ -35,9 +35,7 @@ bool fetch_lobby(const std::string& address, std::vector<OpenMatch>& matches) {
 }
 
 std::vector<OpenMatch> read_matches(const std::string& answer) {
-  std::vector<OpenMatch> matches;
-  for (const ObjectSpan& span : json_objects(answer, "matches")) {
-    OpenMatch m;
+  return json_records<OpenMatch>(answer, "matches", [&](ObjectSpan span, OpenMatch& m) {
     m.game = json_field_text(answer, span, "game");
     m.title = json_field_text(answer, span, "title");
     m.version = json_field_text(answer, span, "version");
@@ -46,9 +44,8 @@ std::vector<OpenMatch> read_matches(const std::string& answer) {
     m.waiting = json_field_number(answer, span, "waiting", 0);
     m.watching = json_field_flag(answer, span, "watching");
     m.ping = json_field_number(answer, span, "ping", -1);
-    if (!m.code.empty()) matches.push_back(std::move(m));
-  }
-  return matches;
+    return !m.code.empty();
+  });
 }
 
 }  // namespace launcher

@@ -11,13 +11,11 @@ namespace launcher {
 
 namespace {
 
-bool begins_with(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
-
 bool virtual_adapter(const std::string& name) {
   static const char* const kPrefixes[] = {"bridge", "docker", "br-",        "veth",   "virbr",  "vmnet",
                                           "vboxnet", "vEthernet", "VirtualBox", "VMware", "Hyper-V"};
   for (const char* prefix : kPrefixes) {
-    if (begins_with(name, prefix)) return true;
+    if (name.starts_with(prefix)) return true;
   }
   return false;
 }
@@ -28,7 +26,7 @@ bool label_for(const InterfaceAddress& entry, std::string& label) {
   if (a == 127 || (a == 0 && b == 0 && c == 0 && d == 0) || (a == 169 && b == 254)) return false;
   const std::string& name = entry.name;
   if (a == 100 && b >= 64 && b <= 127) {
-    const bool tailscale = name.find("tailscale") != std::string::npos || begins_with(name, "utun") ||
+    const bool tailscale = name.find("tailscale") != std::string::npos || name.starts_with("utun") ||
                            name.find("Tailscale") != std::string::npos;
     label = tailscale ? "Tailscale" : "VPN";
   } else if (a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168)) {

@@ -10,7 +10,7 @@ std::string percent_encoded(const std::string& text, const char* kept) {
   for (const char c : text) {
     const unsigned char b = static_cast<unsigned char>(c);
     const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                       std::strchr("-_.~", c) != nullptr || (b != 0 && std::strchr(kept, c) != nullptr);
+                       (b != 0 && (std::strchr("-_.~", c) != nullptr || std::strchr(kept, c) != nullptr));
     if (plain) {
       out += c;
     } else {
@@ -20,6 +20,11 @@ std::string percent_encoded(const std::string& text, const char* kept) {
     }
   }
   return out;
+}
+
+std::string file_url(const std::filesystem::path& path) {
+  const std::string text = path.string();
+  return std::string("file://") + (text.starts_with('/') ? "" : "/") + percent_encoded(text, "/:");
 }
 
 }  // namespace launcher

@@ -61,9 +61,7 @@ Room read_room(const std::string& answer) {
 }
 
 std::vector<RoomPlayer> read_players(const std::string& answer, const std::string& list_key) {
-  std::vector<RoomPlayer> players;
-  for (const ObjectSpan& span : json_objects(answer, list_key)) {
-    RoomPlayer p;
+  return json_records<RoomPlayer>(answer, list_key, [&](ObjectSpan span, RoomPlayer& p) {
     p.id = json_field_text(answer, span, "id");
     p.name = json_field_text(answer, span, "name");
     p.games = json_field_list(answer, span, "games");
@@ -73,9 +71,8 @@ std::vector<RoomPlayer> read_players(const std::string& answer, const std::strin
     p.asks = json_field_flag(answer, span, "asks");
     p.away = json_field_flag(answer, span, "away");
     p.busy = json_field_flag(answer, span, "busy");
-    if (!p.id.empty()) players.push_back(std::move(p));
-  }
-  return players;
+    return !p.id.empty();
+  });
 }
 
 void room_leave(const std::string& room_address, const std::string& secret) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace launcher {
@@ -37,6 +38,19 @@ std::string flag_pattern(std::string_view key);
 std::string json_text(std::string_view answer, std::string_view key);
 // The objects of the list after the first list pattern of `key`; none when absent.
 std::vector<ObjectSpan> json_objects(std::string_view answer, std::string_view key);
+
+// Each object of the list after the first list pattern of `key` read into a record by
+// `read(span, record)`, which answers whether the record is kept (one without its identifying
+// field is not).
+template <typename Record, typename Read>
+std::vector<Record> json_records(std::string_view answer, std::string_view key, Read read) {
+  std::vector<Record> records;
+  for (const ObjectSpan& span : json_objects(answer, key)) {
+    Record record;
+    if (read(span, record)) records.push_back(std::move(record));
+  }
+  return records;
+}
 
 // The fields of one object, each looked up on its own from the object's start; a key that stands
 // only in a later object reads as absent.

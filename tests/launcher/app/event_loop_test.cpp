@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/app/command_line.h"
 #include "launcher/app/event_loop.h"
 #include "shared/sdl/compat.h"
 #include "tests/launcher/launcher_scratch.h"
@@ -55,6 +56,13 @@ TEST(event_loop, OptionsTakeTheirValuesAndLeaveTheRest) {
 
   const Options c = parsed({"--press"});
   EXPECT_EQ(c.press, "");
+
+  // Each word is read once: an option's value or a word for the game is never --play.
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"--press", "--play"}, {"--page", "--play"}, {"--size", "--play"}, {"--screenshot", "--play"},
+           {"--", "--play"}}) {
+    EXPECT_FALSE(parsed(words).play) << words[0];
+  }
 }
 
 TEST(event_loop, WindowGrowsToThreeQuartersOfTheScreenOnlyWithoutAGivenSize) {

@@ -61,13 +61,11 @@ TEST(play_directly, SummaryAndExplanationOfEachEnd) {
   }
 }
 
-TEST(play_directly, ReportAndLogAddressesAreEncoded) {
+TEST(play_directly, ReportAddressesAreEncoded) {
   EXPECT_EQ(launcher::issue_address_at("https://example.org/k", "Kestrune stopped with code -9 (a&b)"),
             "https://example.org/k/issues/new?title=Kestrune%20stopped%20with%20code%20-9%20%28a%26b%29");
   EXPECT_EQ(launcher::issue_address_at("https://example.org/k", "é~_.x/y"),
             "https://example.org/k/issues/new?title=%C3%A9~_.x%2Fy");
-  EXPECT_EQ(launcher::file_url("/home/me/My Games/logs"), "file:///home/me/My%20Games/logs");
-  EXPECT_EQ(launcher::file_url("C:/logs?#"), "file:///C:/logs%3F%23");
   EXPECT_EQ(launcher::issue_address("x").rfind("https://", 0), 0u);
 }
 

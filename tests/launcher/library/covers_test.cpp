@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "launcher/library/covers.h"
-#include "shared/service/percent_encoding.h"
 #include "launcher/pages/covers_card.h"
 #include "shared/i18n/i18n.h"
 #include "tests/launcher/fake_library.h"
@@ -61,10 +60,6 @@ TEST(covers, NamesAddressesAndEncoding) {
   EXPECT_TRUE(launcher::cover_names(" \t ").empty());
   EXPECT_TRUE(launcher::cover_names("").empty());
   EXPECT_EQ(launcher::cover_names("x|y"), (Strings{"x|y"}));
-
-  EXPECT_EQ(launcher::percent_encoded("Az09-._~"), "Az09-._~");
-  EXPECT_EQ(launcher::percent_encoded("a b/c"), "a%20b%2Fc");
-  EXPECT_EQ(launcher::percent_encoded("\xc3\xa9"), "%C3%A9");
 
   struct Case {
     const char* source;

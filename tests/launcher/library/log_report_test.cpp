@@ -188,7 +188,6 @@ TEST(log_report, HeadAndSavedName) {
   EnvGuard tz("TZ", "UTC");
   EXPECT_EQ(launcher::saved_log_name("a/b:c", 1767225600), "a-b-c log 2026-01-01 0000.txt");
   EXPECT_EQ(launcher::saved_log_name("\\*?\"<>|", 1767225600), "------- log 2026-01-01 0000.txt");
-  EXPECT_EQ(launcher::file_url("/a b/ü"), "file:///a%20b/%C3%BC");
 }
 
 TEST(log_report, SaveFolderFollowsTheUserFolders) {

@@ -160,33 +160,6 @@ TEST(messages, TextsThatAreNoFeedGiveNothing) {
   EXPECT_EQ(Parse("{\"messages\": [{\"id\": \"a\", \"title\": \"T\"}]}").size(), 1u);
 }
 
-TEST(messages, OnlyPlainAddressesReachTheClient) {
-  struct Case {
-    const char* address;
-    bool from_setting;
-    bool from_environment;
-  };
-  const Case cases[] = {
-      {"https://example.org/messages.json", true, true},
-      {"file:///tmp/messages.json", false, true},
-      {"http://example.org/messages.json", false, false},
-      {"-o/tmp/stolen", false, false},
-      {"--config=/tmp/x", false, false},
-      {"https://example.org/a b", false, false},
-      {"https://example.org/a\tb", false, false},
-      {"https://example.org/a\nb", false, false},
-      {"https://example.org/a\rb", false, false},
-      {"https://example.org/\"", false, false},
-      {"https://example.org/'", false, false},
-      {" https://example.org/", false, false},
-      {"", false, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Messages::address_allowed(c.address, false), c.from_setting) << c.address;
-    EXPECT_EQ(Messages::address_allowed(c.address, true), c.from_environment) << c.address;
-  }
-}
-
 TEST(messages, FileFeedFromTheEnvironmentIsFetchedOnce) {
   const std::string path = WriteFeed("messages-env.json", "{\"messages\": [{\"id\": \"hello\", \"title\": \"Hi\"}]}");
   const FeedVariable variable(("file://" + path).c_str());

@@ -48,6 +48,16 @@ TEST(ServiceJson, ObjectSpans) {
   }
 }
 
+TEST(ServiceJson, RecordsKeepOnlyWhatTheReaderKeeps) {
+  const std::string answer = R"({"m":[{"id":"a","n":1},{"n":2},{"id":"c","n":3}],"o":[{"id":"z"}]})";
+  const std::vector<int> kept = json_records<int>(answer, "m", [&](ObjectSpan span, int& n) {
+    n = json_field_number(answer, span, "n", -1);
+    return !json_field_text(answer, span, "id").empty();
+  });
+  EXPECT_EQ(kept, (std::vector<int>{1, 3}));
+  EXPECT_TRUE(json_records<int>(answer, "x", [](ObjectSpan, int&) { return true; }).empty());
+}
+
 TEST(ServiceJson, FieldsOfOneObject) {
   const std::string answer =
       R"({"m":[{"code":"","n":12,"q":"12","s": 5,"neg":-7,"f":true,"g":false,"h": true,)"
