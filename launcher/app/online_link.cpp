@@ -24,10 +24,13 @@ class AppOnlineLink final : public OnlineLauncher {
   const Description* description() const override { return app_.description; }
   const OnlineLibrary* library() const override {
     if (!app_.library) return nullptr;
-    // Copied at each call: the library record may change under a running launcher's tests.
-    const Library& l = *app_.library;
-    library_ = OnlineLibrary{l.online_note,  l.lobby_address, l.code_lookup_address,
-                             l.room_address, l.file_word,     l.host_feature_keys};
+    // The record stays what it was for the application object's life; only a test swaps it.
+    if (library_of_ != app_.library) {
+      const Library& l = *app_.library;
+      library_ = OnlineLibrary{l.online_note,  l.lobby_address, l.code_lookup_address,
+                               l.room_address, l.file_word,     l.host_feature_keys};
+      library_of_ = app_.library;
+    }
     return &library_;
   }
   bool interactive() const override { return app_.interactive; }
@@ -115,6 +118,7 @@ class AppOnlineLink final : public OnlineLauncher {
  private:
   App& app_;
   mutable OnlineLibrary library_;
+  mutable const Library* library_of_ = nullptr;
 };
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "launcher/app/data_folder.h"
 #include "launcher/online/online_room.h"
-#include "shared/settings/ini.h"
 #include "shared/i18n/i18n.h"
+#include "shared/settings/ini.h"
 
 namespace launcher {
 namespace {
@@ -55,7 +55,7 @@ void OnlineRoom::accept_challenge(size_t, const Invitation& invitation) {
   joining_ = {invitation.from, invitation.name, invitation.game, launcher_.now_ms()};
   challenge_note_.clear();
   accept_job_ = std::async(std::launch::async, [address = room_url().value_or(std::string()), secret = room_secret(),
-                                               from = invitation.from] { return room_accept(address, secret, from); });
+                                                from = invitation.from] { return room_accept(address, secret, from); });
   room_answered_ = 0;
 }
 
@@ -112,7 +112,9 @@ void OnlineRoom::follow_challenges() {
       continue;
     }
     for (size_t slot = 0; slot < launcher_.game_count(); ++slot) {
-      if (room_game(slot) != invitation.game || !launcher_.game_description(slot) || !launcher_.can_play(slot)) continue;
+      if (room_game(slot) != invitation.game || !launcher_.game_description(slot) || !launcher_.can_play(slot)) {
+        continue;
+      }
       handled_invitations_.push_back(invitation.code);
       joining_ = Joining();
       launcher_.play(slot, join_arguments(launcher_.game_description(slot)->online, invitation.code, false));
@@ -143,7 +145,9 @@ std::vector<std::string> OnlineRoom::invite_arguments(const Online& record, cons
     words.push_back(player.name);
   }
   if (offered(record.spectators_word) && spectators_on(record)) words.push_back(record.spectators_word);
-  if (offered(record.arcade_word) && launcher_.settings().get(kSection, "arcade") == "1") words.push_back(record.arcade_word);
+  if (offered(record.arcade_word) && launcher_.settings().get(kSection, "arcade") == "1") {
+    words.push_back(record.arcade_word);
+  }
   delay_arguments(words, record);
   return words;
 }

@@ -1,6 +1,7 @@
 #include "launcher/online/invitation_cards.h"
 
 #include <algorithm>
+
 #include "launcher/online/online_room.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/theme.h"
@@ -39,7 +40,8 @@ void challenge_card(OnlineRoom& online, float width) {
   const std::string& challenge_note = online.challenge_note();
   const bool pending = !challenge.to.empty();
   const bool waiting = !joining.from.empty();
-  const bool noted = !challenge_note.empty() && online.launcher().now_ms() - online.challenge_note_at() < kChallengeNoteMs;
+  const bool noted =
+      !challenge_note.empty() && online.launcher().now_ms() - online.challenge_note_at() < kChallengeNoteMs;
   if (!pending && !waiting && !noted) return;
   card_title("CHALLENGE");
   Card card = open_card(width, false);

@@ -64,7 +64,8 @@ void OnlineRoom::take_code_answer() {
   for (size_t i = 0; i < launcher_.game_count(); ++i) {
     if (launcher_.game_id(i) == answer.game) found = static_cast<long>(i);
   }
-  const bool startable = found >= 0 && launcher_.can_play(static_cast<size_t>(found)) && launcher_.game_description(found);
+  const bool startable =
+      found >= 0 && launcher_.can_play(static_cast<size_t>(found)) && launcher_.game_description(found);
   const std::string title = found >= 0 ? launcher_.game_title(found) : std::string();
   const OnlineLibrary* library = launcher_.library();
   join_code_note_ = code_answer_note(answer, found >= 0, startable, title, library ? library->file_word : "");

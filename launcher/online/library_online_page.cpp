@@ -204,8 +204,9 @@ void library_online_page(OnlineRoom& online, float width) {
       setting_row(card, first, "No game to host yet", "Choose a game's ROM set on its page first.", 0, 0, [](ImVec2) {});
     } else {
       std::vector<size_t> sorted = hostable;
-      std::stable_sort(sorted.begin(), sorted.end(),
-                       [&](size_t a, size_t b) { return title_before(launcher.game_title(a), launcher.game_title(b)); });
+      std::stable_sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) {
+        return title_before(launcher.game_title(a), launcher.game_title(b));
+      });
       const std::string chosen = ini.get(kSection, "game");
       int position = 0;
       std::vector<std::string> titles;

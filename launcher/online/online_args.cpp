@@ -33,7 +33,9 @@ std::vector<std::string> OnlineRoom::host_arguments(const Online& record) const 
     words.push_back(name_);
   }
   if (offered(record.spectators_word) && spectators_on(record)) words.push_back(record.spectators_word);
-  if (offered(record.arcade_word) && launcher_.settings().get(kSection, "arcade") == "1") words.push_back(record.arcade_word);
+  if (offered(record.arcade_word) && launcher_.settings().get(kSection, "arcade") == "1") {
+    words.push_back(record.arcade_word);
+  }
   delay_arguments(words, record);
   return words;
 }
@@ -77,7 +79,9 @@ int OnlineRoom::room_protocol() const {
 
 std::string OnlineRoom::room_game(size_t game) const {
   const Description* description = launcher_.description();
-  if (!launcher_.library() && description && offered(description->online.room_game)) return description->online.room_game;
+  if (!launcher_.library() && description && offered(description->online.room_game)) {
+    return description->online.room_game;
+  }
   return game < launcher_.game_count() ? launcher_.game_id(game) : std::string();
 }
 

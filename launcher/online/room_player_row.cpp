@@ -40,8 +40,10 @@ std::string room_player_note(const OnlineRoom& online, const RoomPlayer& player,
     parts.push_back(online.challenge_said(player));
     std::string sentence;
     if (invite_game < launcher.game_count()) {
-      const bool has = std::find(player.games.begin(), player.games.end(), online.room_game(invite_game)) != player.games.end();
-      sentence = TrFormat(has ? "Has {}." : "Hasn't added {} yet: they can when invited.", {launcher.game_title(invite_game)});
+      const bool has =
+          std::find(player.games.begin(), player.games.end(), online.room_game(invite_game)) != player.games.end();
+      sentence =
+          TrFormat(has ? "Has {}." : "Hasn't added {} yet: they can when invited.", {launcher.game_title(invite_game)});
     }
     if (!has_name) sentence += (sentence.empty() ? "" : " ") + std::string(Tr("Give yourself a name to invite."));
     parts.push_back(sentence);

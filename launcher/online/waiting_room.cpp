@@ -168,7 +168,7 @@ void OnlineRoom::start_check_in(const std::string& address) {
   // The job owns its copies and touches nothing of the launcher; releasing an unfinished job's
   // future waits for it, so closing the launcher waits out a check-in under way.
   room_job_ = std::async(std::launch::async,
-                        [address, check_in = std::move(check_in)] { return room_check_in(address, check_in); });
+                         [address, check_in = std::move(check_in)] { return room_check_in(address, check_in); });
 }
 
 void OnlineRoom::take_room_answer(Room answer) {

@@ -27,8 +27,8 @@ void call(const std::function<void()>& action) {
 
 // The release page and the second button of states 3, 4 and 8; kind picks the card's or the
 // banner's look.
-void release_buttons(const UpdateSurroundings& around, const UpdateControls& u, bool game_running, ui::Kind first_kind, ui::Kind second_kind,
-                     bool disabled_update) {
+void release_buttons(const UpdateSurroundings& around, const UpdateControls& u, bool game_running, ui::Kind first_kind,
+                     ui::Kind second_kind, bool disabled_update) {
   const bool cannot = is(u, State::cannot_update);
   if (ui::button(cannot ? "Releases" : "What's new", first_kind, 120, !u.status.page.empty(), 36)) {
     open_address(around.interactive, u.status.page);
@@ -65,8 +65,8 @@ bool open_address(bool interactive, const std::string& address) {
   return SDL_OpenURL(address.c_str()) == 0;
 }
 
-void update_card(const UpdateSurroundings& around, const UpdateControls& u, bool game_running, float width,
-                 bool below, bool always, bool headed) {
+void update_card(const UpdateSurroundings& around, const UpdateControls& u, bool game_running, float width, bool below,
+                 bool always, bool headed) {
   const State state = u.status.state;
   const bool news = update_news(state);
   if (!always && news != below) return;
@@ -137,8 +137,8 @@ ImVec2 update_banner_size(bool in_progress, bool failed) {
   return ImVec2(failed && !in_progress ? 130.0f : 250.0f, in_progress ? 6.0f : 36.0f);
 }
 
-void update_banner_controls(const UpdateSurroundings& around, const UpdateControls& u, bool in_progress, bool failed, bool game_running,
-                            ImVec2 at) {
+void update_banner_controls(const UpdateSurroundings& around, const UpdateControls& u, bool in_progress, bool failed,
+                            bool game_running, ImVec2 at) {
   ImGui::SetCursorScreenPos(at);
   if (in_progress) {
     const ImVec2 size = update_banner_size(true, failed);
@@ -174,8 +174,8 @@ MessageControls message_controls(const Message& message, const std::string& lang
   return layout;
 }
 
-void message_banner_controls(const UpdateSurroundings& around, MessageBannerState& state, const Message& message, const MessageControls& layout,
-                             bool one_line, bool room_beside, ImVec2 at) {
+void message_banner_controls(const UpdateSurroundings& around, MessageBannerState& state, const Message& message,
+                             const MessageControls& layout, bool one_line, bool room_beside, ImVec2 at) {
   ImVec2 check_at = at, buttons_at = at;
   if (!one_line) {
     buttons_at = ImVec2(at.x, at.y + ui::px(36));
@@ -190,7 +190,9 @@ void message_banner_controls(const UpdateSurroundings& around, MessageBannerStat
   ImGui::SetCursorScreenPos(buttons_at);
   if (!layout.link_label.empty()) {
     const std::string label = layout.link_label + "###link";
-    if (ui::button(label.c_str(), ui::Kind::on_notice, layout.link_width, true, 36)) open_address(around.interactive, message.link);
+    if (ui::button(label.c_str(), ui::Kind::on_notice, layout.link_width, true, 36)) {
+      open_address(around.interactive, message.link);
+    }
     ImGui::SameLine(0, ui::px(layout.gap));
   }
   if (ui::button("Dismiss", ui::Kind::dark_fill, layout.dismiss_width, true, 36)) {

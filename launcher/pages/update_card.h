@@ -53,8 +53,8 @@ void update_card(UpdateFeed& feed, const UpdateSurroundings& around, bool game_r
 // The update banner's controls: the bar while installing, "Check now" after a failed update, else
 // the release page and Update, Install or Download. The size in design pixels the strip leaves.
 ImVec2 update_banner_size(bool in_progress, bool failed);
-void update_banner_controls(const UpdateSurroundings& around, const UpdateControls& updater, bool in_progress, bool failed, bool game_running,
-                            ImVec2 at);
+void update_banner_controls(const UpdateSurroundings& around, const UpdateControls& updater, bool in_progress,
+                            bool failed, bool game_running, ImVec2 at);
 
 // What the message banner keeps between frames: "Do not show again", the messages dismissed this
 // run, and the wish to put the focus back once a dismissal took the focused button away.
@@ -77,7 +77,7 @@ MessageControls message_controls(const Message& message, const std::string& lang
 // A button's width: the larger of 120 and its text plus 36 (design pixels).
 float banner_button_width(const char* label);
 // Draws the check box and the buttons from at; one_line and room_beside come from the strip's layout.
-void message_banner_controls(const UpdateSurroundings& around, MessageBannerState& state, const Message& message, const MessageControls& layout,
-                             bool one_line, bool room_beside, ImVec2 at);
+void message_banner_controls(const UpdateSurroundings& around, MessageBannerState& state, const Message& message,
+                             const MessageControls& layout, bool one_line, bool room_beside, ImVec2 at);
 
 }  // namespace launcher

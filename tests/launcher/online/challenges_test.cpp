@@ -252,8 +252,8 @@ TEST(challenges, TheInvitingHostsWords) {
   app.online().room().id = "me1";
   launcher::Online record = r.tree.description.online;
   EXPECT_EQ(app.online().invite_arguments(record, roomtest::player("p1", "Bo Ng")),
-            (Words{"--host", "--net-name", "Ana", "--net-invite", "p1:me1", "--net-invite-name", "Bo Ng",
-                   "--net-delay", "4"}))
+            (Words{"--host", "--net-name", "Ana", "--net-invite", "p1:me1", "--net-invite-name", "Bo Ng", "--net-delay",
+                   "4"}))
       << "no list word, no arcade word without the record's";
   record.invite_name_word = nullptr;
   record.spectators_word = "--spectators";

@@ -27,12 +27,15 @@ TEST(online_args, HostAndJoinWordsWithAndWithoutAName) {
   EXPECT_EQ(app->online().join_arguments(record, "AB12", false), (Words{"--join", "AB12"}));
 
   set_name(*app, "Ana");
-  EXPECT_EQ(app->online().host_arguments(record), (Words{"--host", "--net-list", "--net-name", "Ana", "--net-delay", "2"}));
-  EXPECT_EQ(app->online().join_arguments(record, "10.0.0.5:7846", false), (Words{"--join", "10.0.0.5:7846", "--net-name", "Ana"}));
+  EXPECT_EQ(app->online().host_arguments(record),
+            (Words{"--host", "--net-list", "--net-name", "Ana", "--net-delay", "2"}));
+  EXPECT_EQ(app->online().join_arguments(record, "10.0.0.5:7846", false),
+            (Words{"--join", "10.0.0.5:7846", "--net-name", "Ana"}));
 
   // A name of spaces is a name: it is sent as it stands and lists the match.
   set_name(*app, "  ");
-  EXPECT_EQ(app->online().host_arguments(record), (Words{"--host", "--net-list", "--net-name", "  ", "--net-delay", "2"}));
+  EXPECT_EQ(app->online().host_arguments(record),
+            (Words{"--host", "--net-list", "--net-name", "  ", "--net-delay", "2"}));
 
   // Without a lobby the match is named but never listed.
   launcher::Online no_lobby = record;

@@ -55,8 +55,10 @@ TEST(room_card, RowNotes) {
     EXPECT_EQ(launcher::room_player_note(app.online(), c.player, c.other, 0, c.has_name), c.note) << c.player.name;
   }
   // Without an invite game there is no game sentence.
-  EXPECT_EQ(launcher::room_player_note(app.online(), from_brazil(), false, 1, false), "Brazil · Ping ~35 ms · Version 0.4.0 · Give yourself a name to invite.");
-  EXPECT_EQ(launcher::room_player_note(app.online(), from_brazil(), false, 1, true), "Brazil · Ping ~35 ms · Version 0.4.0");
+  EXPECT_EQ(launcher::room_player_note(app.online(), from_brazil(), false, 1, false),
+            "Brazil · Ping ~35 ms · Version 0.4.0 · Give yourself a name to invite.");
+  EXPECT_EQ(launcher::room_player_note(app.online(), from_brazil(), false, 1, true),
+            "Brazil · Ping ~35 ms · Version 0.4.0");
 }
 
 TEST(room_card, ChallengeSaid) {
@@ -225,8 +227,8 @@ TEST(room_card, InvitationButtonsWhileJoining) {
   launcher::Invitation unknown = roomtest::invitation("c3", "p3", "Di");
   unknown.game = "elsewhere";
   unknown.title = "Elsewhere";
-  app.online().room().invitations = {roomtest::invitation("c1", "p1", "Bo", true), roomtest::invitation("c2", "p2", "Cy"),
-                          unknown};
+  app.online().room().invitations = {roomtest::invitation("c1", "p1", "Bo", true),
+                                     roomtest::invitation("c2", "p2", "Cy"), unknown};
   app.online().joining() = {"p9", "Ed", "kestrune", app.now_ms()};
   r.frame([&] { launcher::invitations_card(app.online(), 1100); });
   std::vector<const ui::DrawnItem*> accepts;
