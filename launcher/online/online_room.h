@@ -102,6 +102,8 @@ class OnlineLauncher {
   virtual void set_last_active(uint64_t ms) = 0;
 };
 
+// The state the cards draw stays here; the accessors that hand out references let a test set up
+// what the service would have brought (a room's answer, a challenge under way, a lookup's job).
 class OnlineRoom {
  public:
   // The player's own challenge; `to` empty: none.
