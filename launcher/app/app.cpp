@@ -155,19 +155,16 @@ App::App(AppSetup setup)
   read_bindings();
   load_pad_mappings();
 
-  updater = std::make_unique<Updater>(launcher_folder, kLauncherName, kVersion,
-                                      setup.releases_repository.empty() ? KESTRUNE_RELEASES_REPOSITORY
-                                                                        : setup.releases_repository,
-                                      &App::wake);
-  if (std::getenv("RECOMP_UPDATE_RELEASES")) updater->check();
-  messages = std::make_unique<Messages>(setup.feed_address.empty() ? KESTRUNE_MESSAGES_FEED : setup.feed_address,
-                                        kProject, kVersion, Updater::platform(), &App::wake);
+  update_feed_ = std::make_unique<UpdateFeed>(
+      std::make_unique<Updater>(launcher_folder, kLauncherName, kVersion,
+                                setup.releases_repository.empty() ? KESTRUNE_RELEASES_REPOSITORY
+                                                                  : setup.releases_repository,
+                                &App::wake),
+      std::make_unique<Messages>(setup.feed_address.empty() ? KESTRUNE_MESSAGES_FEED : setup.feed_address, kProject,
+                                 kVersion, Updater::platform(), &App::wake));
+  if (std::getenv("RECOMP_UPDATE_RELEASES")) update_feed_->updater()->check();
   if (std::getenv("RECOMP_MESSAGES")) load_feed();
-}
-
-void App::load_feed() {
-  feed_started = true;
-  messages->load();
+  make_online();
 }
 
 void App::choose_first_preset(Slot& slot) {
@@ -218,8 +215,7 @@ void App::join_workers() {
 App::~App() {
   join_workers();
   for (recomp::sdl::Gamepad* pad : opened_gamepads) recomp::sdl::CloseGamepad(pad);
-  messages.reset();
-  updater.reset();
+  update_feed_.reset();
 }
 
 void App::wake() { recomp::sdl::PushUserEvent(); }
@@ -231,8 +227,7 @@ bool App::busy() const {
   for (const auto& slot : slots) {
     if (slot->checking.load()) return true;
   }
-  if (updater && updater->busy()) return true;
-  if (messages && feed_started && !messages->done()) return true;
+  if (update_feed_->busy()) return true;
   return finding.load();
 }
 

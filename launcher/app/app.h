@@ -33,11 +33,8 @@
 #include "launcher/library/own_shaders.h"
 #include "launcher/library/saved_things.h"
 #include "launcher/library/tiles.h"
-#include "launcher/platform/chime.h"
-#include "shared/service/lobby.h"
-#include "shared/service/room.h"
-#include "launcher/update/messages.h"
-#include "launcher/update/updater.h"
+#include "launcher/online/online_room.h"
+#include "launcher/update/update_feed.h"
 #include "launcher/pages/folder_chooser.h"
 #include "launcher/pages/pad_setup.h"
 #include "shared/input/bindings.h"
@@ -52,6 +49,7 @@ struct Card;
 struct StartupState;
 struct GamePageCards;
 struct LogMessage;
+struct UpdateSurroundings;
 
 // The library layout.
 // A tool run over every game of a library with extra arguments, or a file beside the launcher
@@ -239,8 +237,6 @@ class App {
   bool navigation_paused() const;
   // Pushes the event that ends the loop's wait; called from any thread.
   static void wake();
-  // Starts the messages feed's one fetch.
-  void load_feed();
 
   // Settings and features (shared_settings.cpp).
   void load_features(size_t slot);
@@ -386,7 +382,6 @@ class App {
   void show_page(float width, float height);
   SDL_Texture* icon_texture();
   void library_links();
-  void follow_room(bool on);
 
   // Pages and navigation (pages.cpp).
   int page_count() const;
@@ -399,10 +394,8 @@ class App {
   void open_mods(const std::string& id, bool open);
   void set_favorite(size_t game, bool on);
   std::string short_name(size_t game) const;
-  bool update_news() const;
   bool full_screen() const;
   static void close_launcher();
-  std::optional<std::string> room_url() const;
   // What navigation reads of this frame's keys and buttons.
   struct NavPresses {
     bool any_pad_down = false;
@@ -416,43 +409,6 @@ class App {
 
   // True once the destructor has begun: a long check may look at it to end early.
   bool stopping() const { return stop.load(); }
-
-  // The online tab (launcher/online/).
-  void single_online_page(float width);
-  void community_card(float width, const std::string& address, const char* title, const char* note,
-                      const char* button);
-  void load_online();
-  int online_refresh() const;
-  int online_every() const;
-  void refresh_lists();
-  void live_label(const char* label, bool busy, float width);
-  void empty_row(const Card& card, const char* text, bool busy);
-  void online_card(size_t game, float width, bool can_play);
-  void arcade_row(const Card& card, const Online& record, bool first);
-  void follow_lobby(const std::string& address);
-  void lobby_card(size_t slot, float width, bool can_play);
-  void lobby_button(size_t slot, const OpenMatch& match, bool can_play);
-  void you_card(float width);
-  void country_row(const Card& card);
-  // The invitable switch, the country row and the blocked players' row, on the YOU card and the
-  // waiting room's card alike; `page_name` is the page whose opening puts the player in the room.
-  void room_rows(const Card& card, bool first, const char* page_name);
-  void country_control();
-  // Online game arguments (online_args.cpp).
-  std::vector<std::string> host_arguments(const Online& record) const;
-  std::vector<std::string> join_arguments(const Online& record, const std::string& target, bool watch) const;
-  void delay_arguments(std::vector<std::string>& words, const Online& record) const;
-  int delay_chosen(const Online& record) const;
-  bool spectators_on(const Online& record) const;
-  int room_protocol() const;
-  std::string room_game(size_t game) const;
-  static std::string own_version();
-  static bool version_matches(const std::string& version);
-  bool can_play(size_t game) const;
-  // Whether the launcher's window has keyboard focus.
-  bool window_focused() const;
-  // Milliseconds of the application's clock.
-  uint64_t now_ms() const;
 
   // What the caller gave.
   SDL_Window* window = nullptr;
@@ -566,9 +522,6 @@ class App {
   bool popup_open = false;
 
   // The banners.
-  bool install_seen = false;
-  std::string message_shown;
-  std::set<std::string> dismissed;
   bool shutdown_armed = false;
   bool icon_tried = false;
   SDL_Texture* icon = nullptr;  // freed with the renderer, which goes before the App
@@ -625,25 +578,6 @@ class App {
   bool pending_start = false;
   double pending_since = -1;
   std::string power_message;  // what a failed power action said
-  // The online tab: the player's name and join text, this computer's addresses, the lobby followed.
-  char online_name[64] = {};
-  char online_address[256] = {};
-  bool online_loaded = false;
-  std::vector<std::string> address_lines;
-  std::future<std::pair<bool, std::vector<OpenMatch>>> lobby_job;
-  std::vector<OpenMatch> lobby;
-  std::string followed_lobby;
-  bool lobby_failed = false;
-  uint64_t lobby_time = 0;  // when the last fetch result was taken; 0 fetches as soon as none runs
-  // What the waiting room keeps and the lists' Refresh link asks of it.
-  bool room_refresh_asked = false;
-  uint64_t room_answered = 0;  // 0 checks in at the next frame
-  bool in_room = false;
-  bool room_lobby = false;
-  bool name_row_shown = false;
-  // The countries by translated name, and the language they were sorted for.
-  std::vector<int> country_order;
-  std::string country_language;
   // Stands in for the window's focus where set (tests, windowless runs).
   std::function<bool()> focus;
 
@@ -698,79 +632,6 @@ class App {
   FolderChooser chooser;
   // What the start-up and files cards keep between frames; made when the page is first drawn.
   std::shared_ptr<GamePageCards> game_page_cards;
-  // The waiting room.
-  // The player's own challenge; `to` empty: none.
-  struct Challenge {
-    std::string to;  // the challenged player's room id
-    std::string name;
-    std::string game;  // the room's word for the game to play
-    size_t slot = 0;   // the game slot that hosts once they accept
-    uint64_t since = 0;
-  };
-  // The match this launcher waits to join after a challenge was accepted or crossed; `from` empty: none.
-  struct Joining {
-    std::string from;  // the challenger's room id
-    std::string name;
-    std::string game;
-    uint64_t since = 0;
-  };
-  // Check-ins, the away rule and leaving (launcher/online/waiting_room.cpp).
-  bool room_away() const;
-  std::string room_secret() const;
-  void start_check_in(const std::string& address);
-  void take_room_answer(Room answer);
-  void leave_room(const std::string& address);
-  // Challenges and invitations (launcher/online/challenges.cpp).
-  void start_challenge(size_t slot, const RoomPlayer& player);
-  void cancel_challenge();
-  void accept_challenge(size_t slot, const Invitation& invitation);
-  void follow_challenges();
-  std::vector<std::string> invite_arguments(const Online& record, const RoomPlayer& player) const;
-  void accept_invitation(size_t slot, const Invitation& invitation);
-  void decline_invitation(const Invitation& invitation);
-  void block(const std::string& id);
-  std::string challenge_said(const RoomPlayer& player) const;
-  void challenge_noted(const char* pattern, const std::string& name, uint64_t now);
-  // The cards (invitation_cards.cpp, room_card.cpp, room_player_row.cpp).
-  void challenge_card(float width);
-  void invitations_card(float width);
-  void room_card(float width, const std::vector<size_t>& games);
-  std::string room_player_note(const RoomPlayer& player, bool other, size_t invite_game, bool has_name) const;
-  void room_player_actions(const RoomPlayer& player, bool other, bool has_name, const Online* record,
-                           size_t invite_game);
-
-  std::future<Room> room_job;
-  Room room;
-  std::vector<std::string> handled_invitations;    // codes acted upon: accepted, declined, joined, blocked
-  std::vector<std::string> announced_invitations;  // codes already chimed for
-  Challenge challenge;
-  Joining joining;
-  std::future<bool> accept_job;
-  std::string challenge_note;  // translated and filled in
-  uint64_t challenge_note_at = 0;
-  std::set<std::string> expanded_game_lists;
-  // Plays the chime for a new invitation; tests count the calls.
-  std::function<void()> chime = play_chime;
-
-  // The library's online page.
-  void online_page(float width);
-  void join_code_card(float width);
-  void join_code_control();
-  void take_code_answer();
-  std::vector<FeatureRow> online_feature_rows() const;
-  void online_feature_row(float width, const FeatureRow& row);
-  char join_code[32] = {};
-  bool join_code_open = false;
-  // The lookup under way and the cleaned code it asked for, which the match is joined with.
-  std::future<CodeLookup> code_job;
-  std::string code_job_code;
-  std::string join_code_note;
-  int join_code_game = -1;
-
-  bool feed_started = false;
-  std::unique_ptr<Updater> updater;
-  std::unique_ptr<Messages> messages;
-
   // Covers, saved things and tools.
   // One saved scene of a game, one kept match, what a look found and what opening a scene wrote.
   struct SavedScene {
@@ -891,7 +752,6 @@ class App {
   double played_read_at = 0;
   // The drawers, the search and the filters that live only in memory.
   char library_search[96] = {};
-  bool update_drawer = false;
   bool filter_drawer_open = false;
   std::string series_filter;  // empty, a series, or kOtherSeries
   std::vector<std::string> listed_series;
@@ -912,6 +772,40 @@ class App {
   mutable bool filters_known_ = false;
   mutable std::string hardware_filter_;
   mutable bool installed_only_ = false;
+
+ public:
+  // Online room and lobby, updater and feed.
+  // The online room and lobby (launcher/online/online_room.h), what it asks of the launcher, and the
+  // forwards by which the frame and the pages draw its cards and follow its room.
+  OnlineRoom& online() { return *online_; }
+  const OnlineRoom& online() const { return *online_; }
+  void single_online_page(float width);
+  void online_page(float width);
+  void online_card(size_t game, float width, bool can_play);
+  void community_card(float width, const std::string& address, const char* title, const char* note,
+                      const char* button);
+  void follow_room(bool on);
+  std::vector<std::string> host_arguments(const Online& record) const;
+  bool can_play(size_t game) const;
+  // Whether the launcher's window has keyboard focus.
+  bool window_focused() const;
+  // Milliseconds of the application's clock.
+  uint64_t now_ms() const;
+  // The updater and the messages feed (launcher/update/update_feed.h), and the update card over
+  // them as the pages draw it; load_feed starts the feed's one fetch.
+  UpdateFeed& update_feed() { return *update_feed_; }
+  const UpdateFeed& update_feed() const { return *update_feed_; }
+  UpdateSurroundings update_surroundings();
+  void update_card(float width, bool below, bool always, bool headed);
+  void load_feed();
+  bool update_news() const;
+
+ private:
+  void make_online();
+  std::unique_ptr<UpdateFeed> update_feed_;
+  // The launcher as the online part sees it (launcher/app/online_link.cpp), and the part, which goes first.
+  std::unique_ptr<OnlineLauncher> online_link_;
+  std::unique_ptr<OnlineRoom> online_;
 };
 
 }  // namespace launcher

@@ -37,8 +37,9 @@ void App::frame() {
 
   start_game_step();
 
+  Updater* updater = update_feed().updater();
   if (updater && relaunch_step(interactive, updater->status().state, relaunched, relaunch_failures,
-                               [this] { return updater->relaunch(); })) {
+                               [updater] { return updater->relaunch(); })) {
     close_launcher();
   }
 

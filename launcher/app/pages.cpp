@@ -124,19 +124,7 @@ std::string App::short_name(size_t game) const {
   return title.substr(cut);
 }
 
-bool App::update_news() const {
-  if (!updater) return false;
-  switch (updater->status().state) {
-    case Updater::State::available:
-    case Updater::State::cannot_update:
-    case Updater::State::installing:
-    case Updater::State::relaunching:
-    case Updater::State::ready:
-      return true;
-    default:
-      return false;
-  }
-}
+bool App::update_news() const { return update_feed_->news(); }
 
 bool App::full_screen() const {
   if (interactive && window) return (recomp::sdl::WindowFlags(window) & recomp::sdl::kWindowFullscreen) != 0;
@@ -147,13 +135,6 @@ void App::close_launcher() {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
-}
-
-std::optional<std::string> App::room_url() const {
-  // The library record carries no room of its own yet; the game's is the one room.
-  const std::string& room = description->online.room_address;
-  if (room.empty()) return std::nullopt;
-  return room;
 }
 
 App::NavPresses App::nav_presses() {

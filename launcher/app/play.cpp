@@ -53,7 +53,7 @@ bool App::play(size_t index, const std::vector<std::string>& extra, bool full_sc
       return false;
     }
   }
-  if (updater) {
+  if (Updater* updater = update_feed().updater()) {
     const Updater::State state = updater->status().state;
     // Asked twice, since an install that ends between the two reads moves from one to the other.
     if (state == Updater::State::installing || updater->status().state == Updater::State::relaunching) {
@@ -91,8 +91,9 @@ void App::set_interactive() {
   take_power_request(data_home);
   pending_start = !ini.get("launcher", "start_game").empty();
   if (ini.get("update", "check") != "0") {
+    Updater* updater = update_feed().updater();
     if (updater && updater->status().state == Updater::State::idle) updater->check();
-    if (messages) load_feed();
+    if (update_feed().messages()) load_feed();
   }
 }
 

@@ -1,7 +1,7 @@
 // Challenges and invitations between players of the waiting room: the player's own challenge and
 // how the room's answers settle it, accepting someone's challenge and then joining their match, the
 // words of a host that invites a player, accepting, declining and blocking. Members of
-// launcher::App (launcher/app/app.h); this header holds the limits and the id rule.
+// launcher::OnlineRoom (launcher/online/online_room.h); this header holds the limits and the id rule.
 #pragma once
 
 #include <cstdint>

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
-#include "launcher/app/app.h"
+#include "launcher/online/invitation_cards.h"
+#include "launcher/online/lobby_card.h"
+#include "launcher/online/online_room.h"
+#include "launcher/online/room_card.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/dropdown.h"
 #include "launcher/ui/text_inputs.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
+#include "shared/settings/ini.h"
 
 namespace launcher {
 namespace {
@@ -39,15 +43,18 @@ std::string trimmed_target(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-void App::online_card(size_t game, float width, bool can_play) {
-  if (game >= slots.size() || !slots[game]->description) return;
-  const Online& record = slots[game]->description->online;
+void online_card(OnlineRoom& online, size_t game, float width, bool can_play) {
+  OnlineLauncher& launcher = online.launcher();
+  if (game >= launcher.game_count() || !launcher.game_description(game)) return;
+  const Online& record = launcher.game_description(game)->online;
   if (!offered(record.host_word) || !offered(record.join_word)) return;
-  load_online();
+  online.load();
+  recomp::Ini& ini = launcher.settings();
+  const OnlineLibrary* library = launcher.library();
   const ui::Palette& p = *ui::palette();
 
   // The card draws its own heading only where no Online tab of its own stands above it.
-  if (library || !slots[game]->description->online_offered) {
+  if (library || !launcher.game_description(game)->online_offered) {
     ui::gap(28);
     ui::text("ONLINE", ui::Font::semibold, 12.5f, p.text_secondary);
     if (offered(record.help)) {
@@ -58,19 +65,19 @@ void App::online_card(size_t game, float width, bool can_play) {
   }
 
   Card card = open_card(width, false);
-  const std::string note = host_note(record, address_lines);
+  const std::string note = host_note(record, online.address_lines());
   setting_row(card, true, "Host a match", note.c_str(), 130, 36, [&](ImVec2) {
-    if (ui::button("Host", ui::Kind::secondary, 130, can_play, 36)) play(game, host_arguments(record), false);
+    if (ui::button("Host", ui::Kind::secondary, 130, can_play, 36)) launcher.play(game, online.host_arguments(record));
   });
-  arcade_row(card, record, false);
+  arcade_row(online, card, record, false);
 
   if (!record.lobby_address.empty() && offered(record.list_word) && offered(record.name_word)) {
     setting_row(card, false, "Your name",
                 "With a name, the matches you host are listed in the lobby under it until someone joins. Without "
                 "one, only those you give the code to can join.",
                 190, 36, [&](ImVec2) {
-                  if (ui::text_field("##online_name", online_name, sizeof online_name, "Your name", 190)) {
-                    ini.set(kSection, "name", online_name);
+                  if (ui::text_field("##online_name", online.name(), OnlineRoom::kNameSize, "Your name", 190)) {
+                    ini.set(kSection, "name", online.name());
                     ini.save();
                   }
                 });
@@ -80,34 +87,35 @@ void App::online_card(size_t game, float width, bool can_play) {
               record.codes ? "The code the host's game shows, or the host's address."
                            : "The host's address, as their Online card says it (ADDRESS, or ADDRESS:PORT).",
               330, 36, [&](ImVec2 at) {
-                if (ui::text_field("##online_address", online_address, sizeof online_address,
+                if (ui::text_field("##online_address", online.address(), OnlineRoom::kAddressSize,
                                    record.codes ? "Code or address" : "The host's address", 190)) {
-                  ini.set(kSection, "address", online_address);
+                  ini.set(kSection, "address", online.address());
                   ini.save();
                 }
                 ImGui::SetCursorScreenPos(ImVec2(at.x + ui::px(200), at.y));
-                const std::string target = trimmed_target(online_address);
+                const std::string target = trimmed_target(online.address());
                 if (ui::button("Join", ui::Kind::secondary, 130, can_play && !target.empty(), 36)) {
-                  play(game, join_arguments(record, target, false), false);
+                  launcher.play(game, online.join_arguments(record, target, false));
                 }
               });
   end_card(card);
 
   if (!library && !record.room_address.empty()) {
     ui::gap(24);
-    invitations_card(width);
-    room_card(width, {game});
+    invitations_card(online, width);
+    room_card(online, width, {game});
   }
-  if (!record.lobby_address.empty() && offered(record.list_word)) lobby_card(game, width, can_play);
+  if (!record.lobby_address.empty() && offered(record.list_word)) lobby_card(online, game, width, can_play);
 }
 
-void App::arcade_row(const Card& card, const Online& record, bool first) {
+void arcade_row(OnlineRoom& online, const Card& card, const Online& record, bool first) {
+  recomp::Ini& ini = online.launcher().settings();
   bool first_row = first;
   if (offered(record.spectators_word)) {
     setting_row(card, first_row, "Allow spectators",
                 "Let viewers watch your running match from the public lobby. Viewers cannot control the players.",
                 42, 24, [&](ImVec2) {
-                  const bool on = spectators_on(record);
+                  const bool on = online.spectators_on(record);
                   if (ui::toggle("##online_spectators", on)) {
                     ini.set(kSection, "spectators", on ? "0" : "1");
                     ini.save();
@@ -132,7 +140,7 @@ void App::arcade_row(const Card& card, const Online& record, bool first) {
               "choose.",
         {fallback});
     setting_row(card, first_row, "Input delay", note.c_str(), 190, 36, [&](ImVec2) {
-      int chosen = delay_chosen(record);
+      int chosen = online.delay_chosen(record);
       if (ui::dropdown("##online_delay", entries, &chosen, 190)) {
         ini.set(kSection, "delay", std::to_string(chosen));
         ini.save();

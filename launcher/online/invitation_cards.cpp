@@ -1,9 +1,8 @@
 #include "launcher/online/invitation_cards.h"
 
 #include <algorithm>
-#include <mutex>
 
-#include "launcher/app/app.h"
+#include "launcher/online/online_room.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
@@ -35,10 +34,14 @@ std::string set_phrase(const std::string& set) {
   return set;
 }
 
-void App::challenge_card(float width) {
+void challenge_card(OnlineRoom& online, float width) {
+  const OnlineRoom::Challenge& challenge = online.challenge();
+  const OnlineRoom::Joining& joining = online.joining();
+  const std::string& challenge_note = online.challenge_note();
   const bool pending = !challenge.to.empty();
   const bool waiting = !joining.from.empty();
-  const bool noted = !challenge_note.empty() && now_ms() - challenge_note_at < kChallengeNoteMs;
+  const bool noted =
+      !challenge_note.empty() && online.launcher().now_ms() - online.challenge_note_at() < kChallengeNoteMs;
   if (!pending && !waiting && !noted) return;
   card_title("CHALLENGE");
   Card card = open_card(width, false);
@@ -54,21 +57,23 @@ void App::challenge_card(float width) {
     first = challenge_note;
   }
   setting_row(card, true, first.c_str(), second, pending ? 130.0f : 0.0f, pending ? 36.0f : 0.0f, [&](ImVec2) {
-    if (pending && ui::button("Cancel##challenge", ui::Kind::secondary, 130, true, 36)) cancel_challenge();
+    if (pending && ui::button("Cancel##challenge", ui::Kind::secondary, 130, true, 36)) online.cancel_challenge();
   });
   end_card(card);
   ui::gap(24);
 }
 
-void App::invitations_card(float width) {
+void invitations_card(OnlineRoom& online, float width) {
+  OnlineLauncher& launcher = online.launcher();
+  const std::vector<std::string>& handled_invitations = online.handled_invitations();
   std::vector<Invitation> shown;
-  for (const Invitation& invitation : room.invitations) {
+  for (const Invitation& invitation : online.room().invitations) {
     if (std::find(handled_invitations.begin(), handled_invitations.end(), invitation.code) ==
         handled_invitations.end()) {
       shown.push_back(invitation);
     }
   }
-  challenge_card(width);
+  challenge_card(online, width);
   if (shown.empty()) return;
   card_title("INVITATIONS");
   Card card = open_card(width, false);
@@ -78,17 +83,14 @@ void App::invitations_card(float width) {
   for (size_t i = 0; i < shown.size(); ++i) {
     const Invitation& invitation = shown[i];
     ImGui::PushID(static_cast<int>(i));
-    size_t slot = slots.size();
-    for (size_t s = 0; s < slots.size(); ++s) {
-      if (room_game(s) == invitation.game) slot = s;
+    size_t slot = launcher.game_count();
+    for (size_t s = 0; s < launcher.game_count(); ++s) {
+      if (online.room_game(s) == invitation.game) slot = s;
     }
-    const bool found = slot < slots.size();
+    const bool found = slot < launcher.game_count();
     bool usable = false;
-    if (found) {
-      std::lock_guard<std::mutex> lock(result_mutex);
-      usable = !slots[slot]->checking.load() && slots[slot]->check.state != 2;
-    }
-    const std::string title = found ? slots[slot]->title : invitation.title;
+    if (found) usable = launcher.game_usable(slot);
+    const std::string title = found ? launcher.game_title(slot) : invitation.title;
     const std::string set = set_phrase(invitation.set);
     const std::string first =
         set.empty() ? recomp::i18n::TrFormat("{} invites you to {}", {invitation.name, title})
@@ -108,24 +110,24 @@ void App::invitations_card(float width) {
       if (!found) {
         ui::button("Accept", ui::Kind::primary, kAcceptWidth, false, 36);
       } else if (usable) {
-        const bool enabled = can_play(slot) && (!invitation.ask || joining.from.empty());
+        const bool enabled = launcher.can_play(slot) && (!invitation.ask || online.joining().from.empty());
         if (ui::button("Accept", ui::Kind::primary, kAcceptWidth, enabled, 36)) {
           if (invitation.ask) {
-            accept_challenge(0, invitation);
+            online.accept_challenge(0, invitation);
           } else {
-            accept_invitation(slot, invitation);
+            online.accept_invitation(slot, invitation);
           }
         }
-      } else if (ui::button("Add…", ui::Kind::secondary, kAcceptWidth, !slots[slot]->checking.load(), 36)) {
+      } else if (ui::button("Add…", ui::Kind::secondary, kAcceptWidth, !launcher.game_checking(slot), 36)) {
         // SDL has no file dialog: the launcher's own chooser serves mouse and pad alike.
-        open_browser(slot, false);
+        launcher.choose_file(slot);
       }
       float x = at.x + ui::px(kAcceptWidth + kButtonGap);
       ImGui::SetCursorScreenPos(ImVec2(x, at.y));
-      if (ui::button("Decline", ui::Kind::secondary, kDeclineWidth, true, 36)) decline_invitation(invitation);
+      if (ui::button("Decline", ui::Kind::secondary, kDeclineWidth, true, 36)) online.decline_invitation(invitation);
       x += ui::px(kDeclineWidth + kButtonGap);
       ImGui::SetCursorScreenPos(ImVec2(x, at.y));
-      if (ui::button("Block", ui::Kind::secondary, kBlockWidth, true, 36)) block(invitation.from);
+      if (ui::button("Block", ui::Kind::secondary, kBlockWidth, true, 36)) online.block(invitation.from);
     });
     ImGui::PopID();
   }

@@ -1,6 +1,6 @@
 // Joining a match its host kept out of the lobby: the JOIN WITH A CODE card asks the service what
-// the code names on a job of its own and starts the matching game, or says why it cannot. The card
-// and its control are members of launcher::App (launcher/app/app.h); the pure steps are here.
+// the code names on a job of its own and starts the matching game, or says why it cannot. The
+// lookup is launcher::OnlineRoom's; the card, its control and the pure steps are here.
 #pragma once
 
 #include <string>
@@ -9,6 +9,8 @@
 
 namespace launcher {
 
+class OnlineRoom;
+
 // The code as the service takes it: ASCII letters, digits and '-', in order.
 std::string cleaned_code(const char* typed);
 
@@ -16,5 +18,10 @@ std::string cleaned_code(const char* typed);
 // library holds the answer's game. Empty when the game can start.
 std::string code_answer_note(const CodeLookup& answer, bool game_found, bool can_start,
                              const std::string& game_title, const std::string& file_word);
+
+// The card (width in screen pixels), which takes a finished lookup's answer first, and its field
+// with the Join (or Add…) button.
+void join_code_card(OnlineRoom& online, float width);
+void join_code_control(OnlineRoom& online);
 
 }  // namespace launcher

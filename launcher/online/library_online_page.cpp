@@ -4,15 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "launcher/app/app.h"
+#include "launcher/online/host_join_card.h"
+#include "launcher/online/invitation_cards.h"
+#include "launcher/online/join_code.h"
+#include "launcher/online/online_args.h"
 #include "launcher/online/online_feature_rows.h"
+#include "launcher/online/online_page.h"
+#include "launcher/online/online_room.h"
+#include "launcher/online/room_card.h"
+#include "launcher/online/you_card.h"
 #include "launcher/pages/card.h"
-#include "launcher/pages/feature_rows.h"
 #include "launcher/ui/dropdown.h"
 #include "launcher/ui/text_inputs.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
+#include "shared/settings/ini.h"
 
 namespace launcher {
 namespace {
@@ -35,6 +42,9 @@ bool title_before(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+// The divider between two rows of a card, as the feature lists draw it (launcher/pages/feature_rows.cpp).
+void row_divider(float width);
+
 std::string match_status(const OpenMatch& match) {
   std::string status;
   if (match.watching) {
@@ -48,9 +58,13 @@ std::string match_status(const OpenMatch& match) {
   return status;
 }
 
-void App::online_page(float width) {
+void library_online_page(OnlineRoom& online, float width) {
+  OnlineLauncher& launcher = online.launcher();
+  const OnlineLibrary* library = launcher.library();
+  const Description* description = launcher.description();
+  recomp::Ini& ini = launcher.settings();
   const ui::Palette& p = *ui::palette();
-  load_online();
+  online.load();
   ui::text("Online", ui::Font::semibold, 28.0f, p.text);
   if (library && !library->online_note.empty()) {
     ui::gap(8);
@@ -59,59 +73,50 @@ void App::online_page(float width) {
   }
   ui::gap(26);
 
-  for (size_t i = 0; i < slots.size(); ++i) {
-    Slot& slot = *slots[i];
-    if (!slot.message_flag) continue;
-    if (online_elsewhere(i) < 0) {
-      slot.message_flag = false;
-      slot.message.clear();
-      continue;
-    }
-    const std::string line = slot.title + ": " + slot.message;
+  for (const std::string& line : launcher.held_back_starts()) {
     ui::text(line.c_str(), ui::Font::regular, 12.5f, p.danger, width / ui::scale());
     ui::gap(16);
   }
 
   std::vector<size_t> hostable;
-  for (size_t game : titled()) {
-    if (slots[game]->description && slots[game]->description->online.host_word && can_play(game)) hostable.push_back(game);
+  for (size_t game : launcher.listed()) {
+    const Description* d = launcher.game_description(game);
+    if (d && d->online.host_word && launcher.can_play(game)) hostable.push_back(game);
   }
 
-  if (update_news() && !(description && description->look == 1) && updater) {
+  if (launcher.update_news() && !(description && description->look == 1)) {
     ui::text("NEW VERSION", ui::Font::semibold, 12.5f, p.accent);
     ui::gap(10);
     const Card card = open_card(width, true);
-    const std::string title = TrFormat("Version {} is out", {updater->status().version});
+    const std::string title = TrFormat("Version {} is out", {launcher.update_version()});
     setting_row(card, true, title.c_str(),
                 "Both players of a match need the same version. Update to play the players who have the new one.", 130,
                 36, [&](ImVec2) {
-                  if (ui::button("Update…", ui::Kind::primary, 130, true, 36)) page = 0;
+                  if (ui::button("Update…", ui::Kind::primary, 130, true, 36)) launcher.open_update_page();
                 });
     end_card(card);
     ui::gap(24);
   }
   const bool has_room = library && !library->room_address.empty();
-  if (has_room) invitations_card(width);
-  if (online_name[0] == '\0') name_row_shown = true;
-  follow_lobby(library ? library->lobby_address : std::string());
+  if (has_room) invitations_card(online, width);
+  if (online.name()[0] == '\0') online.show_name_row();
+  online.follow_lobby(library ? library->lobby_address : std::string());
 
-  auto usable = [&](size_t game) {
-    std::lock_guard<std::mutex> lock(result_mutex);
-    return !slots[game]->checking.load() && slots[game]->check.state != 2;
-  };
+  auto usable = [&](size_t game) { return launcher.game_usable(game); };
+  const std::vector<OpenMatch>& lobby = online.lobby();
   bool joinable = false;
   for (const OpenMatch& match : lobby) {
-    for (size_t g = 0; g < slots.size(); ++g) {
-      if (slots[g]->id == match.game && version_matches(match.version) && usable(g)) joinable = true;
+    for (size_t g = 0; g < launcher.game_count(); ++g) {
+      if (launcher.game_id(g) == match.game && version_matches(match.version) && usable(g)) joinable = true;
     }
   }
-  live_label("ONLINE MATCHES", lobby_job.valid(), width);
+  live_label(online, "ONLINE MATCHES", online.lobby_busy(), width);
   {
     const Card card = open_card(width, joinable);
     if (lobby.empty()) {
-      if (lobby_failed) {
+      if (online.lobby_failed()) {
         empty_row(card, "Couldn't reach the online service.", false);
-      } else if (lobby_time == 0) {
+      } else if (online.lobby_time() == 0) {
         empty_row(card, "Looking…", true);
       } else {
         empty_row(card, "None right now. They show here as players host them, a few seconds after.", false);
@@ -119,19 +124,20 @@ void App::online_page(float width) {
     }
     bool first = true;
     int row_id = 0;
-    for (size_t game : order) {
-      Slot& slot = *slots[game];
+    for (size_t game : launcher.order()) {
+      const std::string& id = launcher.game_id(game);
+      const std::string& title = launcher.game_title(game);
       for (const OpenMatch& match : lobby) {
-        if (match.game != slot.id) continue;
+        if (match.game != id) continue;
         const bool is_usable = usable(game);
-        const bool play_now = is_usable && slot.has_program() && !slot.process.running();
+        const bool play_now = is_usable && launcher.game_has_program(game) && !launcher.game_running(game);
         const bool differs = !version_matches(match.version);
-        std::string note = slot.title + ": " + match_status(match);
+        std::string note = title + ": " + match_status(match);
         if (!match.version.empty()) note += TrFormat(". Version {}", {match.version});
         if (differs) {
           note += TrFormat(" (you have {}): both need the same version to play.", {own_version()});
         } else if (!is_usable) {
-          note += TrFormat(". Add your {} {} to join.", {slot.title, Tr(library ? library->file_word.c_str() : "")});
+          note += TrFormat(". Add your {} {} to join.", {title, Tr(library ? library->file_word.c_str() : "")});
         }
         ImGui::PushID(row_id++);
         setting_row(card, first, match.name.c_str(), note.c_str(), 130, 36, [&](ImVec2) {
@@ -139,13 +145,13 @@ void App::online_page(float width) {
           if (differs) {
             ui::button(label, ui::Kind::secondary, 130, false, 36);
           } else if (is_usable) {
-            const Online& record = slot.description->online;
+            const Online& record = launcher.game_description(game)->online;
             const bool enabled = play_now && (!match.watching || record.watch_word);
             if (ui::button(label, ui::Kind::primary, 130, enabled, 36)) {
-              play(game, join_arguments(record, match.code, match.watching), false);
+              launcher.play(game, online.join_arguments(record, match.code, match.watching));
             }
-          } else if (ui::button("Add…", ui::Kind::secondary, 130, !slot.checking.load(), 36)) {
-            open_browser(game, false);
+          } else if (ui::button("Add…", ui::Kind::secondary, 130, !launcher.game_checking(game), 36)) {
+            launcher.choose_file(game);
           }
         });
         ImGui::PopID();
@@ -153,13 +159,14 @@ void App::online_page(float width) {
       }
     }
     for (const OpenMatch& match : lobby) {
-      const bool known = std::any_of(slots.begin(), slots.end(), [&](const auto& s) { return s->id == match.game; });
+      bool known = false;
+      for (size_t g = 0; g < launcher.game_count() && !known; ++g) known = launcher.game_id(g) == match.game;
       if (known) continue;
       const std::string note = (match.title.empty() ? match.game : match.title) + ": " + match_status(match) +
                                TrFormat(". Not in your version of {}: update to play it.", {"Kestrune"});
       ImGui::PushID(row_id++);
       setting_row(card, first, match.name.c_str(), note.c_str(), 130, 36, [&](ImVec2) {
-        if (ui::button("Update…", ui::Kind::secondary, 130, true, 36)) page = 0;
+        if (ui::button("Update…", ui::Kind::secondary, 130, true, 36)) launcher.open_update_page();
       });
       ImGui::PopID();
       first = false;
@@ -168,9 +175,9 @@ void App::online_page(float width) {
   }
   ui::gap(24);
 
-  std::vector<FeatureRow> host_rows, match_rows;
-  for (FeatureRow& row : online_feature_rows()) {
-    const bool host = !library->host_feature_keys.empty() && host_feature(row.info->key, library->host_feature_keys);
+  std::vector<OnlineFeature> host_rows, match_rows;
+  for (OnlineFeature& row : launcher.online_features()) {
+    const bool host = !library->host_feature_keys.empty() && host_feature(row.key, library->host_feature_keys);
     (host ? host_rows : match_rows).push_back(std::move(row));
   }
 
@@ -179,15 +186,15 @@ void App::online_page(float width) {
   {
     const Card card = open_card(width, false);
     bool first = true;
-    if (name_row_shown) {
+    if (online.name_row_shown()) {
       const char* note = has_room ? "With a name, the matches you host are listed in the lobby under it, and you're in "
                                     "the waiting room below. Without one, your matches are joined only by their code."
                                   : "With a name, the matches you host are listed in the lobby under it. Without one, "
                                     "they're joined only by their code.";
       setting_row(card, true, "Your name", note, 190, 36, [&](ImVec2 at) {
         ImGui::SetCursorScreenPos(at);
-        if (ui::text_field("##online_page_name", online_name, sizeof online_name, "Your name", 190)) {
-          ini.set(kSection, "name", online_name);
+        if (ui::text_field("##online_page_name", online.name(), OnlineRoom::kNameSize, "Your name", 190)) {
+          ini.set(kSection, "name", online.name());
           ini.save();
         }
       });
@@ -197,24 +204,25 @@ void App::online_page(float width) {
       setting_row(card, first, "No game to host yet", "Choose a game's ROM set on its page first.", 0, 0, [](ImVec2) {});
     } else {
       std::vector<size_t> sorted = hostable;
-      std::stable_sort(sorted.begin(), sorted.end(),
-                       [&](size_t a, size_t b) { return title_before(slots[a]->title, slots[b]->title); });
+      std::stable_sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) {
+        return title_before(launcher.game_title(a), launcher.game_title(b));
+      });
       const std::string chosen = ini.get(kSection, "game");
       int position = 0;
       std::vector<std::string> titles;
       for (size_t i = 0; i < sorted.size(); ++i) {
-        titles.push_back(slots[sorted[i]]->title);
-        if (slots[sorted[i]]->id == chosen) position = static_cast<int>(i);
+        titles.push_back(launcher.game_title(sorted[i]));
+        if (launcher.game_id(sorted[i]) == chosen) position = static_cast<int>(i);
       }
       const size_t game = sorted[static_cast<size_t>(position)];
-      const long elsewhere = online_elsewhere(game);
-      const bool running = slots[game]->process.running();
+      const long elsewhere = launcher.online_elsewhere(game);
+      const bool running = launcher.game_running(game);
       std::string note;
       if (elsewhere >= 0) {
-        note = online_busy(static_cast<size_t>(elsewhere));
-      } else if (running && slots[game]->online_kind == 1) {
+        note = launcher.online_busy(static_cast<size_t>(elsewhere));
+      } else if (running && launcher.game_online_kind(game) == 1) {
         note = TrFormat("You're hosting a match in {}. It's listed above for others to join, under your name.",
-                        {slots[game]->title});
+                        {launcher.game_title(game)});
       } else {
         note = Tr("In the game chosen. It's listed above for others to join, under your name.");
       }
@@ -223,56 +231,54 @@ void App::online_page(float width) {
         int picked = position;
         if (ui::dropdown("##online_game", titles, &picked, 260) && picked >= 0 &&
             static_cast<size_t>(picked) < sorted.size()) {
-          ini.set(kSection, "game", slots[sorted[static_cast<size_t>(picked)]]->id);
+          ini.set(kSection, "game", launcher.game_id(sorted[static_cast<size_t>(picked)]));
           ini.save();
         }
         ImGui::SameLine(0, 10 * ui::scale());
         if (ui::button("Host", ui::Kind::primary, 130, elsewhere < 0 && !running, 36)) {
-          play(game, host_arguments(slots[game]->description->online), false);
+          launcher.play(game, online.host_arguments(launcher.game_description(game)->online));
         }
       });
     }
-    for (const FeatureRow& row : host_rows) {
+    for (const OnlineFeature& row : host_rows) {
       row_divider(width);
-      online_feature_row(width, row);
+      launcher.online_feature_row(width, row.index);
     }
     end_card(card);
   }
 
-  if (has_room) room_card(width, hostable);
+  if (has_room) room_card(online, width, hostable);
 
   if (!match_rows.empty()) {
     ui::gap(24);
     ui::text("IN A MATCH", ui::Font::semibold, 12.5f, p.text_secondary);
     ui::gap(10);
     std::vector<std::string> sections;
-    for (const FeatureRow& row : match_rows) {
-      if (std::find(sections.begin(), sections.end(), row.info->section) == sections.end()) {
-        sections.push_back(row.info->section);
-      }
+    for (const OnlineFeature& row : match_rows) {
+      if (std::find(sections.begin(), sections.end(), row.section) == sections.end()) sections.push_back(row.section);
     }
     for (const std::string& section : sections) {
       const Card card = open_card(width, false);
       bool first = true;
-      for (const FeatureRow& row : match_rows) {
-        if (row.info->section != section) continue;
+      for (const OnlineFeature& row : match_rows) {
+        if (row.section != section) continue;
         if (!first) row_divider(width);
         first = false;
-        online_feature_row(width, row);
+        launcher.online_feature_row(width, row.index);
       }
       end_card(card);
       ui::gap(24);
     }
   }
 
-  if (library && !library->code_lookup_address.empty()) join_code_card(width);
-  you_card(width);
+  if (library && !library->code_lookup_address.empty()) join_code_card(online, width);
+  you_card(online, width);
   if (!hostable.empty()) {
     ui::gap(24);
     ui::text("HOSTING SETTINGS", ui::Font::semibold, 12.5f, p.text_secondary);
     ui::gap(10);
     const Card card = open_card(width, false);
-    arcade_row(card, slots[hostable.front()]->description->online, true);
+    arcade_row(online, card, launcher.game_description(hostable.front())->online, true);
     end_card(card);
   }
 }

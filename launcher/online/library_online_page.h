@@ -1,5 +1,5 @@
-// The library layout's Online page: online play for every listed game, drawn by App::online_page
-// (launcher/app/app.h). The match rows' status text is here, which the tests read.
+// The library layout's Online page: online play for every listed game, drawn from the online part.
+// The match rows' status text is here, which the tests read.
 #pragma once
 
 #include <string>
@@ -7,6 +7,11 @@
 #include "shared/service/lobby.h"
 
 namespace launcher {
+
+class OnlineRoom;
+
+// The page, width in screen pixels.
+void library_online_page(OnlineRoom& online, float width);
 
 // "waiting for a player", "waiting {} min" or "match in progress", then the ping when known.
 std::string match_status(const OpenMatch& match);

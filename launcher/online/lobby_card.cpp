@@ -5,8 +5,9 @@
 #include <future>
 #include <utility>
 
-#include "launcher/app/app.h"
 #include "launcher/online/online_args.h"
+#include "launcher/online/online_page.h"
+#include "launcher/online/online_room.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
@@ -36,61 +37,63 @@ std::string lobby_note(const OpenMatch& match) {
   if (match.ping >= 0) note += TrFormat(". Ping ~{} ms", {std::to_string(match.ping)});
   if (!match.version.empty()) {
     note += TrFormat(". Version {}", {match.version});
-    if (!App::version_matches(match.version)) {
-      note += TrFormat(" (you have {}): both need the same version.", {App::own_version()});
+    if (!version_matches(match.version)) {
+      note += TrFormat(" (you have {}): both need the same version.", {own_version()});
     }
   }
   return note;
 }
 
-void App::follow_lobby(const std::string& address) {
-  const uint64_t now = now_ms();
+void OnlineRoom::follow_lobby(const std::string& address) {
+  const uint64_t now = launcher_.now_ms();
   // The library's own lobby can come with the waiting room's answers instead; this build has none.
   const bool library_lobby = false;
-  if (lobby_job.valid() && lobby_job.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-    std::pair<bool, std::vector<OpenMatch>> answer = lobby_job.get();
-    lobby_failed = !answer.first;
-    if (answer.first) lobby = std::move(answer.second);
-    lobby_time = now;
+  if (lobby_job_.valid() && lobby_job_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    std::pair<bool, std::vector<OpenMatch>> answer = lobby_job_.get();
+    lobby_failed_ = !answer.first;
+    if (answer.first) lobby_ = std::move(answer.second);
+    lobby_time_ = now;
   }
-  if (address != followed_lobby) {
-    followed_lobby = address;
-    lobby.clear();
-    lobby_failed = false;
-    lobby_time = 0;
-    if (library_lobby && in_room) room_answered = 0;
-    if (lobby_job.valid()) return;
+  if (address != followed_lobby_) {
+    followed_lobby_ = address;
+    lobby_.clear();
+    lobby_failed_ = false;
+    lobby_time_ = 0;
+    if (library_lobby && in_room_) room_answered_ = 0;
+    if (lobby_job_.valid()) return;
   }
-  if (lobby_job.valid() || (library_lobby && in_room && room_lobby)) return;
-  if (lobby_time != 0) {
-    const int refresh = online_refresh();
-    if (refresh == 0) return;
-    const int period = window_focused() ? refresh : std::max(refresh, kBackgroundSeconds);
-    if (now - lobby_time <= static_cast<uint64_t>(period) * 1000) return;
+  if (lobby_job_.valid() || (library_lobby && in_room_ && room_lobby_)) return;
+  if (lobby_time_ != 0) {
+    const int seconds = refresh();
+    if (seconds == 0) return;
+    const int period = launcher_.focused() ? seconds : std::max(seconds, kBackgroundSeconds);
+    if (now - lobby_time_ <= static_cast<uint64_t>(period) * 1000) return;
   }
   // The job owns its copy of the address and touches nothing of the launcher; releasing an
   // unfinished job's future waits for it, so closing waits out a fetch under way.
-  lobby_job = std::async(std::launch::async, [address] {
+  lobby_job_ = std::async(std::launch::async, [address] {
     std::vector<OpenMatch> matches;
     const bool ok = fetch_lobby(address, matches);
     return std::make_pair(ok, std::move(matches));
   });
 }
 
-void App::lobby_card(size_t slot, float width, bool can_play) {
-  if (slot >= slots.size() || !slots[slot]->description) return;
-  follow_lobby(slots[slot]->description->online.lobby_address);
+void lobby_card(OnlineRoom& online, size_t slot, float width, bool can_play) {
+  OnlineLauncher& launcher = online.launcher();
+  if (slot >= launcher.game_count() || !launcher.game_description(slot)) return;
+  online.follow_lobby(launcher.game_description(slot)->online.lobby_address);
   const ui::Palette& p = *ui::palette();
   ui::gap(24);
-  live_label("ONLINE MATCHES", lobby_job.valid(), width);
+  live_label(online, "ONLINE MATCHES", online.lobby_busy(), width);
+  const std::vector<OpenMatch>& lobby = online.lobby();
   ui::text("Join a waiting match to play, or Watch a running match whose host allows spectators.", ui::Font::regular,
            12.5f, p.text_secondary, width / ui::scale());
   ui::gap(10);
   Card card = open_card(width, false);
   if (lobby.empty()) {
-    if (lobby_failed) {
+    if (online.lobby_failed()) {
       empty_row(card, "Couldn't reach the online service.", false);
-    } else if (lobby_time == 0) {
+    } else if (online.lobby_time() == 0) {
       empty_row(card, "Looking…", true);
     } else {
       empty_row(card, "None right now. They show here as players host them in the lobby, a few seconds after.", false);
@@ -103,18 +106,18 @@ void App::lobby_card(size_t slot, float width, bool can_play) {
     ImGui::PushID(static_cast<int>(i));
     const std::string note = lobby_note(match);
     setting_row(card, i == 0, match.name.c_str(), note.c_str(), 130, 36,
-                [&](ImVec2) { lobby_button(slot, match, can_play); });
+                [&](ImVec2) { lobby_button(online, slot, match, can_play); });
     ImGui::PopID();
   }
   end_card(card);
 }
 
-void App::lobby_button(size_t slot, const OpenMatch& match, bool can_play) {
-  const Online& record = slots[slot]->description->online;
+void lobby_button(OnlineRoom& online, size_t slot, const OpenMatch& match, bool can_play) {
+  const Online& record = online.launcher().game_description(slot)->online;
   const bool differs = !version_matches(match.version);
   const bool enabled = can_play && (match.watching && !differs ? offered(record.watch_word) : !differs);
   if (ui::button(match.watching ? "Watch" : "Join", ui::Kind::secondary, 130, enabled, 36)) {
-    play(slot, join_arguments(record, match.code, match.watching), false);
+    online.launcher().play(slot, online.join_arguments(record, match.code, match.watching));
   }
 }
 

@@ -1,6 +1,6 @@
 // The library online page's feature rows: the features of the library's online section that some
-// game carries, each written into the settings.ini of every game carrying it. Members of
-// launcher::App (launcher/app/app.h); the split into host and in-match rows is here.
+// game carries, each written into the settings.ini of every game carrying it. The launcher lists
+// and draws them (OnlineLauncher::online_features); the split into host and in-match rows is here.
 #pragma once
 
 #include <string>

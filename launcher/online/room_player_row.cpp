@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "launcher/app/app.h"
 #include "launcher/online/challenges.h"
+#include "launcher/online/online_args.h"
+#include "launcher/online/online_room.h"
 #include "launcher/ui/flags.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
@@ -20,7 +21,9 @@ bool offered(const char* word) { return word && *word; }
 
 }  // namespace
 
-std::string App::room_player_note(const RoomPlayer& player, bool other, size_t invite_game, bool has_name) const {
+std::string room_player_note(const OnlineRoom& online, const RoomPlayer& player, bool other, size_t invite_game,
+                             bool has_name) {
+  const OnlineLauncher& launcher = online.launcher();
   using recomp::i18n::Tr;
   using recomp::i18n::TrFormat;
   std::vector<std::string> parts;
@@ -34,11 +37,13 @@ std::string App::room_player_note(const RoomPlayer& player, bool other, size_t i
                     TrFormat(" (you have {}): both need the same version.", {own_version()}));
   }
   if (!other) {
-    parts.push_back(challenge_said(player));
+    parts.push_back(online.challenge_said(player));
     std::string sentence;
-    if (invite_game < slots.size()) {
-      const bool has = std::find(player.games.begin(), player.games.end(), room_game(invite_game)) != player.games.end();
-      sentence = TrFormat(has ? "Has {}." : "Hasn't added {} yet: they can when invited.", {slots[invite_game]->title});
+    if (invite_game < launcher.game_count()) {
+      const bool has =
+          std::find(player.games.begin(), player.games.end(), online.room_game(invite_game)) != player.games.end();
+      sentence =
+          TrFormat(has ? "Has {}." : "Hasn't added {} yet: they can when invited.", {launcher.game_title(invite_game)});
     }
     if (!has_name) sentence += (sentence.empty() ? "" : " ") + std::string(Tr("Give yourself a name to invite."));
     parts.push_back(sentence);
@@ -52,31 +57,34 @@ std::string App::room_player_note(const RoomPlayer& player, bool other, size_t i
   return note;
 }
 
-void App::room_player_actions(const RoomPlayer& player, bool other, bool has_name, const Online* record,
-                              size_t invite_game) {
+void room_player_actions(OnlineRoom& online, const RoomPlayer& player, bool other, bool has_name, const Online* record,
+                         size_t invite_game) {
+  OnlineLauncher& launcher = online.launcher();
+  const OnlineRoom::Challenge& challenge = online.challenge();
+  const Room& room = online.room();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + ui::px(7)));
-  flags::draw(window ? SDL_GetRenderer(window) : nullptr, player.country, 22);
+  flags::draw(launcher.renderer(), player.country, 22);
   ImGui::SetCursorScreenPos(ImVec2(at.x + ui::px(44), at.y));
 
   if (player.asks && challenge.to == player.id) {
-    if (ui::button("Cancel", ui::Kind::secondary, 130, true, 36)) cancel_challenge();
+    if (ui::button("Cancel", ui::Kind::secondary, 130, true, 36)) online.cancel_challenge();
   } else {
     bool enabled = false;
-    if (player.asks && (!challenge.to.empty() || !joining.from.empty() || player.away || player.busy)) {
+    if (player.asks && (!challenge.to.empty() || !online.joining().from.empty() || player.away || player.busy)) {
       enabled = false;
     } else {
       // An invitation names both room ids on the game's command line.
       enabled = !other && has_name && record && offered(record->invite_word) && room_id_usable(room.id) &&
-                room_id_usable(player.id) && can_play(invite_game);
+                room_id_usable(player.id) && launcher.can_play(invite_game);
     }
     if (ui::button("Invite", ui::Kind::secondary, 130, enabled, 36)) {
-      const std::string game = room_game(invite_game);
+      const std::string game = online.room_game(invite_game);
       const Invitation* taken = nullptr;
       for (const Invitation& invitation : room.invitations) {
         if (invitation.from == player.id && invitation.game == game &&
-            std::find(handled_invitations.begin(), handled_invitations.end(), invitation.code) ==
-                handled_invitations.end()) {
+            std::find(online.handled_invitations().begin(), online.handled_invitations().end(), invitation.code) ==
+                online.handled_invitations().end()) {
           taken = &invitation;
         }
       }
@@ -84,20 +92,20 @@ void App::room_player_actions(const RoomPlayer& player, bool other, bool has_nam
         // They invited the player already: answer theirs rather than invite again.
         const Invitation invitation = *taken;
         if (invitation.ask) {
-          accept_challenge(0, invitation);
+          online.accept_challenge(0, invitation);
         } else {
-          accept_invitation(invite_game, invitation);
+          online.accept_invitation(invite_game, invitation);
         }
       } else if (player.asks) {
-        start_challenge(invite_game, player);
+        online.start_challenge(invite_game, player);
       } else {
-        const std::vector<std::string> words = invite_arguments(*record, player);
-        if (!words.empty()) play(invite_game, words, false);
+        const std::vector<std::string> words = online.invite_arguments(*record, player);
+        if (!words.empty()) launcher.play(invite_game, words);
       }
     }
   }
   ImGui::SameLine(0, ui::px(10));
-  if (ui::button("Block", ui::Kind::secondary, 100, true, 36)) block(player.id);
+  if (ui::button("Block", ui::Kind::secondary, 100, true, 36)) online.block(player.id);
 }
 
 }  // namespace launcher

@@ -9,9 +9,11 @@
 #include <future>
 #include <utility>
 
-#include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
+#include "launcher/online/online_args.h"
+#include "launcher/online/online_room.h"
 #include "launcher/ui/flags.h"
+#include "shared/settings/ini.h"
 
 namespace launcher {
 namespace {
@@ -63,39 +65,47 @@ std::vector<std::string> blocked_ids(const std::string& stored) {
   return ids;
 }
 
-bool App::room_away() const {
-  return last_active != 0 && now_ms() - last_active > kRoomAwayAfterMs;
+std::optional<std::string> OnlineRoom::room_url() const {
+  // The library record carries no room of its own yet; the game's is the one room.
+  const std::string& room = launcher_.description()->online.room_address;
+  if (room.empty()) return std::nullopt;
+  return room;
 }
 
-std::string App::room_secret() const { return ini.get(kSection, "room"); }
+bool OnlineRoom::room_away() const {
+  const uint64_t last_active = launcher_.last_active();
+  return last_active != 0 && launcher_.now_ms() - last_active > kRoomAwayAfterMs;
+}
 
-void App::follow_room(bool on) {
+std::string OnlineRoom::room_secret() const { return launcher_.settings().get(kSection, "room"); }
+
+void OnlineRoom::follow_room(bool on) {
   const std::string address = room_url().value_or(std::string());
   // A clock that reads 0 would look like "check in at once": the stamps start at 1.
-  const uint64_t now = std::max<uint64_t>(now_ms(), 1);
-  if (last_active == 0 || any_running()) last_active = now;
+  const uint64_t now = std::max<uint64_t>(launcher_.now_ms(), 1);
+  if (launcher_.last_active() == 0 || launcher_.any_running()) launcher_.set_last_active(now);
 
-  if (ready(accept_job)) {
-    const bool accepted = accept_job.get();
-    if (!accepted && !joining.from.empty()) {
-      challenge_noted("{}'s challenge is over: they took it back, or it ran out.", joining.name, now);
-      joining = Joining();
+  if (ready(accept_job_)) {
+    const bool accepted = accept_job_.get();
+    if (!accepted && !joining_.from.empty()) {
+      challenge_noted("{}'s challenge is over: they took it back, or it ran out.", joining_.name, now);
+      joining_ = Joining();
     }
   }
 
-  if (ready(room_job)) {
-    Room answer = room_job.get();
-    if (!in_room) {
+  if (ready(room_job_)) {
+    Room answer = room_job_.get();
+    if (!in_room_) {
       // The room was left while this check-in was under way: the leave waited for it. The stamp
       // stays 0, so that coming back checks in at once.
       if (answer.ok) room_leave(address, room_secret());
     } else {
-      room_answered = now;
+      room_answered_ = now;
       if (answer.ok) {
         take_room_answer(std::move(answer));
       } else {
         // The lists stay as they were; only the flag says the room could not be reached.
-        room.ok = false;
+        room_.ok = false;
       }
     }
   }
@@ -104,41 +114,43 @@ void App::follow_room(bool on) {
     leave_room(address);
     return;
   }
-  in_room = true;
-  uint64_t period = static_cast<uint64_t>(online_every());
-  if (!challenge.to.empty() || !joining.from.empty()) {
+  in_room_ = true;
+  uint64_t period = static_cast<uint64_t>(every());
+  if (!challenge_.to.empty() || !joining_.from.empty()) {
     period = kRoomPendingPeriodMs;
-  } else if (!room.ok) {
+  } else if (!room_.ok) {
     period = kRoomUnansweredPeriodMs;
   }
   // The period counts from the last answer taken, so a slow service is never asked twice at once.
-  if (!room_job.valid() && (room_answered == 0 || (now >= room_answered && now - room_answered >= period))) {
+  if (!room_job_.valid() && (room_answered_ == 0 || (now >= room_answered_ && now - room_answered_ >= period))) {
     start_check_in(address);
   }
 }
 
-void App::minimized() {
-  if (in_room) follow_room(!any_running());
+void OnlineRoom::minimized() {
+  if (in_room_) follow_room(!launcher_.any_running());
 }
 
-void App::start_check_in(const std::string& address) {
+void OnlineRoom::start_check_in(const std::string& address) {
   std::string secret = room_secret();
   if (secret.size() != kSecretLength) {
     secret = new_room_secret();
     if (!secret.empty()) {
-      keep_private(ini.path());
-      ini.set(kSection, "room", secret);
-      save_settings(ini);
+      recomp::Ini& settings = launcher_.settings();
+      keep_private(settings.path());
+      settings.set(kSection, "room", secret);
+      save_settings(settings);
     }
   }
-  load_online();
+  load();
 
+  const recomp::Ini& ini = launcher_.settings();
   RoomCheckIn check_in;
   check_in.secret = secret;
-  check_in.name = online_name;
+  check_in.name = name_;
   check_in.country = flags::known(ini.get(kSection, "country"));
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (can_play(i) || slots[i]->process.running()) check_in.games.push_back(room_game(i));
+  for (size_t i = 0; i < launcher_.game_count(); ++i) {
+    if (launcher_.can_play(i) || launcher_.game_running(i)) check_in.games.push_back(room_game(i));
   }
   check_in.protocol = room_protocol();
   check_in.version = own_version();
@@ -147,46 +159,47 @@ void App::start_check_in(const std::string& address) {
   // Only a library with a lobby of its own has the room carry the matches; this layout has none.
   check_in.lobby = false;
   check_in.away = room_away();
-  if (!challenge.to.empty()) {
-    check_in.ask_to = challenge.to;
-    check_in.ask_game = challenge.game;
-    check_in.ask_title = challenge.slot < slots.size() ? slots[challenge.slot]->title : challenge.game;
+  if (!challenge_.to.empty()) {
+    check_in.ask_to = challenge_.to;
+    check_in.ask_game = challenge_.game;
+    check_in.ask_title =
+        challenge_.slot < launcher_.game_count() ? launcher_.game_title(challenge_.slot) : challenge_.game;
   }
   // The job owns its copies and touches nothing of the launcher; releasing an unfinished job's
   // future waits for it, so closing the launcher waits out a check-in under way.
-  room_job = std::async(std::launch::async,
-                        [address, check_in = std::move(check_in)] { return room_check_in(address, check_in); });
+  room_job_ = std::async(std::launch::async,
+                         [address, check_in = std::move(check_in)] { return room_check_in(address, check_in); });
 }
 
-void App::take_room_answer(Room answer) {
-  keep_standing(handled_invitations, answer.invitations);
+void OnlineRoom::take_room_answer(Room answer) {
+  keep_standing(handled_invitations_, answer.invitations);
   bool arrived = false;
   for (const Invitation& invitation : answer.invitations) {
-    if (holds(handled_invitations, invitation.code) || holds(announced_invitations, invitation.code)) continue;
-    announced_invitations.push_back(invitation.code);
+    if (holds(handled_invitations_, invitation.code) || holds(announced_invitations_, invitation.code)) continue;
+    announced_invitations_.push_back(invitation.code);
     arrived = true;
   }
-  keep_standing(announced_invitations, answer.invitations);
-  if (arrived && ini.get("audio", "muted") != "1" && chime) chime();
+  keep_standing(announced_invitations_, answer.invitations);
+  if (arrived && launcher_.settings().get("audio", "muted") != "1" && chime_) chime_();
 
   // With the automatic refresh off the shown lists change only when the player asks.
-  if (online_refresh() == 0 && !room_refresh_asked && room.ok) {
-    answer.players = room.players;
-    answer.others = room.others;
+  if (refresh() == 0 && !room_refresh_asked_ && room_.ok) {
+    answer.players = room_.players;
+    answer.others = room_.others;
   }
-  room_refresh_asked = false;
-  room_lobby = answer.has_matches;
-  room = std::move(answer);
+  room_refresh_asked_ = false;
+  room_lobby_ = answer.has_matches;
+  room_ = std::move(answer);
   follow_challenges();
 }
 
-void App::leave_room(const std::string& address) {
-  if (!in_room) return;
-  in_room = false;
-  room = Room();
-  room_answered = 0;
+void OnlineRoom::leave_room(const std::string& address) {
+  if (!in_room_) return;
+  in_room_ = false;
+  room_ = Room();
+  room_answered_ = 0;
   // A check-in under way posts the leave when its answer comes, and only when that answer counts.
-  if (!room_job.valid()) room_leave(address, room_secret());
+  if (!room_job_.valid()) room_leave(address, room_secret());
 }
 
 }  // namespace launcher

@@ -1,8 +1,8 @@
 // The waiting room of the online service: while the room page is open the launcher checks in on a
 // job of its own every few seconds (faster while a challenge is pending, slower in the background),
 // takes the room's answers, chimes for new invitations and leaves when the page closes or a game
-// starts. The follower is a member of launcher::App (launcher/app/app.h); this header holds its
-// periods and the pieces of the check-in that the tests read.
+// starts. The follower is launcher::OnlineRoom's (launcher/online/online_room.h); this header holds
+// its periods and the pieces of the check-in that the tests read.
 #pragma once
 
 #include <cstdint>

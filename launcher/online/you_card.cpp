@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "launcher/app/app.h"
+#include "launcher/online/online_room.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/dropdown.h"
 #include "launcher/ui/flags.h"
@@ -14,6 +14,7 @@
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
+#include "shared/settings/ini.h"
 
 namespace launcher {
 namespace {
@@ -87,7 +88,14 @@ std::string blocked_title(const std::string& blocked) {
   return recomp::i18n::TrFormat("{} players blocked", {std::to_string(count)});
 }
 
-void App::you_card(float width) {
+const std::vector<int>& OnlineRoom::country_order() {
+  keep_country_order(country_order_, country_language_);
+  return country_order_;
+}
+
+void you_card(OnlineRoom& online, float width) {
+  recomp::Ini& ini = online.launcher().settings();
+  const Description* description = online.launcher().description();
   const ui::Palette& p = *ui::palette();
   const bool has_room = description && !description->online.room_address.empty();
   ui::gap(24);
@@ -95,22 +103,22 @@ void App::you_card(float width) {
   ui::gap(10);
   Card card = open_card(width, false);
   bool first = true;
-  if (!name_row_shown) {
+  if (!online.name_row_shown()) {
     setting_row(card, first, "Your name",
                 has_room ? "With a name, the matches you host are listed in the lobby under it, and you're in the "
                            "waiting room. Without one, your matches are joined only by their code."
                          : "With a name, the matches you host are listed in the lobby under it. Without one, "
                            "they're joined only by their code.",
                 190, 36, [&](ImVec2) {
-                  if (ui::text_field("##online_you_name", online_name, sizeof online_name, "Your name", 190)) {
-                    ini.set(kSection, "name", online_name);
+                  if (ui::text_field("##online_you_name", online.name(), OnlineRoom::kNameSize, "Your name", 190)) {
+                    ini.set(kSection, "name", online.name());
                     ini.save();
                   }
                 });
     first = false;
   }
   if (has_room) {
-    room_rows(card, first, "Online");
+    room_rows(online, card, first, "Online");
     first = false;
   }
   setting_row(card, first, "Refresh the lists",
@@ -119,7 +127,7 @@ void App::you_card(float width) {
               190, 36, [&](ImVec2) {
                 static const std::vector<std::string> choices = {"Off", "3 seconds", "5 seconds", "10 seconds"};
                 static const char* const values[] = {"0", "3", "5", "10"};
-                const int refresh = online_refresh();
+                const int refresh = online.refresh();
                 int chosen = refresh == 0 ? 0 : refresh == 3 ? 1 : refresh == 5 ? 2 : 3;
                 const int before = chosen;
                 if (ui::dropdown("##online_refresh", choices, &chosen, 190) && chosen != before && chosen >= 0 &&
@@ -131,11 +139,12 @@ void App::you_card(float width) {
   end_card(card);
 }
 
-void App::room_rows(const Card& card, bool first, const char* page_name) {
+void room_rows(OnlineRoom& online, const Card& card, bool first, const char* page_name) {
+  recomp::Ini& ini = online.launcher().settings();
   const bool invitable = ini.get(kSection, "invitable") != "0";
   const std::string page = recomp::i18n::Tr(page_name);
   const std::string note =
-      online_name[0] != '\0'
+      online.name()[0] != '\0'
           ? recomp::i18n::TrFormat("While your {} page is open, you're in the waiting room under your name, and "
                                    "others can invite you to a match. An invitation never interrupts a game: it "
                                    "waits here.",
@@ -147,10 +156,10 @@ void App::room_rows(const Card& card, bool first, const char* page_name) {
     if (ui::toggle("##online_invitable", invitable)) {
       ini.set(kSection, "invitable", invitable ? "0" : "1");
       ini.save();
-      room_answered = 0;
+      online.set_room_answered(0);
     }
   });
-  country_row(card);
+  country_row(online, card);
   const std::string blocked = ini.get(kSection, "blocked");
   if (blocked.empty()) return;
   const std::string title = blocked_title(blocked);
@@ -159,24 +168,25 @@ void App::room_rows(const Card& card, bool first, const char* page_name) {
                 if (ui::button("Unblock all", ui::Kind::secondary, 130, true, 36)) {
                   ini.set(kSection, "blocked", "");
                   ini.save();
-                  room_answered = 0;
+                  online.set_room_answered(0);
                 }
               });
 }
 
-void App::country_row(const Card& card) {
+void country_row(OnlineRoom& online, const Card& card) {
   setting_row(card, false, "Your country",
               "Shown with your name, as a flag, to the others in the waiting room. Only if you choose one: nothing "
               "works it out.",
-              306, 36, [&](ImVec2) { country_control(); });
+              306, 36, [&](ImVec2) { country_control(online); });
 }
 
-void App::country_control() {
-  keep_country_order(country_order, country_language);
+void country_control(OnlineRoom& online) {
+  recomp::Ini& ini = online.launcher().settings();
+  const std::vector<int>& country_order = online.country_order();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const std::string stored = ini.get(kSection, "country");
   ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + ui::px(7)));
-  flags::draw(window ? SDL_GetRenderer(window) : nullptr, stored, 22);
+  flags::draw(online.launcher().renderer(), stored, 22);
   ImGui::SetCursorScreenPos(ImVec2(at.x + ui::px(46), at.y));
   const std::vector<std::string> choices = country_choices(country_order);
   int chosen = country_choice(country_order, stored);
@@ -185,7 +195,7 @@ void App::country_control() {
       chosen < static_cast<int>(choices.size())) {
     ini.set(kSection, "country", chosen == 0 ? "" : flags::countries()[country_order[chosen - 1]].code);
     ini.save();
-    room_answered = 0;
+    online.set_room_answered(0);
   }
 }
 

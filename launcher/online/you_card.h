@@ -1,12 +1,15 @@
 // The player's own online settings: the YOU card (name, invitations, country, blocked players, the
-// lists' refresh) and the country row the waiting room's card shows too. The drawing functions are
-// members of launcher::App (launcher/app/app.h); the country order they share is here.
+// lists' refresh) and the country row the waiting room's card shows too, drawn from the online part,
+// with the country order they share.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace launcher {
+
+class OnlineRoom;
+struct Card;
 
 // Brings `order` (country table indices) up to date for the current language: sorted by translated
 // name, byte by byte, and rebuilt only when `language` (the one it was sorted for) differs.
@@ -17,5 +20,12 @@ std::vector<std::string> country_choices(const std::vector<int>& order);
 int country_choice(const std::vector<int>& order, const std::string& stored);
 // The title of the blocked row for a stored list of comma-separated identifiers.
 std::string blocked_title(const std::string& blocked);
+
+void you_card(OnlineRoom& online, float width);
+// The invitable switch, the country row and the blocked players' row, on the YOU card and the
+// waiting room's card alike; `page_name` is the page whose opening puts the player in the room.
+void room_rows(OnlineRoom& online, const Card& card, bool first, const char* page_name);
+void country_row(OnlineRoom& online, const Card& card);
+void country_control(OnlineRoom& online);
 
 }  // namespace launcher

@@ -127,7 +127,7 @@ void App::features_page(float width) {
   ui::gap(20);
 
   if (menu_look_library) {
-    update_card(*this, width, true, true, true);
+    update_card(width, true, true, true);
     language_card(*this, width);
     if (!features_startup) features_startup = std::make_shared<StartupState>();
     startup_card(*this, *features_startup, width);

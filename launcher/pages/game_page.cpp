@@ -28,7 +28,7 @@ void App::game_page(float width) {
     community_card(width, d.community_link, d.community_title, d.community_text, d.community_button);
   }
   notice_card(width);
-  update_card(*this, width, true, true, true);
+  update_card(width, true, true, true);
   ui::gap(28);
   file_card(0, width);
   display_cards(0, width);

@@ -198,16 +198,16 @@ void App::library_grid(float width) {
   // The drawer row and the open drawers.
   float y = 0;
   {
-    float x = drawer_button(0, "##update-drawer", "Update", update_drawer, update_news()) + px(8);
+    float x = drawer_button(0, "##update-drawer", "Update", update_feed().drawer_open(), update_news()) + px(8);
     const bool filtering = library_search[0] != '\0' || !series_filter.empty() || !hardware_chosen().empty() ||
                            favorites_filter || mods_filter;
     drawer_button(x, "##filter-drawer", "Filter & Sort", filter_drawer_open, !filter_drawer_open && filtering);
   }
   y += px(38);
-  if (update_drawer && updater) {
+  if (update_feed().drawer_open() && update_feed().updater()) {
     ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + y));
     const float top = ImGui::GetCursorScreenPos().y;
-    update_card(*this, std::min(px(720), width), true, true, false);
+    update_card(std::min(px(720), width), true, true, false);
     y += ImGui::GetCursorScreenPos().y - top - px(14);
   }
   if (filter_drawer_open) filter_drawer(*this, origin, width, y);

@@ -103,7 +103,7 @@ void App::library_page(float width) {
     ui::text(library->subtitle.c_str(), ui::Font::regular, 15, p.text_secondary, std::min(620.0f, width));
   }
   ui::gap(26);
-  if (updater) update_card(*this, screen, true, true, true);
+  if (update_feed().updater()) update_card(screen, true, true, true);
   find_card(screen);
   ui::gap(24);
   if (library) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/animation.h"
@@ -28,16 +27,16 @@ void call(const std::function<void()>& action) {
 
 // The release page and the second button of states 3, 4 and 8; kind picks the card's or the
 // banner's look.
-void release_buttons(App& app, const UpdateControls& u, bool game_running, ui::Kind first_kind, ui::Kind second_kind,
-                     bool disabled_update) {
+void release_buttons(const UpdateSurroundings& around, const UpdateControls& u, bool game_running, ui::Kind first_kind,
+                     ui::Kind second_kind, bool disabled_update) {
   const bool cannot = is(u, State::cannot_update);
   if (ui::button(cannot ? "Releases" : "What's new", first_kind, 120, !u.status.page.empty(), 36)) {
-    open_address(app, u.status.page);
+    open_address(around.interactive, u.status.page);
   }
   if (cannot) {
     if (!u.status.download.empty()) {
       ImGui::SameLine(0, ui::px(10));
-      if (ui::button("Download", second_kind, 120, true, 36)) open_address(app, u.status.download);
+      if (ui::button("Download", second_kind, 120, true, 36)) open_address(around.interactive, u.status.download);
     } else if (disabled_update) {
       ImGui::SameLine(0, ui::px(10));
       ui::button("Update", second_kind, 120, false, 36);
@@ -59,24 +58,19 @@ UpdateControls update_controls(Updater& updater) {
   return u;
 }
 
-bool update_news(State state) {
-  return state == State::available || state == State::cannot_update || state == State::installing ||
-         state == State::relaunching || state == State::ready;
-}
-
 bool openable_address(const std::string& address) { return address.rfind("https://", 0) == 0; }
 
-bool open_address(const App& app, const std::string& address) {
-  if (!app.interactive || !openable_address(address)) return false;
+bool open_address(bool interactive, const std::string& address) {
+  if (!interactive || !openable_address(address)) return false;
   return SDL_OpenURL(address.c_str()) == 0;
 }
 
-void update_card(App& app, const UpdateControls& u, bool game_running, float width, bool below, bool always,
-                 bool headed) {
+void update_card(const UpdateSurroundings& around, const UpdateControls& u, bool game_running, float width, bool below,
+                 bool always, bool headed) {
   const State state = u.status.state;
   const bool news = update_news(state);
   if (!always && news != below) return;
-  if (headed && news && app.description && app.description->look != 0) return;
+  if (headed && news && around.look != 0) return;
   if (!below) ui::gap(36);
   if (headed) {
     ui::text(news ? "NEW VERSION" : "UPDATES", ui::Font::semibold, 12.5f,
@@ -102,7 +96,7 @@ void update_card(App& app, const UpdateControls& u, bool game_running, float wid
       case State::available:
       case State::cannot_update:
       case State::ready:
-        release_buttons(app, u, game_running, ui::Kind::secondary, ui::Kind::primary, true);
+        release_buttons(around, u, game_running, ui::Kind::secondary, ui::Kind::primary, true);
         break;
       case State::installing:
       case State::relaunching:
@@ -118,14 +112,14 @@ void update_card(App& app, const UpdateControls& u, bool game_running, float wid
     }
   });
   if (!news) {
-    const bool checks = app.ini.get("update", "check") != "0";
+    const bool checks = around.settings.get("update", "check") != "0";
     setting_row(card, false, "Check when the launcher opens",
                 "Asks GitHub for the list of releases and any message from the developer, once each time the launcher "
                 "opens. No update is downloaded until you choose Update.",
                 42, 24, [&](ImVec2) {
                   if (ui::toggle("##update-check", checks)) {
-                    app.ini.set("update", "check", checks ? "0" : "1");
-                    save_settings(app.ini);
+                    around.settings.set("update", "check", checks ? "0" : "1");
+                    save_settings(around.settings);
                   }
                 });
   }
@@ -133,17 +127,18 @@ void update_card(App& app, const UpdateControls& u, bool game_running, float wid
   if (below) ui::gap(24);
 }
 
-void update_card(App& app, float width, bool below, bool always, bool headed) {
-  if (!app.updater) return;
-  update_card(app, update_controls(*app.updater), app.any_running(), width, below, always, headed);
+void update_card(UpdateFeed& feed, const UpdateSurroundings& around, bool game_running, float width, bool below,
+                 bool always, bool headed) {
+  if (!feed.updater()) return;
+  update_card(around, update_controls(*feed.updater()), game_running, width, below, always, headed);
 }
 
 ImVec2 update_banner_size(bool in_progress, bool failed) {
   return ImVec2(failed && !in_progress ? 130.0f : 250.0f, in_progress ? 6.0f : 36.0f);
 }
 
-void update_banner_controls(App& app, const UpdateControls& u, bool in_progress, bool failed, bool game_running,
-                            ImVec2 at) {
+void update_banner_controls(const UpdateSurroundings& around, const UpdateControls& u, bool in_progress, bool failed,
+                            bool game_running, ImVec2 at) {
   ImGui::SetCursorScreenPos(at);
   if (in_progress) {
     const ImVec2 size = update_banner_size(true, failed);
@@ -159,7 +154,7 @@ void update_banner_controls(App& app, const UpdateControls& u, bool in_progress,
     if (ui::button("Check now", ui::Kind::dark_fill, 130, !u.busy, 36)) call(u.check);
     return;
   }
-  release_buttons(app, u, game_running, ui::Kind::on_notice, ui::Kind::dark_fill, false);
+  release_buttons(around, u, game_running, ui::Kind::on_notice, ui::Kind::dark_fill, false);
 }
 
 float banner_button_width(const char* label) {
@@ -179,8 +174,8 @@ MessageControls message_controls(const Message& message, const std::string& lang
   return layout;
 }
 
-void message_banner_controls(App& app, MessageBannerState& state, const Message& message, const MessageControls& layout,
-                             bool one_line, bool room_beside, ImVec2 at) {
+void message_banner_controls(const UpdateSurroundings& around, MessageBannerState& state, const Message& message,
+                             const MessageControls& layout, bool one_line, bool room_beside, ImVec2 at) {
   ImVec2 check_at = at, buttons_at = at;
   if (!one_line) {
     buttons_at = ImVec2(at.x, at.y + ui::px(36));
@@ -195,14 +190,16 @@ void message_banner_controls(App& app, MessageBannerState& state, const Message&
   ImGui::SetCursorScreenPos(buttons_at);
   if (!layout.link_label.empty()) {
     const std::string label = layout.link_label + "###link";
-    if (ui::button(label.c_str(), ui::Kind::on_notice, layout.link_width, true, 36)) open_address(app, message.link);
+    if (ui::button(label.c_str(), ui::Kind::on_notice, layout.link_width, true, 36)) {
+      open_address(around.interactive, message.link);
+    }
     ImGui::SameLine(0, ui::px(layout.gap));
   }
   if (ui::button("Dismiss", ui::Kind::dark_fill, layout.dismiss_width, true, 36)) {
     state.dismissed.insert(message.id);
     if (state.never) {
-      app.ini.set("messages", message.id, "hidden");
-      save_settings(app.ini);
+      around.settings.set("messages", message.id, "hidden");
+      save_settings(around.settings);
     }
     if (ui::focus_shown()) state.refocus = true;
     ui::request_frames(2);

@@ -175,14 +175,10 @@ void App::top_bar(float width) {
 
 float App::update_banner(float width) {
   static const char* kId = "update-banner";
+  const Updater* updater = update_feed().updater();
   const Updater::Status status = updater ? updater->status() : Updater::Status{};
   const Updater::State state = status.state;
-  if (state == Updater::State::installing) {
-    install_seen = true;
-  } else if (state != Updater::State::failed) {
-    install_seen = false;
-  }
-  const bool failure = state == Updater::State::failed && install_seen;
+  const bool failure = update_feed().install_failed(state);
   if (!failure && !update_news()) {
     reset_notice_strip(kId);
     return 0;
@@ -211,23 +207,13 @@ float App::update_banner(float width) {
 }
 
 float App::message_banner(float width, bool rule) {
-  const Message* chosen = nullptr;
-  if (messages) {
-    for (const Message& m : messages->list()) {
-      if (dismissed.count(m.id) || ini.has("messages", m.id)) continue;
-      chosen = &m;
-      break;
-    }
-  }
+  const Message* chosen = update_feed().message_to_show(ini);
   if (!chosen) {
-    message_shown.clear();
+    update_feed().show_message(std::string());
     return 0;
   }
   const std::string key = "message-" + chosen->id;
-  if (chosen->id != message_shown) {
-    message_shown = chosen->id;
-    reset_notice_strip(key.c_str());
-  }
+  if (update_feed().show_message(chosen->id)) reset_notice_strip(key.c_str());
   const Message::Texts texts = chosen->in(recomp::i18n::Language());
   const float buttons_w = px(120) * (chosen->link.empty() ? 1 : 2) + ui::check_box_width("Do not show again") + px(24);
   const bool wide = width >= px(kWideLayout);

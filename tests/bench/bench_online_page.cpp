@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "launcher/app/app.h"
+#include "launcher/online/online_page.h"
 #include "tests/launcher/app/app_fixture.h"
 #include "tests/support/launcher_harness.h"
 #include "tests/support/scripted_http_server.h"
@@ -46,16 +47,16 @@ void BM_OnlinePageWhileTheServiceIsSlow(benchmark::State& state) {
   tree.description.online.room_address = "";
   auto app = tree.make();
   app->focus = [] { return true; };
-  app->lobby = launcher::read_matches(body);
-  app->followed_lobby = tree.description.online.lobby_address;
-  app->lobby_time = 0;  // the first frame starts the slow fetch
+  app->online().lobby() = launcher::read_matches(body);
+  app->online().set_followed_lobby(tree.description.online.lobby_address);
+  app->online().set_lobby_time(0);  // the first frame starts the slow fetch
   const bool whole = state.range(0) != 0;
-  harness.frame([&] { app->single_online_page(1240); });
+  harness.frame([&] { launcher::single_online_page(app->online(), 1240); });
   double longest = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     if (whole) {
-      harness.frame([&] { app->single_online_page(1240); });
+      harness.frame([&] { launcher::single_online_page(app->online(), 1240); });
     } else {
       // The page's own cost: Dear ImGui's new frame through its render, without the pixels.
       ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
@@ -63,15 +64,15 @@ void BM_OnlinePageWhileTheServiceIsSlow(benchmark::State& state) {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
       ImGui::Begin("##online", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-      app->single_online_page(1240);
+      launcher::single_online_page(app->online(), 1240);
       ImGui::End();
       ImGui::Render();
     }
     longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["longest_ms"] = longest;
-  state.counters["fetch_running"] = app->lobby_job.valid() ? 1 : 0;
-  state.counters["rows"] = static_cast<double>(app->lobby.size());
+  state.counters["fetch_running"] = app->online().lobby_job().valid() ? 1 : 0;
+  state.counters["rows"] = static_cast<double>(app->online().lobby().size());
 }
 BENCHMARK(BM_OnlinePageWhileTheServiceIsSlow)->ArgName("whole_frame")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

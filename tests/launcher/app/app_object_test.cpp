@@ -159,10 +159,10 @@ TEST(app_object, WorkersAreClampedAndTheUpdaterAndFeedAreMade) {
   EXPECT_GE(app->workers, 2);
   EXPECT_LE(app->workers, 8);
   EXPECT_EQ(app->free_places, app->workers);
-  ASSERT_TRUE(app->updater);
-  ASSERT_TRUE(app->messages);
-  EXPECT_EQ(app->messages->feed_address(), "https://feed.invalid/feed.json");
-  EXPECT_EQ(app->updater->status().state, launcher::Updater::State::idle);
+  ASSERT_TRUE(app->update_feed().updater());
+  ASSERT_TRUE(app->update_feed().messages());
+  EXPECT_EQ(app->update_feed().messages()->feed_address(), "https://feed.invalid/feed.json");
+  EXPECT_EQ(app->update_feed().updater()->status().state, launcher::Updater::State::idle);
   EXPECT_EQ(app->slots.size(), 1u);
   EXPECT_EQ(app->order, std::vector<size_t>{0});
   EXPECT_EQ(app->page, 0);

@@ -143,7 +143,7 @@ TEST(play, RefusalsLeaveTheirTextAndStartNothing) {
   EXPECT_FALSE(first.process.running());
 
   // An update being installed: nothing starts, online or not.
-  app->updater = relaunching_updater(tree.scratch.dir());
+  app->update_feed().replace_updater(relaunching_updater(tree.scratch.dir()));
   app->play(0, {}, false);
   EXPECT_EQ(first.message, "The update is being installed: the games start again after it.");
   EXPECT_FALSE(first.message_flag);
@@ -192,8 +192,8 @@ TEST(play, StartUpGameStartsOnceInFullScreenWhenTheWindowIsReady) {
   launchertest::wait_until_stopped(*app->slots[0]);
   EXPECT_TRUE(started_full_screen(tree));
   // The update check and the feed stay off with check "0".
-  EXPECT_EQ(app->updater->status().state, launcher::Updater::State::idle);
-  EXPECT_FALSE(app->feed_started);
+  EXPECT_EQ(app->update_feed().updater()->status().state, launcher::Updater::State::idle);
+  EXPECT_FALSE(app->update_feed().feed_started());
 
   for (const char* value : {"0", "yes"}) {
     AppTree other(std::string("play-start-up-") + value);
@@ -231,10 +231,10 @@ TEST(play, InteractiveLauncherChecksForUpdates) {
   // A releases list on the local disc, so the check never leaves the machine; set once the App is
   // made, whose construction would otherwise check at once.
   env.set("RECOMP_UPDATE_RELEASES", ("file://" + (tree.scratch / "missing.json").string()).c_str());
-  ASSERT_EQ(app->updater->status().state, launcher::Updater::State::idle);
-  app->messages.reset();  // its feed address is not one a test may reach
+  ASSERT_EQ(app->update_feed().updater()->status().state, launcher::Updater::State::idle);
+  app->update_feed().drop_messages();  // its feed address is not one a test may reach
   app->set_interactive();
-  while (app->updater->busy()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_NE(app->updater->status().state, launcher::Updater::State::idle);
+  while (app->update_feed().updater()->busy()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_NE(app->update_feed().updater()->status().state, launcher::Updater::State::idle);
   EXPECT_FALSE(app->pending_start);
 }

@@ -66,72 +66,72 @@ TEST(challenges, EachAskStateEndsWithItsNote) {
       {"crossed", false, "Bo challenged you too: joining their match."},
   };
   for (const Case& c : cases) {
-    app.joining = launcher::App::Joining();
-    app.challenge_note.clear();
-    app.start_challenge(0, roomtest::player("p1", "Bo", true));
-    EXPECT_EQ(app.room_answered, 0u) << "the ask goes out at once";
-    app.room = asked("p1", "kestrune", c.state);
-    app.follow_challenges();
-    EXPECT_EQ(!app.challenge.to.empty(), c.pending) << c.state;
-    EXPECT_EQ(app.challenge_note, c.note) << c.state;
+    app.online().joining() = launcher::OnlineRoom::Joining();
+    app.online().challenge_note().clear();
+    app.online().start_challenge(0, roomtest::player("p1", "Bo", true));
+    EXPECT_EQ(app.online().room_answered(), 0u) << "the ask goes out at once";
+    app.online().room() = asked("p1", "kestrune", c.state);
+    app.online().follow_challenges();
+    EXPECT_EQ(!app.online().challenge().to.empty(), c.pending) << c.state;
+    EXPECT_EQ(app.online().challenge_note(), c.note) << c.state;
     if (!c.note[0]) continue;
-    EXPECT_EQ(app.challenge_note_at, app.now_ms()) << c.state;
+    EXPECT_EQ(app.online().challenge_note_at(), app.now_ms()) << c.state;
   }
-  EXPECT_EQ(app.joining.from, "p1") << "crossed: the launcher waits for their match";
-  EXPECT_EQ(app.joining.name, "Bo");
-  EXPECT_EQ(app.joining.game, "kestrune");
+  EXPECT_EQ(app.online().joining().from, "p1") << "crossed: the launcher waits for their match";
+  EXPECT_EQ(app.online().joining().name, "Bo");
+  EXPECT_EQ(app.online().joining().game, "kestrune");
 
   // An ask for another player or game is not this challenge's.
-  app.start_challenge(0, roomtest::player("p1", "Bo", true));
-  app.room = asked("p2", "kestrune", "declined");
-  app.follow_challenges();
-  app.room = asked("p1", "other", "declined");
-  app.follow_challenges();
-  EXPECT_EQ(app.challenge.to, "p1");
+  app.online().start_challenge(0, roomtest::player("p1", "Bo", true));
+  app.online().room() = asked("p2", "kestrune", "declined");
+  app.online().follow_challenges();
+  app.online().room() = asked("p1", "other", "declined");
+  app.online().follow_challenges();
+  EXPECT_EQ(app.online().challenge().to, "p1");
 }
 
 TEST(challenges, UnreportedChallengesEndAfter45SecondsAndWaitingOnesGoOn) {
   RoomApp r("challenge-limit");
   launcher::App& app = r.make_with();
-  app.start_challenge(0, roomtest::player("p1", "Bo", true));
-  app.room = roomtest::answered_room();
+  app.online().start_challenge(0, roomtest::player("p1", "Bo", true));
+  app.online().room() = roomtest::answered_room();
   r.advance_ms(45000);
-  app.follow_challenges();
-  EXPECT_EQ(app.challenge.to, "p1") << "at exactly 45,000 ms it still stands";
+  app.online().follow_challenges();
+  EXPECT_EQ(app.online().challenge().to, "p1") << "at exactly 45,000 ms it still stands";
   r.advance_ms(1);
-  app.follow_challenges();
-  EXPECT_TRUE(app.challenge.to.empty());
-  EXPECT_EQ(app.challenge.slot, 0u);
-  EXPECT_EQ(app.challenge.since, 0u);
-  EXPECT_EQ(app.challenge_note, "") << "dropped without a note";
+  app.online().follow_challenges();
+  EXPECT_TRUE(app.online().challenge().to.empty());
+  EXPECT_EQ(app.online().challenge().slot, 0u);
+  EXPECT_EQ(app.online().challenge().since, 0u);
+  EXPECT_EQ(app.online().challenge_note(), "") << "dropped without a note";
 
-  app.start_challenge(0, roomtest::player("p1", "Bo", true));
-  app.room = asked("p1", "kestrune", "waiting");
+  app.online().start_challenge(0, roomtest::player("p1", "Bo", true));
+  app.online().room() = asked("p1", "kestrune", "waiting");
   r.advance_ms(120000);
-  app.follow_challenges();
-  EXPECT_EQ(app.challenge.to, "p1") << "the service still reports it";
+  app.online().follow_challenges();
+  EXPECT_EQ(app.online().challenge().to, "p1") << "the service still reports it";
 
   // A join whose match never comes ends with a note.
-  app.joining = {"p2", "Cy", "kestrune", app.now_ms()};
-  app.room = roomtest::answered_room();
+  app.online().joining() = {"p2", "Cy", "kestrune", app.now_ms()};
+  app.online().room() = roomtest::answered_room();
   r.advance_ms(45000);
-  app.follow_challenges();
-  EXPECT_EQ(app.joining.from, "p2");
+  app.online().follow_challenges();
+  EXPECT_EQ(app.online().joining().from, "p2");
   r.advance_ms(1);
-  app.follow_challenges();
-  EXPECT_TRUE(app.joining.from.empty());
-  EXPECT_EQ(app.challenge_note, "Cy's game didn't start: the challenge is over.");
+  app.online().follow_challenges();
+  EXPECT_TRUE(app.online().joining().from.empty());
+  EXPECT_EQ(app.online().challenge_note(), "Cy's game didn't start: the challenge is over.");
 }
 
 TEST(challenges, AcceptedStartsTheInvitingHostOrSaysWhyNot) {
   {
     RoomApp r("challenge-accepted");
     launcher::App& app = r.make_with("[game]\ndisc = /games/kestrune.cue\n[online]\nname = Ana\n");
-    app.load_online();
-    app.start_challenge(0, roomtest::player("p1", "Bo", true));
-    app.room = asked("p1", "kestrune", "accepted");
-    app.follow_challenges();
-    EXPECT_EQ(app.challenge_note, "Bo accepted: starting the match.");
+    app.online().load();
+    app.online().start_challenge(0, roomtest::player("p1", "Bo", true));
+    app.online().room() = asked("p1", "kestrune", "accepted");
+    app.online().follow_challenges();
+    EXPECT_EQ(app.online().challenge_note(), "Bo accepted: starting the match.");
     ASSERT_TRUE(app.any_running());
     wait_for_game(app);
     EXPECT_EQ(run_words(r, "--host"),
@@ -142,11 +142,11 @@ TEST(challenges, AcceptedStartsTheInvitingHostOrSaysWhyNot) {
     // The disc was refused: nothing starts, and the player hears of it.
     RoomApp r("challenge-accepted-refused");
     launcher::App& app = r.make_with("[game]\ndisc = /games/kestrune.bad\n");
-    app.start_challenge(0, roomtest::player("p1", "Bo", true));
-    app.room = asked("p1", "kestrune", "accepted");
-    app.follow_challenges();
-    EXPECT_TRUE(app.challenge.to.empty());
-    EXPECT_EQ(app.challenge_note, "Bo accepted, but your game can't start now.");
+    app.online().start_challenge(0, roomtest::player("p1", "Bo", true));
+    app.online().room() = asked("p1", "kestrune", "accepted");
+    app.online().follow_challenges();
+    EXPECT_TRUE(app.online().challenge().to.empty());
+    EXPECT_EQ(app.online().challenge_note(), "Bo accepted, but your game can't start now.");
     EXPECT_FALSE(app.any_running());
   }
 }
@@ -161,12 +161,12 @@ TEST(challenges, ACrossedChallengeAndTheirInvitationInOneAnswerJoinAtOnce) {
   ASSERT_TRUE(service.running());
   RoomApp r("challenge-crossed", service.address("/v1/room"));
   launcher::App& app = r.make_with("[game]\ndisc = /games/kestrune.cue\n[online]\nname = Ana\n");
-  app.start_challenge(0, roomtest::player("p1", "Bo", true));
+  app.online().start_challenge(0, roomtest::player("p1", "Bo", true));
   r.step();
   r.until_answered();
-  EXPECT_TRUE(app.challenge.to.empty());
-  EXPECT_TRUE(app.joining.from.empty()) << "joined";
-  EXPECT_EQ(app.handled_invitations, Words{"K1"}) << "the first plain invitation in answer order";
+  EXPECT_TRUE(app.online().challenge().to.empty());
+  EXPECT_TRUE(app.online().joining().from.empty()) << "joined";
+  EXPECT_EQ(app.online().handled_invitations(), Words{"K1"}) << "the first plain invitation in answer order";
   ASSERT_TRUE(app.any_running());
   wait_for_game(app);
   EXPECT_EQ(run_words(r, "--join"), (Words{"--join", "K1", "--net-name", "Ana"}));
@@ -178,17 +178,17 @@ TEST(challenges, AcceptingAChallengeWaitsForTheirMatchUntilTheRoomSaysNo) {
   RoomApp r("challenge-accept", service.address("/v1/room"));
   launcher::App& app = r.make_with();
   r.enter_with(roomtest::answered_room());
-  app.start_challenge(0, roomtest::player("p2", "Cy", true));
-  app.room_answered = 7;
-  app.accept_challenge(0, roomtest::invitation("K9", "p1", "Bo", true));
-  EXPECT_TRUE(app.challenge.to.empty()) << "accepting ends the player's own challenge";
-  EXPECT_EQ(app.joining.from, "p1");
-  EXPECT_EQ(app.handled_invitations, Words{"K9"});
-  EXPECT_EQ(app.room_answered, 0u);
-  app.accept_job.wait();
+  app.online().start_challenge(0, roomtest::player("p2", "Cy", true));
+  app.online().set_room_answered(7);
+  app.online().accept_challenge(0, roomtest::invitation("K9", "p1", "Bo", true));
+  EXPECT_TRUE(app.online().challenge().to.empty()) << "accepting ends the player's own challenge";
+  EXPECT_EQ(app.online().joining().from, "p1");
+  EXPECT_EQ(app.online().handled_invitations(), Words{"K9"});
+  EXPECT_EQ(app.online().room_answered(), 0u);
+  app.online().accept_job().wait();
   r.step();
-  EXPECT_TRUE(app.joining.from.empty());
-  EXPECT_EQ(app.challenge_note, "Bo's challenge is over: they took it back, or it ran out.");
+  EXPECT_TRUE(app.online().joining().from.empty());
+  EXPECT_EQ(app.online().challenge_note(), "Bo's challenge is over: they took it back, or it ran out.");
   const std::vector<FakeRequest> accepts = roomtest::requests_to(service, "/v1/room/accept");
   ASSERT_EQ(accepts.size(), 1u);
   EXPECT_EQ(accepts[0].body, "{\"secret\":\"" + app.ini.get("online", "room") + "\",\"from\":\"p1\"}");
@@ -211,13 +211,13 @@ TEST(challenges, BlockingTwiceBlocksOnce) {
     return out;
   };
 
-  app.block("p1");
+  app.online().block("p1");
   EXPECT_EQ(app.ini.get("online", "blocked"), "p1");
   EXPECT_NE(r.tree.launcher_ini().find("blocked=p1"), std::string::npos) << "saved at once";
-  EXPECT_EQ(ids(app.room.players), Words{"p2"});
-  EXPECT_EQ(ids(app.room.others), Words{"p3"});
-  EXPECT_EQ(app.handled_invitations, (Words{"c1", "c3"}));
-  EXPECT_EQ(app.room_answered, 0u);
+  EXPECT_EQ(ids(app.online().room().players), Words{"p2"});
+  EXPECT_EQ(ids(app.online().room().others), Words{"p3"});
+  EXPECT_EQ(app.online().handled_invitations(), (Words{"c1", "c3"}));
+  EXPECT_EQ(app.online().room_answered(), 0u);
   std::vector<FakeRequest> declines = roomtest::requests_to(service, "/v1/room/decline");
   ASSERT_EQ(declines.size(), 2u);
   const std::string secret = app.ini.get("online", "room");
@@ -228,49 +228,49 @@ TEST(challenges, BlockingTwiceBlocksOnce) {
 
   // Again: nothing at all changes.
   launchertest::write_text(r.tree.home() / "launcher.ini", "untouched");
-  app.room_answered = 7;
-  app.room.invitations.push_back(roomtest::invitation("c4", "p1", "Bo"));
-  app.block("p1");
+  app.online().set_room_answered(7);
+  app.online().room().invitations.push_back(roomtest::invitation("c4", "p1", "Bo"));
+  app.online().block("p1");
   EXPECT_EQ(r.tree.launcher_ini(), "untouched");
-  EXPECT_EQ(app.room_answered, 7u);
+  EXPECT_EQ(app.online().room_answered(), 7u);
   EXPECT_EQ(roomtest::requests_to(service, "/v1/room/decline").size(), 2u);
 
   // Ids the service should never send are not written where a comma or a word would do harm.
   for (const std::string& bad : Words{"", "a,b", "-x y", std::string(65, 'a'), "caf\xC3\xA9"}) {
-    app.block(bad);
+    app.online().block(bad);
     EXPECT_EQ(app.ini.get("online", "blocked"), "p1") << bad;
   }
-  app.block(std::string(64, 'a'));
-  app.block("p_2-B");
+  app.online().block(std::string(64, 'a'));
+  app.online().block("p_2-B");
   EXPECT_EQ(app.ini.get("online", "blocked"), "p1," + std::string(64, 'a') + ",p_2-B");
 }
 
 TEST(challenges, TheInvitingHostsWords) {
   RoomApp r("challenge-invite-words");
   launcher::App& app = r.make_with("[online]\nname = Ana\narcade = 1\ndelay = 4\n");
-  app.load_online();
-  app.room.id = "me1";
+  app.online().load();
+  app.online().room().id = "me1";
   launcher::Online record = r.tree.description.online;
-  EXPECT_EQ(app.invite_arguments(record, roomtest::player("p1", "Bo Ng")),
-            (Words{"--host", "--net-name", "Ana", "--net-invite", "p1:me1", "--net-invite-name", "Bo Ng",
-                   "--net-delay", "4"}))
+  EXPECT_EQ(app.online().invite_arguments(record, roomtest::player("p1", "Bo Ng")),
+            (Words{"--host", "--net-name", "Ana", "--net-invite", "p1:me1", "--net-invite-name", "Bo Ng", "--net-delay",
+                   "4"}))
       << "no list word, no arcade word without the record's";
   record.invite_name_word = nullptr;
   record.spectators_word = "--spectators";
   record.arcade_word = "--arcade";
-  EXPECT_EQ(app.invite_arguments(record, roomtest::player("p1", "Bo")),
+  EXPECT_EQ(app.online().invite_arguments(record, roomtest::player("p1", "Bo")),
             (Words{"--host", "--net-name", "Ana", "--net-invite", "p1:me1", "--arcade", "--net-delay", "4"}));
   // Without a name the name words still go, empty.
-  app.online_name[0] = '\0';
-  EXPECT_EQ(app.invite_arguments(r.tree.description.online, roomtest::player("p1", "Bo"))[2], "");
+  app.online().name()[0] = '\0';
+  EXPECT_EQ(app.online().invite_arguments(r.tree.description.online, roomtest::player("p1", "Bo"))[2], "");
   // An id that could pass for more than an id stops the invitation.
-  EXPECT_TRUE(app.invite_arguments(record, roomtest::player("p1 --x", "Bo")).empty());
-  EXPECT_TRUE(app.invite_arguments(record, roomtest::player("--p1", "Bo")).size() > 0)
+  EXPECT_TRUE(app.online().invite_arguments(record, roomtest::player("p1 --x", "Bo")).empty());
+  EXPECT_TRUE(app.online().invite_arguments(record, roomtest::player("--p1", "Bo")).size() > 0)
       << "letters, digits, '_' and '-' are all an id may hold";
-  app.room.id = "me:1";
-  EXPECT_TRUE(app.invite_arguments(record, roomtest::player("p1", "Bo")).empty());
-  app.room.id = "";
-  EXPECT_TRUE(app.invite_arguments(record, roomtest::player("p1", "Bo")).empty()) << "no own room id yet";
+  app.online().room().id = "me:1";
+  EXPECT_TRUE(app.online().invite_arguments(record, roomtest::player("p1", "Bo")).empty());
+  app.online().room().id = "";
+  EXPECT_TRUE(app.online().invite_arguments(record, roomtest::player("p1", "Bo")).empty()) << "no own room id yet";
 }
 
 TEST(challenges, RoomIdRule) {

@@ -78,15 +78,15 @@ TEST(join_code, FoundMatchStartsWithTheCodeLookedUpNotTheEditedField) {
   const long kestrune = launchertest::FakeLibrary::index_of(*app, "kestrune");
   ASSERT_GE(kestrune, 0);
 
-  std::strcpy(app->join_code, "AB12");
-  app->code_job_code = "AB12";
+  std::strcpy(app->online().join_code(), "AB12");
+  app->online().code_job_code() = "AB12";
   const std::string address = tree.library.code_lookup_address + "AB12";
-  app->code_job = std::async(std::launch::async, [address] { return launcher::lookup_code(address); });
-  std::strcpy(app->join_code, "ZZ99");  // edited while the service answers
-  app->code_job.wait();
-  app->take_code_answer();
-  EXPECT_EQ(app->join_code_note, "");
-  EXPECT_FALSE(app->code_job.valid());
+  app->online().code_job() = std::async(std::launch::async, [address] { return launcher::lookup_code(address); });
+  std::strcpy(app->online().join_code(), "ZZ99");  // edited while the service answers
+  app->online().code_job().wait();
+  app->online().take_code_answer();
+  EXPECT_EQ(app->online().join_code_note(), "");
+  EXPECT_FALSE(app->online().code_job().valid());
 
   const std::filesystem::path record = tree.scratch / "record.txt";
   for (int i = 0; i < 2000 && (app->slots[kestrune]->process.running() || !std::filesystem::exists(record)); ++i) {
@@ -126,13 +126,13 @@ TEST(join_code, ServiceAnswersGiveTheirNotesAndTheAddButton) {
       {"http://127.0.0.1:9/v1/code/NONE", "Couldn't reach the online service.", -1},
   };
   for (const Case& c : cases) {
-    app->code_job_code = "X";
+    app->online().code_job_code() = "X";
     const std::string address = c.address;
-    app->code_job = std::async(std::launch::async, [address] { return launcher::lookup_code(address); });
-    app->code_job.wait();
-    app->take_code_answer();
-    EXPECT_EQ(app->join_code_note, c.note) << c.address;
-    EXPECT_EQ(app->join_code_game, c.game) << c.address;
+    app->online().code_job() = std::async(std::launch::async, [address] { return launcher::lookup_code(address); });
+    app->online().code_job().wait();
+    app->online().take_code_answer();
+    EXPECT_EQ(app->online().join_code_note(), c.note) << c.address;
+    EXPECT_EQ(app->online().join_code_game(), c.game) << c.address;
     EXPECT_FALSE(app->slots[static_cast<size_t>(launchertest::FakeLibrary::index_of(*app, "kestrune"))]->process.running());
   }
 }

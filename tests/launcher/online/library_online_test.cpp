@@ -62,14 +62,14 @@ struct LibraryOnline {
   std::function<void()> page() {
     return [this] {
       ImGui::SetCursorScreenPos(ImVec2(20, 20));
-      app->online_page(kWidth);
+      launcher::library_online_page(app->online(), kWidth);
     };
   }
 
   void until_fetched() {
     for (int i = 0; i < 2000; ++i) {
       harness.frame(page());
-      if (!app->lobby_job.valid() && app->lobby_time != 0) break;
+      if (!app->online().lobby_job().valid() && app->online().lobby_time() != 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     harness.frame(page());

@@ -51,7 +51,7 @@ TEST(lobby_card, FetchesAfterThePeriodFocusedOrInTheBackground) {
   OnlineApp o("lobby-periods", service.address(kLobbyPath));
   ASSERT_TRUE(o.harness.ok());
   launcher::App& app = o.make();
-  auto card = [&] { app.lobby_card(0, 860, true); };
+  auto card = [&] { launcher::lobby_card(app.online(), 0, 860, true); };
 
   o.frame(card);
   EXPECT_TRUE(o.harness.item("Looking…")) << "the first fetch runs";
@@ -63,10 +63,10 @@ TEST(lobby_card, FetchesAfterThePeriodFocusedOrInTheBackground) {
   // Focused, refresh 3 s: exactly 3,000 ms is not enough.
   o.advance_ms(3000);
   o.frame(card);
-  EXPECT_FALSE(app.lobby_job.valid());
+  EXPECT_FALSE(app.online().lobby_job().valid());
   o.advance_ms(1);
   o.frame(card);
-  EXPECT_TRUE(app.lobby_job.valid());
+  EXPECT_TRUE(app.online().lobby_job().valid());
   o.until_fetched(card);
   EXPECT_EQ(lobby_requests(service), 2u);
 
@@ -74,13 +74,13 @@ TEST(lobby_card, FetchesAfterThePeriodFocusedOrInTheBackground) {
   o.focused = false;
   o.advance_ms(3001);
   o.frame(card);
-  EXPECT_FALSE(app.lobby_job.valid());
+  EXPECT_FALSE(app.online().lobby_job().valid());
   o.advance_ms(10000 - 3001);
   o.frame(card);
-  EXPECT_FALSE(app.lobby_job.valid());
+  EXPECT_FALSE(app.online().lobby_job().valid());
   o.advance_ms(1);
   o.frame(card);
-  EXPECT_TRUE(app.lobby_job.valid());
+  EXPECT_TRUE(app.online().lobby_job().valid());
   o.until_fetched(card);
   EXPECT_EQ(lobby_requests(service), 3u);
 
@@ -89,10 +89,10 @@ TEST(lobby_card, FetchesAfterThePeriodFocusedOrInTheBackground) {
   app.ini.set("online", "refresh", "10");
   o.advance_ms(10000);
   o.frame(card);
-  EXPECT_FALSE(app.lobby_job.valid());
+  EXPECT_FALSE(app.online().lobby_job().valid());
   o.advance_ms(1);
   o.frame(card);
-  EXPECT_TRUE(app.lobby_job.valid());
+  EXPECT_TRUE(app.online().lobby_job().valid());
   o.until_fetched(card);
   EXPECT_EQ(lobby_requests(service), 4u);
 }
@@ -104,14 +104,14 @@ TEST(lobby_card, RefreshOffFetchesOnlyOnRequest) {
   ASSERT_TRUE(o.harness.ok());
   launchertest::write_text(o.tree.home() / "launcher.ini", "[online]\nrefresh = 0\n");
   launcher::App& app = o.make();
-  auto card = [&] { app.lobby_card(0, 860, true); };
+  auto card = [&] { launcher::lobby_card(app.online(), 0, 860, true); };
   o.until_fetched(card);
   o.frame(card);
   EXPECT_TRUE(o.harness.item("None right now. They show here as players host them in the lobby, a few seconds after."));
   EXPECT_TRUE(o.harness.item("Refresh")) << "the link replaces the period";
   o.advance_ms(600000);
   o.frame(card);
-  EXPECT_FALSE(app.lobby_job.valid());
+  EXPECT_FALSE(app.online().lobby_job().valid());
   EXPECT_EQ(lobby_requests(service), 1u);
 
   const ui::DrawnItem* link = o.harness.item("Refresh");
@@ -121,7 +121,7 @@ TEST(lobby_card, RefreshOffFetchesOnlyOnRequest) {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
     card();
   });
-  EXPECT_TRUE(app.room_refresh_asked);
+  EXPECT_TRUE(app.online().room_refresh_asked());
   o.until_fetched(card);
   EXPECT_EQ(lobby_requests(service), 2u);
 }
@@ -133,22 +133,22 @@ TEST(lobby_card, AFailureKeepsTheRowsAndAnEmptyListSaysSo) {
   OnlineApp o("lobby-failure", service->address(kLobbyPath));
   ASSERT_TRUE(o.harness.ok());
   launcher::App& app = o.make();
-  auto card = [&] { app.lobby_card(0, 860, true); };
+  auto card = [&] { launcher::lobby_card(app.online(), 0, 860, true); };
   o.until_fetched(card);
   service.reset();  // nothing answers at that port any more
   o.advance_ms(3001);
   o.frame(card);
   o.until_fetched(card);
   o.frame(card);
-  EXPECT_TRUE(app.lobby_failed);
+  EXPECT_TRUE(app.online().lobby_failed());
   EXPECT_TRUE(o.harness.item("Ana")) << "the old rows stay";
   EXPECT_FALSE(o.harness.item("Couldn't reach the online service."));
 
   // With nothing to show, the failure is said, and stays said while a requested fetch runs.
-  app.lobby.clear();
-  app.refresh_lists();
+  app.online().lobby().clear();
+  app.online().refresh_lists();
   o.frame(card);
-  EXPECT_TRUE(app.lobby_job.valid());
+  EXPECT_TRUE(app.online().lobby_job().valid());
   EXPECT_TRUE(o.harness.item("Couldn't reach the online service."));
   EXPECT_FALSE(o.harness.item("Looking…"));
   o.until_fetched(card);
@@ -182,15 +182,15 @@ TEST(lobby_card, RowNotesAndButtons) {
     m.code = name;
     m.version = version;
     m.watching = watching;
-    app.lobby.push_back(m);
+    app.online().lobby().push_back(m);
   };
   add("Same", "0.4.0", false);
   add("Newer", "0.4.1", false);
   add("Unstated", "", false);
   add("Running", "0.4.0", true);
-  app.followed_lobby = onlinetest::kNowhere;
-  app.lobby_time = app.now_ms();
-  o.frame([&] { app.lobby_card(0, 860, true); });
+  app.online().set_followed_lobby(onlinetest::kNowhere);
+  app.online().set_lobby_time(app.now_ms());
+  o.frame([&] { launcher::lobby_card(app.online(), 0, 860, true); });
   std::vector<const ui::DrawnItem*> list = buttons(o);
   ASSERT_EQ(list.size(), 4u);
   EXPECT_TRUE(list[0]->enabled);
@@ -198,9 +198,9 @@ TEST(lobby_card, RowNotesAndButtons) {
   EXPECT_TRUE(list[2]->enabled) << "an unstated version plays along";
   EXPECT_EQ(list[3]->label, "Watch");
   EXPECT_FALSE(list[3]->enabled) << "this game has no watch word";
-  EXPECT_FALSE(app.lobby_job.valid());
+  EXPECT_FALSE(app.online().lobby_job().valid());
 
-  o.frame([&] { app.lobby_card(0, 860, false); });
+  o.frame([&] { launcher::lobby_card(app.online(), 0, 860, false); });
   for (const ui::DrawnItem* b : buttons(o)) EXPECT_FALSE(b->enabled) << "no game can start";
 }
 
@@ -220,7 +220,7 @@ TEST(lobby_card, FramesGoOnWhileTheServiceIsSlow) {
   OnlineApp o("lobby-slow", "http://127.0.0.1:" + std::to_string(server.Port()) + kLobbyPath);
   ASSERT_TRUE(o.harness.ok());
   launcher::App& app = o.make();
-  auto card = [&] { app.lobby_card(0, 860, true); };
+  auto card = [&] { launcher::lobby_card(app.online(), 0, 860, true); };
   // Whatever the checks find, the held answer goes before the application object waits for its fetch.
   struct Release {
     std::function<void()> go;
@@ -234,7 +234,7 @@ TEST(lobby_card, FramesGoOnWhileTheServiceIsSlow) {
   }};
   for (int i = 0; i < 30; ++i) {
     o.frame(card);
-    ASSERT_TRUE(app.lobby_job.valid());
+    ASSERT_TRUE(app.online().lobby_job().valid());
     EXPECT_TRUE(o.harness.item("Looking…"));
   }
   release_at_end.go();

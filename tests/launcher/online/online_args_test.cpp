@@ -16,28 +16,31 @@ using launchertest::AppTree;
 using Words = std::vector<std::string>;
 
 void set_name(launcher::App& app, const char* name) {
-  std::strncpy(app.online_name, name, sizeof app.online_name - 1);
+  std::strncpy(app.online().name(), name, launcher::OnlineRoom::kNameSize - 1);
 }
 
 TEST(online_args, HostAndJoinWordsWithAndWithoutAName) {
   AppTree tree("online-args-words");
   auto app = tree.make();
   const launcher::Online& record = tree.description.online;
-  EXPECT_EQ(app->host_arguments(record), (Words{"--host", "--net-delay", "2"}));
-  EXPECT_EQ(app->join_arguments(record, "AB12", false), (Words{"--join", "AB12"}));
+  EXPECT_EQ(app->online().host_arguments(record), (Words{"--host", "--net-delay", "2"}));
+  EXPECT_EQ(app->online().join_arguments(record, "AB12", false), (Words{"--join", "AB12"}));
 
   set_name(*app, "Ana");
-  EXPECT_EQ(app->host_arguments(record), (Words{"--host", "--net-list", "--net-name", "Ana", "--net-delay", "2"}));
-  EXPECT_EQ(app->join_arguments(record, "10.0.0.5:7846", false), (Words{"--join", "10.0.0.5:7846", "--net-name", "Ana"}));
+  EXPECT_EQ(app->online().host_arguments(record),
+            (Words{"--host", "--net-list", "--net-name", "Ana", "--net-delay", "2"}));
+  EXPECT_EQ(app->online().join_arguments(record, "10.0.0.5:7846", false),
+            (Words{"--join", "10.0.0.5:7846", "--net-name", "Ana"}));
 
   // A name of spaces is a name: it is sent as it stands and lists the match.
   set_name(*app, "  ");
-  EXPECT_EQ(app->host_arguments(record), (Words{"--host", "--net-list", "--net-name", "  ", "--net-delay", "2"}));
+  EXPECT_EQ(app->online().host_arguments(record),
+            (Words{"--host", "--net-list", "--net-name", "  ", "--net-delay", "2"}));
 
   // Without a lobby the match is named but never listed.
   launcher::Online no_lobby = record;
   no_lobby.lobby_address.clear();
-  EXPECT_EQ(app->host_arguments(no_lobby), (Words{"--host", "--net-name", "  ", "--net-delay", "2"}));
+  EXPECT_EQ(app->online().host_arguments(no_lobby), (Words{"--host", "--net-name", "  ", "--net-delay", "2"}));
 }
 
 TEST(online_args, JoiningNeverAddsTheDelayWhateverItHolds) {
@@ -45,14 +48,14 @@ TEST(online_args, JoiningNeverAddsTheDelayWhateverItHolds) {
   auto app = tree.make();
   for (const char* delay : {"", "0", "5", "8", "9"}) {
     app->ini.set("online", "delay", delay);
-    EXPECT_EQ(app->join_arguments(tree.description.online, "AB12", false), (Words{"--join", "AB12"})) << delay;
+    EXPECT_EQ(app->online().join_arguments(tree.description.online, "AB12", false), (Words{"--join", "AB12"})) << delay;
   }
   // A game whose joiner chooses its own delay sends it.
   launcher::Online own = tree.description.online;
   own.joiner_delay = true;
   app->ini.set("online", "delay", "5");
-  EXPECT_EQ(app->join_arguments(own, "AB12", false), (Words{"--join", "AB12", "--net-delay", "5"}));
-  EXPECT_EQ(app->join_arguments(own, "AB12", true), (Words{"", "AB12"})) << "no watch word, no delay";
+  EXPECT_EQ(app->online().join_arguments(own, "AB12", false), (Words{"--join", "AB12", "--net-delay", "5"}));
+  EXPECT_EQ(app->online().join_arguments(own, "AB12", true), (Words{"", "AB12"})) << "no watch word, no delay";
 }
 
 TEST(online_args, TheDelaySetting) {
@@ -65,17 +68,17 @@ TEST(online_args, TheDelaySetting) {
   } cases[] = {{"0", 0}, {"1", 1}, {"8", 8}, {"9", 2}, {"10", 2}, {"04", 2}, {"4x", 2}, {"x", 2}, {"", 2}, {"-1", 2}};
   for (const Case& c : cases) {
     app->ini.set("online", "delay", c.value);
-    EXPECT_EQ(app->delay_chosen(record), c.delay) << '"' << c.value << '"';
+    EXPECT_EQ(app->online().delay_chosen(record), c.delay) << '"' << c.value << '"';
   }
   // The record's own default is kept within 0 to 8.
   app->ini.set("online", "delay", "");
   record.default_delay = 12;
-  EXPECT_EQ(app->delay_chosen(record), 8);
+  EXPECT_EQ(app->online().delay_chosen(record), 8);
   record.default_delay = -1;
-  EXPECT_EQ(app->delay_chosen(record), 0);
+  EXPECT_EQ(app->online().delay_chosen(record), 0);
   Words words;
   record.delay_word = nullptr;
-  app->delay_arguments(words, record);
+  app->online().delay_arguments(words, record);
   EXPECT_TRUE(words.empty()) << "no delay word, no delay";
 }
 
@@ -93,11 +96,11 @@ TEST(online_args, RefreshAndCheckInPeriods) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     app->ini.set("online", "refresh", c.value);
-    EXPECT_EQ(app->online_refresh(), c.seconds);
+    EXPECT_EQ(app->online().refresh(), c.seconds);
     focused = true;
-    EXPECT_EQ(app->online_every(), c.focused_ms);
+    EXPECT_EQ(app->online().every(), c.focused_ms);
     focused = false;
-    EXPECT_EQ(app->online_every(), c.background_ms);
+    EXPECT_EQ(app->online().every(), c.background_ms);
   }
 }
 
@@ -121,24 +124,24 @@ TEST(online_args, SpectatorsArcadeAndWatchForGamesThatOfferThem) {
   for (const Case& c : cases) {
     app->ini.set("online", "spectators", c.spectators);
     app->ini.set("online", "arcade", c.arcade);
-    EXPECT_EQ(app->host_arguments(record), c.words) << c.spectators << "/" << c.arcade;
+    EXPECT_EQ(app->online().host_arguments(record), c.words) << c.spectators << "/" << c.arcade;
   }
   record.spectators_default = true;
   app->ini.set("online", "spectators", "");
-  EXPECT_TRUE(app->spectators_on(record));
-  EXPECT_EQ(app->join_arguments(record, "AB12", true), (Words{"--watch", "AB12"}));
+  EXPECT_TRUE(app->online().spectators_on(record));
+  EXPECT_EQ(app->online().join_arguments(record, "AB12", true), (Words{"--watch", "AB12"}));
 }
 
 TEST(online_args, VersionsRoomAndProtocol) {
-  for (const char* v : {"", "0.4.0"}) EXPECT_TRUE(launcher::App::version_matches(v)) << v;
+  for (const char* v : {"", "0.4.0"}) EXPECT_TRUE(launcher::version_matches(v)) << v;
   for (const char* v : {"0.4.1", "0.4", "0.4.0 ", " 0.4.0", "0.4.00"}) {
-    EXPECT_FALSE(launcher::App::version_matches(v)) << v;
+    EXPECT_FALSE(launcher::version_matches(v)) << v;
   }
-  EXPECT_EQ(launcher::App::own_version(), "0.4.0");
+  EXPECT_EQ(launcher::own_version(), "0.4.0");
   AppTree tree("online-args-room");
   auto app = tree.make();
-  EXPECT_EQ(app->room_protocol(), 6003);
-  EXPECT_EQ(app->room_game(0), "kestrune");
+  EXPECT_EQ(app->online().room_protocol(), 6003);
+  EXPECT_EQ(app->online().room_game(0), "kestrune");
 }
 
 TEST(online_args, CanPlayOnlyWithAProgramAGoodFileAndNoCheckOrRun) {
@@ -188,10 +191,10 @@ TEST(online_args, NamesAreCutAtWholeCharacters) {
   launchertest::write_text(tree.home() / "launcher.ini",
                            "[online]\nname = " + split + "\naddress = " + std::string(300, 'c') + "\n");
   auto app = tree.make();
-  app->load_online();
-  EXPECT_EQ(std::string(app->online_name), std::string(62, 'a'));
-  EXPECT_EQ(std::string(app->online_address), std::string(255, 'c'));
-  EXPECT_EQ(app->host_arguments(tree.description.online)[3], std::string(62, 'a'));
+  app->online().load();
+  EXPECT_EQ(std::string(app->online().name()), std::string(62, 'a'));
+  EXPECT_EQ(std::string(app->online().address()), std::string(255, 'c'));
+  EXPECT_EQ(app->online().host_arguments(tree.description.online)[3], std::string(62, 'a'));
 }
 
 }  // namespace

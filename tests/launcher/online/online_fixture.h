@@ -9,6 +9,16 @@
 #include <thread>
 
 #include "launcher/app/app.h"
+#include "launcher/online/host_join_card.h"
+#include "launcher/online/invitation_cards.h"
+#include "launcher/online/join_code.h"
+#include "launcher/online/library_online_page.h"
+#include "launcher/online/lobby_card.h"
+#include "launcher/online/online_page.h"
+#include "launcher/online/online_room.h"
+#include "launcher/online/room_card.h"
+#include "launcher/online/room_player_row.h"
+#include "launcher/online/you_card.h"
 #include "tests/launcher/app/app_fixture.h"
 #include "tests/launcher/ui/widget_input.h"
 #include "tests/support/launcher_harness.h"
@@ -46,7 +56,7 @@ struct OnlineApp {
   void until_fetched(const std::function<void()>& body) {
     for (int i = 0; i < 2000; ++i) {
       frame(body);
-      if (!app->lobby_job.valid()) return;
+      if (!app->online().lobby_job().valid()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }

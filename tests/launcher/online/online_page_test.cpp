@@ -57,7 +57,7 @@ TEST(online_page, HostPressStartsTheGameHostingAfterItsDiscWords) {
   ASSERT_TRUE(o.harness.ok());
   launchertest::write_text(o.tree.home() / "launcher.ini", "[game]\ndisc = /games/kestrune.cue\n");
   launcher::App& app = o.make();
-  auto page = [&] { app.single_online_page(860); };
+  auto page = [&] { launcher::single_online_page(app.online(), 860); };
   o.frame(page);
   EXPECT_TRUE(o.harness.item("Online"));
   const ui::DrawnItem* host = button(o, "Host");
@@ -78,17 +78,17 @@ TEST(online_page, JoinTakesTheTrimmedCodeWhileTheSettingKeepsWhatWasTyped) {
   ASSERT_TRUE(o.harness.ok());
   launchertest::write_text(o.tree.home() / "launcher.ini", "[game]\ndisc = /games/kestrune.cue\n[online]\naddress =  \t \n");
   launcher::App& app = o.make();
-  auto page = [&] { app.single_online_page(860); };
+  auto page = [&] { launcher::single_online_page(app.online(), 860); };
   o.frame(page);
   const ui::DrawnItem* join = button(o, "Join");
   ASSERT_TRUE(join);
   EXPECT_FALSE(join->enabled) << "spaces and tabs only";
 
   // As the field does when the player types.
-  std::strcpy(app.online_address, " AB12 ");
-  app.ini.set("online", "address", app.online_address);
+  std::strcpy(app.online().address(), " AB12 ");
+  app.ini.set("online", "address", app.online().address());
   app.ini.save();
-  std::strcpy(app.online_name, "Ana");
+  std::strcpy(app.online().name(), "Ana");
   o.frame(page);
   join = button(o, "Join");
   ASSERT_TRUE(join && join->enabled);
@@ -108,8 +108,8 @@ TEST(online_page, ButtonsWaitForAPlayableGame) {
   OnlineApp o("online-page-unplayable");
   ASSERT_TRUE(o.harness.ok());
   launcher::App& app = o.make();  // no disc chosen
-  std::strcpy(app.online_address, "AB12");
-  o.frame([&] { app.single_online_page(860); });
+  std::strcpy(app.online().address(), "AB12");
+  o.frame([&] { launcher::single_online_page(app.online(), 860); });
   ASSERT_TRUE(button(o, "Host") && button(o, "Join"));
   EXPECT_FALSE(button(o, "Host")->enabled);
   EXPECT_FALSE(button(o, "Join")->enabled);
@@ -141,7 +141,7 @@ TEST(online_page, TheDelayRowIsTheOnlyHostingSettingAndTheNameRowNeedsANameWord)
   OnlineApp o("online-page-rows");
   ASSERT_TRUE(o.harness.ok());
   launcher::App& app = o.make();
-  o.frame([&] { app.single_online_page(860); });
+  o.frame([&] { launcher::single_online_page(app.online(), 860); });
   EXPECT_TRUE(o.harness.item("Input delay"));
   EXPECT_TRUE(o.harness.item(
       "Frames each player's controls wait in the matches you host; the other player gets the same. Fewer feel "
@@ -153,7 +153,7 @@ TEST(online_page, TheDelayRowIsTheOnlyHostingSettingAndTheNameRowNeedsANameWord)
   EXPECT_FALSE(o.harness.item("ONLINE")) << "the tab's own title stands above the card";
 
   o.tree.description.online.name_word = nullptr;
-  o.frame([&] { app.single_online_page(860); });
+  o.frame([&] { launcher::single_online_page(app.online(), 860); });
   EXPECT_FALSE(o.harness.item("Your name"));
   EXPECT_TRUE(o.harness.item("ONLINE MATCHES"));
 }

@@ -52,11 +52,13 @@ TEST(room_card, RowNotes) {
       {other_unversioned, true, false, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(app.room_player_note(c.player, c.other, 0, c.has_name), c.note) << c.player.name;
+    EXPECT_EQ(launcher::room_player_note(app.online(), c.player, c.other, 0, c.has_name), c.note) << c.player.name;
   }
   // Without an invite game there is no game sentence.
-  EXPECT_EQ(app.room_player_note(from_brazil(), false, 1, false), "Brazil · Ping ~35 ms · Version 0.4.0 · Give yourself a name to invite.");
-  EXPECT_EQ(app.room_player_note(from_brazil(), false, 1, true), "Brazil · Ping ~35 ms · Version 0.4.0");
+  EXPECT_EQ(launcher::room_player_note(app.online(), from_brazil(), false, 1, false),
+            "Brazil · Ping ~35 ms · Version 0.4.0 · Give yourself a name to invite.");
+  EXPECT_EQ(launcher::room_player_note(app.online(), from_brazil(), false, 1, true),
+            "Brazil · Ping ~35 ms · Version 0.4.0");
 }
 
 TEST(room_card, ChallengeSaid) {
@@ -65,13 +67,13 @@ TEST(room_card, ChallengeSaid) {
   launcher::RoomPlayer p = roomtest::player("p1", "Bo", true);
   p.busy = true;
   p.away = true;
-  EXPECT_EQ(app.challenge_said(p), "Starting a match") << "busy before away";
+  EXPECT_EQ(app.online().challenge_said(p), "Starting a match") << "busy before away";
   p.busy = false;
-  EXPECT_EQ(app.challenge_said(p), "Away");
-  app.challenge.to = "p1";
-  EXPECT_EQ(app.challenge_said(p), "Waiting for their answer…");
+  EXPECT_EQ(app.online().challenge_said(p), "Away");
+  app.online().challenge().to = "p1";
+  EXPECT_EQ(app.online().challenge_said(p), "Waiting for their answer…");
   p.asks = false;
-  EXPECT_EQ(app.challenge_said(p), "") << "a player who takes no challenges has no state";
+  EXPECT_EQ(app.online().challenge_said(p), "") << "a player who takes no challenges has no state";
 }
 
 TEST(room_card, InviteAndCancelRules) {
@@ -106,10 +108,10 @@ TEST(room_card, InviteAndCancelRules) {
     launcher::RoomPlayer p = roomtest::player("p1", "Bo", c.asks);
     p.away = c.away;
     p.busy = c.busy;
-    app.challenge.to = c.challenge_to;
-    app.joining.from = c.joining_from;
-    app.room.id = c.room_id;
-    r.frame([&] { app.room_player_actions(p, c.other, c.has_name, &record, 0); });
+    app.online().challenge().to = c.challenge_to;
+    app.online().joining().from = c.joining_from;
+    app.online().room().id = c.room_id;
+    r.frame([&] { launcher::room_player_actions(app.online(), p, c.other, c.has_name, &record, 0); });
     const ui::DrawnItem* button = r.harness.item(c.label);
     ASSERT_TRUE(button) << c.what;
     EXPECT_EQ(button->enabled, c.enabled) << c.what;
@@ -146,14 +148,14 @@ TEST(room_card, EmptyRoomTextsThenTheRowsInAnswerOrder) {
   ASSERT_TRUE(r.harness.ok());
   launcher::App& app = r.make_with("[game]\ndisc = /games/kestrune.cue\n[online]\nname = Ana\ncountry = br\n"
                                    "blocked = p7,p8,p9\n");
-  app.load_online();
-  auto card = [&] { app.room_card(860, {0}); };
+  app.online().load();
+  auto card = [&] { launcher::room_card(app.online(), 860, {0}); };
   r.frame(card);
   EXPECT_TRUE(r.harness.item("Looking…"));
-  app.room_answered = 5;
+  app.online().set_room_answered(5);
   r.frame(card);
   EXPECT_TRUE(r.harness.item("Couldn't reach the online service."));
-  app.room.ok = true;
+  app.online().room().ok = true;
   r.frame(card);
   EXPECT_TRUE(r.harness.item(
       "Nobody else is here right now. Players show here while their Online page is open, a few seconds after they "
@@ -169,8 +171,8 @@ TEST(room_card, EmptyRoomTextsThenTheRowsInAnswerOrder) {
   di.version = "0.3.9";
   di.country = "ar";
   room.others = {di};
-  app.room = room;
-  app.challenge = {"p2", "Cy", "kestrune", 0, app.now_ms()};
+  app.online().room() = room;
+  app.online().challenge() = {"p2", "Cy", "kestrune", 0, app.now_ms()};
   r.frame(card);
   const std::vector<std::string> shown = texts(r);
   const size_t bo = index_of(shown, "Bo"), cy_at = index_of(shown, "Cy"), di_at = index_of(shown, "Di");
@@ -182,10 +184,10 @@ TEST(room_card, EmptyRoomTextsThenTheRowsInAnswerOrder) {
   EXPECT_TRUE(r.harness.item("Your country"));
 
   // The online tab with the room: the challenge card above the room card, the lobby below it.
-  auto tab = [&] { app.single_online_page(600); };
-  app.challenge = launcher::App::Challenge();
-  app.room.invitations = {roomtest::invitation("c1", "p2", "Cy")};
-  app.room.invitations[0].set = "FT3";
+  auto tab = [&] { launcher::single_online_page(app.online(), 600); };
+  app.online().challenge() = launcher::OnlineRoom::Challenge();
+  app.online().room().invitations = {roomtest::invitation("c1", "p2", "Cy")};
+  app.online().room().invitations[0].set = "FT3";
   r.frame(tab);
   r.frame(tab);
   const std::string path = (r.tree.scratch.dir().parent_path() / "room-card.png").string();
@@ -200,10 +202,10 @@ TEST(room_card, TheChallengeNoteShowsForTenSeconds) {
   RoomApp r("room-note");
   ASSERT_TRUE(r.harness.ok());
   launcher::App& app = r.make_with();
-  auto cards = [&] { app.invitations_card(860); };
+  auto cards = [&] { launcher::invitations_card(app.online(), 860); };
   r.frame(cards);
   EXPECT_FALSE(r.harness.item("CHALLENGE"));
-  app.challenge_noted("{} declined.", "Bo", app.now_ms());
+  app.online().challenge_noted("{} declined.", "Bo", app.now_ms());
   r.advance_ms(9999);
   r.frame(cards);
   EXPECT_TRUE(r.harness.item("Bo declined."));
@@ -211,7 +213,7 @@ TEST(room_card, TheChallengeNoteShowsForTenSeconds) {
   r.frame(cards);
   EXPECT_FALSE(r.harness.item("CHALLENGE"));
 
-  app.challenge = {"p1", "Bo", "kestrune", 0, app.now_ms()};
+  app.online().challenge() = {"p1", "Bo", "kestrune", 0, app.now_ms()};
   r.frame(cards);
   EXPECT_TRUE(r.harness.item("Waiting for Bo to accept"));
   ASSERT_TRUE(r.harness.item("Cancel"));
@@ -221,14 +223,14 @@ TEST(room_card, InvitationButtonsWhileJoining) {
   RoomApp r("room-invitations");
   ASSERT_TRUE(r.harness.ok());
   launcher::App& app = r.make_with();
-  app.room = roomtest::answered_room();
+  app.online().room() = roomtest::answered_room();
   launcher::Invitation unknown = roomtest::invitation("c3", "p3", "Di");
   unknown.game = "elsewhere";
   unknown.title = "Elsewhere";
-  app.room.invitations = {roomtest::invitation("c1", "p1", "Bo", true), roomtest::invitation("c2", "p2", "Cy"),
-                          unknown};
-  app.joining = {"p9", "Ed", "kestrune", app.now_ms()};
-  r.frame([&] { app.invitations_card(1100); });
+  app.online().room().invitations = {roomtest::invitation("c1", "p1", "Bo", true),
+                                     roomtest::invitation("c2", "p2", "Cy"), unknown};
+  app.online().joining() = {"p9", "Ed", "kestrune", app.now_ms()};
+  r.frame([&] { launcher::invitations_card(app.online(), 1100); });
   std::vector<const ui::DrawnItem*> accepts;
   for (const ui::DrawnItem& item : r.harness.items()) {
     if (item.type == ui::DrawnItem::Type::button && item.label == "Accept") accepts.push_back(&item);
@@ -241,8 +243,8 @@ TEST(room_card, InvitationButtonsWhileJoining) {
   EXPECT_TRUE(r.harness.item("Your version of Kestrune hasn't Elsewhere: update to play it."));
   EXPECT_TRUE(r.harness.item("Starting the match with Ed"));
 
-  app.handled_invitations = {"c1", "c2", "c3"};
-  r.frame([&] { app.invitations_card(1100); });
+  app.online().handled_invitations() = {"c1", "c2", "c3"};
+  r.frame([&] { launcher::invitations_card(app.online(), 1100); });
   EXPECT_FALSE(r.harness.item("INVITATIONS")) << "handled invitations leave the card";
 }
 

@@ -51,7 +51,7 @@ struct RoomApp : onlinetest::OnlineApp {
   launcher::App& make_with(const std::string& settings = "[game]\ndisc = /games/kestrune.cue\n") {
     launchertest::write_text(tree.home() / "launcher.ini", settings);
     launcher::App& app = make();
-    app.chime = [this] { ++chimes; };
+    app.online().set_chime([this] { ++chimes; });
     return app;
   }
 
@@ -60,18 +60,18 @@ struct RoomApp : onlinetest::OnlineApp {
 
   // Steps until the check-in under way has been taken (the service answers in its own time).
   void until_answered(bool on = true) {
-    for (int i = 0; i < 4000 && app->room_job.valid(); ++i) {
-      if (app->room_job.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready) break;
+    for (int i = 0; i < 4000 && app->online().room_job().valid(); ++i) {
+      if (app->online().room_job().wait_for(std::chrono::milliseconds(5)) == std::future_status::ready) break;
     }
     step(on);
   }
 
   // Hands the follower an answer in place of the check-in's; taken at the next step.
   void answer_with(launcher::Room room) {
-    if (app->room_job.valid()) app->room_job.wait();
+    if (app->online().room_job().valid()) app->online().room_job().wait();
     std::promise<launcher::Room> promise;
     promise.set_value(std::move(room));
-    app->room_job = promise.get_future();
+    app->online().room_job() = promise.get_future();
   }
 
   // Enters the room (its first check-in fails at once on port 9) and takes an answer.

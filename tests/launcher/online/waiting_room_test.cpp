@@ -48,10 +48,10 @@ TEST(waiting_room, CheckInsCarryTheSettingsAndFollowTheirPeriods) {
   auto check_ins = [&] { return roomtest::requests_to(service, "/v1/room"); };
 
   r.step();
-  ASSERT_TRUE(app.room_job.valid()) << "entering the room checks in at once";
-  EXPECT_TRUE(app.in_room);
+  ASSERT_TRUE(app.online().room_job().valid()) << "entering the room checks in at once";
+  EXPECT_TRUE(app.online().in_room());
   r.until_answered();
-  EXPECT_FALSE(app.room.ok);
+  EXPECT_FALSE(app.online().room().ok);
   ASSERT_EQ(check_ins().size(), 1u);
   const std::string body = check_ins()[0].body;
   EXPECT_EQ(without_secret(body),
@@ -77,15 +77,15 @@ TEST(waiting_room, CheckInsCarryTheSettingsAndFollowTheirPeriods) {
     for (const Wait& w : waits) {
       r.advance_ms(w.ms);
       r.step();
-      EXPECT_EQ(app.room_job.valid(), w.starts) << what << " after " << w.ms;
+      EXPECT_EQ(app.online().room_job().valid(), w.starts) << what << " after " << w.ms;
     }
     r.until_answered();
   };
   // Until the first good answer: 3,000 ms, counted from the failed answer.
   follow({{2999, false}, {1, true}}, "unanswered");
-  EXPECT_TRUE(app.room.ok);
-  EXPECT_EQ(app.room.id, "me1");
-  ASSERT_EQ(app.room.players.size(), 1u);
+  EXPECT_TRUE(app.online().room().ok);
+  EXPECT_EQ(app.online().room().id, "me1");
+  ASSERT_EQ(app.online().room().players.size(), 1u);
   // Then the refresh setting's 5 seconds.
   follow({{4999, false}, {1, true}}, "refresh");
   // In the background, 10 seconds.
@@ -93,16 +93,16 @@ TEST(waiting_room, CheckInsCarryTheSettingsAndFollowTheirPeriods) {
   follow({{9999, false}, {1, true}}, "background");
   r.focused = true;
   // A pending challenge asks every second, and the ask goes with the check-in.
-  app.challenge = {"p1", "Bo", "kestrune", 0, app.now_ms()};
+  app.online().challenge() = {"p1", "Bo", "kestrune", 0, app.now_ms()};
   follow({{999, false}, {1, true}}, "challenge");
   EXPECT_NE(check_ins().back().body.find(R"("asks":true,"ask":{"to":"p1","game":"kestrune","title":"Kestrune"})"),
             std::string::npos)
       << check_ins().back().body;
-  app.challenge = launcher::App::Challenge();
+  app.online().challenge() = launcher::OnlineRoom::Challenge();
 
   // The secret stays once it has the right length; an input-less 10 minutes send "away".
   r.advance_ms(600001);
-  EXPECT_TRUE(app.room_away());
+  EXPECT_TRUE(app.online().room_away());
   r.step();
   r.until_answered();
   EXPECT_NE(check_ins().back().body.find(R"("asks":true,"away":true})"), std::string::npos)
@@ -113,23 +113,23 @@ TEST(waiting_room, CheckInsCarryTheSettingsAndFollowTheirPeriods) {
 TEST(waiting_room, AwayAfterTenMinutesWithoutInputOrAGame) {
   RoomApp r("room-away");
   launcher::App& app = r.make_with();
-  EXPECT_FALSE(app.room_away()) << "no input yet";
+  EXPECT_FALSE(app.online().room_away()) << "no input yet";
   r.step();
   ASSERT_NE(app.last_active, 0u) << "coming into the room counts as activity";
   r.advance_ms(600000);
-  EXPECT_FALSE(app.room_away()) << "600,000 ms exactly";
+  EXPECT_FALSE(app.online().room_away()) << "600,000 ms exactly";
   r.advance_ms(1);
-  EXPECT_TRUE(app.room_away());
+  EXPECT_TRUE(app.online().room_away());
 
   // A key release does not count; a key press does.
   recomp::sdl::Event release;
   release.type = recomp::sdl::kEventKeyUp;
   app.consume(release);
-  EXPECT_TRUE(app.room_away());
+  EXPECT_TRUE(app.online().room_away());
   recomp::sdl::Event press;
   press.type = recomp::sdl::kEventKeyDown;
   app.consume(press);
-  EXPECT_FALSE(app.room_away());
+  EXPECT_FALSE(app.online().room_away());
 }
 
 TEST(waiting_room, NewInvitationCodesChimeOnceAndMutedNever) {
@@ -158,13 +158,13 @@ TEST(waiting_room, NewInvitationCodesChimeOnceAndMutedNever) {
        "two new codes in one answer"},
   };
   for (const Step& s : steps) {
-    for (const std::string& code : s.handled) app.handled_invitations.push_back(code);
+    for (const std::string& code : s.handled) app.online().handled_invitations().push_back(code);
     r.answer_with(with(s.invitations));
     r.step();
     EXPECT_EQ(r.chimes, s.chimes) << s.what;
   }
-  EXPECT_EQ(app.handled_invitations, std::vector<std::string>{}) << "c2 no longer stands";
-  EXPECT_EQ(app.announced_invitations, (std::vector<std::string>{"c1", "c3", "c4"}));
+  EXPECT_EQ(app.online().handled_invitations(), std::vector<std::string>{}) << "c2 no longer stands";
+  EXPECT_EQ(app.online().announced_invitations(), (std::vector<std::string>{"c1", "c3", "c4"}));
 
   app.ini.set("audio", "muted", "1");
   r.answer_with(with({invitation("c5", "p1", "Bo")}));
@@ -181,7 +181,7 @@ TEST(waiting_room, TheChimeSoundsOnTheDeviceUnlessMuted) {
           setenv("SDL_AUDIODRIVER", "dummy", 1);
           RoomApp r(muted ? "room-chime-muted" : "room-chime-heard");
           launcher::App& app = r.make_with(muted ? "[audio]\nmuted = 1\n" : "");
-          app.chime = launcher::play_chime;
+          app.online().set_chime(launcher::play_chime);
           launcher::Room room = roomtest::answered_room();
           room.invitations = {roomtest::invitation("c1", "p1", "Bo")};
           r.enter_with(room);
@@ -203,20 +203,20 @@ TEST(waiting_room, LeavingDuringACheckInPostsOneLeaveOnlyAfterAGoodAnswer) {
   auto leaves = [&] { return roomtest::requests_to(service, "/v1/room/leave"); };
 
   r.step();
-  ASSERT_TRUE(app.room_job.valid());
+  ASSERT_TRUE(app.online().room_job().valid());
   r.step(false);
-  EXPECT_FALSE(app.in_room);
+  EXPECT_FALSE(app.online().in_room());
   EXPECT_EQ(leaves().size(), 0u) << "the leave waits for the answer";
   r.until_answered(false);
   ASSERT_EQ(leaves().size(), 1u);
   EXPECT_EQ(leaves()[0].body, "{\"secret\":\"" + app.ini.get("online", "room") + "\"}");
-  EXPECT_FALSE(app.room.ok) << "the answer of a room left is dropped";
+  EXPECT_FALSE(app.online().room().ok) << "the answer of a room left is dropped";
   r.step(false);
   EXPECT_EQ(leaves().size(), 1u) << "one leave a leaving";
 
   // Coming back checks in at once; this answer fails, so no leave follows it.
   r.step();
-  ASSERT_TRUE(app.room_job.valid());
+  ASSERT_TRUE(app.online().room_job().valid());
   r.step(false);
   r.until_answered(false);
   EXPECT_EQ(leaves().size(), 1u);
@@ -224,11 +224,11 @@ TEST(waiting_room, LeavingDuringACheckInPostsOneLeaveOnlyAfterAGoodAnswer) {
   // With no check-in under way the leave goes at once.
   r.step();
   r.until_answered();
-  ASSERT_TRUE(app.room.ok);
+  ASSERT_TRUE(app.online().room().ok);
   r.step(false);
   EXPECT_EQ(leaves().size(), 2u);
-  EXPECT_TRUE(app.room.players.empty()) << "the room is emptied on leaving";
-  EXPECT_EQ(app.room_answered, 0u);
+  EXPECT_TRUE(app.online().room().players.empty()) << "the room is emptied on leaving";
+  EXPECT_EQ(app.online().room_answered(), 0u);
 }
 
 TEST(waiting_room, StartingTheGameLeavesTheRoomAndMinimizedKeepsIt) {
@@ -238,12 +238,12 @@ TEST(waiting_room, StartingTheGameLeavesTheRoomAndMinimizedKeepsIt) {
   launcher::App& app = r.make_with();
   r.step();
   r.until_answered();
-  ASSERT_TRUE(app.room.ok);
+  ASSERT_TRUE(app.online().room().ok);
 
   // Minimized, the room goes on checking in.
   r.advance_ms(3000);
   app.minimized();
-  EXPECT_TRUE(app.room_job.valid());
+  EXPECT_TRUE(app.online().room_job().valid());
   r.until_answered();
 
   ::setenv("FAKE_KESTRUNE_SLEEP_MS", "300", 1);
@@ -251,10 +251,10 @@ TEST(waiting_room, StartingTheGameLeavesTheRoomAndMinimizedKeepsIt) {
   ::unsetenv("FAKE_KESTRUNE_SLEEP_MS");
   ASSERT_TRUE(app.any_running()) << app.slots[0]->message;
   r.step();
-  EXPECT_FALSE(app.in_room);
+  EXPECT_FALSE(app.online().in_room());
   EXPECT_EQ(roomtest::requests_to(service, "/v1/room/leave").size(), 1u);
   app.minimized();
-  EXPECT_FALSE(app.room_job.valid()) << "out of the room, minimized does nothing";
+  EXPECT_FALSE(app.online().room_job().valid()) << "out of the room, minimized does nothing";
   while (app.any_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
@@ -265,15 +265,15 @@ TEST(waiting_room, FramesGoOnWhileACheckInWaits) {
   ASSERT_TRUE(r.harness.ok());
   launcher::App& app = r.make_with();
   auto page = [&] {
-    app.single_online_page(860);
+    launcher::single_online_page(app.online(), 860);
     app.follow_room(true);
   };
   r.frame(page);
-  ASSERT_TRUE(app.room_job.valid());
+  ASSERT_TRUE(app.online().room_job().valid());
   int frames = 0;
   bool looking = false;
   const auto start = std::chrono::steady_clock::now();
-  while (app.room_job.valid() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+  while (app.online().room_job().valid() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
     r.frame(page);
     looking = looking || r.harness.item("Looking…");
     ++frames;

@@ -102,7 +102,7 @@ TEST(you_card, BlockedCountAndTheCardsRows) {
   launcher::Description with_room = o.tree.description;
   with_room.online.room_address = "http://127.0.0.1:9/v1/room";
   app.description = &with_room;
-  o.frame([&] { app.you_card(860); });
+  o.frame([&] { launcher::you_card(app.online(), 860); });
   EXPECT_TRUE(o.harness.item("YOU"));
   EXPECT_TRUE(o.harness.item("Your name"));
   EXPECT_TRUE(o.harness.item("Let others invite me"));
@@ -112,26 +112,26 @@ TEST(you_card, BlockedCountAndTheCardsRows) {
   EXPECT_TRUE(o.harness.item("3 seconds")) << "an unknown refresh reads as 3";
 
   // Unblocking clears the list, saves it and asks the waiting room to check in.
-  app.room_answered = 5;
+  app.online().set_room_answered(5);
   const ui::DrawnItem* unblock = o.harness.item("Unblock all");
   ASSERT_TRUE(unblock);
   widgettest::Input input(o.harness);
   input.click(unblock->x + unblock->w / 2, unblock->y + unblock->h / 2, [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    app.you_card(860);
+    launcher::you_card(app.online(), 860);
   });
-  EXPECT_EQ(app.room_answered, 0u);
+  EXPECT_EQ(app.online().room_answered(), 0u);
   recomp::Ini saved(o.tree.home() / "launcher.ini");
   saved.load();
   EXPECT_EQ(saved.get("online", "blocked"), "");
-  o.frame([&] { app.you_card(860); });
+  o.frame([&] { launcher::you_card(app.online(), 860); });
   EXPECT_FALSE(o.harness.item("3 players blocked"));
 
   // Without a room the card keeps only the name and refresh rows; with the name shown elsewhere,
   // the refresh row alone.
   app.description = &o.tree.description;
-  app.name_row_shown = true;
-  o.frame([&] { app.you_card(860); });
+  app.online().show_name_row();
+  o.frame([&] { launcher::you_card(app.online(), 860); });
   EXPECT_FALSE(o.harness.item("Your name"));
   EXPECT_FALSE(o.harness.item("Your country"));
   EXPECT_TRUE(o.harness.item("Refresh the lists"));

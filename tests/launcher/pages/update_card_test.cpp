@@ -54,7 +54,7 @@ class update_card : public ::testing::Test {
   std::function<void()> body(bool running = false, bool headed = true) {
     return [this, running, headed] {
       ImGui::SetCursorScreenPos(ImVec2(kX, 10));
-      launcher::update_card(*app, fake.controls(), running, kWidth, true, true, headed);
+      launcher::update_card(app->update_surroundings(), fake.controls(), running, kWidth, true, true, headed);
     };
   }
 
@@ -181,7 +181,10 @@ TEST_F(update_card, BannerControls) {
     fake.status.state = c.state;
     fake.status.page = "https://example.invalid/releases";
     fake.status.download = c.download;
-    harness.frame([&] { launcher::update_banner_controls(*app, fake.controls(), c.in_progress, c.failed, false, ImVec2(20, 20)); });
+    harness.frame([&] {
+      launcher::update_banner_controls(app->update_surroundings(), fake.controls(), c.in_progress, c.failed, false,
+                                       ImVec2(20, 20));
+    });
     std::vector<std::string> buttons;
     for (const ui::DrawnItem& item : harness.items()) buttons.push_back(item.label);
     EXPECT_EQ(buttons, c.buttons);
@@ -204,7 +207,9 @@ TEST_F(update_card, DoNotShowAgainThenDismissHidesTheMessageForGood) {
   EXPECT_EQ(layout.link_width, 120);
   EXPECT_EQ(layout.buttons_width, 120 + 10 + layout.dismiss_width);
   const ImVec2 at(20, 20);
-  auto body = [&] { launcher::message_banner_controls(*app, state, message, layout, false, false, at); };
+  auto body = [&] {
+    launcher::message_banner_controls(app->update_surroundings(), state, message, layout, false, false, at);
+  };
   harness.frame(body);
   // Not on one line: the check box at the control position, the buttons 36 lower.
   const ui::DrawnItem* dismiss = harness.item("Dismiss");
@@ -228,7 +233,9 @@ TEST_F(update_card, DoNotShowAgainThenDismissHidesTheMessageForGood) {
   launcher::MessageControls wide;
   harness.frame([&] { wide = launcher::message_controls(message, "en"); });
   EXPECT_GT(wide.link_width, 120);
-  auto body2 = [&] { launcher::message_banner_controls(*app, once, message, wide, true, true, at); };
+  auto body2 = [&] {
+    launcher::message_banner_controls(app->update_surroundings(), once, message, wide, true, true, at);
+  };
   harness.frame(body2);
   dismiss = harness.item("Dismiss");
   ASSERT_TRUE(dismiss);
@@ -252,7 +259,7 @@ TEST_F(update_card, LowerCardsInStates3And5) {
     ASSERT_TRUE(big.ok());
     auto page = [&] {
       ImGui::SetCursorScreenPos(ImVec2(0, 10));
-      launcher::update_card(*app, fake.controls(), false, 680, true, true, true);
+      launcher::update_card(app->update_surroundings(), fake.controls(), false, 680, true, true, true);
       launcher::language_card(*app, 680);
       launcher::startup_card(*app, startup, 680);
       launcher::files_card(*app, message, 680);
