@@ -22,7 +22,7 @@
 
 namespace port {
 
-class Netplay : private MatchStart::Match {
+class Netplay final : private MatchStart::Match {
  public:
   using Settings = NetplaySettings;
 
