@@ -26,8 +26,13 @@
 #include <vector>
 
 #include "launcher/app/game_args.h"
+#include "launcher/app/game_files.h"
+#include "launcher/app/game_runs.h"
+#include "launcher/app/game_settings.h"
+#include "launcher/app/library_order.h"
 #include "launcher/app/game_process.h"
 #include "launcher/library/description.h"
+#include "launcher/library/library.h"
 #include "launcher/library/disc_check.h"
 #include "launcher/library/multi.h"
 #include "launcher/library/own_shaders.h"
@@ -53,76 +58,6 @@ struct StartupState;
 struct GamePageCards;
 struct LogMessage;
 
-// The library layout.
-// A tool run over every game of a library with extra arguments, or a file beside the launcher
-// that is opened with the system (no arguments).
-struct Tool {
-  std::string name;
-  std::string description;
-  std::string button;
-  std::string file;
-  std::vector<std::string> arguments;
-  int32_t parallel = 1;       // games at a time; below 2 means one
-  int32_t expected_code = 0;  // the game has nothing to do for this tool
-};
-
-// One kept match a library's replay finder found in a folder.
-struct KeptMatch {
-  std::string file;
-  std::string text;
-  int64_t time = 0;  // seconds since 1970
-  bool playable = false;
-};
-
-// A library of many games; absent in this launcher's one-game layout.
-struct Library {
-  std::string subtitle;  // under the sidebar's title and the Games page's
-  bool online = false;   // it has an online part
-  std::vector<MultiMode> multi_modes;
-  std::string multi_intro;
-  std::vector<recomp::BindButton> table;
-  // The Games page's community card and the top bar's links; empty addresses show nothing.
-  std::string community_link;
-  std::string community_title;
-  std::string community_text;
-  std::string community_button;
-  std::string community_label;
-  std::string source_link;
-  std::string source_label;
-  // The tools page.
-  std::vector<Tool> tools;
-  std::string scene_viewer;  // the page's file name beside the launcher
-  std::string scenes_help;
-  std::function<std::vector<KeptMatch>(const std::filesystem::path&)> replay_finder;
-  std::string replay_option;
-  std::string export_option;
-  std::string matches_help;
-  // The tiles' pictures: covers from a source (an address), the title screens' relative path, and
-  // the picture choice when the player has made none.
-  std::string cover_source;
-  std::string cover_source_name;
-  std::string title_screen;
-  std::string default_pictures;
-  // The find card of an empty library.
-  std::string find_message;
-  std::string find_note;
-  std::string room_address;
-  // The library's online page: its note, the lobby of all its games, the code lookup's prefix,
-  // the room's protocol, the word for what a player adds to play a game, the features' section and
-  // which of its keys go into HOST A MATCH (comma-separated).
-  std::string online_note;
-  std::string lobby_address;
-  std::string code_lookup_address;
-  int32_t protocol = 0;
-  std::string file_word;
-  std::string online_section;
-  std::string host_feature_keys;
-};
-
-// Pages of the launcher, by the values the page list and the sidebar use.
-enum class Page : int { game = 0, features = 1, controllers = 2, library = 3, title = 4, multi = 5,
-                        online = 6, series = 7, tools = 8, none = 9 };
-
 // What the caller decides for the application object; empty fields take the running launcher's.
 struct AppSetup {
   SDL_Window* window = nullptr;
@@ -138,94 +73,10 @@ struct AppSetup {
 
 class App {
  public:
-  // One game of the list, with everything the pages and the workers keep of it.
-  struct Slot {
-    Slot(const Target& target, const std::filesystem::path& launcher_folder, const std::function<double()>& clock);
-    ~Slot();
-    Slot(const Slot&) = delete;
-    Slot& operator=(const Slot&) = delete;
-
-    std::filesystem::path program() const;
-    // Whether the program file exists; the answer is kept for 2 seconds.
-    bool has_program() const;
-    Target target() const;
-
-    const Description* description = nullptr;
-    std::string id;
-    std::string title;
-    std::string series;
-    std::string released;
-    std::string hardware;
-    std::string base_id;
-    // The library layout.
-    bool is_version = false;
-    std::string author;
-    std::string covers;
-    std::string program_name;
-    std::string section;
-    std::string video_section;
-    std::filesystem::path folder;
-    recomp::Ini settings;
-
-    std::vector<recomp::FeatureInfo> features;
-    std::string feature_note;
-    std::string feature_error;
-
-    GameProcess process;
-    // The started flag: the last start went ahead; the frame sees a stop as this set while the
-    // process no longer runs, and the after-game steps clear it.
-    bool counted_running = false;
-    std::string stopped_log;
-    std::string stopped_reason;
-
-    // What the last start left for the game page: its text, and whether it is an error.
-    std::string message;
-    bool message_flag = false;
-    int online_kind = 0;  // of the run: 0 none, 1 hosting, 2 joining
-    // This run may carry out a power request: it was started with the request file exported.
-    bool power_armed = false;
-    // The feature values and own shader preset the run started with, and what other games' runs
-    // queued for this one while it ran (key and value).
-    std::vector<int> values_at_start;
-    std::string own_preset_at_start;
-    std::vector<std::pair<std::string, std::string>> queued;
-    std::string queued_preset;
-
-    // The chosen file and its check are written by check workers under the result mutex.
-    std::string file;
-    FileCheck check;
-    std::atomic<bool> checking{false};
-    std::thread check_thread;
-    bool default_file_tried = false;
-    std::string file_note;
-
-   private:
-    std::filesystem::path launcher_folder_;
-    const std::function<double()>* clock_;
-    mutable double program_seen_ = -1;
-    mutable bool program_found_ = false;
-  };
-
-  // One file a worker found for a game, with its finished check.
-  struct FoundFile {
-    size_t slot = 0;
-    std::string path;
-    FileCheck check;
-  };
-
-  // A feature that several games carry with the same key and choices.
-  struct SharedFeature {
-    recomp::FeatureInfo info;
-    std::vector<std::pair<size_t, size_t>> games;  // (slot, feature index)
-  };
-
-  // One row of the library's sidebar.
-  struct Row {
-    size_t game = 0;
-    bool series_row = false;
-    bool indented = false;
-    bool mod = false;
-  };
+  using Slot = launcher::Slot;
+  using FoundFile = launcher::FoundFile;
+  using SharedFeature = launcher::SharedFeature;
+  using Row = LibraryRow;
 
   explicit App(AppSetup setup);
   ~App();
@@ -242,32 +93,30 @@ class App {
   // Starts the messages feed's one fetch.
   void load_feed();
 
-  // Settings and features (shared_settings.cpp).
-  void load_features(size_t slot);
-  void migrate_global_display();
-  void find_shared();
-  void give_shared();
-  Controls shared_table() const;
-  bool own_layout(size_t slot) const;
-  bool own_controls(size_t slot, const std::string& key) const;
-  bool controller_feature(const std::string& key) const;
-  // The launcher-wide toggles of every game, each key once.
-  std::vector<Toggle> global_toggles() const;
-
-  // Per-game options (game_options.cpp).
-  bool toggle_on(size_t slot, const Toggle& toggle) const;
-  void set_toggle(size_t slot, const Toggle& toggle, bool on);
-  bool in_launcher(const recomp::FeatureInfo& feature) const;
-  bool feature_shown(size_t slot, size_t feature) const;
-  std::vector<bool> hidden_choices(size_t slot, size_t feature) const;
-  void set_own_controls(size_t slot, bool on);
-  void set_feature(size_t slot, size_t feature, int value);
-  void set_preset(const std::string& name);
-  void set_menu_choices(size_t slot, size_t feature, const std::vector<bool>& choices);
-  void set_shared(size_t entry, int value);
-  // The first other game whose run is online, or -1.
-  long online_elsewhere(size_t slot) const;
-  std::string online_busy(size_t slot) const;
+  // Settings and features: the settings part's.
+  void load_features(size_t slot) { settings.load_features(slot); }
+  void migrate_global_display() { settings.migrate_global_display(); }
+  void find_shared() { settings.find_shared(); }
+  void give_shared() { settings.give_shared(); }
+  Controls shared_table() const { return settings.shared_table(); }
+  bool own_layout(size_t slot) const { return settings.own_layout(slot); }
+  bool own_controls(size_t slot, const std::string& key) const { return settings.own_controls(slot, key); }
+  bool controller_feature(const std::string& key) const { return settings.controller_feature(key); }
+  std::vector<Toggle> global_toggles() const { return settings.global_toggles(); }
+  bool toggle_on(size_t slot, const Toggle& toggle) const { return settings.toggle_on(slot, toggle); }
+  void set_toggle(size_t slot, const Toggle& toggle, bool on) { settings.set_toggle(slot, toggle, on); }
+  bool in_launcher(const recomp::FeatureInfo& feature) const { return settings.in_launcher(feature); }
+  bool feature_shown(size_t slot, size_t feature) const { return settings.feature_shown(slot, feature); }
+  std::vector<bool> hidden_choices(size_t slot, size_t feature) const { return settings.hidden_choices(slot, feature); }
+  void set_own_controls(size_t slot, bool on) { settings.set_own_controls(slot, on); }
+  void set_feature(size_t slot, size_t feature, int value) { settings.set_feature(slot, feature, value); }
+  void set_preset(const std::string& name) { settings.set_preset(name); }
+  void set_menu_choices(size_t slot, size_t feature, const std::vector<bool>& choices) {
+    settings.set_menu_choices(slot, feature, choices);
+  }
+  void set_shared(size_t entry, int value) { settings.set_shared(entry, value); }
+  long online_elsewhere(size_t slot) const { return settings.online_elsewhere(slot); }
+  std::string online_busy(size_t slot) const { return settings.online_busy(slot); }
 
   // Starting a game (play.cpp).
   // Whether the game's process started: a game can end again before its caller looks at it.
@@ -284,59 +133,60 @@ class App {
   void multi_after(bool as_expected);
   void power_after_game(size_t slot);
 
-  // Game files (game_files.cpp).
-  void use_game_file(size_t game, const std::string& path, bool limit, const FileCheck* check);
-  void set_folder_choice(size_t game, size_t option, const std::string& text);
-  void set_file_version(size_t slot, const std::string& version);
-  void clear_game_file(size_t game);
-  void adopt_file(size_t game, const std::string& path, const FileCheck& check);
-  void find_in(const std::string& folder);
-  void look_beside();
-  // What a chooser's callback leaves: a file or a folder for the game the dialog was opened for.
-  void choose(const std::string& path, bool is_folder);
-  void choose_for(int game, int option);
-  // Takes over what the choosers and the workers left (once a frame).
-  void take_results();
-  std::string storable_path(const std::string& path) const;
-  std::filesystem::path stored_path(const std::string& value) const;
-  std::filesystem::path install_folder() const;
+  // Game files: the files part's.
+  void use_game_file(size_t game, const std::string& path, bool limit, const FileCheck* check) {
+    files.use_game_file(game, path, limit, check);
+  }
+  void set_folder_choice(size_t game, size_t option, const std::string& text) {
+    files.set_folder_choice(game, option, text);
+  }
+  void set_file_version(size_t slot, const std::string& version) { files.set_file_version(slot, version); }
+  void clear_game_file(size_t game) { files.clear_game_file(game); }
+  void adopt_file(size_t game, const std::string& path, const FileCheck& check) { files.adopt_file(game, path, check); }
+  void find_in(const std::string& folder) { files.find_in(folder); }
+  void look_beside() { files.look_beside(); }
+  void choose(const std::string& path, bool is_folder) { files.choose(path, is_folder); }
+  void choose_for(int game, int option) { files.choose_for(game, option); }
+  void take_results() { files.take_results(); }
+  std::string storable_path(const std::string& path) const { return files.storable_path(path); }
+  std::filesystem::path stored_path(const std::string& value) const { return files.stored_path(value); }
+  std::filesystem::path install_folder() const { return files.install_folder(); }
 
-  // Library filters (library_filters.cpp).
-  std::vector<std::string> hardwares() const;
-  void know_filters() const;
-  std::string hardware_chosen() const;
-  bool installed_only() const;
-  bool on_hardware(size_t game) const;
-  std::vector<size_t> titled() const;
-  bool shown(size_t game) const;
-  long mod_base(size_t game) const;
-  std::string favorite_id(size_t game) const;
-  bool favorite(size_t game) const;
-  std::string sort_by() const;
-  std::vector<size_t> by_name(std::vector<size_t> games) const;
-  std::vector<size_t> by_release(std::vector<size_t> games) const;
-  void forget_filters() { filters_known_ = false; }
-
-  // Library order (library_order.cpp).
-  void load_order();
-  void group_order();
-  std::vector<std::vector<size_t>> units() const;
-  bool grouped(const std::vector<size_t>& unit) const;
-  long mod_parent(size_t game) const;
-  // The library layout.
-  // mod_parent of every game at once, over the listed games (titled()); -1 for a game that is none.
-  std::vector<long> mod_parents(const std::vector<size_t>& listed) const;
-  std::vector<std::vector<size_t>> units_of(const std::vector<size_t>& listed, const std::vector<long>& parents) const;
-  std::vector<size_t> mods_of(size_t game) const;
-  std::vector<size_t> with_mods(const std::vector<size_t>& games) const;
-  bool series_open(const std::string& series) const;
-  bool mods_open(const std::string& id) const;
-  std::vector<Row> rows() const;
-  std::vector<int> single_layout() const;
-  int fixed_pages() const;
-  Page own_page(int index, size_t* game) const;
+  // The library's filters and order: the listing part's.
+  std::vector<std::string> hardwares() const { return listing.hardwares(); }
+  void know_filters() const { listing.know_filters(); }
+  std::string hardware_chosen() const { return listing.hardware_chosen(); }
+  bool installed_only() const { return listing.installed_only(); }
+  bool on_hardware(size_t game) const { return listing.on_hardware(game); }
+  std::vector<size_t> titled() const { return listing.titled(); }
+  bool shown(size_t game) const { return listing.shown(game); }
+  long mod_base(size_t game) const { return listing.mod_base(game); }
+  std::string favorite_id(size_t game) const { return listing.favorite_id(game); }
+  bool favorite(size_t game) const { return listing.favorite(game); }
+  std::string sort_by() const { return listing.sort_by(); }
+  std::vector<size_t> by_name(std::vector<size_t> games) const { return listing.by_name(std::move(games)); }
+  std::vector<size_t> by_release(std::vector<size_t> games) const { return listing.by_release(std::move(games)); }
+  void forget_filters() { listing.forget_filters(); }
+  void load_order() { listing.load_order(); }
+  void group_order() { listing.group_order(); }
+  std::vector<std::vector<size_t>> units() const { return listing.units(); }
+  bool grouped(const std::vector<size_t>& unit) const { return listing.grouped(unit); }
+  long mod_parent(size_t game) const { return listing.mod_parent(game); }
+  std::vector<long> mod_parents(const std::vector<size_t>& listed) const { return listing.mod_parents(listed); }
+  std::vector<std::vector<size_t>> units_of(const std::vector<size_t>& listed, const std::vector<long>& parents) const {
+    return listing.units_of(listed, parents);
+  }
+  std::vector<size_t> mods_of(size_t game) const { return listing.mods_of(game); }
+  std::vector<size_t> with_mods(const std::vector<size_t>& games) const { return listing.with_mods(games); }
+  bool series_open(const std::string& series) const { return listing.series_open(series); }
+  bool mods_open(const std::string& id) const { return listing.mods_open(id); }
+  std::vector<Row> rows() const { return listing.rows(); }
+  std::vector<int> single_layout() const { return listing.single_layout(); }
+  int fixed_pages() const { return listing.fixed_pages(); }
+  Page own_page(int index, size_t* game) const { return listing.own_page(index, game); }
+  // Keeps the page on the game or series it showed while the action changes the order.
   void keep_page(const std::function<void()>& action);
-  void reorder(const std::vector<size_t>& games);
+  void reorder(const std::vector<size_t>& games) { listing.reorder(games); }
   void move_unit(size_t unit, int position);
   void move_game(size_t game, int position);
 
@@ -394,11 +244,11 @@ class App {
   int place_of(Page which) const;
   int port_page(int index) const;
   void set_page(const std::string& name);
-  void open_to(size_t game);
-  void open_series(const std::string& series, bool open);
-  void open_mods(const std::string& id, bool open);
-  void set_favorite(size_t game, bool on);
-  std::string short_name(size_t game) const;
+  void open_to(size_t game) { listing.open_to(game); }
+  void open_series(const std::string& series, bool open) { listing.open_series(series, open); }
+  void open_mods(const std::string& id, bool open) { listing.open_mods(id, open); }
+  void set_favorite(size_t game, bool on) { listing.set_favorite(game, on); }
+  std::string short_name(size_t game) const { return listing.short_name(game); }
   bool update_news() const;
   bool full_screen() const;
   static void close_launcher();
@@ -415,7 +265,7 @@ class App {
   void navigate(const NavPresses& presses);
 
   // True once the destructor has begun: a long check may look at it to end early.
-  bool stopping() const { return stop.load(); }
+  bool stopping() const { return files.stopping(); }
 
   // The online tab (launcher/online/).
   void single_online_page(float width);
@@ -462,22 +312,67 @@ class App {
   std::filesystem::path data_home;
   std::function<double()> clock;
 
-  // Locks. The result mutex guards every slot's chosen file and check, the found lists with their
-  // ready flags and the pending choice; the worker mutex guards only the free worker places.
-  mutable std::mutex result_mutex;
-  std::mutex worker_mutex;
-  std::condition_variable worker_wake;
-  int free_places = 2;
-  int workers = 4;
+  // The parts, each with its own state and lock.
+  GameSettings settings;
+  GameFiles files;
+  LibraryOrder listing;
+  GameRuns runs;
 
-  recomp::Ini ini;
-  std::vector<std::unique_ptr<Slot>> slots;
-  std::vector<std::string> prefetched;  // feature-list texts, one a slot, empty once taken
-  std::vector<SharedFeature> shared;
+  // Until every page and test takes its part: the parts' state under the names it had on the App.
+  std::mutex& result_mutex = files.result_mutex;
+  std::mutex& worker_mutex = files.worker_mutex;
+  std::condition_variable& worker_wake = files.worker_wake;
+  int& free_places = files.free_places;
+  int& workers = files.workers;
+  recomp::Ini& ini = settings.ini;
+  std::vector<std::unique_ptr<Slot>>& slots = settings.slots;
+  std::vector<SharedFeature>& shared = settings.shared;
+  bool& interactive = runs.interactive;
+  bool& pad_when_interactive = runs.pad_when_interactive;
+  bool& pending_start = runs.pending_start;
+  double& pending_since = runs.pending_since;
+  std::string& power_message = runs.power_message;
+  int& multi_mode = runs.multi_mode;
+  std::vector<size_t>& multi_queue = runs.multi_queue;
+  size_t& multi_position = runs.multi_position;
+  int& multi_started = runs.multi_started;
+  std::string& multi_message = runs.multi_message;
+  const Tool*& tool = runs.tool;
+  std::vector<size_t>& tool_queue = runs.tool_queue;
+  std::vector<std::pair<size_t, std::unique_ptr<GameProcess>>>& tool_running = runs.tool_running;
+  int32_t& tool_total = runs.tool_total;
+  int32_t& tool_ok = runs.tool_ok;
+  int32_t& tool_failed = runs.tool_failed;
+  int32_t& tool_skipped = runs.tool_skipped;
+  std::string& tool_result = runs.tool_result;
+  const Tool*& last_tool = runs.last_tool;
+  std::string& chosen_path = files.chosen_path;
+  bool& chosen_is_folder = files.chosen_is_folder;
+  int& dialog_game = files.dialog_game;
+  int& option_index = files.option_index;
+  FolderChooser& chooser = files.chooser;
+  std::atomic<bool>& finding = files.finding;
+  std::thread& find_worker = files.find_worker;
+  std::vector<FoundFile>& found = files.found;
+  bool& found_ready = files.found_ready;
+  std::string& find_note = files.find_note;
+  std::atomic<bool>& looking_beside = files.looking_beside;
+  bool& looked_beside = files.looked_beside;
+  std::thread& beside_worker = files.beside_worker;
+  std::vector<FoundFile>& beside_files = files.beside_files;
+  bool& beside_ready = files.beside_ready;
+  std::atomic<bool>& stop = files.stop;
+  std::vector<size_t>& order = listing.order;
+  std::string& last_opened = listing.last_opened;
+  char (&library_search)[96] = listing.library_search;
+  bool& filter_drawer_open = listing.filter_drawer_open;
+  std::string& series_filter = listing.series_filter;
+  std::vector<std::string>& listed_series = listing.listed_series;
+  bool& favorites_filter = listing.favorites_filter;
+  bool& mods_filter = listing.mods_filter;
+  std::map<std::string, std::string>& search_choices = listing.search_choices;
 
   int page = 0;
-  bool interactive = false;
-  bool pad_when_interactive = false;
   bool relaunched = false;
 
   // Bindings (launcher/pages/bindings.cpp).
@@ -573,29 +468,6 @@ class App {
   bool icon_tried = false;
   SDL_Texture* icon = nullptr;  // freed with the renderer, which goes before the App
 
-  // The pending choice of the file and folder choosers.
-  std::string chosen_path;
-  bool chosen_is_folder = false;
-  int dialog_game = -1;
-  int option_index = -1;
-
-  // The search of a folder and the look beside the launcher.
-  std::atomic<bool> finding{false};
-  std::thread find_worker;
-  std::vector<FoundFile> found;
-  bool found_ready = false;
-  std::string find_note;
-  std::atomic<bool> looking_beside{false};
-  bool looked_beside = false;  // one look a launch
-  std::thread beside_worker;
-  std::vector<FoundFile> beside_files;
-  bool beside_ready = false;
-  std::atomic<bool> stop{false};
-
-  // The library.
-  std::vector<size_t> order;
-  std::string last_opened;
-
   // The library layout.
   // The sidebar: the row being dragged (-1 none), its kind and where it was held; the scroll and
   // the page last brought into view; keyboard focus on its rows.
@@ -613,18 +485,6 @@ class App {
   long library_entry = -1;
   std::shared_ptr<StartupState> startup_state;
   std::shared_ptr<LogMessage> log_message;
-  // The Multi game run: its mode (-1 none), games in playing order, the one now playing, the games
-  // started, and what the page says once a run is over.
-  int multi_mode = -1;
-  std::vector<size_t> multi_queue;
-  size_t multi_position = 0;
-  int multi_started = 0;
-  std::string multi_message;
-
-  // The start-up game: pending until started or given up, timed from its first try.
-  bool pending_start = false;
-  double pending_since = -1;
-  std::string power_message;  // what a failed power action said
   // The online tab: the player's name and join text, this computer's addresses, the lobby followed.
   char online_name[64] = {};
   char online_address[256] = {};
@@ -695,7 +555,6 @@ class App {
   void open_browser(size_t slot, bool folders);
   void list_folder(const std::filesystem::path& path);
   void browser();
-  FolderChooser chooser;
   // What the start-up and files cards keep between frames; made when the page is first drawn.
   std::shared_ptr<GamePageCards> game_page_cards;
   // The waiting room.
@@ -816,13 +675,6 @@ class App {
                                     const ReplayFinder& finder, const std::shared_ptr<JobWake>& wake);
   static Opened open_scene_job(const std::filesystem::path& template_path, const std::filesystem::path& scene,
                                const std::shared_ptr<JobWake>& wake);
-  // The tool run.
-  const Tool* tool = nullptr;
-  std::vector<size_t> tool_queue;  // reversed: the next game is the last
-  std::vector<std::pair<size_t, std::unique_ptr<GameProcess>>> tool_running;
-  int32_t tool_total = 0, tool_ok = 0, tool_failed = 0, tool_skipped = 0;
-  std::string tool_result;
-  const Tool* last_tool = nullptr;
   // The tools page's game chooser and its two "Show all" flags.
   std::string saved_game;
   bool show_all_scenes = false;
@@ -890,28 +742,11 @@ class App {
   std::map<std::string, int64_t> played_times;
   double played_read_at = 0;
   // The drawers, the search and the filters that live only in memory.
-  char library_search[96] = {};
   bool update_drawer = false;
-  bool filter_drawer_open = false;
-  std::string series_filter;  // empty, a series, or kOtherSeries
-  std::vector<std::string> listed_series;
-  bool favorites_filter = false;
-  bool mods_filter = false;
-  // The mod that the search matched, by base game id; rebuilt every grid pass.
-  std::map<std::string, std::string> search_choices;
   // The pane's main button takes the focus at its next drawing.
   bool pane_focus_request = false;
   // Until the first frame in which no game's check runs, the grid says it is loading.
   bool loading = true;
-
- private:
-  void prefetch_features();
-  void choose_first_preset(Slot& slot);
-  void join_workers();
-
-  mutable bool filters_known_ = false;
-  mutable std::string hardware_filter_;
-  mutable bool installed_only_ = false;
 };
 
 }  // namespace launcher

@@ -11,32 +11,6 @@
 #include "launcher/ui/widgets.h"
 
 namespace launcher {
-namespace {
-
-std::vector<std::string> comma_pieces(const std::string& value) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= value.size()) {
-    const size_t end = std::min(value.find(',', start), value.size());
-    out.push_back(value.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
-// The group list without name and empty pieces, and with name last when opening.
-std::string regrouped(const std::string& value, const std::string& name, bool open) {
-  std::string out;
-  for (const std::string& piece : comma_pieces(value)) {
-    if (piece.empty() || piece == name) continue;
-    out += (out.empty() ? "" : ",") + piece;
-  }
-  if (open) out += (out.empty() ? "" : ",") + name;
-  return out;
-}
-
-}  // namespace
-
 int App::page_count() const {
   if (library) return fixed_pages() + static_cast<int>(rows().size());
   return static_cast<int>(single_layout().size());
@@ -73,55 +47,6 @@ void App::set_page(const std::string& name) {
   for (size_t k = 0; k < all.size(); ++k) {
     if (!all[k].series_row && slots[all[k].game]->id == name) page = fixed_pages() + static_cast<int>(k);
   }
-}
-
-void App::open_to(size_t game) {
-  const std::string& series = slots[game]->series;
-  if (!series.empty() && !series_open(series)) open_series(series, true);
-  const long parent = mod_parent(game);
-  if (parent != -1 && !mods_open(slots[static_cast<size_t>(parent)]->id)) {
-    open_mods(slots[static_cast<size_t>(parent)]->id, true);
-  }
-}
-
-void App::open_series(const std::string& series, bool open) {
-  ini.set("games", "open", regrouped(ini.get("games", "open"), series, open));
-  if (open) last_opened = series;
-  save_settings(ini);
-}
-
-void App::open_mods(const std::string& id, bool open) {
-  ini.set("games", "mods_open", regrouped(ini.get("games", "mods_open"), id, open));
-  if (open) last_opened = "mods:" + id;
-  save_settings(ini);
-}
-
-void App::set_favorite(size_t game, bool on) {
-  const std::string id = favorite_id(game);
-  std::istringstream words(ini.get("games", "favorites"));
-  std::string word, out;
-  while (words >> word) {
-    if (word != id) out += (out.empty() ? "" : " ") + word;
-  }
-  if (on) out += (out.empty() ? "" : " ") + id;
-  ini.set("games", "favorites", out);
-  save_settings(ini);
-}
-
-std::string App::short_name(size_t game) const {
-  const std::string& title = slots[game]->title;
-  const long b = mod_base(game);
-  if (b == -1) return title;
-  const std::string& base = slots[static_cast<size_t>(b)]->title;
-  size_t cut = 0;
-  for (size_t i = 0; i < title.size() && i < base.size() && title[i] == base[i]; ++i) {
-    if (title[i] == ' ') cut = i + 1;
-  }
-  if (title.size() > base.size() && title.compare(0, base.size(), base) == 0 && title[base.size()] == ' ') {
-    cut = base.size() + 1;
-  }
-  if (cut == 0 || cut >= title.size()) return title;
-  return title.substr(cut);
 }
 
 bool App::update_news() const {
@@ -244,6 +169,73 @@ void App::navigate(const NavPresses& presses) {
     } else {
       tab_focus = true;
     }
+  }
+}
+
+void App::keep_page(const std::function<void()>& action) {
+  size_t game = 0;
+  const Page before = own_page(page, &game);
+  const std::string series = before == Page::series ? slots[game]->series : std::string();
+  if (action) action();
+  if (before != Page::title && before != Page::series) return;
+  const std::vector<Row> all = rows();
+  const int fixed = fixed_pages();
+  for (size_t k = 0; k < all.size(); ++k) {
+    const Row& row = all[k];
+    const Slot& shown = *slots[row.game];
+    if (before == Page::series) {
+      if (row.series_row && shown.series == series) {
+        page = fixed + static_cast<int>(k);
+        return;
+      }
+      continue;
+    }
+    const Slot& kept = *slots[game];
+    bool match = false;
+    if (row.series_row) {
+      match = !kept.series.empty() && shown.series == kept.series;
+    } else {
+      match = row.game == game || (!row.mod && !kept.base_id.empty() && shown.id == kept.base_id);
+    }
+    if (match) page = fixed + static_cast<int>(k);
+    if (!row.series_row && row.game == game) break;
+  }
+}
+
+void App::move_unit(size_t unit, int position) {
+  std::vector<std::vector<size_t>> all = units();
+  if (unit >= all.size() || all.size() < 2) return;
+  const size_t to = static_cast<size_t>(std::clamp(position, 0, static_cast<int>(all.size()) - 1));
+  if (to == unit) return;
+  std::vector<size_t> moved = std::move(all[unit]);
+  all.erase(all.begin() + static_cast<long>(unit));
+  all.insert(all.begin() + static_cast<long>(to), std::move(moved));
+  std::vector<size_t> flat;
+  for (const auto& u : all) flat.insert(flat.end(), u.begin(), u.end());
+  const std::vector<size_t> games = with_mods(flat);
+  keep_page([&] { reorder(games); });
+}
+
+void App::move_game(size_t game, int position) {
+  std::vector<std::vector<size_t>> all = units();
+  for (size_t u = 0; u < all.size(); ++u) {
+    auto& members = all[u];
+    const auto at = std::find(members.begin(), members.end(), game);
+    if (at == members.end()) continue;
+    if (members.size() == 1) {
+      move_unit(u, position);
+      return;
+    }
+    const size_t from = static_cast<size_t>(at - members.begin());
+    const size_t to = static_cast<size_t>(std::clamp(position, 0, static_cast<int>(members.size()) - 1));
+    if (from == to) return;
+    members.erase(at);
+    members.insert(members.begin() + static_cast<long>(to), game);
+    std::vector<size_t> flat;
+    for (const auto& un : all) flat.insert(flat.end(), un.begin(), un.end());
+    const std::vector<size_t> games = with_mods(flat);
+    keep_page([&] { reorder(games); });
+    return;
   }
 }
 

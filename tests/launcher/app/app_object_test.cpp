@@ -46,7 +46,7 @@ TEST(features_load, ListComesFromTheProgramOnceThenFromAFreshRun) {
   EXPECT_TRUE(slot.feature_error.empty());
   EXPECT_EQ(slot.features, two_features());
   EXPECT_EQ(slot.feature_note, "Some features need a restart.");
-  EXPECT_TRUE(app->prefetched[0].empty());
+  EXPECT_FALSE(app->settings.list_waiting(0));
   EXPECT_EQ(read_text(tree.scratch / "record.txt").find("arg\t--list-features"),
             read_text(tree.scratch / "record.txt").rfind("arg\t--list-features"));
 
