@@ -30,6 +30,7 @@
 #include "launcher/app/game_runs.h"
 #include "launcher/app/game_settings.h"
 #include "launcher/app/library_order.h"
+#include "launcher/app/page_state.h"
 #include "launcher/app/game_process.h"
 #include "launcher/library/description.h"
 #include "launcher/library/library.h"
@@ -43,6 +44,11 @@
 #include "shared/service/room.h"
 #include "launcher/update/messages.h"
 #include "launcher/update/updater.h"
+#include "launcher/pages/board_card.h"
+#include "launcher/pages/controller_features_card.h"
+#include "launcher/pages/feature_rows.h"
+#include "launcher/pages/file_card.h"
+#include "launcher/pages/notice_card.h"
 #include "launcher/pages/folder_chooser.h"
 #include "launcher/pages/pad_setup.h"
 #include "shared/input/bindings.h"
@@ -90,8 +96,6 @@ class App {
   bool navigation_paused() const;
   // Pushes the event that ends the loop's wait; called from any thread.
   static void wake();
-  // Starts the messages feed's one fetch.
-  void load_feed();
 
   // Settings and features: the settings part's.
   void load_features(size_t slot) { settings.load_features(slot); }
@@ -230,13 +234,10 @@ class App {
 
   // The one-game layout's pieces (launcher/ui/top_bar.cpp); each returns the height it took.
   void top_bar(float width);
-  float update_banner(float width);
-  float message_banner(float width, bool rule);
   // The current page in its scrolling window (the index `page` names it).
   void show_page(float width, float height);
   SDL_Texture* icon_texture();
   void library_links();
-  void follow_room(bool on);
 
   // Pages and navigation (pages.cpp).
   int page_count() const;
@@ -249,60 +250,16 @@ class App {
   void open_mods(const std::string& id, bool open) { listing.open_mods(id, open); }
   void set_favorite(size_t game, bool on) { listing.set_favorite(game, on); }
   std::string short_name(size_t game) const { return listing.short_name(game); }
-  bool update_news() const;
   bool full_screen() const;
   static void close_launcher();
-  std::optional<std::string> room_url() const;
   // What navigation reads of this frame's keys and buttons.
-  struct NavPresses {
-    bool any_pad_down = false;
-    bool left = false, right = false;  // key repeat counts
-    bool l1 = false, r1 = false;       // no key repeat
-    bool back = false;                 // Escape or the cancel button, no key repeat
-  };
-  static NavPresses nav_presses();
+  using NavPresses = launcher::NavPresses;
+  static NavPresses nav_presses() { return launcher::nav_presses(); }
   void navigation();
   void navigate(const NavPresses& presses);
 
   // True once the destructor has begun: a long check may look at it to end early.
   bool stopping() const { return files.stopping(); }
-
-  // The online tab (launcher/online/).
-  void single_online_page(float width);
-  void community_card(float width, const std::string& address, const char* title, const char* note,
-                      const char* button);
-  void load_online();
-  int online_refresh() const;
-  int online_every() const;
-  void refresh_lists();
-  void live_label(const char* label, bool busy, float width);
-  void empty_row(const Card& card, const char* text, bool busy);
-  void online_card(size_t game, float width, bool can_play);
-  void arcade_row(const Card& card, const Online& record, bool first);
-  void follow_lobby(const std::string& address);
-  void lobby_card(size_t slot, float width, bool can_play);
-  void lobby_button(size_t slot, const OpenMatch& match, bool can_play);
-  void you_card(float width);
-  void country_row(const Card& card);
-  // The invitable switch, the country row and the blocked players' row, on the YOU card and the
-  // waiting room's card alike; `page_name` is the page whose opening puts the player in the room.
-  void room_rows(const Card& card, bool first, const char* page_name);
-  void country_control();
-  // Online game arguments (online_args.cpp).
-  std::vector<std::string> host_arguments(const Online& record) const;
-  std::vector<std::string> join_arguments(const Online& record, const std::string& target, bool watch) const;
-  void delay_arguments(std::vector<std::string>& words, const Online& record) const;
-  int delay_chosen(const Online& record) const;
-  bool spectators_on(const Online& record) const;
-  int room_protocol() const;
-  std::string room_game(size_t game) const;
-  static std::string own_version();
-  static bool version_matches(const std::string& version);
-  bool can_play(size_t game) const;
-  // Whether the launcher's window has keyboard focus.
-  bool window_focused() const;
-  // Milliseconds of the application's clock.
-  uint64_t now_ms() const;
 
   // What the caller gave.
   SDL_Window* window = nullptr;
@@ -317,6 +274,8 @@ class App {
   GameFiles files;
   LibraryOrder listing;
   GameRuns runs;
+  PageState ui;
+  FeatureRows feature_rows{*description, runs};
 
   // Until every page and test takes its part: the parts' state under the names it had on the App.
   std::mutex& result_mutex = files.result_mutex;
@@ -371,8 +330,40 @@ class App {
   bool& favorites_filter = listing.favorites_filter;
   bool& mods_filter = listing.mods_filter;
   std::map<std::string, std::string>& search_choices = listing.search_choices;
+  int& page = ui.page;
+  size_t& current_game = ui.current_game;
+  bool& tab_focus = ui.tab_focus;
+  bool& scroll_to_top = ui.scroll_to_top;
+  ImGuiID& left_press = ui.left_press;
+  bool& right_press = ui.right_press;
+  bool& sidebar_focus = ui.sidebar_focus;
+  bool& pane_focus = ui.pane_focus;
+  bool& grid_focus = ui.grid_focus;
+  bool& pad_at_start = ui.pad_at_start;
+  bool& pad_watch = ui.pad_watch;
+  bool& start_once = ui.start_once;
+  ImGuiID& start_item = ui.start_item;
+  bool& popup_open = ui.popup_open;
+  long& drag_game = ui.drag_game;
+  bool& drag_series = ui.drag_series;
+  float& drag_grab = ui.drag_grab;
+  float& sidebar_scroll = ui.sidebar_scroll;
+  int& sidebar_last_page = ui.sidebar_last_page;
+  int& sidebar_focused = ui.sidebar_focused;
+  bool& sidebar_had_focus = ui.sidebar_had_focus;
+  ImGuiID& sidebar_nav_seen = ui.sidebar_nav_seen;
+  bool& focus_current_row = ui.focus_current_row;
+  long& library_entry = ui.library_entry;
+  bool& pane_focus_request = ui.pane_focus_request;
+  bool& loading = ui.loading;
+  size_t& controls_for = ui.controls_for;
+  char (&feature_search)[128] = feature_rows.feature_search;
+  std::vector<std::string>& choices_open = feature_rows.choices_open;
+  std::vector<Slot*>& shader_games = feature_rows.shader_games;
+  std::filesystem::path& shaders_folder = feature_rows.shaders_folder;
+  std::vector<OwnPreset>& own_presets = feature_rows.own_presets;
+  std::chrono::steady_clock::time_point& own_presets_scanned = feature_rows.own_presets_scanned;
 
-  int page = 0;
   bool relaunched = false;
 
   // Bindings (launcher/pages/bindings.cpp).
@@ -446,190 +437,66 @@ class App {
   // Capture and set-up states of the controllers page, which pause the pages' navigation.
   int bind_mode = 0;      // 0 keyboard, 1 gamepad
 
-  // Navigation's requests and what it remembers from one frame to the next.
-  bool tab_focus = false;
-  bool scroll_to_top = false;
-  ImGuiID left_press = 0;
-  bool right_press = false;
-  bool sidebar_focus = false;
-  bool pane_focus = false;
-  bool grid_focus = false;
-  bool pad_at_start = false;
-  bool pad_watch = true;
-  bool start_once = true;
-  ImGuiID start_item = 0;
-  bool popup_open = false;
-
   // The banners.
-  bool install_seen = false;
-  std::string message_shown;
-  std::set<std::string> dismissed;
   bool shutdown_armed = false;
   bool icon_tried = false;
   SDL_Texture* icon = nullptr;  // freed with the renderer, which goes before the App
 
   // The library layout.
-  // The sidebar: the row being dragged (-1 none), its kind and where it was held; the scroll and
-  // the page last brought into view; keyboard focus on its rows.
-  long drag_game = -1;
-  bool drag_series = false;
-  float drag_grab = 0;
-  float sidebar_scroll = 0;
-  int sidebar_last_page = -1;
-  int sidebar_focused = -1;
-  bool sidebar_had_focus = false;
-  ImGuiID sidebar_nav_seen = 0;
-  bool focus_current_row = false;
-  // The entry the Games page selects, -1 none; the library page's start-up and log cards.
-  // Both are made by the first page that draws those cards.
-  long library_entry = -1;
+  // The library page's start-up and log cards, made by the first page that draws them.
   std::shared_ptr<StartupState> startup_state;
   std::shared_ptr<LogMessage> log_message;
-  // The online tab: the player's name and join text, this computer's addresses, the lobby followed.
-  char online_name[64] = {};
-  char online_address[256] = {};
-  bool online_loaded = false;
-  std::vector<std::string> address_lines;
-  std::future<std::pair<bool, std::vector<OpenMatch>>> lobby_job;
-  std::vector<OpenMatch> lobby;
-  std::string followed_lobby;
-  bool lobby_failed = false;
-  uint64_t lobby_time = 0;  // when the last fetch result was taken; 0 fetches as soon as none runs
-  // What the waiting room keeps and the lists' Refresh link asks of it.
-  bool room_refresh_asked = false;
-  uint64_t room_answered = 0;  // 0 checks in at the next frame
-  bool in_room = false;
-  bool room_lobby = false;
-  bool name_row_shown = false;
-  // The countries by translated name, and the language they were sorted for.
-  std::vector<int> country_order;
-  std::string country_language;
   // Stands in for the window's focus where set (tests, windowless runs).
   std::function<bool()> focus;
 
   // The features page.
   // Feature rows and lists (launcher/pages/feature_rows.h), the pages and cards drawn from them,
   // and the player's own shader presets (launcher/library/own_shaders.cpp).
-  struct FeatureRow;
+  using FeatureRow = launcher::FeatureRow;
   template <class Set, class Choices, class SetChoices>
   void feature_row(float width, const FeatureRow& row, const Set& set, const Choices& choices,
-                   const SetChoices& set_choices);
+                   const SetChoices& set_choices) {
+    feature_rows.feature_row(width, row, set, choices, set_choices);
+  }
   template <class Set, class Choices, class SetChoices>
   void feature_list(const std::vector<FeatureRow>& rows, const Set& set, const Choices& choices,
-                    const SetChoices& set_choices, float width, const char* empty, bool search_field);
-  void feature_search_box(float width);
+                    const SetChoices& set_choices, float width, const char* empty, bool search_field) {
+    feature_rows.feature_list(rows, set, choices, set_choices, width, empty, search_field);
+  }
+  void feature_search_box(float width) { feature_rows.feature_search_box(width); }
   void features_page(float width);
-  void board_card(size_t slot, float width);
-  void controller_features_card(float width);
-  bool own_shader_feature(const recomp::FeatureInfo& feature) const;
-  void set_own_shader(const std::string& value);
-  void own_shader_rows(float width, const FeatureRow& row, const std::function<void(int)>& change);
-  size_t current_game = 0;  // the game whose pages are shown; always 0 in the one-game layout
-  char feature_search[128] = {};
-  std::vector<std::string> choices_open;  // keys of the features whose menu-choices editor is open
-  std::vector<Slot*> shader_games;        // the games the own shader rows read and write
-  std::filesystem::path shaders_folder;   // empty: no own shader rows anywhere
-  std::vector<OwnPreset> own_presets;
-  std::chrono::steady_clock::time_point own_presets_scanned{};  // the epoch forces a scan
-  // The game whose controller features the library's card shows; the game count for every game.
-  size_t controls_for = static_cast<size_t>(-1);
+  void board_card(size_t slot, float width) { launcher::board_card(files, feature_rows, slot, width); }
+  void controller_features_card(float width) { launcher::controller_features_card(feature_parts(), width); }
+  FeatureParts feature_parts() { return {settings, listing, feature_rows, ui}; }
+  bool own_shader_feature(const recomp::FeatureInfo& feature) const { return feature_rows.own_shader_feature(feature); }
+  void set_own_shader(const std::string& value) { feature_rows.set_own_shader(value); }
+  void own_shader_rows(float width, const FeatureRow& row, const std::function<void(int)>& change) {
+    feature_rows.own_shader_rows(width, row, change);
+  }
   std::shared_ptr<StartupState> features_startup;  // the library layout's start-up card here; made when drawn
   // The game page.
   // The page itself and its cards (launcher/pages/game_page.cpp, file_card.cpp, play_cards.cpp,
   // notice_card.cpp), each given the page column's width in screen pixels.
   void game_page(float width);
-  void file_card(size_t slot, float width);
+  void file_card(size_t slot, float width) { launcher::file_card(files, slot, width); }
   // The index among the check's versions that is played: the stored choice, else the default.
-  size_t file_version(size_t slot, const FileCheck& check) const;
+  size_t file_version(size_t slot, const FileCheck& check) const { return files.file_version(slot, check); }
   // The note under the chosen file: the played version's own message, else the check's.
-  std::string file_message(size_t slot, const FileCheck& check) const;
+  std::string file_message(size_t slot, const FileCheck& check) const { return files.file_message(slot, check); }
   // True when Play was enabled this frame.
   bool play_button(size_t slot, float width);
   void stopped_note(size_t slot, float width);
   void display_cards(size_t slot, float width);
   void play_cards(size_t slot, float width, bool can_start);
-  void notice_card(float width);
+  void notice_card(float width) { launcher::notice_card(listing, ui, width); }
   // The launcher's own file and folder chooser (launcher/pages/folder_chooser.cpp): open_browser
   // starts it for a slot (past the last: for no game), list_folder shows a folder in it, and
   // browser draws it after every page.
-  void open_browser(size_t slot, bool folders);
-  void list_folder(const std::filesystem::path& path);
-  void browser();
+  void open_browser(size_t slot, bool folders) { files.open_browser(slot, folders); }
+  void list_folder(const std::filesystem::path& path) { files.list_folder(path); }
+  void browser() { launcher::browser(files); }
   // What the start-up and files cards keep between frames; made when the page is first drawn.
   std::shared_ptr<GamePageCards> game_page_cards;
-  // The waiting room.
-  // The player's own challenge; `to` empty: none.
-  struct Challenge {
-    std::string to;  // the challenged player's room id
-    std::string name;
-    std::string game;  // the room's word for the game to play
-    size_t slot = 0;   // the game slot that hosts once they accept
-    uint64_t since = 0;
-  };
-  // The match this launcher waits to join after a challenge was accepted or crossed; `from` empty: none.
-  struct Joining {
-    std::string from;  // the challenger's room id
-    std::string name;
-    std::string game;
-    uint64_t since = 0;
-  };
-  // Check-ins, the away rule and leaving (launcher/online/waiting_room.cpp).
-  bool room_away() const;
-  std::string room_secret() const;
-  void start_check_in(const std::string& address);
-  void take_room_answer(Room answer);
-  void leave_room(const std::string& address);
-  // Challenges and invitations (launcher/online/challenges.cpp).
-  void start_challenge(size_t slot, const RoomPlayer& player);
-  void cancel_challenge();
-  void accept_challenge(size_t slot, const Invitation& invitation);
-  void follow_challenges();
-  std::vector<std::string> invite_arguments(const Online& record, const RoomPlayer& player) const;
-  void accept_invitation(size_t slot, const Invitation& invitation);
-  void decline_invitation(const Invitation& invitation);
-  void block(const std::string& id);
-  std::string challenge_said(const RoomPlayer& player) const;
-  void challenge_noted(const char* pattern, const std::string& name, uint64_t now);
-  // The cards (invitation_cards.cpp, room_card.cpp, room_player_row.cpp).
-  void challenge_card(float width);
-  void invitations_card(float width);
-  void room_card(float width, const std::vector<size_t>& games);
-  std::string room_player_note(const RoomPlayer& player, bool other, size_t invite_game, bool has_name) const;
-  void room_player_actions(const RoomPlayer& player, bool other, bool has_name, const Online* record,
-                           size_t invite_game);
-
-  std::future<Room> room_job;
-  Room room;
-  std::vector<std::string> handled_invitations;    // codes acted upon: accepted, declined, joined, blocked
-  std::vector<std::string> announced_invitations;  // codes already chimed for
-  Challenge challenge;
-  Joining joining;
-  std::future<bool> accept_job;
-  std::string challenge_note;  // translated and filled in
-  uint64_t challenge_note_at = 0;
-  std::set<std::string> expanded_game_lists;
-  // Plays the chime for a new invitation; tests count the calls.
-  std::function<void()> chime = play_chime;
-
-  // The library's online page.
-  void online_page(float width);
-  void join_code_card(float width);
-  void join_code_control();
-  void take_code_answer();
-  std::vector<FeatureRow> online_feature_rows() const;
-  void online_feature_row(float width, const FeatureRow& row);
-  char join_code[32] = {};
-  bool join_code_open = false;
-  // The lookup under way and the cleaned code it asked for, which the match is joined with.
-  std::future<CodeLookup> code_job;
-  std::string code_job_code;
-  std::string join_code_note;
-  int join_code_game = -1;
-
-  bool feed_started = false;
-  std::unique_ptr<Updater> updater;
-  std::unique_ptr<Messages> messages;
-
   // Covers, saved things and tools.
   // One saved scene of a game, one kept match, what a look found and what opening a scene wrote.
   struct SavedScene {
@@ -741,12 +608,150 @@ class App {
   std::map<std::string, TilePicture> tile_pictures;
   std::map<std::string, int64_t> played_times;
   double played_read_at = 0;
+
+  // Online room and lobby, updater and feed
+  // Starts the messages feed's one fetch.
+  void load_feed();
+  float update_banner(float width);
+  float message_banner(float width, bool rule);
+  void follow_room(bool on);
+  bool update_news() const;
+  std::optional<std::string> room_url() const;
+  // The online tab (launcher/online/).
+  void single_online_page(float width);
+  void community_card(float width, const std::string& address, const char* title, const char* note,
+                      const char* button);
+  void load_online();
+  int online_refresh() const;
+  int online_every() const;
+  void refresh_lists();
+  void live_label(const char* label, bool busy, float width);
+  void empty_row(const Card& card, const char* text, bool busy);
+  void online_card(size_t game, float width, bool can_play);
+  void arcade_row(const Card& card, const Online& record, bool first);
+  void follow_lobby(const std::string& address);
+  void lobby_card(size_t slot, float width, bool can_play);
+  void lobby_button(size_t slot, const OpenMatch& match, bool can_play);
+  void you_card(float width);
+  void country_row(const Card& card);
+  // The invitable switch, the country row and the blocked players' row, on the YOU card and the
+  // waiting room's card alike; `page_name` is the page whose opening puts the player in the room.
+  void room_rows(const Card& card, bool first, const char* page_name);
+  void country_control();
+  // Online game arguments (online_args.cpp).
+  std::vector<std::string> host_arguments(const Online& record) const;
+  std::vector<std::string> join_arguments(const Online& record, const std::string& target, bool watch) const;
+  void delay_arguments(std::vector<std::string>& words, const Online& record) const;
+  int delay_chosen(const Online& record) const;
+  bool spectators_on(const Online& record) const;
+  int room_protocol() const;
+  std::string room_game(size_t game) const;
+  static std::string own_version();
+  static bool version_matches(const std::string& version);
+  bool can_play(size_t game) const;
+  // Whether the launcher's window has keyboard focus.
+  bool window_focused() const;
+  // Milliseconds of the application's clock.
+  uint64_t now_ms() const;
+
+  // The banners.
+  bool install_seen = false;
+  std::string message_shown;
+  std::set<std::string> dismissed;
+  // The online tab: the player's name and join text, this computer's addresses, the lobby followed.
+  char online_name[64] = {};
+  char online_address[256] = {};
+  bool online_loaded = false;
+  std::vector<std::string> address_lines;
+  std::future<std::pair<bool, std::vector<OpenMatch>>> lobby_job;
+  std::vector<OpenMatch> lobby;
+  std::string followed_lobby;
+  bool lobby_failed = false;
+  uint64_t lobby_time = 0;  // when the last fetch result was taken; 0 fetches as soon as none runs
+  // What the waiting room keeps and the lists' Refresh link asks of it.
+  bool room_refresh_asked = false;
+  uint64_t room_answered = 0;  // 0 checks in at the next frame
+  bool in_room = false;
+  bool room_lobby = false;
+  bool name_row_shown = false;
+  // The countries by translated name, and the language they were sorted for.
+  std::vector<int> country_order;
+  std::string country_language;
+  // The waiting room.
+  // The player's own challenge; `to` empty: none.
+  struct Challenge {
+    std::string to;  // the challenged player's room id
+    std::string name;
+    std::string game;  // the room's word for the game to play
+    size_t slot = 0;   // the game slot that hosts once they accept
+    uint64_t since = 0;
+  };
+  // The match this launcher waits to join after a challenge was accepted or crossed; `from` empty: none.
+  struct Joining {
+    std::string from;  // the challenger's room id
+    std::string name;
+    std::string game;
+    uint64_t since = 0;
+  };
+  // Check-ins, the away rule and leaving (launcher/online/waiting_room.cpp).
+  bool room_away() const;
+  std::string room_secret() const;
+  void start_check_in(const std::string& address);
+  void take_room_answer(Room answer);
+  void leave_room(const std::string& address);
+  // Challenges and invitations (launcher/online/challenges.cpp).
+  void start_challenge(size_t slot, const RoomPlayer& player);
+  void cancel_challenge();
+  void accept_challenge(size_t slot, const Invitation& invitation);
+  void follow_challenges();
+  std::vector<std::string> invite_arguments(const Online& record, const RoomPlayer& player) const;
+  void accept_invitation(size_t slot, const Invitation& invitation);
+  void decline_invitation(const Invitation& invitation);
+  void block(const std::string& id);
+  std::string challenge_said(const RoomPlayer& player) const;
+  void challenge_noted(const char* pattern, const std::string& name, uint64_t now);
+  // The cards (invitation_cards.cpp, room_card.cpp, room_player_row.cpp).
+  void challenge_card(float width);
+  void invitations_card(float width);
+  void room_card(float width, const std::vector<size_t>& games);
+  std::string room_player_note(const RoomPlayer& player, bool other, size_t invite_game, bool has_name) const;
+  void room_player_actions(const RoomPlayer& player, bool other, bool has_name, const Online* record,
+                           size_t invite_game);
+
+  std::future<Room> room_job;
+  Room room;
+  std::vector<std::string> handled_invitations;    // codes acted upon: accepted, declined, joined, blocked
+  std::vector<std::string> announced_invitations;  // codes already chimed for
+  Challenge challenge;
+  Joining joining;
+  std::future<bool> accept_job;
+  std::string challenge_note;  // translated and filled in
+  uint64_t challenge_note_at = 0;
+  std::set<std::string> expanded_game_lists;
+  // Plays the chime for a new invitation; tests count the calls.
+  std::function<void()> chime = play_chime;
+
+  // The library's online page.
+  void online_page(float width);
+  void join_code_card(float width);
+  void join_code_control();
+  void take_code_answer();
+  std::vector<FeatureRow> online_feature_rows() const;
+  void online_feature_row(float width, const FeatureRow& row);
+  char join_code[32] = {};
+  bool join_code_open = false;
+  // The lookup under way and the cleaned code it asked for, which the match is joined with.
+  std::future<CodeLookup> code_job;
+  std::string code_job_code;
+  std::string join_code_note;
+  int join_code_game = -1;
+
+  bool feed_started = false;
+  std::unique_ptr<Updater> updater;
+  std::unique_ptr<Messages> messages;
+
   // The drawers, the search and the filters that live only in memory.
   bool update_drawer = false;
-  // The pane's main button takes the focus at its next drawing.
-  bool pane_focus_request = false;
-  // Until the first frame in which no game's check runs, the grid says it is loading.
-  bool loading = true;
 };
 
 }  // namespace launcher

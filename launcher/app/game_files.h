@@ -59,6 +59,16 @@ class GameFiles {
   std::string storable_path(const std::string& path) const;
   std::filesystem::path stored_path(const std::string& value) const;
   std::filesystem::path install_folder() const;
+  // The launcher's own chooser (launcher/pages/folder_chooser.cpp): open_browser starts it for a
+  // slot (past the last: for no game), list_folder shows a folder in it.
+  void open_browser(size_t slot, bool folders);
+  void list_folder(const std::filesystem::path& path);
+  // The index among the check's versions that is played: the stored choice, else the default.
+  size_t file_version(size_t slot, const FileCheck& check) const;
+  // The note under the chosen file: the played version's own message, else the check's.
+  std::string file_message(size_t slot, const FileCheck& check) const;
+  GameSettings& settings() { return settings_; }
+  const GameSettings& settings() const { return settings_; }
   // The chosen file the description's filters judge by: none while it is being checked or unusable.
   std::string judged_file(const Slot& slot) const;
   // Whether a game's check, the search of a folder or the look beside the launcher runs.

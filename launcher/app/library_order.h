@@ -72,6 +72,8 @@ class LibraryOrder {
   void set_favorite(size_t game, bool on);
   std::string short_name(size_t game) const;
 
+  const GameSettings& settings() const { return settings_; }
+
   std::vector<size_t> order;
   std::string last_opened;
 

@@ -7,10 +7,23 @@
 #include <sstream>
 
 #include "launcher/app/data_folder.h"
+#include "launcher/library/log_report.h"
+#include "launcher/pages/features_page.h"
+#include "launcher/pages/update_card.h"
 #include "launcher/ui/animation.h"
 #include "launcher/ui/widgets.h"
 
 namespace launcher {
+SettingsParts::SettingsParts(App& app)
+    : SettingsParts(app.settings, app.runs, app.window, app.launcher_folder, app.data_home) {}
+
+// The pages that now take their parts, handed them.
+void App::features_page(float width) {
+  launcher::features_page(feature_parts(), *this, features_startup,
+                          [this](float w) { update_card(*this, w, true, true, true); }, width);
+}
+void App::menu_buttons_card(float width) { launcher::menu_buttons_card(settings, width); }
+
 int App::page_count() const {
   if (library) return fixed_pages() + static_cast<int>(rows().size());
   return static_cast<int>(single_layout().size());
@@ -81,7 +94,7 @@ std::optional<std::string> App::room_url() const {
   return room;
 }
 
-App::NavPresses App::nav_presses() {
+NavPresses nav_presses() {
   NavPresses p;
   const ImGuiIO& io = ImGui::GetIO();
   for (int i = 0; i < ImGuiNavInput_InternalStart_; ++i) p.any_pad_down |= io.NavInputs[i] > 0.0f;

@@ -136,7 +136,7 @@ TEST(file_workers, LookBesideStopsAtTheStopFlagAndStillPublishes) {
   launcher::App* seen = app.get();
   // The first check asks the App to stop, so the second game is never looked for.
   tree.description.check = [seen](const std::string& path) {
-    seen->stop.store(true);
+    seen->files.stop.store(true);
     return launchertest::CheckGate::judged(path);
   };
   launcher::beside_thread(app->files, tree.bin(), tree.bin() / "roms", false, {{0, &tree.description}, {1, &tree.description}});

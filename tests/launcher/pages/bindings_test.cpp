@@ -18,7 +18,7 @@ TEST(bindings, AFreshSettingsFileHoldsTheFourSectionsInOrder) {
   launchertest::AppTree tree("bindings-fresh");
   auto app = tree.make();
   app->save_bindings();
-  const std::string text = launchertest::read_text(app->slots[0]->settings.path());
+  const std::string text = launchertest::read_text(app->settings.slots[0]->settings.path());
   const char* actions[] = {"state_save", "state_load", "state_slot_prev", "state_slot_next", "quit",
                            "bc", "ab", "ac", "abc"};
   std::vector<std::pair<const char*, const char*>> keys1 = {
@@ -106,14 +106,14 @@ TEST(bindings, AGameOfTheLibraryGetsALayoutOfItsOwn) {
   app->layout_game = 0;
   app->bind(0, false, 5, SDL_SCANCODE_J, {});
   EXPECT_EQ(app->shared_bindings.keys[0][5], SDL_SCANCODE_K);
-  EXPECT_NE(launchertest::read_text(app->slots[0]->settings.path()).find("a=J"), std::string::npos);
-  EXPECT_NE(launchertest::read_text(app->slots[1]->settings.path()).find("a=K"), std::string::npos);
+  EXPECT_NE(launchertest::read_text(app->settings.slots[0]->settings.path()).find("a=J"), std::string::npos);
+  EXPECT_NE(launchertest::read_text(app->settings.slots[1]->settings.path()).find("a=K"), std::string::npos);
   harness.frame([&] { app->controllers_page(860); });
   EXPECT_NE(harness.item("Layout for"), nullptr);
   EXPECT_NE(harness.item("Its own layout"), nullptr);
   // Taken away: the game's file holds the shared layout again.
   app->set_own_layout(0, false);
-  EXPECT_NE(launchertest::read_text(app->slots[0]->settings.path()).find("a=K"), std::string::npos);
+  EXPECT_NE(launchertest::read_text(app->settings.slots[0]->settings.path()).find("a=K"), std::string::npos);
 }
 
 }  // namespace

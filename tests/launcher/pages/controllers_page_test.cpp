@@ -46,7 +46,7 @@ TEST(controllers_page, NoControllersAndACapturedKeyIsSaved) {
   EXPECT_TRUE(app->capture(key));
   EXPECT_EQ(app->bind_waiting, -1);
   EXPECT_EQ(app->shared_bindings.keys[0][5], SDL_SCANCODE_K);
-  EXPECT_NE(launchertest::read_text(app->slots[0]->settings.path()).find("a=K"), std::string::npos);
+  EXPECT_NE(launchertest::read_text(app->settings.slots[0]->settings.path()).find("a=K"), std::string::npos);
   // A gamepad button while a key waits ends the wait and binds nothing.
   app->bind_waiting = 6;
   sdl::Event button;

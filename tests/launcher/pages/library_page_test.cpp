@@ -80,13 +80,13 @@ TEST(library_page, ChoicesStoreTheirKeysAndKeepTheOrder) {
     LibraryApp l("library-page-choices");
     l.make("[games]\nsort = name\n");
     l.app->sort_choice_action(2);
-    EXPECT_EQ(l.app->ini.get("games", "sort"), "released");
-    EXPECT_EQ(l.app->slots[l.app->order.front()]->id, "storm") << "1994 comes first";
+    EXPECT_EQ(l.app->settings.ini.get("games", "sort"), "released");
+    EXPECT_EQ(l.app->settings.slots[l.app->listing.order.front()]->id, "storm") << "1994 comes first";
     l.app->hardware_choice_action(2, l.app->hardwares());
-    EXPECT_EQ(l.app->ini.get("games", "hardware"), "KV-2 board");
+    EXPECT_EQ(l.app->settings.ini.get("games", "hardware"), "KV-2 board");
     EXPECT_EQ(l.app->titled().size(), 1u) << "only blade";
     l.app->hardware_choice_action(0, l.app->hardwares());
-    EXPECT_EQ(l.app->ini.get("games", "hardware"), "");
+    EXPECT_EQ(l.app->settings.ini.get("games", "hardware"), "");
     EXPECT_EQ(l.app->titled().size(), 7u);
   }
   // One hardware name is still a choice to make.
