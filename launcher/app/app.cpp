@@ -126,12 +126,7 @@ bool App::busy() const {
   return messages && feed_started && !messages->done();
 }
 
-bool App::any_running() const {
-  for (const auto& slot : slots) {
-    if (slot->process.running()) return true;
-  }
-  return false;
-}
+bool App::any_running() const { return settings.any_running(); }
 
 bool App::ready_for_keys() const {
   if (!library && busy()) return false;

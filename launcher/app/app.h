@@ -48,7 +48,10 @@
 #include "launcher/pages/controller_features_card.h"
 #include "launcher/pages/feature_rows.h"
 #include "launcher/pages/file_card.h"
+#include "launcher/pages/library_links.h"
 #include "launcher/pages/notice_card.h"
+#include "launcher/pages/page_actions.h"
+#include "launcher/pages/play_cards.h"
 #include "launcher/pages/folder_chooser.h"
 #include "launcher/pages/pad_setup.h"
 #include "shared/input/bindings.h"
@@ -201,6 +204,9 @@ class App {
   void library_page(float width);
   void title_page(size_t game, float width);
   void series_page(size_t game, float width);
+  // What the pages that start games or move them ask of the App.
+  PageActions page_actions();
+  PlayParts play_parts(const PageActions& actions);
   // The library page's controls, each storing its choice in launcher.ini at once.
   void installed_only_switch();
   void sort_choice_action(int item);
@@ -237,7 +243,7 @@ class App {
   // The current page in its scrolling window (the index `page` names it).
   void show_page(float width, float height);
   SDL_Texture* icon_texture();
-  void library_links();
+  void library_links() { launcher::library_links(library, runs); }
 
   // Pages and navigation (pages.cpp).
   int page_count() const;
@@ -602,8 +608,8 @@ class App {
   void library_grid(float width);
   void find_card(float width);
   void library_pane(size_t game, float width, float height);
-  float library_links_width() const;
-  void open_details(size_t game);
+  float library_links_width() const { return launcher::library_links_width(library); }
+  void open_details(size_t game) { launcher::open_details(listing, ui, game); }
   // The cached tile pictures by game id, and the last-played times with when to read them again.
   std::map<std::string, TilePicture> tile_pictures;
   std::map<std::string, int64_t> played_times;

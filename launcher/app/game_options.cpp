@@ -157,6 +157,13 @@ void GameSettings::set_shared(size_t entry, int value) {
   }
 }
 
+bool GameSettings::any_running() const {
+  for (const auto& slot : slots) {
+    if (slot->process.running()) return true;
+  }
+  return false;
+}
+
 long GameSettings::online_elsewhere(size_t index) const {
   for (size_t i = 0; i < slots.size(); ++i) {
     if (i != index && slots[i]->online_kind != 0 && slots[i]->process.running()) return static_cast<long>(i);

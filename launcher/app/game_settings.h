@@ -144,6 +144,8 @@ class GameSettings {
   void set_preset(const std::string& name);
   void set_menu_choices(size_t slot, size_t feature, const std::vector<bool>& choices);
   void set_shared(size_t entry, int value);
+  // Whether any game's process runs.
+  bool any_running() const;
   // The first other game whose run is online, or -1.
   long online_elsewhere(size_t slot) const;
   std::string online_busy(size_t slot) const;

@@ -234,6 +234,11 @@ std::vector<int> LibraryOrder::single_layout() const {
   return out;
 }
 
+int LibraryOrder::page_count() const {
+  if (settings_.library()) return fixed_pages() + static_cast<int>(rows().size());
+  return static_cast<int>(single_layout().size());
+}
+
 int LibraryOrder::fixed_pages() const {
   if (!settings_.library()) return 0;
   return 3 + (settings_.library()->online ? 1 : 0) + (settings_.library()->multi_modes.empty() ? 0 : 1) + (settings_.description().look == 1 ? 1 : 0);

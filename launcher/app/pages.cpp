@@ -9,6 +9,10 @@
 #include "launcher/app/data_folder.h"
 #include "launcher/library/log_report.h"
 #include "launcher/pages/features_page.h"
+#include "launcher/pages/game_page.h"
+#include "launcher/pages/play_cards.h"
+#include "launcher/pages/series_page.h"
+#include "launcher/pages/title_page.h"
 #include "launcher/pages/update_card.h"
 #include "launcher/ui/animation.h"
 #include "launcher/ui/widgets.h"
@@ -18,16 +22,80 @@ SettingsParts::SettingsParts(App& app)
     : SettingsParts(app.settings, app.runs, app.window, app.launcher_folder, app.data_home) {}
 
 // The pages that now take their parts, handed them.
+PageActions App::page_actions() {
+  PageActions actions;
+  actions.play = [this](size_t slot, const std::vector<std::string>& extra, bool full_screen_forced) {
+    return play(slot, extra, full_screen_forced);
+  };
+  actions.set_page = [this](const std::string& name) { set_page(name); };
+  actions.move_unit = [this](size_t unit, int position) { move_unit(unit, position); };
+  actions.move_game = [this](size_t game, int position) { move_game(game, position); };
+  return actions;
+}
+
+PlayParts App::play_parts(const PageActions& actions) {
+  return {files, runs, ui, actions,
+          [this](size_t slot, float width, bool can_play) { online_card(slot, width, can_play); }};
+}
+
+bool App::play_button(size_t slot, float width) {
+  const PageActions actions = page_actions();
+  return launcher::play_button(play_parts(actions), slot, width);
+}
+
+void App::stopped_note(size_t slot, float width) {
+  const PageActions actions = page_actions();
+  launcher::stopped_note(play_parts(actions), slot, width);
+}
+
+void App::display_cards(size_t slot, float width) {
+  const PageActions actions = page_actions();
+  launcher::display_cards(play_parts(actions), slot, width);
+}
+
+void App::play_cards(size_t slot, float width, bool can_start) {
+  const PageActions actions = page_actions();
+  launcher::play_cards(play_parts(actions), slot, width, can_start);
+}
+
+void App::title_page(size_t game, float width) {
+  const PageActions actions = page_actions();
+  const PlayParts play = play_parts(actions);
+  const FeatureParts features = feature_parts();
+  const SettingsParts host(*this);
+  launcher::title_page({play, features, host, log_message}, game, width);
+}
+
+void App::game_page(float width) {
+  const PageActions actions = page_actions();
+  const PlayParts play = play_parts(actions);
+  const FeatureParts features = feature_parts();
+  const SettingsParts host(*this);
+  launcher::game_page({play, features, host, game_page_cards,
+                       [this](float w, const Description& d) {
+                         community_card(w, d.community_link, d.community_title, d.community_text, d.community_button);
+                       },
+                       [this](float w) { update_card(*this, w, true, true, true); }},
+                      width);
+}
+
+void App::series_page(size_t game, float width) {
+  const PageActions actions = page_actions();
+  launcher::series_page({listing, files, actions}, game, width);
+}
+
+void App::series_row_buttons(size_t game) {
+  const PageActions actions = page_actions();
+  launcher::series_row_buttons({listing, files, actions}, game);
+}
+
 void App::features_page(float width) {
   launcher::features_page(feature_parts(), *this, features_startup,
                           [this](float w) { update_card(*this, w, true, true, true); }, width);
 }
 void App::menu_buttons_card(float width) { launcher::menu_buttons_card(settings, width); }
 
-int App::page_count() const {
-  if (library) return fixed_pages() + static_cast<int>(rows().size());
-  return static_cast<int>(single_layout().size());
-}
+int App::page_count() const { return listing.page_count(); }
 
 int App::tab_count() const { return library ? fixed_pages() : page_count(); }
 

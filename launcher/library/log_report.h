@@ -25,8 +25,9 @@ struct SettingsParts {
                 std::filesystem::path launcher_folder, std::filesystem::path data_home)
       : settings(settings), runs(runs), window(window), launcher_folder(std::move(launcher_folder)),
         data_home(std::move(data_home)) {}
-  // The application object's parts, where a page is handed the whole object (launcher/app/pages.cpp).
-  SettingsParts(App& app);  // NOLINT(google-explicit-constructor): converts at the page dispatch
+  // The application object's parts (launcher/app/pages.cpp); not explicit, so that a caller
+  // holding the App hands it over as it did before the cards took their parts.
+  SettingsParts(App& app);
 
   GameSettings& settings;
   const GameRuns& runs;
