@@ -37,7 +37,11 @@ App::App(AppSetup setup)
       clock(setup.clock ? std::move(setup.clock) : std::function<double()>(steady_seconds)),
       settings(description, library, data_home),
       files(settings, launcher_folder),
-      listing(settings, files) {
+      listing(settings, files),
+      runs(settings, listing) {
+  runs.start_games_with([this](size_t slot, const std::vector<std::string>& extra, bool full_screen_forced) {
+    return play(slot, extra, full_screen_forced);
+  });
   settings.judge_files_by([this](const Slot& slot) { return files.judged_file(slot); });
   if (window && description->icon_png && description->icon_size) {
     if (SDL_Surface* icon = recomp::sdl::LoadPng(description->icon_png, description->icon_size)) {

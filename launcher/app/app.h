@@ -137,7 +137,7 @@ class App {
   void game_stopped(size_t slot);
   void after_game(size_t slot);
   void keep_stopped_log(size_t slot);
-  void multi_after(bool as_expected);
+  void multi_after(bool as_expected) { runs.multi_after(as_expected); }
   void power_after_game(size_t slot);
 
   // Game files: the files part's.
@@ -214,15 +214,14 @@ class App {
   void game_row_buttons(size_t game);
   void series_row_buttons(size_t game);
   // Multi game runs (launcher/library/multi.cpp) and their page (launcher/pages/multi_page.cpp).
-  int multi_value(size_t mode, size_t setting) const;
-  std::vector<size_t> multi_games(size_t mode) const;
-  bool multi_chosen(size_t mode, size_t game) const;
-  void set_multi_chosen(size_t mode, size_t game, bool on);
-  bool multi_shuffled(size_t mode) const;
-  // Whether an exit code is one with which some mode's game asks for the next game.
-  bool multi_next_code(int32_t code) const;
-  void start_multi(size_t mode);
-  bool multi_play_next();
+  int multi_value(size_t mode, size_t setting) const { return runs.multi_value(mode, setting); }
+  std::vector<size_t> multi_games(size_t mode) const { return runs.multi_games(mode); }
+  bool multi_chosen(size_t mode, size_t game) const { return runs.multi_chosen(mode, game); }
+  void set_multi_chosen(size_t mode, size_t game, bool on) { runs.set_multi_chosen(mode, game, on); }
+  bool multi_shuffled(size_t mode) const { return runs.multi_shuffled(mode); }
+  bool multi_next_code(int32_t code) const { return runs.multi_next_code(code); }
+  void start_multi(size_t mode) { runs.start_multi(mode); }
+  bool multi_play_next() { return runs.multi_play_next(); }
   void multi_page(float width);
   void multi_card(size_t mode, float width);
   void multi_buttons(const Card& card, const MultiMode& mode, bool divider_first);

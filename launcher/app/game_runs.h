@@ -4,17 +4,49 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "launcher/app/game_process.h"
+#include "launcher/app/game_settings.h"
 #include "launcher/library/library.h"
 
 namespace launcher {
 
-struct GameRuns {
+class LibraryOrder;
+
+class GameRuns {
+ public:
+  // Starts a game; true when its process started.
+  using StartGame = std::function<bool(size_t slot, const std::vector<std::string>& extra, bool full_screen_forced)>;
+
+  // The listing part is read for the games a Multi mode offers.
+  GameRuns(GameSettings& settings, const LibraryOrder& listing) : settings_(settings), listing_(listing) {}
+  GameRuns(const GameRuns&) = delete;
+  GameRuns& operator=(const GameRuns&) = delete;
+
+  // The Multi run starts its games the way Play does (the App's play, which also weighs the
+  // updater and the online runs).
+  void start_games_with(StartGame start) { start_ = std::move(start); }
+  GameSettings& settings() { return settings_; }
+  const GameSettings& settings() const { return settings_; }
+
+  // Multi game runs (launcher/library/multi.cpp).
+  int multi_value(size_t mode, size_t setting) const;
+  std::vector<size_t> multi_games(size_t mode) const;
+  bool multi_chosen(size_t mode, size_t game) const;
+  void set_multi_chosen(size_t mode, size_t game, bool on);
+  bool multi_shuffled(size_t mode) const;
+  // Whether an exit code is one with which some mode's game asks for the next game.
+  bool multi_next_code(int32_t code) const;
+  void start_multi(size_t mode);
+  bool multi_play_next();
+  // After the run's game stopped: the next game, or the run's end when it did not stop as asked.
+  void multi_after(bool as_expected);
+
   // The window is ready for games to start, and whether a gamepad was connected when it became so.
   bool interactive = false;
   bool pad_when_interactive = false;
@@ -38,6 +70,11 @@ struct GameRuns {
   int32_t tool_total = 0, tool_ok = 0, tool_failed = 0, tool_skipped = 0;
   std::string tool_result;
   const Tool* last_tool = nullptr;
+
+ private:
+  GameSettings& settings_;
+  const LibraryOrder& listing_;
+  StartGame start_;
 };
 
 }  // namespace launcher

@@ -10,6 +10,7 @@
 #include "launcher/library/log_report.h"
 #include "launcher/pages/features_page.h"
 #include "launcher/pages/game_page.h"
+#include "launcher/pages/multi_page.h"
 #include "launcher/pages/play_cards.h"
 #include "launcher/pages/series_page.h"
 #include "launcher/pages/title_page.h"
@@ -77,6 +78,14 @@ void App::game_page(float width) {
                        },
                        [this](float w) { update_card(*this, w, true, true, true); }},
                       width);
+}
+
+void App::multi_page(float width) { launcher::multi_page(runs, width); }
+
+void App::multi_card(size_t mode, float width) { launcher::multi_card(runs, mode, width); }
+
+void App::multi_buttons(const Card& card, const MultiMode& mode, bool divider_first) {
+  launcher::multi_buttons(card, mode, divider_first);
 }
 
 void App::series_page(size_t game, float width) {

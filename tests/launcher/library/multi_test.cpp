@@ -55,7 +55,7 @@ TEST(multi_run, ThreeShuffledGamesNeverRepeatAcrossARoundsEnd) {
     EXPECT_EQ(std::unique(one.begin(), one.end()), one.end()) << "each game once a round";
   }
   EXPECT_EQ(app->runs.multi_started, 16);
-  EXPECT_NE(launcher::multi_note(*app).find(" (round 6)"), std::string::npos) << launcher::multi_note(*app);
+  EXPECT_NE(launcher::multi_note(app->runs).find(" (round 6)"), std::string::npos) << launcher::multi_note(app->runs);
   app->runs.multi_mode = -1;
   finish_current(*app);
 }
@@ -67,10 +67,10 @@ TEST(multi_run, AOneGameQueuePlaysRoundAfterRound) {
   auto app = fake.make_app("[multi.training]\norder = 1\n");
   app->start_multi(kTraining);
   ASSERT_EQ(app->runs.multi_queue.size(), 1u);
-  EXPECT_EQ(launcher::multi_note(*app).find("(round"), std::string::npos) << "the first round has no number";
+  EXPECT_EQ(launcher::multi_note(app->runs).find("(round"), std::string::npos) << "the first round has no number";
   for (int i = 0; i < 3; ++i) EXPECT_EQ(app->settings.slots[finish_current(*app)]->id, "kestrune");
   EXPECT_EQ(app->runs.multi_mode, 1) << app->runs.multi_message;
-  EXPECT_EQ(launcher::multi_note(*app).rfind("Kestrune: game 1 of 1 (round 4)", 0), 0u) << launcher::multi_note(*app);
+  EXPECT_EQ(launcher::multi_note(app->runs).rfind("Kestrune: game 1 of 1 (round 4)", 0), 0u) << launcher::multi_note(app->runs);
   app->runs.multi_mode = -1;
   finish_current(*app);
 }
