@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "launcher/app/controllers.h"
 #include "launcher/app/game_args.h"
 #include "launcher/app/game_files.h"
 #include "launcher/app/game_runs.h"
@@ -281,6 +282,7 @@ class App {
   GameRuns runs;
   PageState ui;
   FeatureRows feature_rows{*description, runs};
+  Controllers controls{settings, launcher_folder, data_home, ticks};
 
   // Until every page and test takes its part: the parts' state under the names it had on the App.
   std::mutex& result_mutex = files.result_mutex;
@@ -362,6 +364,29 @@ class App {
   bool& pane_focus_request = ui.pane_focus_request;
   bool& loading = ui.loading;
   size_t& controls_for = ui.controls_for;
+  recomp::BindTable& shared_bindings = controls.shared_bindings;
+  std::vector<recomp::BindTable>& game_bindings = controls.game_bindings;
+  recomp::ControllerSlots& pad_players = controls.pad_players;
+  std::vector<std::string>& binding_save_errors = controls.binding_save_errors;
+  int& layout_game = controls.layout_game;
+  int& bind_player = controls.bind_player;
+  int& bind_waiting = controls.bind_waiting;
+  bool& bind_waiting_pad = controls.bind_waiting_pad;
+  std::vector<recomp::sdl::JoystickId>& opened_pads = controls.opened_pads;
+  std::vector<recomp::sdl::Gamepad*>& opened_gamepads = controls.opened_gamepads;
+  int& test_pad_index = controls.test_pad_index;
+  recomp::sdl::JoystickId& test_pad = controls.test_pad;
+  uint64_t& test_hold_since = controls.test_hold_since;
+  bool& test_shown = controls.test_shown;
+  recomp::PadCapture& pad_capture = controls.pad_capture;
+  bool& pad_setup_active = controls.pad_setup_active;
+  bool& pad_setup_shown = controls.pad_setup_shown;
+  uint64_t& pad_step_since = controls.pad_step_since;
+  std::string& pad_setup_message = controls.pad_setup_message;
+  recomp::sdl::JoystickId& pad_setup_message_pad = controls.pad_setup_message_pad;
+  std::map<std::string, std::string>& default_mappings = controls.default_mappings;
+  bool& hold_navigation = controls.hold_navigation;
+  int& bind_mode = controls.bind_mode;
   char (&feature_search)[128] = feature_rows.feature_search;
   std::vector<std::string>& choices_open = feature_rows.choices_open;
   std::vector<Slot*>& shader_games = feature_rows.shader_games;
@@ -371,25 +396,28 @@ class App {
 
   bool relaunched = false;
 
-  // Bindings (launcher/pages/bindings.cpp).
-  // The view of the buttons the controllers page edits, and their layout.
-  recomp::Bindings bind_buttons() const;
-  recomp::BindTable& bind_layout();
-  recomp::Bindings shared_buttons() const;
-  recomp::Bindings own_buttons(size_t slot) const;
-  void read_bindings();
-  void bindings_after_game(size_t slot);
-  void write_bindings(Slot& slot, const recomp::Bindings& buttons, const recomp::BindTable& layout);
-  void save_bindings();
-  void bind(int player, bool pad, int row, SDL_Scancode key, recomp::PadInput input);
-  bool has_own_layout(size_t slot) const;
-  void set_own_layout(size_t slot, bool own);
-  void choose_pad_player(const std::string& pad_key, int player);
+  // Bindings, capture and the pad set-up: the controls part's.
+  recomp::Bindings bind_buttons() const { return controls.bind_buttons(); }
+  recomp::BindTable& bind_layout() { return controls.bind_layout(); }
+  recomp::Bindings shared_buttons() const { return controls.shared_buttons(); }
+  recomp::Bindings own_buttons(size_t slot) const { return controls.own_buttons(slot); }
+  void read_bindings() { controls.read_bindings(); }
+  void bindings_after_game(size_t slot) { controls.bindings_after_game(slot); }
+  void write_bindings(Slot& slot, const recomp::Bindings& buttons, const recomp::BindTable& layout) {
+    controls.write_bindings(slot, buttons, layout);
+  }
+  void save_bindings() { controls.save_bindings(); }
+  void bind(int player, bool pad, int row, SDL_Scancode key, recomp::PadInput input) {
+    controls.bind(player, pad, row, key, input);
+  }
+  bool has_own_layout(size_t slot) const { return controls.has_own_layout(slot); }
+  void set_own_layout(size_t slot, bool own) { controls.set_own_layout(slot, own); }
+  void choose_pad_player(const std::string& pad_key, int player) { controls.choose_pad_player(pad_key, player); }
 
   // The controllers page (launcher/pages/controllers_page.cpp).
   void controllers_page(float width);
   // Every event while a button row waits for input; true when it was used up here.
-  bool capture(const recomp::sdl::Event& event);
+  bool capture(const recomp::sdl::Event& event) { return controls.capture(event); }
   void menu_buttons_card(float width);
   // The library's choice of the game whose layout BUTTONS edits; true when that game has none of
   // its own, so that nothing more is drawn for it.
@@ -397,50 +425,20 @@ class App {
   // The player buttons and every button's key and gamepad chips.
   void buttons_card(float width, const std::vector<recomp::sdl::JoystickId>& pads, const int assignment[4]);
 
-  // Pad test and set-up wizard (launcher/pages/pad_setup.cpp).
-  void pad_test_frame();
-  void begin_pad_setup(recomp::sdl::JoystickId pad);
-  void end_pad_setup(bool save);
-  void cancel_pad_setup();
-  void skip_pad_step();
-  void reset_pad_setup(recomp::sdl::JoystickId pad);
-  bool has_saved_pad_mapping(recomp::sdl::JoystickId pad) const;
-  bool pad_setup_event(const recomp::sdl::Event& event);
-  // The joysticks connected when the launcher starts, and each one added later.
-  void load_pad_mappings();
+  void pad_test_frame() { controls.pad_test_frame(); }
+  void begin_pad_setup(recomp::sdl::JoystickId pad) { controls.begin_pad_setup(pad); }
+  void end_pad_setup(bool save) { controls.end_pad_setup(save); }
+  void cancel_pad_setup() { controls.cancel_pad_setup(); }
+  void skip_pad_step() { controls.skip_pad_step(); }
+  void reset_pad_setup(recomp::sdl::JoystickId pad) { controls.reset_pad_setup(pad); }
+  bool has_saved_pad_mapping(recomp::sdl::JoystickId pad) const { return controls.has_saved_pad_mapping(pad); }
+  bool pad_setup_event(const recomp::sdl::Event& event) { return controls.pad_setup_event(event); }
+  void load_pad_mappings() { controls.load_pad_mappings(); }
 
-  // Bindings and the players of the gamepads.
-  recomp::BindTable shared_bindings;
-  std::vector<recomp::BindTable> game_bindings;  // one a slot; used by games with their own layout
-  recomp::ControllerSlots pad_players;          // pad key -> player, -1 automatic, -2 not used
-  std::vector<std::string> binding_save_errors;  // settings files that could not be saved
-
-  // The controllers page.
-  int layout_game = -1;
-  int bind_player = 0;
-  int bind_waiting = -1;
-  bool bind_waiting_pad = false;
-  std::vector<recomp::sdl::JoystickId> opened_pads;
-  std::vector<recomp::sdl::Gamepad*> opened_gamepads;
-  int test_pad_index = 0;
-  recomp::sdl::JoystickId test_pad = 0;  // the reserved pad: it drives nothing else
-  uint64_t test_hold_since = 0;
-  bool test_shown = false;
-  recomp::PadCapture pad_capture;
-  bool pad_setup_active = false;
-  bool pad_setup_shown = false;
-  uint64_t pad_step_since = 0;
-  std::string pad_setup_message;
-  recomp::sdl::JoystickId pad_setup_message_pad = 0;
-  std::map<std::string, std::string> default_mappings;
-  // Set when a capture or the wizard ends: navigation waits until every input is released.
-  bool hold_navigation = false;
   // Milliseconds; tests drive it by hand.
   std::function<uint64_t()> ticks;
   int relaunch_failures = 0;  // three in a row and the start of the new version is not tried again
   uint64_t last_active = 0;   // of the player's last input, on now_ms()'s clock; 0 = not yet known
-  // Capture and set-up states of the controllers page, which pause the pages' navigation.
-  int bind_mode = 0;      // 0 keyboard, 1 gamepad
 
   // The banners.
   bool shutdown_armed = false;

@@ -8,6 +8,7 @@
 
 #include "launcher/app/data_folder.h"
 #include "launcher/library/log_report.h"
+#include "launcher/pages/controllers_page.h"
 #include "launcher/pages/features_page.h"
 #include "launcher/pages/game_page.h"
 #include "launcher/pages/multi_page.h"
@@ -86,6 +87,21 @@ void App::multi_card(size_t mode, float width) { launcher::multi_card(runs, mode
 
 void App::multi_buttons(const Card& card, const MultiMode& mode, bool divider_first) {
   launcher::multi_buttons(card, mode, divider_first);
+}
+
+void App::controllers_page(float width) {
+  const FeatureParts features = feature_parts();
+  launcher::controllers_page({controls, features}, width);
+}
+
+bool App::layout_buttons_card(float width) {
+  const FeatureParts features = feature_parts();
+  return launcher::layout_buttons_card({controls, features}, width);
+}
+
+void App::buttons_card(float width, const std::vector<recomp::sdl::JoystickId>& pads, const int assignment[4]) {
+  const FeatureParts features = feature_parts();
+  launcher::buttons_card({controls, features}, width, pads, assignment);
 }
 
 void App::series_page(size_t game, float width) {

@@ -145,7 +145,7 @@ TEST(app_object, ChecksOfTheRememberedFileEndAndTheAppIsReady) {
   EXPECT_FALSE(app->busy());
   EXPECT_TRUE(app->ready_for_keys());
   EXPECT_FALSE(app->navigation_paused());
-  app->hold_navigation = true;
+  app->controls.hold_navigation = true;
   EXPECT_TRUE(app->navigation_paused());
   std::lock_guard<std::mutex> lock(app->files.result_mutex);
   EXPECT_EQ(app->settings.slots[0]->check.state, 0);
