@@ -337,6 +337,8 @@ class App {
   bool& favorites_filter = listing.favorites_filter;
   bool& mods_filter = listing.mods_filter;
   std::map<std::string, std::string>& search_choices = listing.search_choices;
+  std::map<std::string, int64_t>& played_times = listing.played_times;
+  double& played_read_at = listing.played_read_at;
   int& page = ui.page;
   size_t& current_game = ui.current_game;
   bool& tab_focus = ui.tab_focus;
@@ -585,32 +587,29 @@ class App {
   ClosingJobs closing_jobs{job_wake};
   // The library grid.
   // Tiles and their pictures (launcher/library/tiles.cpp).
-  bool fold_versions() const;
-  std::vector<size_t> mods_in_library(size_t game) const;
-  size_t tile_choice(size_t game) const;
-  // The same with the game's mods_in_library already at hand.
-  size_t tile_choice(size_t game, const std::vector<size_t>& mods) const;
-  std::string pictures_choice() const;
-  bool title_pictures() const;
-  int cover_choice(const std::string& id) const;
+  bool fold_versions() const { return listing.fold_versions(); }
+  std::vector<size_t> mods_in_library(size_t game) const { return listing.mods_in_library(game); }
+  size_t tile_choice(size_t game) const { return listing.tile_choice(game); }
+  size_t tile_choice(size_t game, const std::vector<size_t>& mods) const { return listing.tile_choice(game, mods); }
+  std::string pictures_choice() const { return listing.pictures_choice(); }
+  bool title_pictures() const { return listing.title_pictures(); }
+  int cover_choice(const std::string& id) const { return listing.cover_choice(id); }
   int covers_to_choose(const Slot& slot) const;
   SDL_Texture* tile_picture(size_t game, int& width, int& height);
   // Every tile looks for its picture again at its next drawing.
   void look_again();
   // The grid's sort (launcher/library/library_sort.cpp).
-  std::string library_sort_by() const;
-  bool library_sort_down() const;
-  void library_sort(std::vector<size_t>& list);
+  std::string library_sort_by() const { return listing.library_sort_by(); }
+  bool library_sort_down() const { return listing.library_sort_down(); }
+  void library_sort(std::vector<size_t>& list) { listing.library_sort(list); }
   // The grid with its drawers, the pane, the find card and the links (launcher/pages/).
   void library_grid(float width);
   void find_card(float width);
   void library_pane(size_t game, float width, float height);
   float library_links_width() const { return launcher::library_links_width(library); }
   void open_details(size_t game) { launcher::open_details(listing, ui, game); }
-  // The cached tile pictures by game id, and the last-played times with when to read them again.
+  // The cached tile pictures by game id.
   std::map<std::string, TilePicture> tile_pictures;
-  std::map<std::string, int64_t> played_times;
-  double played_read_at = 0;
 
   // Online room and lobby, updater and feed
   // Starts the messages feed's one fetch.

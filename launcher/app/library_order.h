@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,7 +75,23 @@ class LibraryOrder {
   void set_favorite(size_t game, bool on);
   std::string short_name(size_t game) const;
 
+  // The grid's tiles (launcher/library/tiles.cpp): whether versions fold into their game's tile,
+  // a game's mods and versions listed, and the one a folded tile plays.
+  bool fold_versions() const;
+  std::vector<size_t> mods_in_library(size_t game) const;
+  size_t tile_choice(size_t game) const;
+  // The same with the game's mods_in_library already at hand.
+  size_t tile_choice(size_t game, const std::vector<size_t>& mods) const;
+  std::string pictures_choice() const;
+  bool title_pictures() const;
+  int cover_choice(const std::string& id) const;
+  // The grid's sort (launcher/library/library_sort.cpp).
+  std::string library_sort_by() const;
+  bool library_sort_down() const;
+  void library_sort(std::vector<size_t>& list);
+
   const GameSettings& settings() const { return settings_; }
+  GameSettings& settings() { return settings_; }
 
   std::vector<size_t> order;
   std::string last_opened;
@@ -88,6 +105,9 @@ class LibraryOrder {
   bool mods_filter = false;
   // The mod that the search matched, by base game id; rebuilt every grid pass.
   std::map<std::string, std::string> search_choices;
+  // The last-played times by game id, and when to read them again.
+  std::map<std::string, int64_t> played_times;
+  double played_read_at = 0;
 
  private:
   GameSettings& settings_;

@@ -21,52 +21,52 @@ std::string ascii_lower(const std::string& text) {
   return out;
 }
 
-bool matches_search(const App& app, const std::string& search, size_t game) {
+bool matches_search(const LibraryOrder& listing, const std::string& search, size_t game) {
   if (search.empty()) return true;
-  const App::Slot& slot = *app.slots[game];
-  const long base = app.mod_base(game);
-  const std::string base_title = base == -1 ? std::string() : app.slots[static_cast<size_t>(base)]->title;
+  const Slot& slot = *listing.settings().slots[game];
+  const long base = listing.mod_base(game);
+  const std::string base_title = base == -1 ? std::string() : listing.settings().slots[static_cast<size_t>(base)]->title;
   for (const std::string* field : {&slot.title, &slot.series, &base_title, &slot.id, &slot.author}) {
     if (ascii_lower(*field).find(search) != std::string::npos) return true;
   }
   return false;
 }
 
-bool passes_filters(App& app, const std::string& search, bool folded, size_t game) {
-  const App::Slot& slot = *app.slots[game];
-  const std::string& series = app.series_filter;
+bool passes_filters(LibraryOrder& listing, const std::string& search, bool folded, size_t game) {
+  const Slot& slot = *listing.settings().slots[game];
+  const std::string& series = listing.series_filter;
   if (series == kOtherSeries) {
-    const auto& offered = app.listed_series;
+    const auto& offered = listing.listed_series;
     if (std::find(offered.begin(), offered.end(), slot.series) != offered.end()) return false;
   } else if (!series.empty() && slot.series != series) {
     return false;
   }
-  if (app.mods_filter) {
-    if (app.mod_base(game) != -1) {
+  if (listing.mods_filter) {
+    if (listing.mod_base(game) != -1) {
       if (slot.is_version) return false;
     } else {
-      const std::vector<size_t> mods = app.mods_in_library(game);
-      if (std::none_of(mods.begin(), mods.end(), [&](size_t m) { return !app.slots[m]->is_version; })) return false;
+      const std::vector<size_t> mods = listing.mods_in_library(game);
+      if (std::none_of(mods.begin(), mods.end(), [&](size_t m) { return !listing.settings().slots[m]->is_version; })) return false;
     }
   }
-  if (app.favorites_filter && !app.favorite(game)) return false;
-  if (matches_search(app, search, game)) return true;
+  if (listing.favorites_filter && !listing.favorite(game)) return false;
+  if (matches_search(listing, search, game)) return true;
   if (!folded) return false;
-  for (size_t mod : app.mods_in_library(game)) {
-    if (matches_search(app, search, mod)) {
-      app.search_choices[slot.id] = app.slots[mod]->id;
+  for (size_t mod : listing.mods_in_library(game)) {
+    if (matches_search(listing, search, mod)) {
+      listing.search_choices[slot.id] = listing.settings().slots[mod]->id;
       return true;
     }
   }
   return false;
 }
 
-std::vector<std::string> offered_series(const App& app) {
+std::vector<std::string> offered_series(const LibraryOrder& listing) {
   std::vector<std::pair<std::string, int>> counted;
-  for (size_t game : app.order) {
-    if (game >= app.slots.size()) continue;
-    const App::Slot& slot = *app.slots[game];
-    if (!slot.has_program() || app.mod_base(game) != -1 || slot.series.empty()) continue;
+  for (size_t game : listing.order) {
+    if (game >= listing.settings().slots.size()) continue;
+    const Slot& slot = *listing.settings().slots[game];
+    if (!slot.has_program() || listing.mod_base(game) != -1 || slot.series.empty()) continue;
     auto at = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == slot.series; });
     if (at == counted.end()) {
       counted.emplace_back(slot.series, 1);

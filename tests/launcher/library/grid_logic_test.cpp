@@ -23,7 +23,7 @@ struct Grid {
     std::vector<std::string> out;
     const std::string lowered = launcher::ascii_lower(search);
     for (const std::string& id : among) {
-      if (launcher::passes_filters(*app, lowered, app->fold_versions(), at(id))) out.push_back(id);
+      if (launcher::passes_filters(app->listing, lowered, app->fold_versions(), at(id))) out.push_back(id);
     }
     return out;
   }
@@ -102,10 +102,10 @@ TEST(grid_logic, FilterTable) {
 
 TEST(grid_logic, OfferedSeriesNeedTwoGames) {
   Grid grid("grid-series");
-  EXPECT_EQ(launcher::offered_series(*grid.app), std::vector<std::string>{"Storm Fighters"});
+  EXPECT_EQ(launcher::offered_series(grid.app->listing), std::vector<std::string>{"Storm Fighters"});
   grid.app->settings.slots[grid.at("blade")]->series = "Blade";
   grid.app->settings.slots[grid.at("rivals")]->series = "Blade";
-  EXPECT_EQ(launcher::offered_series(*grid.app), (std::vector<std::string>{"Storm Fighters", "Blade"}));
+  EXPECT_EQ(launcher::offered_series(grid.app->listing), (std::vector<std::string>{"Storm Fighters", "Blade"}));
 }
 
 TEST(grid_logic, ColumnsForEachCardSize) {

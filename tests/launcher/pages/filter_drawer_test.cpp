@@ -17,13 +17,13 @@ struct Drawer : LibraryView {
   void draw() {
     harness.frame([&] {
       float y = 0;
-      launcher::filter_drawer(*app, ImGui::GetCursorScreenPos(), 960, y);
+      launcher::filter_drawer(app->listing, [&] { app->look_again(); }, ImGui::GetCursorScreenPos(), 960, y);
     });
   }
   bool press(const std::string& label) {
     return click(label, [&] {
       float y = 0;
-      launcher::filter_drawer(*app, ImGui::GetCursorScreenPos(), 960, y);
+      launcher::filter_drawer(app->listing, [&] { app->look_again(); }, ImGui::GetCursorScreenPos(), 960, y);
     });
   }
 };
