@@ -234,6 +234,14 @@ std::vector<int> LibraryOrder::single_layout() const {
   return out;
 }
 
+int LibraryOrder::place_of(Page which) const {
+  const std::vector<int> layout = single_layout();
+  for (size_t i = 0; i < layout.size(); ++i) {
+    if (layout[i] == ~static_cast<int>(which)) return static_cast<int>(i);
+  }
+  return 0;
+}
+
 int LibraryOrder::page_count() const {
   if (settings_.library()) return fixed_pages() + static_cast<int>(rows().size());
   return static_cast<int>(single_layout().size());

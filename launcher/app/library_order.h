@@ -66,6 +66,8 @@ class LibraryOrder {
   Page own_page(int index, size_t* game) const;
   // The fixed tabs and the sidebar's rows in the library layout; the one-game layout's tabs.
   int page_count() const;
+  // Where the one-game layout shows one of the launcher's own pages; 0 when it shows none.
+  int place_of(Page which) const;
   // Puts the listed games in the places the listed games held, and stores the order.
   void reorder(const std::vector<size_t>& games);
   // Opens the game's series and its base game's mods, so that its row is listed.

@@ -11,6 +11,7 @@
 #include "launcher/pages/controllers_page.h"
 #include "launcher/pages/features_page.h"
 #include "launcher/pages/game_page.h"
+#include "launcher/pages/library_pane.h"
 #include "launcher/pages/multi_page.h"
 #include "launcher/pages/play_cards.h"
 #include "launcher/pages/series_page.h"
@@ -104,6 +105,14 @@ void App::buttons_card(float width, const std::vector<recomp::sdl::JoystickId>& 
   launcher::buttons_card({controls, features}, width, pads, assignment);
 }
 
+void App::library_pane(size_t game, float width, float height) {
+  const PageActions actions = page_actions();
+  launcher::library_pane({files, listing, ui, actions,
+                          [this](const Online& record) { return host_arguments(record); },
+                          [this](const Slot& slot) { return covers_to_choose(slot); }, [this] { look_again(); }},
+                         game, width, height);
+}
+
 void App::series_page(size_t game, float width) {
   const PageActions actions = page_actions();
   launcher::series_page({listing, files, actions}, game, width);
@@ -124,13 +133,7 @@ int App::page_count() const { return listing.page_count(); }
 
 int App::tab_count() const { return library ? fixed_pages() : page_count(); }
 
-int App::place_of(Page which) const {
-  const std::vector<int> layout = single_layout();
-  for (size_t i = 0; i < layout.size(); ++i) {
-    if (layout[i] == ~static_cast<int>(which)) return static_cast<int>(i);
-  }
-  return 0;
-}
+int App::place_of(Page which) const { return listing.place_of(which); }
 
 int App::port_page(int index) const {
   if (library) return -1;

@@ -172,8 +172,8 @@ void close_pane_box(PaneBox& box, float width, uint32_t colour) {
   ImGui::Dummy(ImVec2(width, 0));
 }
 
-void pane_toggle_row(App& app, size_t game, float width, bool& focus, const Toggle& toggle) {
-  const bool on = app.toggle_on(game, toggle);
+void pane_toggle_row(GameSettings& settings, size_t game, float width, bool& focus, const Toggle& toggle) {
+  const bool on = settings.toggle_on(game, toggle);
   const ImVec2 b = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(b.x, b.y + px(8)));
   ui::text(toggle.label ? toggle.label : "", ui::Font::regular, 14, ui::palette()->text);
@@ -182,7 +182,7 @@ void pane_toggle_row(App& app, size_t game, float width, bool& focus, const Togg
   const bool flipped = ui::toggle("##pane-toggle", on);
   if (ImGui::IsItemFocused() && ui::focus_shown()) focus = true;
   ImGui::PopID();
-  if (flipped) app.set_toggle(game, toggle, !on);
+  if (flipped) settings.set_toggle(game, toggle, !on);
   ImGui::SetCursorScreenPos(ImVec2(b.x, b.y + px(40)));
 }
 

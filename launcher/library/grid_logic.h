@@ -14,7 +14,7 @@
 
 namespace launcher {
 
-class App;
+class GameSettings;
 class LibraryOrder;
 struct Toggle;
 
@@ -63,6 +63,6 @@ PaneBox pane_box_header(const char* heading, uint32_t colour, bool every_game, f
 void close_pane_box(PaneBox& box, float width, uint32_t colour);
 
 // One switch row of a pane box; focus is set when its switch shows the focus.
-void pane_toggle_row(App& app, size_t game, float width, bool& focus, const Toggle& toggle);
+void pane_toggle_row(GameSettings& settings, size_t game, float width, bool& focus, const Toggle& toggle);
 
 }  // namespace launcher
