@@ -64,6 +64,8 @@
 namespace launcher {
 
 struct Card;
+struct LibraryPageParts;
+struct SettingsParts;
 struct StartupState;
 struct GamePageCards;
 struct LogMessage;
@@ -208,10 +210,13 @@ class App {
   // What the pages that start games or move them ask of the App.
   PageActions page_actions();
   PlayParts play_parts(const PageActions& actions);
+  LibraryPageParts library_page_parts(const PlayParts& play, const SettingsParts& host);
   // The library page's controls, each storing its choice in launcher.ini at once.
-  void installed_only_switch();
-  void sort_choice_action(int item);
-  void hardware_choice_action(int item, const std::vector<std::string>& names);
+  void installed_only_switch() { listing.installed_only_switch(); }
+  void sort_choice_action(int item) { listing.sort_choice_action(item); }
+  void hardware_choice_action(int item, const std::vector<std::string>& names) {
+    listing.hardware_choice_action(item, names);
+  }
   void game_row_buttons(size_t game);
   void series_row_buttons(size_t game);
   // Multi game runs (launcher/library/multi.cpp) and their page (launcher/pages/multi_page.cpp).

@@ -87,6 +87,11 @@ class LibraryOrder {
   std::string pictures_choice() const;
   bool title_pictures() const;
   int cover_choice(const std::string& id) const;
+  // The library page's controls (launcher/library/grid_logic.cpp), each storing its choice in
+  // launcher.ini at once.
+  void installed_only_switch();
+  void sort_choice_action(int item);
+  void hardware_choice_action(int item, const std::vector<std::string>& names);
   // The grid's sort (launcher/library/library_sort.cpp).
   std::string library_sort_by() const;
   bool library_sort_down() const;

@@ -11,6 +11,7 @@
 #include "launcher/pages/controllers_page.h"
 #include "launcher/pages/features_page.h"
 #include "launcher/pages/game_page.h"
+#include "launcher/pages/library_page.h"
 #include "launcher/pages/library_pane.h"
 #include "launcher/pages/multi_page.h"
 #include "launcher/pages/play_cards.h"
@@ -33,6 +34,7 @@ PageActions App::page_actions() {
   actions.set_page = [this](const std::string& name) { set_page(name); };
   actions.move_unit = [this](size_t unit, int position) { move_unit(unit, position); };
   actions.move_game = [this](size_t game, int position) { move_game(game, position); };
+  actions.keep_page = [this](const std::function<void()>& action) { keep_page(action); };
   return actions;
 }
 
@@ -111,6 +113,37 @@ void App::library_pane(size_t game, float width, float height) {
                           [this](const Online& record) { return host_arguments(record); },
                           [this](const Slot& slot) { return covers_to_choose(slot); }, [this] { look_again(); }},
                          game, width, height);
+}
+
+LibraryPageParts App::library_page_parts(const PlayParts& play, const SettingsParts& host) {
+  return {play,
+          listing,
+          host,
+          startup_state,
+          log_message,
+          [this](float w) {
+            if (updater) update_card(*this, w, true, true, true);
+          },
+          [this](float w) { find_card(w); },
+          [this](float w, const Library& shown) {
+            community_card(w, shown.community_link, shown.community_title.c_str(), shown.community_text.c_str(),
+                           shown.community_button.c_str());
+          },
+          [this](float w) { tools_card(w); }};
+}
+
+void App::library_page(float width) {
+  const PageActions actions = page_actions();
+  const PlayParts play = play_parts(actions);
+  const SettingsParts host(*this);
+  launcher::library_page(library_page_parts(play, host), width);
+}
+
+void App::game_row_buttons(size_t game) {
+  const PageActions actions = page_actions();
+  const PlayParts play = play_parts(actions);
+  const SettingsParts host(*this);
+  launcher::game_row_buttons(library_page_parts(play, host), game);
 }
 
 void App::series_page(size_t game, float width) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "launcher/app/app.h"
+#include "launcher/app/library_order.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
@@ -186,26 +186,26 @@ void pane_toggle_row(GameSettings& settings, size_t game, float width, bool& foc
   ImGui::SetCursorScreenPos(ImVec2(b.x, b.y + px(40)));
 }
 
-void App::installed_only_switch() {
+void LibraryOrder::installed_only_switch() {
   const bool on = installed_only();
   if (!ui::toggle("##installed-only", on)) return;
-  ini.set("games", "installed_only", on ? "0" : "1");
+  settings_.ini.set("games", "installed_only", on ? "0" : "1");
   forget_filters();
-  save_settings(ini);
+  save_settings(settings_.ini);
 }
 
-void App::sort_choice_action(int item) {
+void LibraryOrder::sort_choice_action(int item) {
   static const char* const kSorts[] = {"", "name", "released"};
-  ini.set("games", "sort", item >= 0 && item < 3 ? kSorts[item] : "");
-  save_settings(ini);
+  settings_.ini.set("games", "sort", item >= 0 && item < 3 ? kSorts[item] : "");
+  save_settings(settings_.ini);
   load_order();
 }
 
-void App::hardware_choice_action(int item, const std::vector<std::string>& names) {
+void LibraryOrder::hardware_choice_action(int item, const std::vector<std::string>& names) {
   const bool named = item >= 1 && static_cast<size_t>(item - 1) < names.size();
-  ini.set("games", "hardware", named ? names[static_cast<size_t>(item - 1)] : "");
+  settings_.ini.set("games", "hardware", named ? names[static_cast<size_t>(item - 1)] : "");
   forget_filters();
-  save_settings(ini);
+  save_settings(settings_.ini);
   group_order();
 }
 

@@ -11,7 +11,6 @@
 
 #include "launcher/app/data_folder.h"
 #include "launcher/app/play_directly.h"
-#include "launcher/library/log_report.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/fonts.h"
 #include "launcher/ui/key_chips.h"

@@ -67,7 +67,7 @@ TEST(library_page, InstalledOnlyNotes) {
       if (g.id == "broken") g.disc = c.broken_disc;
     }
     l.make(std::string("[games]\ninstalled_only = ") + c.installed_only + "\n");
-    EXPECT_EQ(launcher::installed_only_note(*l.app), c.note) << c.name;
+    EXPECT_EQ(launcher::installed_only_note(l.app->listing), c.note) << c.name;
     l.frame(page_of(l));
     EXPECT_TRUE(l.text("Only the games you have")) << c.name;
     EXPECT_TRUE(l.text(c.note)) << c.name;
