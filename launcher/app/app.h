@@ -1,7 +1,8 @@
-// The launcher's one application object: its settings, the game slots with their settings,
-// features, chosen files and check results, the workers and the locks they hand results back
-// under, the library's order and filters, the updater and the messages feed. Every page draws
-// from it; it is built after the window and destroyed after the GUI.
+// The launcher's one application object. It owns the parts, each with its own state and lock: the
+// settings and game slots, the game files and their workers, the library's order and filters, the
+// game runs, the controls, the feature rows and the pages' state; it hands each page its parts,
+// and its older member names forward to them. It is built after the window and destroyed after
+// the GUI.
 #pragma once
 
 #include <SDL.h>
