@@ -21,72 +21,12 @@ namespace {
 constexpr const char* kLauncherName = "kestrune-launcher";
 constexpr const char* kVersion = "0.4.0";
 constexpr const char* kProject = "kestrune-recomp";
-constexpr double kProgramCacheSeconds = 2.0;
 
 double steady_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// A reported 0, 1 or 2 gives 2; never more than 8.
-int clamped_workers() {
-  const unsigned reported = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(reported, 2u, 8u));
-}
-
 }  // namespace
-
-App::Slot::Slot(const Target& target, const fs::path& launcher_folder, const std::function<double()>& clock)
-    : description(target.description),
-      id(target.id),
-      title(target.title),
-      series(target.series),
-      released(target.released),
-      hardware(target.hardware),
-      base_id(target.base_id),
-      is_version(target.is_version),
-      author(target.author),
-      covers(target.covers),
-      program_name(target.program),
-      section(target.section),
-      video_section(target.video_section),
-      folder(target.folder),
-      settings(target.folder / "settings.ini"),
-      launcher_folder_(launcher_folder),
-      clock_(&clock) {}
-
-App::Slot::~Slot() {
-  if (check_thread.joinable()) check_thread.join();
-}
-
-fs::path App::Slot::program() const { return program_path_in(launcher_folder_, program_name); }
-
-bool App::Slot::has_program() const {
-  const double now = (*clock_)();
-  if (program_seen_ >= 0 && now - program_seen_ <= kProgramCacheSeconds) return program_found_;
-  std::error_code ec;
-  program_found_ = fs::exists(program(), ec);
-  program_seen_ = now;
-  return program_found_;
-}
-
-Target App::Slot::target() const {
-  Target t;
-  t.description = description;
-  t.id = id;
-  t.title = title;
-  t.program = program_name;
-  t.section = section;
-  t.video_section = video_section;
-  t.folder = folder;
-  t.series = series;
-  t.released = released;
-  t.hardware = hardware;
-  t.base_id = base_id;
-  t.is_version = is_version;
-  t.author = author;
-  t.covers = covers;
-  return t;
-}
 
 App::App(AppSetup setup)
     : window(setup.window),
@@ -95,7 +35,14 @@ App::App(AppSetup setup)
       launcher_folder(setup.launcher_folder.empty() ? executable_folder() : setup.launcher_folder),
       data_home(setup.data_home.empty() ? launcher::data_home() : setup.data_home),
       clock(setup.clock ? std::move(setup.clock) : std::function<double()>(steady_seconds)),
-      ini(data_home / "launcher.ini") {
+      settings(description, library, data_home),
+      files(settings, launcher_folder),
+      listing(settings, files),
+      runs(settings, listing) {
+  runs.start_games_with([this](size_t slot, const std::vector<std::string>& extra, bool full_screen_forced) {
+    return play(slot, extra, full_screen_forced);
+  });
+  settings.judge_files_by([this](const Slot& slot) { return files.judged_file(slot); });
   if (window && description->icon_png && description->icon_size) {
     if (SDL_Surface* icon = recomp::sdl::LoadPng(description->icon_png, description->icon_size)) {
       SDL_SetWindowIcon(window, icon);
@@ -121,16 +68,11 @@ App::App(AppSetup setup)
   }
   for (Target& game : games) {
     if (!game.description) game.description = description;
-    slots.push_back(std::make_unique<Slot>(game, launcher_folder, clock));
   }
-  load_order();
-  prefetch_features();
-
-  workers = clamped_workers();
-  {
-    std::lock_guard<std::mutex> lock(worker_mutex);
-    free_places = workers;
-  }
+  settings.add_games(games, launcher_folder, clock);
+  listing.load_order();
+  settings.prefetch_features();
+  files.size_workers();
 
   bool launcher_changed = false;
   for (size_t i = 0; i < slots.size(); ++i) {
@@ -138,7 +80,7 @@ App::App(AppSetup setup)
     slot.settings.load();
     const std::string key = "preset_chosen." + slot.id;
     if (!ini.has("launcher", key)) {
-      choose_first_preset(slot);
+      settings.choose_first_preset(slot);
       launcher_changed = true;
     }
     load_features(i);
@@ -167,53 +109,8 @@ App::App(AppSetup setup)
   make_online();
 }
 
-void App::choose_first_preset(Slot& slot) {
-  if (recomp::TrimIni(slot.settings.get(recomp::kFeaturesSection, recomp::kPresetKey)).empty()) {
-    slot.settings.set(recomp::kFeaturesSection, recomp::kPresetKey, "enhanced");
-    save_settings(slot.settings);
-  }
-  ini.set("launcher", "preset_chosen." + slot.id, "1");
-}
-
-void App::prefetch_features() {
-  prefetched.assign(slots.size(), {});
-  std::vector<long> source(slots.size(), -1);  // the slot whose run a slot shares, or -1 for its own
-  std::vector<std::thread> runs;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (!slots[i]->has_program()) continue;
-    for (size_t j = 0; j < i; ++j) {
-      if (source[j] == -1 && slots[j]->has_program() && slots[j]->program() == slots[i]->program()) {
-        source[i] = static_cast<long>(j);
-        break;
-      }
-    }
-    if (source[i] != -1) continue;
-    runs.emplace_back([this, i, program = slots[i]->program()] {
-      prefetched[i] = GameProcess::output_of(program, {"--list-features"});
-    });
-  }
-  for (std::thread& run : runs) run.join();
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (source[i] != -1) prefetched[i] = prefetched[static_cast<size_t>(source[i])];
-  }
-}
-
-void App::join_workers() {
-  stop.store(true);
-  {
-    // Taken so a check that is about to wait for a place cannot miss the stop.
-    std::lock_guard<std::mutex> lock(worker_mutex);
-  }
-  worker_wake.notify_all();
-  for (auto& slot : slots) {
-    if (slot->check_thread.joinable()) slot->check_thread.join();
-  }
-  if (find_worker.joinable()) find_worker.join();
-  if (beside_worker.joinable()) beside_worker.join();
-}
-
 App::~App() {
-  join_workers();
+  files.join_workers();
   for (recomp::sdl::Gamepad* pad : opened_gamepads) recomp::sdl::CloseGamepad(pad);
   update_feed_.reset();
 }
@@ -224,19 +121,11 @@ bool App::busy() const {
   for (const OwnPage& own : description->pages) {
     if (own.busy && own.busy()) return true;
   }
-  for (const auto& slot : slots) {
-    if (slot->checking.load()) return true;
-  }
-  if (update_feed_->busy()) return true;
-  return finding.load();
+  if (files.busy()) return true;
+  return update_feed_->busy();
 }
 
-bool App::any_running() const {
-  for (const auto& slot : slots) {
-    if (slot->process.running()) return true;
-  }
-  return false;
-}
+bool App::any_running() const { return settings.any_running(); }
 
 bool App::ready_for_keys() const {
   if (!library && busy()) return false;

@@ -1,8 +1,8 @@
 #include "launcher/app/game_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 
-#include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/library/file_workers.h"
 #include "shared/i18n/i18n.h"
@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string file_key_of(const App::Slot& slot) {
+std::string file_key_of(const Slot& slot) {
   return slot.description->file_key ? slot.description->file_key : "";
 }
 
@@ -24,6 +24,12 @@ std::string joined_names(const std::vector<std::string>& names) {
     out += names[i];
   }
   return out;
+}
+
+// A reported 0, 1 or 2 gives 2; never more than 8.
+int clamped_workers() {
+  const unsigned reported = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(reported, 2u, 8u));
 }
 
 }  // namespace
@@ -49,15 +55,53 @@ std::string storable_path_from(const fs::path& executable_folder, const std::str
   return relative.string();
 }
 
-fs::path App::install_folder() const { return install_folder_from(launcher_folder, std::getenv("APPIMAGE")); }
+GameFiles::GameFiles(GameSettings& settings, const fs::path& launcher_folder)
+    : settings_(settings), launcher_folder_(launcher_folder) {}
 
-std::string App::storable_path(const std::string& path) const { return storable_path_from(launcher_folder, path); }
+GameFiles::~GameFiles() { join_workers(); }
 
-fs::path App::stored_path(const std::string& value) const { return stored_path_from(install_folder(), value); }
+void GameFiles::size_workers() {
+  workers = clamped_workers();
+  std::lock_guard<std::mutex> lock(worker_mutex);
+  free_places = workers;
+}
 
-void App::use_game_file(size_t game, const std::string& path, bool limit, const FileCheck* check) {
-  if (game >= slots.size()) return;
-  Slot& slot = *slots[game];
+void GameFiles::join_workers() {
+  stop.store(true);
+  {
+    // Taken so a check that is about to wait for a place cannot miss the stop.
+    std::lock_guard<std::mutex> lock(worker_mutex);
+  }
+  worker_wake.notify_all();
+  for (auto& slot : settings_.slots) {
+    if (slot->check_thread.joinable()) slot->check_thread.join();
+  }
+  if (find_worker.joinable()) find_worker.join();
+  if (beside_worker.joinable()) beside_worker.join();
+}
+
+std::string GameFiles::judged_file(const Slot& slot) const {
+  std::lock_guard<std::mutex> lock(result_mutex);
+  if (slot.checking.load() || slot.check.state != 0) return {};
+  return slot.file;
+}
+
+bool GameFiles::busy() const {
+  for (const auto& slot : settings_.slots) {
+    if (slot->checking.load()) return true;
+  }
+  return finding.load();
+}
+
+fs::path GameFiles::install_folder() const { return install_folder_from(launcher_folder_, std::getenv("APPIMAGE")); }
+
+std::string GameFiles::storable_path(const std::string& path) const { return storable_path_from(launcher_folder_, path); }
+
+fs::path GameFiles::stored_path(const std::string& value) const { return stored_path_from(install_folder(), value); }
+
+void GameFiles::use_game_file(size_t game, const std::string& path, bool limit, const FileCheck* check) {
+  if (game >= settings_.slots.size()) return;
+  Slot& slot = *settings_.slots[game];
   if (slot.checking.load()) return;
   // launcher.ini cannot keep a line break: the card would show a choice that is never stored.
   if (path.find_first_of("\r\n") != std::string::npos) {
@@ -69,15 +113,15 @@ void App::use_game_file(size_t game, const std::string& path, bool limit, const 
   if (slot.check_thread.joinable()) slot.check_thread.join();
 
   const std::string key = file_key_of(slot);
-  const std::string stored = ini.get(slot.section, key);
+  const std::string stored = settings_.ini.get(slot.section, key);
   const bool same = stored == path || (!stored.empty() && stored_path(stored).string() == path);
   if (!same) set_file_version(game, "");
   {
     std::lock_guard<std::mutex> lock(result_mutex);
     slot.file = path;
   }
-  if (!same) ini.set(slot.section, key, storable_path(path));
-  save_settings(ini);
+  if (!same) settings_.ini.set(slot.section, key, storable_path(path));
+  save_settings(settings_.ini);
 
   if (check) {
     std::lock_guard<std::mutex> lock(result_mutex);
@@ -94,24 +138,24 @@ void App::use_game_file(size_t game, const std::string& path, bool limit, const 
   slot.check_thread = std::thread(check_thread, std::ref(*this), std::ref(slot), path, limit);
 }
 
-void App::set_folder_choice(size_t game, size_t option, const std::string& text) {
-  if (game >= slots.size() || option >= slots[game]->description->options.size()) return;
-  ini.set(slots[game]->section, slots[game]->description->options[option].key, text);
-  save_settings(ini);
+void GameFiles::set_folder_choice(size_t game, size_t option, const std::string& text) {
+  if (game >= settings_.slots.size() || option >= settings_.slots[game]->description->options.size()) return;
+  settings_.ini.set(settings_.slots[game]->section, settings_.slots[game]->description->options[option].key, text);
+  save_settings(settings_.ini);
 }
 
-void App::set_file_version(size_t index, const std::string& version) {
-  if (index >= slots.size()) return;
-  const Slot& slot = *slots[index];
+void GameFiles::set_file_version(size_t index, const std::string& version) {
+  if (index >= settings_.slots.size()) return;
+  const Slot& slot = *settings_.slots[index];
   const std::string key = file_key_of(slot) + "_version";
-  if (ini.get(slot.section, key) == version) return;
-  ini.set(slot.section, key, version);
-  save_settings(ini);
+  if (settings_.ini.get(slot.section, key) == version) return;
+  settings_.ini.set(slot.section, key, version);
+  save_settings(settings_.ini);
 }
 
-void App::clear_game_file(size_t game) {
-  if (game >= slots.size()) return;
-  Slot& slot = *slots[game];
+void GameFiles::clear_game_file(size_t game) {
+  if (game >= settings_.slots.size()) return;
+  Slot& slot = *settings_.slots[game];
   if (slot.checking.load()) return;
   if (slot.check_thread.joinable()) slot.check_thread.join();
   {
@@ -119,14 +163,14 @@ void App::clear_game_file(size_t game) {
     slot.file.clear();
     slot.check = FileCheck{};
   }
-  ini.set(slot.section, file_key_of(slot), "");
+  settings_.ini.set(slot.section, file_key_of(slot), "");
   set_file_version(game, "");
-  save_settings(ini);
+  save_settings(settings_.ini);
 }
 
-void App::adopt_file(size_t game, const std::string& path, const FileCheck& check) {
-  if (game >= slots.size()) return;
-  Slot& slot = *slots[game];
+void GameFiles::adopt_file(size_t game, const std::string& path, const FileCheck& check) {
+  if (game >= settings_.slots.size()) return;
+  Slot& slot = *settings_.slots[game];
   if (slot.checking.load()) return;
   {
     std::lock_guard<std::mutex> lock(result_mutex);
@@ -136,23 +180,23 @@ void App::adopt_file(size_t game, const std::string& path, const FileCheck& chec
     slot.check = check;
   }
   set_file_version(game, "");
-  ini.set(slot.section, file_key_of(slot), storable_path(path));
-  save_settings(ini);
+  settings_.ini.set(slot.section, file_key_of(slot), storable_path(path));
+  save_settings(settings_.ini);
 }
 
-void App::find_in(const std::string& folder) {
+void GameFiles::find_in(const std::string& folder) {
   if (finding.load()) return;
   if (find_worker.joinable()) find_worker.join();
   finding.exchange(true);
   find_note.clear();
   std::vector<SlotToSearch> games;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i]->has_program()) games.emplace_back(i, slots[i]->description);
+  for (size_t i = 0; i < settings_.slots.size(); ++i) {
+    if (settings_.slots[i]->has_program()) games.emplace_back(i, settings_.slots[i]->description);
   }
   find_worker = std::thread(find_thread, std::ref(*this), folder, std::move(games));
 }
 
-void App::look_beside() {
+void GameFiles::look_beside() {
   if (looked_beside) return;
   looked_beside = true;
   if (beside_worker.joinable()) beside_worker.join();
@@ -161,8 +205,8 @@ void App::look_beside() {
   std::error_code ec;
   const bool roms_is_folder = fs::is_directory(roms, ec);
   std::vector<SlotToSearch> games;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    const Slot& slot = *slots[i];
+  for (size_t i = 0; i < settings_.slots.size(); ++i) {
+    const Slot& slot = *settings_.slots[i];
     const Description& d = *slot.description;
     if (!d.needs_file || !(d.files_beside || (d.files_in_folder && roms_is_folder))) continue;
     if (!slot.has_program()) continue;
@@ -178,19 +222,19 @@ void App::look_beside() {
   beside_worker = std::thread(beside_thread, std::ref(*this), install, roms, roms_is_folder, std::move(games));
 }
 
-void App::choose(const std::string& path, bool is_folder) {
+void GameFiles::choose(const std::string& path, bool is_folder) {
   std::lock_guard<std::mutex> lock(result_mutex);
   chosen_path = path;
   chosen_is_folder = is_folder;
 }
 
-void App::choose_for(int game, int option) {
+void GameFiles::choose_for(int game, int option) {
   dialog_game = game;
   std::lock_guard<std::mutex> lock(result_mutex);
   option_index = option;
 }
 
-void App::take_results() {
+void GameFiles::take_results() {
   std::string path;
   bool is_folder = false;
   int option = -1;
@@ -229,10 +273,10 @@ void App::take_results() {
     std::vector<std::string> names;
     for (const FoundFile& f : searched) {
       use_game_file(f.slot, f.path, false, &f.check);
-      names.push_back(recomp::i18n::Tr(slots[f.slot]->title.c_str()));
+      names.push_back(recomp::i18n::Tr(settings_.slots[f.slot]->title.c_str()));
     }
     size_t with_program = 0;
-    for (const auto& slot : slots) with_program += slot->has_program() ? 1 : 0;
+    for (const auto& slot : settings_.slots) with_program += slot->has_program() ? 1 : 0;
     find_note = searched.empty() ? std::string(recomp::i18n::Tr("None of the games was found there."))
                                  : recomp::i18n::TrFormat("Found {} ({} of {}).",
                                                           {joined_names(names), std::to_string(searched.size()),
@@ -243,8 +287,8 @@ void App::take_results() {
     for (const FoundFile& f : beside) adopt_file(f.slot, f.path, f.check);
   }
   // A description may know where its file usually lies; that is asked once a launch.
-  for (size_t i = 0; i < slots.size(); ++i) {
-    Slot& slot = *slots[i];
+  for (size_t i = 0; i < settings_.slots.size(); ++i) {
+    Slot& slot = *settings_.slots[i];
     const Description& d = *slot.description;
     if (slot.default_file_tried || !d.needs_file || !d.default_file || slot.checking.load()) continue;
     bool usable;
@@ -254,7 +298,7 @@ void App::take_results() {
     }
     if (usable) continue;
     slot.default_file_tried = true;
-    const std::string found_path = d.default_file(launcher_folder);
+    const std::string found_path = d.default_file(launcher_folder_);
     if (!found_path.empty()) use_game_file(i, found_path, false, nullptr);
   }
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "launcher/app/app.h"
+#include "launcher/app/game_settings.h"
 #include "launcher/app/data_folder.h"
 #include "shared/settings/feature_settings.h"
 #include "shared/i18n/i18n.h"
@@ -38,7 +38,7 @@ bool reread_toggles(recomp::Ini& ini, const std::vector<Toggle>& toggles, const 
   return changed;
 }
 
-bool App::toggle_on(size_t index, const Toggle& toggle) const {
+bool GameSettings::toggle_on(size_t index, const Toggle& toggle) const {
   const Slot& slot = *slots[index];
   if (toggle.needs) {
     for (const Toggle& other : slot.description->toggles) {
@@ -51,7 +51,7 @@ bool App::toggle_on(size_t index, const Toggle& toggle) const {
   return toggle_value(ini, section_of(toggle, slot.video_section), toggle);
 }
 
-void App::set_toggle(size_t index, const Toggle& toggle, bool on) {
+void GameSettings::set_toggle(size_t index, const Toggle& toggle, bool on) {
   const Slot& slot = *slots[index];
   const std::vector<Toggle>& toggles = slot.description->toggles;
   reread_toggles(ini, toggles, slot.video_section);
@@ -65,22 +65,11 @@ void App::set_toggle(size_t index, const Toggle& toggle, bool on) {
   save_settings(ini);
 }
 
-bool App::in_launcher(const recomp::FeatureInfo& feature) const {
-  return !description->launcher_features_only || (feature.flags & recomp::kFeatureLauncherWide) != 0;
+bool GameSettings::in_launcher(const recomp::FeatureInfo& feature) const {
+  return !description_->launcher_features_only || (feature.flags & recomp::kFeatureLauncherWide) != 0;
 }
 
-namespace {
-
-// The chosen file the description's filters judge by: none while it is being checked or unusable.
-std::string judged_path(const App& app, const App::Slot& slot) {
-  std::lock_guard<std::mutex> lock(app.result_mutex);
-  if (slot.checking.load() || slot.check.state != 0) return {};
-  return slot.file;
-}
-
-}  // namespace
-
-bool App::feature_shown(size_t index, size_t feature) const {
+bool GameSettings::feature_shown(size_t index, size_t feature) const {
   const Slot& slot = *slots[index];
   if (feature >= slot.features.size()) return false;
   if (slot.description->launcher_features_only &&
@@ -88,15 +77,15 @@ bool App::feature_shown(size_t index, size_t feature) const {
     return false;
   }
   if (!slot.description->feature_shown) return true;
-  return slot.description->feature_shown(static_cast<int>(feature), judged_path(*this, slot));
+  return slot.description->feature_shown(static_cast<int>(feature), (judged_file_ ? judged_file_(slot) : std::string()));
 }
 
-std::vector<bool> App::hidden_choices(size_t index, size_t feature) const {
+std::vector<bool> GameSettings::hidden_choices(size_t index, size_t feature) const {
   const Slot& slot = *slots[index];
   if (!slot.description->hidden_choices || feature >= slot.features.size()) return {};
   const size_t count = slot.features[feature].choices.size();
   if (count < 2) return {};
-  const std::string path = judged_path(*this, slot);
+  const std::string path = (judged_file_ ? judged_file_(slot) : std::string());
   // The filter answers for every choice at once; its answer for choice 0 is not heeded.
   const std::vector<bool> allowed = slot.description->hidden_choices(static_cast<int>(feature), path);
   std::vector<bool> hidden(count, false);
@@ -108,7 +97,7 @@ std::vector<bool> App::hidden_choices(size_t index, size_t feature) const {
   return any ? hidden : std::vector<bool>{};
 }
 
-void App::set_own_controls(size_t index, bool on) {
+void GameSettings::set_own_controls(size_t index, bool on) {
   Slot& slot = *slots[index];
   std::istringstream words(ini.get("games", "own_controls"));
   std::string list;
@@ -137,29 +126,29 @@ void App::set_own_controls(size_t index, bool on) {
   find_shared();
 }
 
-void App::set_feature(size_t index, size_t feature, int value) {
+void GameSettings::set_feature(size_t index, size_t feature, int value) {
   Slot& slot = *slots[index];
   if (feature >= slot.features.size()) return;
   recomp::SetFeature(slot.settings, slot.features, feature, value);
   save_settings(slot.settings);
 }
 
-void App::set_preset(const std::string& name) {
+void GameSettings::set_preset(const std::string& name) {
   for (const auto& slot : slots) {
-    if (!library && slot->description != slots.front()->description) continue;
+    if (!library_ && slot->description != slots.front()->description) continue;
     recomp::SetPreset(slot->settings, slot->features, name);
     save_settings(slot->settings);
   }
 }
 
-void App::set_menu_choices(size_t index, size_t feature, const std::vector<bool>& choices) {
+void GameSettings::set_menu_choices(size_t index, size_t feature, const std::vector<bool>& choices) {
   Slot& slot = *slots[index];
   if (feature >= slot.features.size()) return;
   recomp::SetMenuChoices(slot.settings, slot.features[feature], choices);
   save_settings(slot.settings);
 }
 
-void App::set_shared(size_t entry, int value) {
+void GameSettings::set_shared(size_t entry, int value) {
   if (entry >= shared.size()) return;
   for (const auto& [s, f] : shared[entry].games) {
     Slot& slot = *slots[s];
@@ -168,14 +157,21 @@ void App::set_shared(size_t entry, int value) {
   }
 }
 
-long App::online_elsewhere(size_t index) const {
+bool GameSettings::any_running() const {
+  for (const auto& slot : slots) {
+    if (slot->process.running()) return true;
+  }
+  return false;
+}
+
+long GameSettings::online_elsewhere(size_t index) const {
   for (size_t i = 0; i < slots.size(); ++i) {
     if (i != index && slots[i]->online_kind != 0 && slots[i]->process.running()) return static_cast<long>(i);
   }
   return -1;
 }
 
-std::string App::online_busy(size_t index) const {
+std::string GameSettings::online_busy(size_t index) const {
   const Slot& slot = *slots[index];
   const std::string title = recomp::i18n::Tr(slot.title.c_str());
   if (slot.online_kind == 1) {

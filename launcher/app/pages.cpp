@@ -7,50 +7,166 @@
 #include <sstream>
 
 #include "launcher/app/data_folder.h"
+#include "launcher/library/log_report.h"
+#include "launcher/pages/controllers_page.h"
+#include "launcher/pages/features_page.h"
+#include "launcher/pages/game_page.h"
+#include "launcher/pages/library_page.h"
+#include "launcher/pages/library_pane.h"
+#include "launcher/pages/multi_page.h"
+#include "launcher/pages/play_cards.h"
+#include "launcher/pages/series_page.h"
+#include "launcher/pages/title_page.h"
+#include "launcher/pages/update_card.h"
 #include "launcher/ui/animation.h"
 #include "launcher/ui/widgets.h"
 
 namespace launcher {
-namespace {
+SettingsParts::SettingsParts(App& app)
+    : SettingsParts(app.settings, app.runs, app.window, app.launcher_folder, app.data_home) {}
 
-std::vector<std::string> comma_pieces(const std::string& value) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= value.size()) {
-    const size_t end = std::min(value.find(',', start), value.size());
-    out.push_back(value.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
+// The pages that now take their parts, handed them.
+PageActions App::page_actions() {
+  PageActions actions;
+  actions.play = [this](size_t slot, const std::vector<std::string>& extra, bool full_screen_forced) {
+    return play(slot, extra, full_screen_forced);
+  };
+  actions.set_page = [this](const std::string& name) { set_page(name); };
+  actions.move_unit = [this](size_t unit, int position) { move_unit(unit, position); };
+  actions.move_game = [this](size_t game, int position) { move_game(game, position); };
+  actions.keep_page = [this](const std::function<void()>& action) { keep_page(action); };
+  return actions;
 }
 
-// The group list without name and empty pieces, and with name last when opening.
-std::string regrouped(const std::string& value, const std::string& name, bool open) {
-  std::string out;
-  for (const std::string& piece : comma_pieces(value)) {
-    if (piece.empty() || piece == name) continue;
-    out += (out.empty() ? "" : ",") + piece;
-  }
-  if (open) out += (out.empty() ? "" : ",") + name;
-  return out;
+PlayParts App::play_parts(const PageActions& actions) {
+  return {files, runs, ui, actions,
+          [this](size_t slot, float width, bool can_play) { online_card(slot, width, can_play); }};
 }
 
-}  // namespace
-
-int App::page_count() const {
-  if (library) return fixed_pages() + static_cast<int>(rows().size());
-  return static_cast<int>(single_layout().size());
+bool App::play_button(size_t slot, float width) {
+  const PageActions actions = page_actions();
+  return launcher::play_button(play_parts(actions), slot, width);
 }
+
+void App::stopped_note(size_t slot, float width) {
+  const PageActions actions = page_actions();
+  launcher::stopped_note(play_parts(actions), slot, width);
+}
+
+void App::display_cards(size_t slot, float width) {
+  const PageActions actions = page_actions();
+  launcher::display_cards(play_parts(actions), slot, width);
+}
+
+void App::play_cards(size_t slot, float width, bool can_start) {
+  const PageActions actions = page_actions();
+  launcher::play_cards(play_parts(actions), slot, width, can_start);
+}
+
+void App::title_page(size_t game, float width) {
+  const PageActions actions = page_actions();
+  const PlayParts play = play_parts(actions);
+  const FeatureParts features = feature_parts();
+  const SettingsParts host(*this);
+  launcher::title_page({play, features, host, log_message}, game, width);
+}
+
+void App::game_page(float width) {
+  const PageActions actions = page_actions();
+  const PlayParts play = play_parts(actions);
+  const FeatureParts features = feature_parts();
+  const SettingsParts host(*this);
+  launcher::game_page({play, features, host, game_page_cards,
+                       [this](float w, const Description& d) {
+                         community_card(w, d.community_link, d.community_title, d.community_text, d.community_button);
+                       },
+                       [this](float w) { update_card(w, true, true, true); }},
+                      width);
+}
+
+void App::multi_page(float width) { launcher::multi_page(runs, width); }
+
+void App::multi_card(size_t mode, float width) { launcher::multi_card(runs, mode, width); }
+
+void App::multi_buttons(const Card& card, const MultiMode& mode, bool divider_first) {
+  launcher::multi_buttons(card, mode, divider_first);
+}
+
+void App::controllers_page(float width) {
+  const FeatureParts features = feature_parts();
+  launcher::controllers_page({controls, features}, width);
+}
+
+bool App::layout_buttons_card(float width) {
+  const FeatureParts features = feature_parts();
+  return launcher::layout_buttons_card({controls, features}, width);
+}
+
+void App::buttons_card(float width, const std::vector<recomp::sdl::JoystickId>& pads, const int assignment[4]) {
+  const FeatureParts features = feature_parts();
+  launcher::buttons_card({controls, features}, width, pads, assignment);
+}
+
+void App::library_pane(size_t game, float width, float height) {
+  const PageActions actions = page_actions();
+  launcher::library_pane({files, listing, ui, actions,
+                          [this](const Online& record) { return host_arguments(record); },
+                          [this](const Slot& slot) { return covers_to_choose(slot); }, [this] { look_again(); }},
+                         game, width, height);
+}
+
+LibraryPageParts App::library_page_parts(const PlayParts& play, const SettingsParts& host) {
+  return {play,
+          listing,
+          host,
+          startup_state,
+          log_message,
+          [this](float w) {
+            if (update_feed().updater()) update_card(w, true, true, true);
+          },
+          [this](float w) { find_card(w); },
+          [this](float w, const Library& shown) {
+            community_card(w, shown.community_link, shown.community_title.c_str(), shown.community_text.c_str(),
+                           shown.community_button.c_str());
+          },
+          [this](float w) { tools_card(w); }};
+}
+
+void App::library_page(float width) {
+  const PageActions actions = page_actions();
+  const PlayParts play = play_parts(actions);
+  const SettingsParts host(*this);
+  launcher::library_page(library_page_parts(play, host), width);
+}
+
+void App::game_row_buttons(size_t game) {
+  const PageActions actions = page_actions();
+  const PlayParts play = play_parts(actions);
+  const SettingsParts host(*this);
+  launcher::game_row_buttons(library_page_parts(play, host), game);
+}
+
+void App::series_page(size_t game, float width) {
+  const PageActions actions = page_actions();
+  launcher::series_page({listing, files, actions}, game, width);
+}
+
+void App::series_row_buttons(size_t game) {
+  const PageActions actions = page_actions();
+  launcher::series_row_buttons({listing, files, actions}, game);
+}
+
+void App::features_page(float width) {
+  launcher::features_page(feature_parts(), *this, features_startup,
+                          [this](float w) { update_card(w, true, true, true); }, width);
+}
+void App::menu_buttons_card(float width) { launcher::menu_buttons_card(settings, width); }
+
+int App::page_count() const { return listing.page_count(); }
 
 int App::tab_count() const { return library ? fixed_pages() : page_count(); }
 
-int App::place_of(Page which) const {
-  const std::vector<int> layout = single_layout();
-  for (size_t i = 0; i < layout.size(); ++i) {
-    if (layout[i] == ~static_cast<int>(which)) return static_cast<int>(i);
-  }
-  return 0;
-}
+int App::place_of(Page which) const { return listing.place_of(which); }
 
 int App::port_page(int index) const {
   if (library) return -1;
@@ -75,55 +191,6 @@ void App::set_page(const std::string& name) {
   }
 }
 
-void App::open_to(size_t game) {
-  const std::string& series = slots[game]->series;
-  if (!series.empty() && !series_open(series)) open_series(series, true);
-  const long parent = mod_parent(game);
-  if (parent != -1 && !mods_open(slots[static_cast<size_t>(parent)]->id)) {
-    open_mods(slots[static_cast<size_t>(parent)]->id, true);
-  }
-}
-
-void App::open_series(const std::string& series, bool open) {
-  ini.set("games", "open", regrouped(ini.get("games", "open"), series, open));
-  if (open) last_opened = series;
-  save_settings(ini);
-}
-
-void App::open_mods(const std::string& id, bool open) {
-  ini.set("games", "mods_open", regrouped(ini.get("games", "mods_open"), id, open));
-  if (open) last_opened = "mods:" + id;
-  save_settings(ini);
-}
-
-void App::set_favorite(size_t game, bool on) {
-  const std::string id = favorite_id(game);
-  std::istringstream words(ini.get("games", "favorites"));
-  std::string word, out;
-  while (words >> word) {
-    if (word != id) out += (out.empty() ? "" : " ") + word;
-  }
-  if (on) out += (out.empty() ? "" : " ") + id;
-  ini.set("games", "favorites", out);
-  save_settings(ini);
-}
-
-std::string App::short_name(size_t game) const {
-  const std::string& title = slots[game]->title;
-  const long b = mod_base(game);
-  if (b == -1) return title;
-  const std::string& base = slots[static_cast<size_t>(b)]->title;
-  size_t cut = 0;
-  for (size_t i = 0; i < title.size() && i < base.size() && title[i] == base[i]; ++i) {
-    if (title[i] == ' ') cut = i + 1;
-  }
-  if (title.size() > base.size() && title.compare(0, base.size(), base) == 0 && title[base.size()] == ' ') {
-    cut = base.size() + 1;
-  }
-  if (cut == 0 || cut >= title.size()) return title;
-  return title.substr(cut);
-}
-
 bool App::update_news() const { return update_feed_->news(); }
 
 bool App::full_screen() const {
@@ -137,7 +204,7 @@ void App::close_launcher() {
   SDL_PushEvent(&quit);
 }
 
-App::NavPresses App::nav_presses() {
+NavPresses nav_presses() {
   NavPresses p;
   const ImGuiIO& io = ImGui::GetIO();
   for (int i = 0; i < ImGuiNavInput_InternalStart_; ++i) p.any_pad_down |= io.NavInputs[i] > 0.0f;
@@ -225,6 +292,73 @@ void App::navigate(const NavPresses& presses) {
     } else {
       tab_focus = true;
     }
+  }
+}
+
+void App::keep_page(const std::function<void()>& action) {
+  size_t game = 0;
+  const Page before = own_page(page, &game);
+  const std::string series = before == Page::series ? slots[game]->series : std::string();
+  if (action) action();
+  if (before != Page::title && before != Page::series) return;
+  const std::vector<Row> all = rows();
+  const int fixed = fixed_pages();
+  for (size_t k = 0; k < all.size(); ++k) {
+    const Row& row = all[k];
+    const Slot& shown = *slots[row.game];
+    if (before == Page::series) {
+      if (row.series_row && shown.series == series) {
+        page = fixed + static_cast<int>(k);
+        return;
+      }
+      continue;
+    }
+    const Slot& kept = *slots[game];
+    bool match = false;
+    if (row.series_row) {
+      match = !kept.series.empty() && shown.series == kept.series;
+    } else {
+      match = row.game == game || (!row.mod && !kept.base_id.empty() && shown.id == kept.base_id);
+    }
+    if (match) page = fixed + static_cast<int>(k);
+    if (!row.series_row && row.game == game) break;
+  }
+}
+
+void App::move_unit(size_t unit, int position) {
+  std::vector<std::vector<size_t>> all = units();
+  if (unit >= all.size() || all.size() < 2) return;
+  const size_t to = static_cast<size_t>(std::clamp(position, 0, static_cast<int>(all.size()) - 1));
+  if (to == unit) return;
+  std::vector<size_t> moved = std::move(all[unit]);
+  all.erase(all.begin() + static_cast<long>(unit));
+  all.insert(all.begin() + static_cast<long>(to), std::move(moved));
+  std::vector<size_t> flat;
+  for (const auto& u : all) flat.insert(flat.end(), u.begin(), u.end());
+  const std::vector<size_t> games = with_mods(flat);
+  keep_page([&] { reorder(games); });
+}
+
+void App::move_game(size_t game, int position) {
+  std::vector<std::vector<size_t>> all = units();
+  for (size_t u = 0; u < all.size(); ++u) {
+    auto& members = all[u];
+    const auto at = std::find(members.begin(), members.end(), game);
+    if (at == members.end()) continue;
+    if (members.size() == 1) {
+      move_unit(u, position);
+      return;
+    }
+    const size_t from = static_cast<size_t>(at - members.begin());
+    const size_t to = static_cast<size_t>(std::clamp(position, 0, static_cast<int>(members.size()) - 1));
+    if (from == to) return;
+    members.erase(at);
+    members.insert(members.begin() + static_cast<long>(to), game);
+    std::vector<size_t> flat;
+    for (const auto& un : all) flat.insert(flat.end(), un.begin(), un.end());
+    const std::vector<size_t> games = with_mods(flat);
+    keep_page([&] { reorder(games); });
+    return;
   }
 }
 

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <set>
 
+#include "shared/sdl/compat.h"
+
 namespace launcher {
 namespace fs = std::filesystem;
 
@@ -34,42 +36,42 @@ void add_folder_candidates(const Description& d, const std::vector<fs::path>& tr
 
 }  // namespace
 
-void check_thread(App& app, App::Slot& slot, std::string path, bool limited) {
+void check_thread(GameFiles& files, Slot& slot, std::string path, bool limited) {
   bool took_place = false;
   if (limited) {
-    std::unique_lock<std::mutex> lock(app.worker_mutex);
-    app.worker_wake.wait(lock, [&] { return app.free_places > 0 || app.stop.load(); });
-    if (app.free_places > 0) {
-      --app.free_places;
+    std::unique_lock<std::mutex> lock(files.worker_mutex);
+    files.worker_wake.wait(lock, [&] { return files.free_places > 0 || files.stop.load(); });
+    if (files.free_places > 0) {
+      --files.free_places;
       took_place = true;
     }
   }
   // A launcher that is closing still lets a check it had started finish, but starts none.
   FileCheck result;
-  if (!app.stop.load() || took_place) result = slot.description->check(path);
+  if (!files.stop.load() || took_place) result = slot.description->check(path);
   if (took_place) {
     {
-      std::lock_guard<std::mutex> lock(app.worker_mutex);
-      ++app.free_places;
+      std::lock_guard<std::mutex> lock(files.worker_mutex);
+      ++files.free_places;
     }
-    app.worker_wake.notify_one();
+    files.worker_wake.notify_one();
   }
   {
-    std::lock_guard<std::mutex> lock(app.result_mutex);
+    std::lock_guard<std::mutex> lock(files.result_mutex);
     slot.check = std::move(result);
   }
   slot.checking.exchange(false);
-  App::wake();
+  recomp::sdl::PushUserEvent();
 }
 
-void find_thread(App& app, std::string folder, std::vector<SlotToSearch> games) {
+void find_thread(GameFiles& files, std::string folder, std::vector<SlotToSearch> games) {
   const std::vector<fs::path> tree = folder_tree(folder, 3, 500);
-  std::vector<App::FoundFile> results;
+  std::vector<FoundFile> results;
   for (const auto& [index, d] : games) {
     std::vector<std::string> candidates{folder};
     add_folder_candidates(*d, tree, candidates);
     for (const std::string& candidate : candidates) {
-      if (app.stop.load()) break;
+      if (files.stop.load()) break;
       std::error_code ec;
       const fs::file_status status = fs::status(candidate, ec);
       if (status.type() == fs::file_type::none || status.type() == fs::file_type::not_found) continue;
@@ -81,26 +83,26 @@ void find_thread(App& app, std::string folder, std::vector<SlotToSearch> games) 
     }
   }
   {
-    std::lock_guard<std::mutex> lock(app.result_mutex);
-    app.found = std::move(results);
-    app.found_ready = true;
+    std::lock_guard<std::mutex> lock(files.result_mutex);
+    files.found = std::move(results);
+    files.found_ready = true;
   }
-  app.finding.exchange(false);
-  App::wake();
+  files.finding.exchange(false);
+  recomp::sdl::PushUserEvent();
 }
 
-void beside_thread(App& app, fs::path launcher_folder, fs::path roms, bool roms_is_folder,
+void beside_thread(GameFiles& files, fs::path launcher_folder, fs::path roms, bool roms_is_folder,
                    std::vector<SlotToSearch> games) {
   std::vector<fs::path> tree;
   if (roms_is_folder) tree = folder_tree(roms, 3, 500);
-  std::vector<App::FoundFile> results;
+  std::vector<FoundFile> results;
   for (const auto& [index, d] : games) {
-    if (app.stop.load()) break;
+    if (files.stop.load()) break;
     std::vector<std::string> candidates;
     if (d->files_beside) candidates = d->files_beside(launcher_folder);
     if (!tree.empty()) add_folder_candidates(*d, tree, candidates);
     for (const std::string& candidate : candidates) {
-      if (app.stop.load()) break;
+      if (files.stop.load()) break;
       std::error_code ec;
       if (!fs::is_regular_file(candidate, ec)) continue;
       FileCheck check = d->check(candidate);
@@ -111,11 +113,11 @@ void beside_thread(App& app, fs::path launcher_folder, fs::path roms, bool roms_
     }
   }
   {
-    std::lock_guard<std::mutex> lock(app.result_mutex);
-    app.beside_files = std::move(results);
-    app.beside_ready = true;
+    std::lock_guard<std::mutex> lock(files.result_mutex);
+    files.beside_files = std::move(results);
+    files.beside_ready = true;
   }
-  App::wake();
+  recomp::sdl::PushUserEvent();
 }
 
 std::vector<fs::path> folder_tree(const fs::path& root, int depth, size_t limit) {

@@ -1,6 +1,6 @@
 // The bodies of the threads that check and look for game files, and the bounded folder walk they
-// share. Each hands its results to the application object under its result mutex and wakes the
-// loop; none touches the interface.
+// share. Each hands its results to the game files part under its result mutex and wakes the loop;
+// none touches the interface.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "launcher/app/app.h"
+#include "launcher/app/game_files.h"
 
 namespace launcher {
 
@@ -17,14 +17,14 @@ namespace launcher {
 using SlotToSearch = std::pair<size_t, const Description*>;
 
 // Runs the slot's check of `path`; when `limited`, first waits for one of the free worker places.
-void check_thread(App& app, App::Slot& slot, std::string path, bool limited);
+void check_thread(GameFiles& files, Slot& slot, std::string path, bool limited);
 
 // Searches the picked folder (three levels deep, at most 500 folders) for each listed game's file.
-void find_thread(App& app, std::string folder, std::vector<SlotToSearch> games);
+void find_thread(GameFiles& files, std::string folder, std::vector<SlotToSearch> games);
 
 // Looks beside the launcher and in the "roms" folder for each listed game's file; stops early when
-// the application object is being destroyed.
-void beside_thread(App& app, std::filesystem::path launcher_folder, std::filesystem::path roms, bool roms_is_folder,
+// the workers are told to stop.
+void beside_thread(GameFiles& files, std::filesystem::path launcher_folder, std::filesystem::path roms, bool roms_is_folder,
                    std::vector<SlotToSearch> games);
 
 // The root and the folders below it, breadth-first, at most `depth` levels down and `limit` in all:

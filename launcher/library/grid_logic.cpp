@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "launcher/app/app.h"
+#include "launcher/app/library_order.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
@@ -21,52 +21,52 @@ std::string ascii_lower(const std::string& text) {
   return out;
 }
 
-bool matches_search(const App& app, const std::string& search, size_t game) {
+bool matches_search(const LibraryOrder& listing, const std::string& search, size_t game) {
   if (search.empty()) return true;
-  const App::Slot& slot = *app.slots[game];
-  const long base = app.mod_base(game);
-  const std::string base_title = base == -1 ? std::string() : app.slots[static_cast<size_t>(base)]->title;
+  const Slot& slot = *listing.settings().slots[game];
+  const long base = listing.mod_base(game);
+  const std::string base_title = base == -1 ? std::string() : listing.settings().slots[static_cast<size_t>(base)]->title;
   for (const std::string* field : {&slot.title, &slot.series, &base_title, &slot.id, &slot.author}) {
     if (ascii_lower(*field).find(search) != std::string::npos) return true;
   }
   return false;
 }
 
-bool passes_filters(App& app, const std::string& search, bool folded, size_t game) {
-  const App::Slot& slot = *app.slots[game];
-  const std::string& series = app.series_filter;
+bool passes_filters(LibraryOrder& listing, const std::string& search, bool folded, size_t game) {
+  const Slot& slot = *listing.settings().slots[game];
+  const std::string& series = listing.series_filter;
   if (series == kOtherSeries) {
-    const auto& offered = app.listed_series;
+    const auto& offered = listing.listed_series;
     if (std::find(offered.begin(), offered.end(), slot.series) != offered.end()) return false;
   } else if (!series.empty() && slot.series != series) {
     return false;
   }
-  if (app.mods_filter) {
-    if (app.mod_base(game) != -1) {
+  if (listing.mods_filter) {
+    if (listing.mod_base(game) != -1) {
       if (slot.is_version) return false;
     } else {
-      const std::vector<size_t> mods = app.mods_in_library(game);
-      if (std::none_of(mods.begin(), mods.end(), [&](size_t m) { return !app.slots[m]->is_version; })) return false;
+      const std::vector<size_t> mods = listing.mods_in_library(game);
+      if (std::none_of(mods.begin(), mods.end(), [&](size_t m) { return !listing.settings().slots[m]->is_version; })) return false;
     }
   }
-  if (app.favorites_filter && !app.favorite(game)) return false;
-  if (matches_search(app, search, game)) return true;
+  if (listing.favorites_filter && !listing.favorite(game)) return false;
+  if (matches_search(listing, search, game)) return true;
   if (!folded) return false;
-  for (size_t mod : app.mods_in_library(game)) {
-    if (matches_search(app, search, mod)) {
-      app.search_choices[slot.id] = app.slots[mod]->id;
+  for (size_t mod : listing.mods_in_library(game)) {
+    if (matches_search(listing, search, mod)) {
+      listing.search_choices[slot.id] = listing.settings().slots[mod]->id;
       return true;
     }
   }
   return false;
 }
 
-std::vector<std::string> offered_series(const App& app) {
+std::vector<std::string> offered_series(const LibraryOrder& listing) {
   std::vector<std::pair<std::string, int>> counted;
-  for (size_t game : app.order) {
-    if (game >= app.slots.size()) continue;
-    const App::Slot& slot = *app.slots[game];
-    if (!slot.has_program() || app.mod_base(game) != -1 || slot.series.empty()) continue;
+  for (size_t game : listing.order) {
+    if (game >= listing.settings().slots.size()) continue;
+    const Slot& slot = *listing.settings().slots[game];
+    if (!slot.has_program() || listing.mod_base(game) != -1 || slot.series.empty()) continue;
     auto at = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == slot.series; });
     if (at == counted.end()) {
       counted.emplace_back(slot.series, 1);
@@ -172,8 +172,8 @@ void close_pane_box(PaneBox& box, float width, uint32_t colour) {
   ImGui::Dummy(ImVec2(width, 0));
 }
 
-void pane_toggle_row(App& app, size_t game, float width, bool& focus, const Toggle& toggle) {
-  const bool on = app.toggle_on(game, toggle);
+void pane_toggle_row(GameSettings& settings, size_t game, float width, bool& focus, const Toggle& toggle) {
+  const bool on = settings.toggle_on(game, toggle);
   const ImVec2 b = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(b.x, b.y + px(8)));
   ui::text(toggle.label ? toggle.label : "", ui::Font::regular, 14, ui::palette()->text);
@@ -182,30 +182,30 @@ void pane_toggle_row(App& app, size_t game, float width, bool& focus, const Togg
   const bool flipped = ui::toggle("##pane-toggle", on);
   if (ImGui::IsItemFocused() && ui::focus_shown()) focus = true;
   ImGui::PopID();
-  if (flipped) app.set_toggle(game, toggle, !on);
+  if (flipped) settings.set_toggle(game, toggle, !on);
   ImGui::SetCursorScreenPos(ImVec2(b.x, b.y + px(40)));
 }
 
-void App::installed_only_switch() {
+void LibraryOrder::installed_only_switch() {
   const bool on = installed_only();
   if (!ui::toggle("##installed-only", on)) return;
-  ini.set("games", "installed_only", on ? "0" : "1");
+  settings_.ini.set("games", "installed_only", on ? "0" : "1");
   forget_filters();
-  save_settings(ini);
+  save_settings(settings_.ini);
 }
 
-void App::sort_choice_action(int item) {
+void LibraryOrder::sort_choice_action(int item) {
   static const char* const kSorts[] = {"", "name", "released"};
-  ini.set("games", "sort", item >= 0 && item < 3 ? kSorts[item] : "");
-  save_settings(ini);
+  settings_.ini.set("games", "sort", item >= 0 && item < 3 ? kSorts[item] : "");
+  save_settings(settings_.ini);
   load_order();
 }
 
-void App::hardware_choice_action(int item, const std::vector<std::string>& names) {
+void LibraryOrder::hardware_choice_action(int item, const std::vector<std::string>& names) {
   const bool named = item >= 1 && static_cast<size_t>(item - 1) < names.size();
-  ini.set("games", "hardware", named ? names[static_cast<size_t>(item - 1)] : "");
+  settings_.ini.set("games", "hardware", named ? names[static_cast<size_t>(item - 1)] : "");
   forget_filters();
-  save_settings(ini);
+  save_settings(settings_.ini);
   group_order();
 }
 

@@ -14,7 +14,8 @@
 
 namespace launcher {
 
-class App;
+class GameSettings;
+class LibraryOrder;
 struct Toggle;
 
 // The series filter's "Other" choice: a byte no series name begins with, then "other".
@@ -25,14 +26,14 @@ std::string ascii_lower(const std::string& text);
 
 // Whether the lower-cased search text occurs in the game's title, series, base game's title, id or
 // author (lower-cased); an empty search matches every game.
-bool matches_search(const App& app, const std::string& search, size_t game);
+bool matches_search(const LibraryOrder& listing, const std::string& search, size_t game);
 
 // Whether the grid keeps the game under the series, has-mods, favourites and search filters. With
 // versions folded, a game kept by one of its mods' match records that mod in the search choices.
-bool passes_filters(App& app, const std::string& search, bool folded, size_t game);
+bool passes_filters(LibraryOrder& listing, const std::string& search, bool folded, size_t game);
 
 // The series the SERIES row offers: those of at least two set-up games of their own, in order.
-std::vector<std::string> offered_series(const App& app);
+std::vector<std::string> offered_series(const LibraryOrder& listing);
 
 // The tiles for a grid `grid_width` screen pixels wide.
 struct GridLayout {
@@ -62,6 +63,6 @@ PaneBox pane_box_header(const char* heading, uint32_t colour, bool every_game, f
 void close_pane_box(PaneBox& box, float width, uint32_t colour);
 
 // One switch row of a pane box; focus is set when its switch shows the focus.
-void pane_toggle_row(App& app, size_t game, float width, bool& focus, const Toggle& toggle);
+void pane_toggle_row(GameSettings& settings, size_t game, float width, bool& focus, const Toggle& toggle);
 
 }  // namespace launcher

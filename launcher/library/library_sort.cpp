@@ -1,9 +1,11 @@
 #include "launcher/library/library_sort.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <chrono>
 
-#include "launcher/app/app.h"
+#include "launcher/app/library_order.h"
 
 namespace launcher {
 namespace fs = std::filesystem;
@@ -22,14 +24,14 @@ std::string lowered(const std::string& text) {
 }
 
 // -1, 0 or 1 as a's lower-cased title sorts before, with or after b's (bytes unsigned).
-int title_order(const App& app, size_t a, size_t b) {
-  const std::string x = lowered(app.slots[a]->title), y = lowered(app.slots[b]->title);
+int title_order(const LibraryOrder& listing, size_t a, size_t b) {
+  const std::string x = lowered(listing.settings().slots[a]->title), y = lowered(listing.settings().slots[b]->title);
   const int c = x.compare(y);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-int64_t played_of(const App& app, size_t game, const std::map<std::string, int64_t>& played) {
-  const auto found = played.find(app.slots[game]->id);
+int64_t played_of(const LibraryOrder& listing, size_t game, const std::map<std::string, int64_t>& played) {
+  const auto found = played.find(listing.settings().slots[game]->id);
   return found == played.end() ? 0 : found->second;
 }
 
@@ -45,24 +47,24 @@ int64_t log_time(const fs::path& folder) {
 
 }  // namespace
 
-int64_t group_played_time(const App& app, const std::vector<size_t>& group, bool folded,
+int64_t group_played_time(const LibraryOrder& listing, const std::vector<size_t>& group, bool folded,
                           const std::map<std::string, int64_t>& played) {
   int64_t latest = 0;
   for (size_t game : group) {
-    latest = std::max(latest, played_of(app, game, played));
+    latest = std::max(latest, played_of(listing, game, played));
     if (!folded) continue;
-    for (size_t mod : app.mods_in_library(game)) latest = std::max(latest, played_of(app, mod, played));
+    for (size_t mod : listing.mods_in_library(game)) latest = std::max(latest, played_of(listing, mod, played));
   }
   return latest;
 }
 
-bool library_group_less(const App& app, const std::string& key, bool down, bool folded,
+bool library_group_less(const LibraryOrder& listing, const std::string& key, bool down, bool folded,
                         const std::vector<size_t>& a, const std::vector<size_t>& b,
                         const std::map<std::string, int64_t>& played) {
-  const int titles = title_order(app, a.front(), b.front());
+  const int titles = title_order(listing, a.front(), b.front());
   if (key == "played") {
-    const int64_t x = group_played_time(app, a, folded, played);
-    const int64_t y = group_played_time(app, b, folded, played);
+    const int64_t x = group_played_time(listing, a, folded, played);
+    const int64_t y = group_played_time(listing, b, folded, played);
     // A game never played stays behind the played ones in both directions.
     if ((x == 0) != (y == 0)) return y == 0;
     if (x != y) return down ? x > y : x < y;
@@ -72,10 +74,10 @@ bool library_group_less(const App& app, const std::string& key, bool down, bool 
   return down ? titles > 0 : titles < 0;
 }
 
-std::vector<std::vector<size_t>> library_groups(const App& app, const std::vector<size_t>& list) {
+std::vector<std::vector<size_t>> library_groups(const LibraryOrder& listing, const std::vector<size_t>& list) {
   std::vector<std::vector<size_t>> groups;
   for (size_t game : list) {
-    const long base = app.mod_base(game);
+    const long base = listing.mod_base(game);
     if (base != -1 && !groups.empty() && static_cast<long>(groups.back().front()) == base) {
       groups.back().push_back(game);
     } else {
@@ -85,18 +87,18 @@ std::vector<std::vector<size_t>> library_groups(const App& app, const std::vecto
   return groups;
 }
 
-std::string App::library_sort_by() const {
-  const std::string key = ini.get("games", "library_sort");
+std::string LibraryOrder::library_sort_by() const {
+  const std::string key = settings_.ini.get("games", "library_sort");
   return key == "name" || key == "played" ? key : std::string();
 }
 
-bool App::library_sort_down() const {
-  const std::string down = ini.get("games", "library_sort_down");
+bool LibraryOrder::library_sort_down() const {
+  const std::string down = settings_.ini.get("games", "library_sort_down");
   if (down.empty()) return library_sort_by() == "played";
   return down == "1";
 }
 
-void App::library_sort(std::vector<size_t>& list) {
+void LibraryOrder::library_sort(std::vector<size_t>& list) {
   const std::string key = library_sort_by();
   if (key.empty()) return;
   const bool down = library_sort_down();
@@ -104,7 +106,7 @@ void App::library_sort(std::vector<size_t>& list) {
     const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
     if (now >= played_read_at) {
       played_read_at = now + kReadPlayedEvery;
-      for (const auto& slot : slots) played_times[slot->id] = log_time(slot->folder);
+      for (const auto& slot : settings_.slots) played_times[slot->id] = log_time(slot->folder);
     }
   }
   const bool folded = fold_versions();

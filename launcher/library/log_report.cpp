@@ -9,7 +9,6 @@
 #include <utility>
 #include <sys/stat.h>
 
-#include "launcher/app/app.h"
 #include "launcher/pages/folder_cards.h"
 #include "shared/service/child_program.h"
 #include "shared/service/percent_encoding.h"
@@ -212,23 +211,23 @@ bool clipboard_reaches_system() {
   return driver && std::string_view(driver) != "dummy" && std::string_view(driver) != "offscreen";
 }
 
-void copy_log(App& app, size_t slot, LogMessage& message) {
-  if (!app.interactive) return;
-  const App::Slot& game = *app.slots[slot];
-  const std::string report = log_report(log_about(app, slot), game.folder, false, kCopiedLogLines);
+void copy_log(const SettingsParts& parts, size_t slot, LogMessage& message) {
+  if (!parts.runs.interactive) return;
+  const Slot& game = *parts.settings.slots[slot];
+  const std::string report = log_report(log_about(parts, slot), game.folder, false, kCopiedLogLines);
   message.game = game.id;
   const bool copied = clipboard_reaches_system() && SDL_SetClipboardText(report.c_str()) == 0;
   message.text =
       recomp::i18n::Tr(copied ? "Copied. Paste it in your message." : "It couldn't be copied. Save it as a file instead.");
 }
 
-void save_log(App& app, size_t slot, LogMessage& message) {
-  if (!app.interactive) return;
-  const App::Slot& game = *app.slots[slot];
+void save_log(const SettingsParts& parts, size_t slot, LogMessage& message) {
+  if (!parts.runs.interactive) return;
+  const Slot& game = *parts.settings.slots[slot];
   const fs::path folder = save_folder(game.folder);
-  const fs::path file = folder / saved_log_name(app.library ? game.title : "Kestrune", std::time(nullptr));
+  const fs::path file = folder / saved_log_name(parts.settings.library() ? game.title : "Kestrune", std::time(nullptr));
   message.game = game.id;
-  const std::string report = log_report(log_about(app, slot), game.folder, true, 0);
+  const std::string report = log_report(log_about(parts, slot), game.folder, true, 0);
   // Written whole or not at all: a full disk never leaves half a report under the name.
   if (!recomp::ReplaceFile(file.string(), reinterpret_cast<const uint8_t*>(report.data()), report.size())) {
     message.text = recomp::i18n::TrFormat("It couldn't be saved in {}.", {folder.string()});
@@ -243,21 +242,21 @@ void save_log(App& app, size_t slot, LogMessage& message) {
   }
 }
 
-bool log_copy_button(App& app, size_t slot, LogMessage& message) {
+bool log_copy_button(const SettingsParts& parts, size_t slot, LogMessage& message) {
   if (!ui::button("Copy", ui::Kind::secondary, 110, true, 36)) return false;
-  copy_log(app, slot, message);
+  copy_log(parts, slot, message);
   return true;
 }
 
-bool log_save_button(App& app, size_t slot, LogMessage& message) {
+bool log_save_button(const SettingsParts& parts, size_t slot, LogMessage& message) {
   if (!ui::button("Save", ui::Kind::secondary, 110, true, 36)) return false;
-  save_log(app, slot, message);
+  save_log(parts, slot, message);
   return true;
 }
 
-bool folder_show_button(App& app, const fs::path& folder) {
+bool folder_show_button(const SettingsParts& parts, const fs::path& folder) {
   if (!ui::button("Show", ui::Kind::secondary, 110, true, 36)) return false;
-  if (!app.interactive) return true;
+  if (!parts.runs.interactive) return true;
   std::error_code ec;
   fs::create_directories(folder, ec);
   SDL_OpenURL(file_url(folder).c_str());

@@ -9,9 +9,32 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
+#include "launcher/app/game_runs.h"
+#include "launcher/app/game_settings.h"
+
 namespace launcher {
 
 class App;
+
+// What the settings, folder and log cards draw from: the settings part, whether the window is
+// ready for actions that reach the system, and the places the launcher keeps things.
+struct SettingsParts {
+  SettingsParts(GameSettings& settings, const GameRuns& runs, SDL_Window* window,
+                std::filesystem::path launcher_folder, std::filesystem::path data_home)
+      : settings(settings), runs(runs), window(window), launcher_folder(std::move(launcher_folder)),
+        data_home(std::move(data_home)) {}
+  // The application object's parts (launcher/app/pages.cpp); not explicit, so that a caller
+  // holding the App hands it over as it did before the cards took their parts.
+  SettingsParts(App& app);
+
+  GameSettings& settings;
+  const GameRuns& runs;
+  SDL_Window* window;
+  std::filesystem::path launcher_folder;
+  std::filesystem::path data_home;
+};
 
 inline constexpr size_t kLogTailBytes = 0x400000;       // one log in the report
 inline constexpr size_t kSettingsTailBytes = 0x10000;   // settings.ini in the report
@@ -57,13 +80,13 @@ struct LogMessage {
 // What Copy and Save do for the slot while the App is interactive: the short report on the
 // clipboard, or the whole one in a dated file shown in the file manager; message tells how it went.
 bool clipboard_reaches_system();
-void copy_log(App& app, size_t slot, LogMessage& message);
-void save_log(App& app, size_t slot, LogMessage& message);
+void copy_log(const SettingsParts& parts, size_t slot, LogMessage& message);
+void save_log(const SettingsParts& parts, size_t slot, LogMessage& message);
 
 // The buttons of a game's "SEND A LOG" card and of a folder card; they act only while the App is
 // interactive. True when pressed.
-bool log_copy_button(App& app, size_t slot, LogMessage& message);
-bool log_save_button(App& app, size_t slot, LogMessage& message);
-bool folder_show_button(App& app, const std::filesystem::path& folder);
+bool log_copy_button(const SettingsParts& parts, size_t slot, LogMessage& message);
+bool log_save_button(const SettingsParts& parts, size_t slot, LogMessage& message);
+bool folder_show_button(const SettingsParts& parts, const std::filesystem::path& folder);
 
 }  // namespace launcher

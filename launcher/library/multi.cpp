@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "launcher/app/app.h"
+#include "launcher/app/game_runs.h"
+#include "launcher/app/library_order.h"
 #include "launcher/app/data_folder.h"
 #include "shared/settings/feature_list.h"
 #include "shared/i18n/i18n.h"
@@ -41,52 +42,52 @@ void multi_shuffle(std::vector<size_t>& queue, std::mt19937& generator) {
 }
 
 
-int App::multi_value(size_t mode, size_t setting) const {
-  const MultiSetting& option = library->multi_modes[mode].settings[setting];
+int GameRuns::multi_value(size_t mode, size_t setting) const {
+  const MultiSetting& option = settings_.library()->multi_modes[mode].settings[setting];
   long value = option.default_choice;
-  read_index(ini.get(section_of(library->multi_modes[mode]), option.key), &value);
+  read_index(settings_.ini.get(section_of(settings_.library()->multi_modes[mode]), option.key), &value);
   if (option.choices.size() < 2) return 0;
   return static_cast<int>(std::clamp<long>(value, 0, static_cast<long>(option.choices.size()) - 1));
 }
 
-std::vector<size_t> App::multi_games(size_t mode) const {
-  const std::vector<std::string>& listed = library->multi_modes[mode].games;
+std::vector<size_t> GameRuns::multi_games(size_t mode) const {
+  const std::vector<std::string>& listed = settings_.library()->multi_modes[mode].games;
   std::vector<size_t> out;
-  for (size_t game : titled()) {
-    if (std::find(listed.begin(), listed.end(), slots[game]->id) != listed.end()) out.push_back(game);
+  for (size_t game : listing_.titled()) {
+    if (std::find(listed.begin(), listed.end(), settings_.slots[game]->id) != listed.end()) out.push_back(game);
   }
   return out;
 }
 
-bool App::multi_chosen(size_t mode, size_t game) const {
-  for (const std::string& id : recomp::SplitItems(ini.get(section_of(library->multi_modes[mode]), "off"), ',')) {
-    if (id == slots[game]->id) return false;
+bool GameRuns::multi_chosen(size_t mode, size_t game) const {
+  for (const std::string& id : recomp::SplitItems(settings_.ini.get(section_of(settings_.library()->multi_modes[mode]), "off"), ',')) {
+    if (id == settings_.slots[game]->id) return false;
   }
   return true;
 }
 
-void App::set_multi_chosen(size_t mode, size_t game, bool on) {
-  const std::string section = section_of(library->multi_modes[mode]);
+void GameRuns::set_multi_chosen(size_t mode, size_t game, bool on) {
+  const std::string section = section_of(settings_.library()->multi_modes[mode]);
   std::vector<std::string> off;
-  for (const std::string& id : recomp::SplitItems(ini.get(section, "off"), ',')) {
-    if (!id.empty() && id != slots[game]->id) off.push_back(id);
+  for (const std::string& id : recomp::SplitItems(settings_.ini.get(section, "off"), ',')) {
+    if (!id.empty() && id != settings_.slots[game]->id) off.push_back(id);
   }
-  if (!on) off.push_back(slots[game]->id);
-  ini.set(section, "off", recomp::JoinItems(off, ','));
-  save_settings(ini);
+  if (!on) off.push_back(settings_.slots[game]->id);
+  settings_.ini.set(section, "off", recomp::JoinItems(off, ','));
+  save_settings(settings_.ini);
 }
 
-bool App::multi_shuffled(size_t mode) const { return ini.get(section_of(library->multi_modes[mode]), "order") == "1"; }
+bool GameRuns::multi_shuffled(size_t mode) const { return settings_.ini.get(section_of(settings_.library()->multi_modes[mode]), "order") == "1"; }
 
-bool App::multi_next_code(int32_t code) const {
-  if (!library) return false;
-  for (const MultiMode& mode : library->multi_modes) {
+bool GameRuns::multi_next_code(int32_t code) const {
+  if (!settings_.library()) return false;
+  for (const MultiMode& mode : settings_.library()->multi_modes) {
     if (mode.next_code == code) return true;
   }
   return false;
 }
 
-void App::start_multi(size_t mode) {
+void GameRuns::start_multi(size_t mode) {
   multi_mode = -1;
   multi_queue.clear();
   multi_position = 0;
@@ -104,16 +105,16 @@ void App::start_multi(size_t mode) {
   multi_play_next();
 }
 
-bool App::multi_play_next() {
+bool GameRuns::multi_play_next() {
   if (multi_mode < 0) return false;
-  const MultiMode& mode = library->multi_modes[static_cast<size_t>(multi_mode)];
+  const MultiMode& mode = settings_.library()->multi_modes[static_cast<size_t>(multi_mode)];
   std::vector<int> values;
   for (size_t i = 0; i < mode.settings.size(); ++i) values.push_back(multi_value(static_cast<size_t>(multi_mode), i));
   const std::vector<std::string> extra = mode.arguments ? mode.arguments(values) : std::vector<std::string>();
   for (size_t tries = 0; tries < multi_queue.size(); ++tries) {
-    Slot& slot = *slots[multi_queue[multi_position]];
+    Slot& slot = *settings_.slots[multi_queue[multi_position]];
     if (!slot.process.running()) {
-      if (play(multi_queue[multi_position], extra, false)) {
+      if (start_(multi_queue[multi_position], extra, false)) {
         ++multi_started;
         return true;
       }
@@ -125,9 +126,9 @@ bool App::multi_play_next() {
   return false;
 }
 
-void App::multi_after(bool as_expected) {
+void GameRuns::multi_after(bool as_expected) {
   if (multi_mode < 0 || multi_queue.empty()) return;
-  const Slot& ended = *slots[multi_queue[multi_position]];
+  const Slot& ended = *settings_.slots[multi_queue[multi_position]];
   if (!as_expected) {
     const int32_t code = ended.process.exit_code();
     multi_message = code == 0 ? recomp::i18n::TrFormat("{} was quit: the run is over.", {ended.title})

@@ -1,5 +1,5 @@
 // Multi game runs: the modes a library offers, each playing its games one after another round after
-// round, and the shuffle that orders a round. The run itself lives in the application object.
+// round, and the shuffle that orders a round. The run itself lives in the game runs part.
 #pragma once
 
 #include <cstdint>

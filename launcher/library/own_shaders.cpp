@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/library/log_report.h"
 #include "launcher/pages/card.h"
@@ -93,21 +92,21 @@ OwnPresetChoices own_preset_choices(const std::vector<OwnPreset>& presets, const
   return choices;
 }
 
-bool App::own_shader_feature(const recomp::FeatureInfo& feature) const {
-  const char* key = description->shader_feature;
-  const int choice = description->own_shader_choice;
+bool FeatureRows::own_shader_feature(const recomp::FeatureInfo& feature) const {
+  const char* key = description_.shader_feature;
+  const int choice = description_.own_shader_choice;
   return key && !shaders_folder.empty() && feature.key == key && choice > 0 &&
          static_cast<size_t>(choice) < feature.choices.size();
 }
 
-void App::set_own_shader(const std::string& value) {
+void FeatureRows::set_own_shader(const std::string& value) {
   for (Slot* slot : shader_games) {
     slot->settings.set(kShaderSection, kOwnKey, value);
     save_settings(slot->settings);
   }
 }
 
-void App::own_shader_rows(float width, const FeatureRow& row, const std::function<void(int)>& change) {
+void FeatureRows::own_shader_rows(float width, const FeatureRow& row, const std::function<void(int)>& change) {
   const auto now = std::chrono::steady_clock::now();
   if (own_presets_scanned == std::chrono::steady_clock::time_point{} || now - own_presets_scanned > kRescanAfter) {
     own_presets = find_own_presets(shaders_folder);
@@ -143,14 +142,14 @@ void App::own_shader_rows(float width, const FeatureRow& row, const std::functio
     const bool listed = chosen > 0 && static_cast<size_t>(chosen) < choices.ids.size();
     set_own_shader(listed ? choices.ids[static_cast<size_t>(chosen)] : std::string());
     // Choosing a preset is choosing Your own.
-    if (description->own_shader_choice != row.value) change(description->own_shader_choice);
+    if (description_.own_shader_choice != row.value) change(description_.own_shader_choice);
     own_presets_scanned = {};
   });
   const std::string where =
       recomp::i18n::TrFormat("{}. One folder for every game, left alone by updates.", {shaders_folder.string()});
   setting_row(card, false, "Shaders folder", where.c_str(), 190, 36, [&](ImVec2 at) {
     ImGui::SetCursorScreenPos(at);
-    if (!ui::button("Open shaders folder", ui::Kind::secondary, 190, true, 36) || !interactive) return;
+    if (!ui::button("Open shaders folder", ui::Kind::secondary, 190, true, 36) || !runs_.interactive) return;
     std::error_code ec;
     fs::create_directories(shaders_folder, ec);
     recomp::sdl::OpenUrl(file_url(shaders_folder).c_str());

@@ -199,42 +199,42 @@ void newer_picture(const fs::path& candidate, fs::path& best, fs::file_time_type
   }
 }
 
-bool App::fold_versions() const { return ini.get("games", "versions_as_tiles") != "1"; }
+bool LibraryOrder::fold_versions() const { return settings_.ini.get("games", "versions_as_tiles") != "1"; }
 
-std::vector<size_t> App::mods_in_library(size_t game) const {
+std::vector<size_t> LibraryOrder::mods_in_library(size_t game) const {
   std::vector<size_t> out;
-  if (game >= slots.size()) return out;
-  const std::string& id = slots[game]->id;
+  if (game >= settings_.slots.size()) return out;
+  const std::string& id = settings_.slots[game]->id;
   for (size_t g : order) {
     // The id's test first: it rules out nearly every game before the search for its base.
-    if (g < slots.size() && slots[g]->base_id == id && mod_base(g) == static_cast<long>(game) && shown(g)) {
+    if (g < settings_.slots.size() && settings_.slots[g]->base_id == id && mod_base(g) == static_cast<long>(game) && shown(g)) {
       out.push_back(g);
     }
   }
   return out;
 }
 
-size_t App::tile_choice(size_t game) const {
-  if (game >= slots.size()) return game;
+size_t LibraryOrder::tile_choice(size_t game) const {
+  if (game >= settings_.slots.size()) return game;
   return tile_choice(game, mods_in_library(game));
 }
 
-size_t App::tile_choice(size_t game, const std::vector<size_t>& mods) const {
-  if (game >= slots.size()) return game;
+size_t LibraryOrder::tile_choice(size_t game, const std::vector<size_t>& mods) const {
+  if (game >= settings_.slots.size()) return game;
   const bool game_shown = shown(game);
   auto version_match = [&](const std::string& id) -> long {
-    if (id == slots[game]->id && game_shown) return static_cast<long>(game);
+    if (id == settings_.slots[game]->id && game_shown) return static_cast<long>(game);
     for (size_t m : mods) {
-      if (slots[m]->id == id) return static_cast<long>(m);
+      if (settings_.slots[m]->id == id) return static_cast<long>(m);
     }
     return -1;
   };
-  const auto searched = search_choices.find(slots[game]->id);
+  const auto searched = search_choices.find(settings_.slots[game]->id);
   if (searched != search_choices.end()) {
     const long found = version_match(searched->second);
     if (found != -1) return static_cast<size_t>(found);
   }
-  const std::string stored = ini.get("games", "version." + slots[game]->id);
+  const std::string stored = settings_.ini.get("games", "version." + settings_.slots[game]->id);
   if (!stored.empty()) {
     const long found = version_match(stored);
     if (found != -1) return static_cast<size_t>(found);
@@ -243,15 +243,15 @@ size_t App::tile_choice(size_t game, const std::vector<size_t>& mods) const {
   return mods.front();
 }
 
-std::string App::pictures_choice() const {
-  if (ini.has("games", "pictures")) return ini.get("games", "pictures");
-  return library ? library->default_pictures : std::string();
+std::string LibraryOrder::pictures_choice() const {
+  if (settings_.ini.has("games", "pictures")) return settings_.ini.get("games", "pictures");
+  return settings_.library() ? settings_.library()->default_pictures : std::string();
 }
 
-bool App::title_pictures() const { return library && !library->title_screen.empty() && pictures_choice() == "title"; }
+bool LibraryOrder::title_pictures() const { return settings_.library() && !settings_.library()->title_screen.empty() && pictures_choice() == "title"; }
 
-int App::cover_choice(const std::string& id) const {
-  const std::string value = ini.get("covers", id);
+int LibraryOrder::cover_choice(const std::string& id) const {
+  const std::string value = settings_.ini.get("covers", id);
   const long number = std::strtol(value.c_str(), nullptr, 10);
   return number > 1 && number < 1 << 20 ? static_cast<int>(number - 1) : 0;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "launcher/app/app.h"
+#include "launcher/app/controllers.h"
 
 namespace launcher {
 
@@ -18,54 +18,54 @@ recomp::Bindings buttons_of(const Controls& controls) {
 
 std::string pad_key(recomp::sdl::JoystickId id) { return recomp::sdl::GamepadIdentity(id); }
 
-recomp::Bindings App::shared_buttons() const { return buttons_of(shared_table()); }
+recomp::Bindings Controllers::shared_buttons() const { return buttons_of(settings_.shared_table()); }
 
-recomp::Bindings App::own_buttons(size_t slot) const {
-  if (slot >= slots.size()) return {};
-  return buttons_of(slots[slot]->description->controls);
+recomp::Bindings Controllers::own_buttons(size_t slot) const {
+  if (slot >= settings_.slots.size()) return {};
+  return buttons_of(settings_.slots[slot]->description->controls);
 }
 
-bool App::has_own_layout(size_t slot) const { return library && slot < slots.size() && own_buttons(slot).count > 0; }
+bool Controllers::has_own_layout(size_t slot) const { return settings_.library() && slot < settings_.slots.size() && own_buttons(slot).count > 0; }
 
-recomp::Bindings App::bind_buttons() const {
-  if (layout_game >= 0 && own_layout(static_cast<size_t>(layout_game))) return own_buttons(static_cast<size_t>(layout_game));
+recomp::Bindings Controllers::bind_buttons() const {
+  if (layout_game >= 0 && settings_.own_layout(static_cast<size_t>(layout_game))) return own_buttons(static_cast<size_t>(layout_game));
   return shared_buttons();
 }
 
-recomp::BindTable& App::bind_layout() {
-  if (layout_game >= 0 && own_layout(static_cast<size_t>(layout_game))) {
+recomp::BindTable& Controllers::bind_layout() {
+  if (layout_game >= 0 && settings_.own_layout(static_cast<size_t>(layout_game))) {
     return game_bindings[static_cast<size_t>(layout_game)];
   }
   return shared_bindings;
 }
 
-void App::read_bindings() {
+void Controllers::read_bindings() {
   size_t first = 0;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i]->has_program()) {
+  for (size_t i = 0; i < settings_.slots.size(); ++i) {
+    if (settings_.slots[i]->has_program()) {
       first = i;
       break;
     }
   }
   const recomp::Bindings shared = shared_buttons();
   shared_bindings = recomp::bind_table_from(shared);
-  game_bindings.assign(slots.size(), recomp::BindTable{});
-  if (slots.empty()) return;
-  recomp::read_bind_table(slots[first]->settings, shared_bindings, shared);
-  pad_players = recomp::ReadControllerSlots(slots[first]->settings);
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (!own_layout(i)) continue;
+  game_bindings.assign(settings_.slots.size(), recomp::BindTable{});
+  if (settings_.slots.empty()) return;
+  recomp::read_bind_table(settings_.slots[first]->settings, shared_bindings, shared);
+  pad_players = recomp::ReadControllerSlots(settings_.slots[first]->settings);
+  for (size_t i = 0; i < settings_.slots.size(); ++i) {
+    if (!settings_.own_layout(i)) continue;
     const recomp::Bindings own = own_buttons(i);
     game_bindings[i] = recomp::bind_table_from(own);
-    recomp::read_bind_table(slots[i]->settings, game_bindings[i], own);
+    recomp::read_bind_table(settings_.slots[i]->settings, game_bindings[i], own);
   }
 }
 
-void App::bindings_after_game(size_t index) {
-  if (index >= slots.size()) return;
-  Slot& slot = *slots[index];
+void Controllers::bindings_after_game(size_t index) {
+  if (index >= settings_.slots.size()) return;
+  Slot& slot = *settings_.slots[index];
   slot.settings.load();
-  if (own_layout(index)) {
+  if (settings_.own_layout(index)) {
     const recomp::Bindings own = own_buttons(index);
     game_bindings[index] = recomp::bind_table_from(own);
     recomp::read_bind_table(slot.settings, game_bindings[index], own);
@@ -85,14 +85,14 @@ void App::bindings_after_game(size_t index) {
   }
   if (!differs) return;
   shared_bindings = read;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (i != index && !own_layout(i)) write_bindings(*slots[i], shared, shared_bindings);
+  for (size_t i = 0; i < settings_.slots.size(); ++i) {
+    if (i != index && !settings_.own_layout(i)) write_bindings(*settings_.slots[i], shared, shared_bindings);
   }
 }
 
-void App::write_bindings(Slot& slot, const recomp::Bindings& buttons, const recomp::BindTable& layout) {
+void Controllers::write_bindings(Slot& slot, const recomp::Bindings& buttons, const recomp::BindTable& layout) {
   const recomp::Bindings shared = shared_buttons();
-  if (library && buttons.buttons != shared.buttons) {
+  if (settings_.library() && buttons.buttons != shared.buttons) {
     // No button of the shared layout may linger in a game with its own, with a value gone stale.
     for (int p = 0; p < shared.players; ++p) {
       for (int i = 0; i < shared.count; ++i) {
@@ -108,19 +108,19 @@ void App::write_bindings(Slot& slot, const recomp::Bindings& buttons, const reco
   }
 }
 
-void App::save_bindings() {
-  if (layout_game >= 0 && own_layout(static_cast<size_t>(layout_game))) {
+void Controllers::save_bindings() {
+  if (layout_game >= 0 && settings_.own_layout(static_cast<size_t>(layout_game))) {
     const size_t game = static_cast<size_t>(layout_game);
-    write_bindings(*slots[game], own_buttons(game), game_bindings[game]);
+    write_bindings(*settings_.slots[game], own_buttons(game), game_bindings[game]);
     return;
   }
   const recomp::Bindings shared = shared_buttons();
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (!own_layout(i)) write_bindings(*slots[i], shared, shared_bindings);
+  for (size_t i = 0; i < settings_.slots.size(); ++i) {
+    if (!settings_.own_layout(i)) write_bindings(*settings_.slots[i], shared, shared_bindings);
   }
 }
 
-void App::bind(int player, bool pad, int row, SDL_Scancode key, recomp::PadInput input) {
+void Controllers::bind(int player, bool pad, int row, SDL_Scancode key, recomp::PadInput input) {
   const recomp::Bindings buttons = bind_buttons();
   if (player < 0 || player >= recomp::kMaxPlayers || row < 0 || row >= buttons.count) return;
   recomp::BindTable& layout = bind_layout();
@@ -149,11 +149,11 @@ void App::bind(int player, bool pad, int row, SDL_Scancode key, recomp::PadInput
   save_bindings();
 }
 
-void App::set_own_layout(size_t index, bool own) {
-  if (!library || index >= slots.size() || own_buttons(index).count == 0 || own == own_layout(index)) return;
-  Slot& slot = *slots[index];
-  ini.set("controls", slot.section, own ? "own" : "");
-  ini.save();
+void Controllers::set_own_layout(size_t index, bool own) {
+  if (!settings_.library() || index >= settings_.slots.size() || own_buttons(index).count == 0 || own == settings_.own_layout(index)) return;
+  Slot& slot = *settings_.slots[index];
+  settings_.ini.set("controls", slot.section, own ? "own" : "");
+  settings_.ini.save();
   const recomp::Bindings shared = shared_buttons();
   if (!own) {
     write_bindings(slot, shared, shared_bindings);
@@ -175,14 +175,14 @@ void App::set_own_layout(size_t index, bool own) {
   write_bindings(slot, mine, table);
 }
 
-void App::choose_pad_player(const std::string& key, int player) {
+void Controllers::choose_pad_player(const std::string& key, int player) {
   if (player >= 0) {
     for (auto& [other, chosen] : pad_players) {
       if (other != key && chosen == player) chosen = recomp::kSlotAnyPlayer;
     }
   }
   pad_players[key] = player;
-  for (auto& slot : slots) {
+  for (auto& slot : settings_.slots) {
     recomp::WriteControllerSlots(slot->settings, pad_players);
     if (!slot->settings.save()) {
       std::fprintf(stderr, "controllers: the controllers could not be saved in %s\n", slot->settings.path().c_str());

@@ -8,10 +8,13 @@
 
 namespace launcher {
 
-class App;
+class FeatureRows;
+class GameFiles;
 
 // The indices of the slot's features the board card lists: those of the board section, not fixed,
 // that the description's filter lets through for the slot's chosen file.
-std::vector<size_t> board_features(const App& app, size_t slot);
+std::vector<size_t> board_features(const GameFiles& files, size_t slot);
+// The card, for the slot, in the page column's width in screen pixels.
+void board_card(GameFiles& files, FeatureRows& feature_rows, size_t slot, float width);
 
 }  // namespace launcher

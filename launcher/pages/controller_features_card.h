@@ -6,9 +6,13 @@
 
 #include <vector>
 
+#include "launcher/pages/feature_rows.h"
 #include "shared/settings/feature_list.h"
 
 namespace launcher {
+
+// The card, in the page column's width in screen pixels.
+void controller_features_card(const FeatureParts& parts, float width);
 
 // Whether the feature's key is one of keys, exactly.
 bool is_controller_feature(const std::vector<const char*>& keys, const recomp::FeatureInfo& feature);

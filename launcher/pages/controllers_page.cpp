@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "launcher/app/app.h"
+#include "launcher/app/controllers.h"
+#include "launcher/pages/controller_features_card.h"
 #include "launcher/pages/bindings.h"
 #include "launcher/pages/card.h"
 #include "launcher/pages/menu_buttons.h"
@@ -102,7 +103,7 @@ std::string pad_button_name(recomp::PadInput input, int gamepad_type) {
   return text;
 }
 
-bool App::capture(const sdl::Event& event) {
+bool Controllers::capture(const sdl::Event& event) {
   if (bind_waiting < 0) return false;
   const recomp::Bindings buttons = bind_buttons();
   const int row = bind_waiting;
@@ -142,14 +143,16 @@ bool App::capture(const sdl::Event& event) {
   }
 }
 
-bool App::layout_buttons_card(float width) {
-  if (!library) return false;
+bool layout_buttons_card(const ControllersParts& parts, float width) {
+  Controllers& controls = parts.controls;
+  const GameSettings& settings = controls.settings();
+  if (!settings.library()) return false;
   std::vector<size_t> listed;
-  for (size_t game : order) {
-    if (game < slots.size() && own_buttons(game).count > 0 && shown(game)) listed.push_back(game);
+  for (size_t game : parts.features.listing.order) {
+    if (game < settings.slots.size() && controls.own_buttons(game).count > 0 && parts.features.listing.shown(game)) listed.push_back(game);
   }
-  if (layout_game >= 0 && std::find(listed.begin(), listed.end(), static_cast<size_t>(layout_game)) == listed.end()) {
-    layout_game = -1;
+  if (controls.layout_game >= 0 && std::find(listed.begin(), listed.end(), static_cast<size_t>(controls.layout_game)) == listed.end()) {
+    controls.layout_game = -1;
   }
   if (listed.empty()) return false;
   Card card = open_card(width, false);
@@ -160,18 +163,18 @@ bool App::layout_buttons_card(float width) {
                 std::vector<std::string> choices{"Every game"};
                 int index = 0;
                 for (size_t i = 0; i < listed.size(); ++i) {
-                  const std::string& title = slots[listed[i]]->title;
-                  choices.push_back(own_layout(listed[i]) ? recomp::i18n::TrFormat("{}  (its own)", {title}) : title);
-                  if (static_cast<int>(listed[i]) == layout_game) index = static_cast<int>(i) + 1;
+                  const std::string& title = settings.slots[listed[i]]->title;
+                  choices.push_back(settings.own_layout(listed[i]) ? recomp::i18n::TrFormat("{}  (its own)", {title}) : title);
+                  if (static_cast<int>(listed[i]) == controls.layout_game) index = static_cast<int>(i) + 1;
                 }
                 if (ui::dropdown("##layout-for", choices, &index, 280)) {
-                  layout_game = index <= 0 ? -1 : static_cast<int>(listed[static_cast<size_t>(index) - 1]);
-                  bind_waiting = -1;
+                  controls.layout_game = index <= 0 ? -1 : static_cast<int>(listed[static_cast<size_t>(index) - 1]);
+                  controls.bind_waiting = -1;
                 }
               });
-  if (layout_game >= 0) {
-    const size_t game = static_cast<size_t>(layout_game);
-    const bool own = own_layout(game);
+  if (controls.layout_game >= 0) {
+    const size_t game = static_cast<size_t>(controls.layout_game);
+    const bool own = settings.own_layout(game);
     setting_row(card, false, "Its own layout",
                 own ? "This game has keys and buttons of its own, with its own names for its buttons. Off: every "
                       "game's again."
@@ -180,14 +183,14 @@ bool App::layout_buttons_card(float width) {
                 42, 24, [&](ImVec2 at) {
                   ImGui::SetCursorScreenPos(at);
                   if (ui::toggle("##own-layout", own)) {
-                    set_own_layout(game, !own);
-                    bind_waiting = -1;
+                    controls.set_own_layout(game, !own);
+                    controls.bind_waiting = -1;
                   }
                 });
   }
   end_card(card);
   ui::gap(10);
-  if (layout_game >= 0 && !own_layout(static_cast<size_t>(layout_game))) {
+  if (controls.layout_game >= 0 && !settings.own_layout(static_cast<size_t>(controls.layout_game))) {
     // Its keys are those of every game: nothing of its own to edit.
     ui::gap(14);
     return true;
@@ -195,19 +198,21 @@ bool App::layout_buttons_card(float width) {
   return false;
 }
 
-void App::buttons_card(float width, const std::vector<sdl::JoystickId>& pads, const int assignment[4]) {
+void buttons_card(const ControllersParts& parts, float width, const std::vector<sdl::JoystickId>& pads,
+                  const int assignment[4]) {
+  Controllers& controls = parts.controls;
   const ui::Palette& colours = *ui::palette();
-  const recomp::Bindings buttons = bind_buttons();
-  recomp::BindTable& layout = bind_layout();
-  if (bind_player > buttons.players - 1) bind_player = std::max(0, buttons.players - 1);
-  if (bind_waiting >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) bind_waiting = -1;
+  const recomp::Bindings buttons = controls.bind_buttons();
+  recomp::BindTable& layout = controls.bind_layout();
+  if (controls.bind_player > buttons.players - 1) controls.bind_player = std::max(0, buttons.players - 1);
+  if (controls.bind_waiting >= 0 && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) controls.bind_waiting = -1;
   if (buttons.players >= 2) {
     for (int p = 0; p < buttons.players; ++p) {
       ImGui::PushID(p);
-      if (ui::button(numbered("Player ", p + 1).c_str(), p == bind_player ? ui::Kind::primary : ui::Kind::secondary,
+      if (ui::button(numbered("Player ", p + 1).c_str(), p == controls.bind_player ? ui::Kind::primary : ui::Kind::secondary,
                      110, true, 36)) {
-        bind_player = p;
-        bind_waiting = -1;
+        controls.bind_player = p;
+        controls.bind_waiting = -1;
       }
       ImGui::PopID();
       ImGui::SameLine(0, 8 * ui::scale());
@@ -216,40 +221,40 @@ void App::buttons_card(float width, const std::vector<sdl::JoystickId>& pads, co
   if (ui::button("Back to the usual layout", ui::Kind::quiet, 200, true, 36)) {
     const recomp::BindTable defaults = recomp::bind_table_from(buttons);
     for (int i = 0; i < buttons.count; ++i) {
-      layout.keys[bind_player][i] = defaults.keys[bind_player][i];
-      layout.pads[bind_player][i] = defaults.pads[bind_player][i];
+      layout.keys[controls.bind_player][i] = defaults.keys[controls.bind_player][i];
+      layout.pads[controls.bind_player][i] = defaults.pads[controls.bind_player][i];
     }
     for (int p = 0; p < buttons.players; ++p) {
-      if (p == bind_player) continue;
+      if (p == controls.bind_player) continue;
       for (int i = 0; i < buttons.count; ++i) {
         for (int j = 0; j < buttons.count; ++j) {
-          if (layout.keys[p][i] != 0 && layout.keys[p][i] == layout.keys[bind_player][j]) layout.keys[p][i] = 0;
+          if (layout.keys[p][i] != 0 && layout.keys[p][i] == layout.keys[controls.bind_player][j]) layout.keys[p][i] = 0;
         }
       }
     }
-    bind_waiting = -1;
-    save_bindings();
+    controls.bind_waiting = -1;
+    controls.save_bindings();
   }
   ImGui::SameLine(0, 8 * ui::scale());
   if (ui::button("Clear keyboard", ui::Kind::quiet, 150, true, 36)) {
-    for (int i = 0; i < buttons.count; ++i) layout.keys[bind_player][i] = 0;
-    bind_waiting = -1;
-    save_bindings();
+    for (int i = 0; i < buttons.count; ++i) layout.keys[controls.bind_player][i] = 0;
+    controls.bind_waiting = -1;
+    controls.save_bindings();
   }
   ui::gap(10);
 
-  const int shown_pad = assignment[std::clamp(bind_player, 0, 3)];
+  const int shown_pad = assignment[std::clamp(controls.bind_player, 0, 3)];
   const int pad_type = shown_pad >= 0 && static_cast<size_t>(shown_pad) < pads.size()
                            ? sdl::GamepadTypeForId(pads[static_cast<size_t>(shown_pad)])
                        : !pads.empty() ? sdl::GamepadTypeForId(pads[0])
                                        : sdl::kGamepadTypeUnknown;
   Card card = open_card(width, false);
-  const std::string title = buttons.players >= 2 ? numbered("Player ", bind_player + 1) : Tr("Buttons");
+  const std::string title = buttons.players >= 2 ? numbered("Player ", controls.bind_player + 1) : Tr("Buttons");
   const std::string intro =
       buttons.players >= 2
           ? recomp::i18n::TrFormat("The keyboard and player {}'s gamepad (Connected, above). Click a button here, "
                                    "then press the key or the gamepad button for it.",
-                                   {std::to_string(bind_player + 1)})
+                                   {std::to_string(controls.bind_player + 1)})
           : Tr("The keyboard and the gamepad. Click a button here, then press the key or the gamepad button for it.");
   setting_row(card, true, title.c_str(), intro.c_str(), 350, 18, [&](ImVec2 at) {
     ImGui::SetCursorScreenPos(at);
@@ -261,23 +266,23 @@ void App::buttons_card(float width, const std::vector<sdl::JoystickId>& pads, co
     ImGui::PushID(i);
     setting_row(card, false, buttons.buttons[i].label, nullptr, 350, 34, [&](ImVec2 at) {
       ImGui::SetCursorScreenPos(at);
-      const bool key_waits = bind_waiting == i && !bind_waiting_pad;
-      const int32_t code = layout.keys[bind_player][i];
+      const bool key_waits = controls.bind_waiting == i && !controls.bind_waiting_pad;
+      const int32_t code = layout.keys[controls.bind_player][i];
       std::string key_text = "Not set";
       if (code != 0) {
         const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
         key_text = name && *name ? name : "none";
       }
       if (ui::key_chip("##key", key_waits ? "Press a key..." : key_text.c_str(), key_waits, 170)) {
-        bind_waiting = i;
-        bind_waiting_pad = false;
+        controls.bind_waiting = i;
+        controls.bind_waiting_pad = false;
       }
       ImGui::SetCursorScreenPos(ImVec2(at.x + 180 * ui::scale(), at.y));
-      const bool pad_waits = bind_waiting == i && bind_waiting_pad;
-      const std::string pad_text = pad_button_name(layout.pads[bind_player][i], pad_type);
+      const bool pad_waits = controls.bind_waiting == i && controls.bind_waiting_pad;
+      const std::string pad_text = pad_button_name(layout.pads[controls.bind_player][i], pad_type);
       if (ui::key_chip("##pad", pad_waits ? "Press a button..." : pad_text.c_str(), pad_waits, 170)) {
-        bind_waiting = i;
-        bind_waiting_pad = true;
+        controls.bind_waiting = i;
+        controls.bind_waiting_pad = true;
       }
     });
     ImGui::PopID();
@@ -289,12 +294,14 @@ void App::buttons_card(float width, const std::vector<sdl::JoystickId>& pads, co
            "gamepad's left stick always works as the directions.",
            12.5f, width);
   ui::gap(24);
-  if (bind_waiting >= 0) ui::request_frames(2);
+  if (controls.bind_waiting >= 0) ui::request_frames(2);
 }
 
-void App::controllers_page(float width) {
+void controllers_page(const ControllersParts& parts, float width) {
+  Controllers& controls = parts.controls;
+  const GameSettings& settings = controls.settings();
   const ui::Palette& colours = *ui::palette();
-  const recomp::Bindings shared = shared_buttons();
+  const recomp::Bindings shared = controls.shared_buttons();
   const int players = shared.count > 0 ? shared.players : 0;
   ui::text("Controllers", ui::Font::semibold, 28, colours.text);
   ui::gap(8);
@@ -307,21 +314,21 @@ void App::controllers_page(float width) {
 
   const std::vector<sdl::JoystickId> pads = sdl::Gamepads();
   for (sdl::JoystickId id : pads) {
-    if (std::find(opened_pads.begin(), opened_pads.end(), id) != opened_pads.end()) continue;
+    if (std::find(controls.opened_pads.begin(), controls.opened_pads.end(), id) != controls.opened_pads.end()) continue;
     if (sdl::Gamepad* pad = sdl::OpenGamepad(id)) {
-      opened_pads.push_back(id);
-      opened_gamepads.push_back(pad);
+      controls.opened_pads.push_back(id);
+      controls.opened_gamepads.push_back(pad);
     }
   }
   auto gamepad_of = [&](sdl::JoystickId id) -> sdl::Gamepad* {
-    for (size_t i = 0; i < opened_pads.size(); ++i) {
-      if (opened_pads[i] == id) return opened_gamepads[i];
+    for (size_t i = 0; i < controls.opened_pads.size(); ++i) {
+      if (controls.opened_pads[i] == id) return controls.opened_gamepads[i];
     }
     return nullptr;
   };
   const std::vector<std::string> keys = connected_pad_keys(pads);
   int assignment[4] = {-1, -1, -1, -1};
-  recomp::ChoosePlayerPads(pad_players, keys, players, assignment);
+  recomp::ChoosePlayerPads(controls.pad_players, keys, players, assignment);
 
   // CONNECTED
   card_heading("CONNECTED", 0);
@@ -351,49 +358,49 @@ void App::controllers_page(float width) {
                     std::vector<std::string> choices{"Automatic"};
                     for (int p = 1; p <= players; ++p) choices.push_back("Player " + std::to_string(p));
                     choices.push_back("Not used");
-                    auto found = pad_players.find(key);
-                    const int stored = found == pad_players.end() ? -1 : found->second;
+                    auto found = controls.pad_players.find(key);
+                    const int stored = found == controls.pad_players.end() ? -1 : found->second;
                     int index = stored == recomp::kSlotNoPlayer ? players + 1
                                 : stored >= 0 && stored < players ? stored + 1
                                                                   : 0;
                     if (ui::dropdown("##player", choices, &index, 180)) {
-                      choose_pad_player(key, index == 0 ? -1 : index == players + 1 ? -2 : index - 1);
+                      controls.choose_pad_player(key, index == 0 ? -1 : index == players + 1 ? -2 : index - 1);
                     }
                     ImGui::SameLine(0, 10 * ui::scale());
                   }
-                  const bool testing = test_pad == id;
+                  const bool testing = controls.test_pad == id;
                   if (ui::button(testing ? "Stop test" : "Test", testing ? ui::Kind::primary : ui::Kind::secondary, 110,
                                  true, 36)) {
-                    test_pad_index = static_cast<int>(row);
-                    test_pad = testing ? 0 : id;
-                    test_hold_since = 0;
+                    controls.test_pad_index = static_cast<int>(row);
+                    controls.test_pad = testing ? 0 : id;
+                    controls.test_hold_since = 0;
                   }
                 });
-    if (pad_setup_active && pad_capture.pad == id) {
-      pad_setup_shown = true;
-      const std::string label = std::string(Tr("Press")) + ": " + Tr(pad_capture.asking().c_str());
-      const std::string step = std::string(Tr("Step")) + " " + std::to_string(pad_capture.step + 1) + "/17  ·  " +
+    if (controls.pad_setup_active && controls.pad_capture.pad == id) {
+      controls.pad_setup_shown = true;
+      const std::string label = std::string(Tr("Press")) + ": " + Tr(controls.pad_capture.asking().c_str());
+      const std::string step = std::string(Tr("Step")) + " " + std::to_string(controls.pad_capture.step + 1) + "/17  ·  " +
                                Tr("Esc cancels, Space skips; or wait 10 seconds.");
       setting_row(connected, false, label.c_str(), step.c_str(), 230, 36, [&](ImVec2 at) {
         ImGui::SetCursorScreenPos(at);
-        if (ui::button("Skip", ui::Kind::primary, 110, true, 36)) skip_pad_step();
+        if (ui::button("Skip", ui::Kind::primary, 110, true, 36)) controls.skip_pad_step();
         ImGui::SameLine(0, 10 * ui::scale());
-        if (ui::button("Cancel", ui::Kind::secondary, 110, true, 36)) cancel_pad_setup();
+        if (ui::button("Cancel", ui::Kind::secondary, 110, true, 36)) controls.cancel_pad_setup();
       });
     } else {
-      const bool message = pad_setup_message_pad == id && !pad_setup_message.empty();
-      const bool saved = has_saved_pad_mapping(id);
+      const bool message = controls.pad_setup_message_pad == id && !controls.pad_setup_message.empty();
+      const bool saved = controls.has_saved_pad_mapping(id);
       setting_row(connected, false, "Set up buttons",
-                  message ? pad_setup_message.c_str()
+                  message ? controls.pad_setup_message.c_str()
                           : "Press each direction and button of this controller in turn, if its buttons do the wrong "
                             "things.",
                   saved ? 330.0f : 150.0f, 36, [&](ImVec2 at) {
                     ImGui::SetCursorScreenPos(at);
                     if (saved) {
-                      if (ui::button("Reset to default", ui::Kind::secondary, 170, true, 36)) reset_pad_setup(id);
+                      if (ui::button("Reset to default", ui::Kind::secondary, 170, true, 36)) controls.reset_pad_setup(id);
                       ImGui::SameLine(0, 10 * ui::scale());
                     }
-                    if (ui::button("Set up", ui::Kind::secondary, 150, true, 36)) begin_pad_setup(id);
+                    if (ui::button("Set up", ui::Kind::secondary, 150, true, 36)) controls.begin_pad_setup(id);
                   });
     }
     ImGui::PopID();
@@ -408,26 +415,26 @@ void App::controllers_page(float width) {
   ui::gap(24);
 
   // BUTTONS
-  if (layout_game >= static_cast<int>(slots.size()) ||
-      (layout_game >= 0 && !slots[static_cast<size_t>(layout_game)]->has_program())) {
-    layout_game = -1;
+  if (controls.layout_game >= static_cast<int>(settings.slots.size()) ||
+      (controls.layout_game >= 0 && !settings.slots[static_cast<size_t>(controls.layout_game)]->has_program())) {
+    controls.layout_game = -1;
   }
   if (shared.count > 0) {
     card_heading("BUTTONS", 0);
-    if (!layout_buttons_card(width)) buttons_card(width, pads, assignment);
+    if (!layout_buttons_card(parts, width)) buttons_card(parts, width, pads, assignment);
   }
 
 
   // TEST
   if (!pads.empty()) {
-    const size_t row = static_cast<size_t>(std::clamp(test_pad_index, 0, static_cast<int>(pads.size()) - 1));
+    const size_t row = static_cast<size_t>(std::clamp(controls.test_pad_index, 0, static_cast<int>(pads.size()) - 1));
     const sdl::JoystickId id = pads[row];
     if (sdl::Gamepad* pad = gamepad_of(id)) {
       card_heading("TEST", 0);
       Card card = open_card(width, false);
       const std::string name = sdl::GamepadNameForId(id);
-      const bool testing = test_pad == id;
-      if (testing) test_shown = true;
+      const bool testing = controls.test_pad == id;
+      if (testing) controls.test_shown = true;
       setting_row(card, true, name.empty() ? "?" : name.c_str(),
                   testing ? "Being tested: its buttons only show here, and move nothing else. Hold B (Circle) for a "
                             "second to stop."
@@ -460,15 +467,15 @@ void App::controllers_page(float width) {
     }
   }
 
-  menu_buttons_card(width);
-  controller_features_card(width);
+  menu_buttons_card(parts.features.settings, width);
+  controller_features_card(parts.features, width);
 
-  if (description->keys_heading && !description->keys.empty()) {
-    ui::text(description->keys_heading, ui::Font::semibold, 12.5f, colours.text_secondary);
+  if (settings.description().keys_heading && !settings.description().keys.empty()) {
+    ui::text(settings.description().keys_heading, ui::Font::semibold, 12.5f, colours.text_secondary);
     ui::gap(10);
     Card notes = open_card(width, false);
-    for (size_t i = 0; i < description->keys.size(); ++i) {
-      setting_row(notes, i == 0, description->keys[i].title, description->keys[i].text, 0, 0, [](ImVec2) {});
+    for (size_t i = 0; i < settings.description().keys.size(); ++i) {
+      setting_row(notes, i == 0, settings.description().keys[i].title, settings.description().keys[i].text, 0, 0, [](ImVec2) {});
     }
     end_card(notes);
   }

@@ -78,7 +78,7 @@ std::string section_heading(const std::string& section) {
   return heading;
 }
 
-std::vector<size_t> listed_choices(const App::FeatureRow& row) {
+std::vector<size_t> listed_choices(const FeatureRow& row) {
   std::vector<size_t> listed;
   const size_t count = row.info ? row.info->choices.size() : 0;
   for (size_t choice = 0; choice < count; ++choice) {
@@ -98,7 +98,7 @@ std::string menu_choices_title(const std::vector<bool>& offered, size_t choice_c
   return recomp::i18n::TrFormat("In the game's menu: {} of {}", {std::to_string(on), std::to_string(others)});
 }
 
-void App::feature_search_box(float width) {
+void FeatureRows::feature_search_box(float width) {
   // Dear ImGui 1.86 has no shortcut call; its key array is indexed by SDL scancode.
   const ImGuiIO& io = ImGui::GetIO();
   if ((io.KeyCtrl || io.KeySuper) && ImGui::IsKeyPressed(SDL_SCANCODE_F, false)) ui::focus_next_item();

@@ -2,17 +2,25 @@
 // into one card per section. Both act through three actions the caller gives, so that one row can
 // write a single game or every game sharing the feature: Set(row, value), Choices(row) -> the
 // flags of the choices the in-game menu offers, and SetChoices(row, flags). Each action writes
-// and saves at once; the row and the list keep nothing but the App's search text and open editors.
+// and saves at once; the rows keep nothing but the search text, the open editors and the own
+// shader presets they list.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <imgui.h>
 
-#include "launcher/app/app.h"
+#include "launcher/app/game_runs.h"
+#include "launcher/app/game_settings.h"
+#include "launcher/app/library_order.h"
+#include "launcher/app/page_state.h"
+#include "launcher/library/own_shaders.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/dropdown.h"
 #include "launcher/ui/theme.h"
@@ -23,7 +31,7 @@
 namespace launcher {
 
 // One row of a feature list, built by its caller each frame.
-struct App::FeatureRow {
+struct FeatureRow {
   const recomp::FeatureInfo* info = nullptr;
   int value = 0;       // 0 off or the first choice; else on, or the chosen choice's index
   std::string extra;   // said after the feature's note; mostly empty
@@ -44,12 +52,52 @@ bool feature_matches(const recomp::FeatureInfo& feature, const std::vector<std::
 // A section's heading: its ASCII letters upper-cased.
 std::string section_heading(const std::string& section);
 // The drop-down's choices for a row: every choice not hidden, and the current one always.
-std::vector<size_t> listed_choices(const App::FeatureRow& row);
+std::vector<size_t> listed_choices(const FeatureRow& row);
 // The menu-choices block's title for these flags of a feature of choice_count choices.
 std::string menu_choices_title(const std::vector<bool>& offered, size_t choice_count);
 
+class FeatureRows;
+
+// What the feature pages and cards draw from.
+struct FeatureParts {
+  GameSettings& settings;
+  const LibraryOrder& listing;
+  FeatureRows& rows;
+  PageState& ui;
+};
+
+// The rows of every page that lists features, with what they keep between frames.
+class FeatureRows {
+ public:
+  // The own shader rows open the shaders folder only once the window is ready (runs.interactive).
+  FeatureRows(const Description& description, const GameRuns& runs) : description_(description), runs_(runs) {}
+
+  template <class Set, class Choices, class SetChoices>
+  void feature_row(float width, const FeatureRow& row, const Set& set, const Choices& choices,
+                   const SetChoices& set_choices);
+  template <class Set, class Choices, class SetChoices>
+  void feature_list(const std::vector<FeatureRow>& rows, const Set& set, const Choices& choices,
+                    const SetChoices& set_choices, float width, const char* empty, bool search_field);
+  void feature_search_box(float width);
+  // The player's own shader presets (launcher/library/own_shaders.cpp).
+  bool own_shader_feature(const recomp::FeatureInfo& feature) const;
+  void set_own_shader(const std::string& value);
+  void own_shader_rows(float width, const FeatureRow& row, const std::function<void(int)>& change);
+
+  char feature_search[128] = {};
+  std::vector<std::string> choices_open;  // keys of the features whose menu-choices editor is open
+  std::vector<Slot*> shader_games;        // the games the own shader rows read and write
+  std::filesystem::path shaders_folder;   // empty: no own shader rows anywhere
+  std::vector<OwnPreset> own_presets;
+  std::chrono::steady_clock::time_point own_presets_scanned{};  // the epoch forces a scan
+
+ private:
+  const Description& description_;
+  const GameRuns& runs_;
+};
+
 template <class Set, class Choices, class SetChoices>
-void App::feature_row(float width, const FeatureRow& row, const Set& set, const Choices& choices,
+void FeatureRows::feature_row(float width, const FeatureRow& row, const Set& set, const Choices& choices,
                       const SetChoices& set_choices) {
   const recomp::FeatureInfo& feature = *row.info;
   ImGui::PushID(feature.key.c_str());
@@ -126,7 +174,7 @@ void App::feature_row(float width, const FeatureRow& row, const Set& set, const 
 }
 
 template <class Set, class Choices, class SetChoices>
-void App::feature_list(const std::vector<FeatureRow>& rows, const Set& set, const Choices& choices,
+void FeatureRows::feature_list(const std::vector<FeatureRow>& rows, const Set& set, const Choices& choices,
                        const SetChoices& set_choices, float width, const char* empty, bool search_field) {
   const ui::Palette& colours = *ui::palette();
   if (rows.empty()) {

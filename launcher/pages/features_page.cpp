@@ -4,10 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "launcher/app/app.h"
 #include "launcher/pages/feature_rows.h"
 #include "launcher/pages/settings_cards.h"
-#include "launcher/pages/update_card.h"
 #include "shared/settings/feature_settings.h"
 
 namespace launcher {
@@ -75,16 +73,20 @@ int preset_entry(const std::string& preset) {
   return 0;
 }
 
-std::string join_titles(const App& app, const std::vector<size_t>& games) {
+std::string join_titles(const GameSettings& settings, const std::vector<size_t>& games) {
   std::string joined;
   for (size_t i = 0; i < games.size(); ++i) {
     if (i > 0) joined += i + 1 == games.size() ? Tr(" and ") : ", ";
-    joined += app.slots[games[i]]->title;
+    joined += settings.slot(games[i]).title;
   }
   return joined;
 }
 
-void App::features_page(float width) {
+void features_page(const FeatureParts& parts, const SettingsParts& host, std::shared_ptr<StartupState>& startup,
+                   const std::function<void(float)>& update_card, float width) {
+  GameSettings& settings = parts.settings;
+  const Description* description = &settings.description();
+  const Library* library = settings.library();
   const ui::Palette& colours = *ui::palette();
   const float design_width = width / ui::scale();
   const std::string phrase = Tr(description->hardware_phrase ? description->hardware_phrase : "");
@@ -116,30 +118,30 @@ void App::features_page(float width) {
   size_t shown_count = 0;
   std::vector<size_t> listed;
   if (library) {
-    for (size_t game = 0; game < slots.size(); ++game) {
-      if (shown(game)) listed.push_back(game);
+    for (size_t game = 0; game < settings.slots.size(); ++game) {
+      if (parts.listing.shown(game)) listed.push_back(game);
     }
     shown_count = listed.size();
   }
   if (menu_look_library) every_game_box(width, shown_count);
 
-  feature_search_box(width);
+  parts.rows.feature_search_box(width);
   ui::gap(20);
 
   if (menu_look_library) {
-    update_card(width, true, true, true);
-    language_card(*this, width);
-    if (!features_startup) features_startup = std::make_shared<StartupState>();
-    startup_card(*this, *features_startup, width);
+    update_card(width);
+    language_card(host, width);
+    if (!startup) startup = std::make_shared<StartupState>();
+    startup_card(host, *startup, width);
     ui::gap(24);
   }
 
-  if (slots.empty()) return;
+  if (settings.slots.empty()) return;
   if (description->presets) {
     std::string current;
     bool first = true;
-    for (const auto& slot : slots) {
-      if (library ? !slot->has_program() : slot != slots.front()) continue;
+    for (const auto& slot : settings.slots) {
+      if (library ? !slot->has_program() : slot != settings.slots.front()) continue;
       const std::string preset = recomp::Preset(slot->settings);
       if (first) current = preset;
       if (!first && preset != current) current = kPresetNames[2];
@@ -148,14 +150,14 @@ void App::features_page(float width) {
     const std::vector<std::string> entries{TrFormat("Pure: as {}", {phrase}), "Enhanced: recommended", "Custom"};
     int entry = preset_entry(current);
     if (ui::dropdown("##preset", entries, &entry, kPresetWidth) && entry >= 0 && entry < 3) {
-      set_preset(kPresetNames[entry]);
+      settings.set_preset(kPresetNames[entry]);
     }
     ui::gap(26);
   }
 
   if (!library) {
-    const size_t game = std::min(current_game, slots.size() - 1);
-    Slot& slot = *slots[game];
+    const size_t game = std::min(parts.ui.current_game, settings.slots.size() - 1);
+    Slot& slot = *settings.slots[game];
     if (!slot.feature_error.empty()) {
       ui::text(slot.feature_error.c_str(), ui::Font::regular, 14, colours.danger, design_width);
       return;
@@ -163,30 +165,30 @@ void App::features_page(float width) {
     const std::vector<int> values = recomp::FeatureValues(slot.settings, slot.features);
     std::vector<FeatureRow> rows;
     for (size_t i = 0; i < slot.features.size(); ++i) {
-      if (!feature_shown(game, i)) continue;
-      rows.push_back({&slot.features[i], values[i], {}, i, hidden_choices(game, i)});
+      if (!settings.feature_shown(game, i)) continue;
+      rows.push_back({&slot.features[i], values[i], {}, i, settings.hidden_choices(game, i)});
     }
-    shader_games = {&slot};
-    feature_list(
-        rows, [&](const FeatureRow& row, int value) { set_feature(game, row.index, value); },
+    parts.rows.shader_games = {&slot};
+    parts.rows.feature_list(
+        rows, [&](const FeatureRow& row, int value) { settings.set_feature(game, row.index, value); },
         [&](const FeatureRow& row) { return recomp::MenuChoices(slot.settings, slot.features[row.index]); },
-        [&](const FeatureRow& row, const std::vector<bool>& flags) { set_menu_choices(game, row.index, flags); },
+        [&](const FeatureRow& row, const std::vector<bool>& flags) { settings.set_menu_choices(game, row.index, flags); },
         width, "No optional features yet.", false);
     return;
   }
 
   // The library layout: the features the games share, each row writing every game that has it.
-  std::vector<std::vector<int>> values(slots.size());
-  for (size_t game = 0; game < slots.size(); ++game) {
-    values[game] = recomp::FeatureValues(slots[game]->settings, slots[game]->features);
+  std::vector<std::vector<int>> values(settings.slots.size());
+  for (size_t game = 0; game < settings.slots.size(); ++game) {
+    values[game] = recomp::FeatureValues(settings.slots[game]->settings, settings.slots[game]->features);
   }
   std::vector<FeatureRow> rows;
-  for (size_t entry = 0; entry < shared.size(); ++entry) {
-    const SharedFeature& feature = shared[entry];
+  for (size_t entry = 0; entry < settings.shared.size(); ++entry) {
+    const SharedFeature& feature = settings.shared[entry];
     if (description->launcher_features_only && (feature.info.flags & recomp::kFeatureLauncherWide) == 0) continue;
     std::vector<std::pair<size_t, size_t>> members;
     for (const auto& member : feature.games) {
-      if (shown(member.first)) members.push_back(member);
+      if (parts.listing.shown(member.first)) members.push_back(member);
     }
     if (members.empty()) continue;
     const int value = values[members.front().first][members.front().second];
@@ -198,9 +200,9 @@ void App::features_page(float width) {
         (member ? in : out).push_back(game);
       }
       if (in.size() < kNamedGames) {
-        extra = TrFormat("Only in {}.", {join_titles(*this, in)});
+        extra = TrFormat("Only in {}.", {join_titles(settings, in)});
       } else if (out.size() < kNamedGames) {
-        extra = TrFormat("Not in {}.", {join_titles(*this, out)});
+        extra = TrFormat("Not in {}.", {join_titles(settings, out)});
       } else {
         extra = TrFormat("In {} of the {} games.", {std::to_string(in.size()), std::to_string(shown_count)});
       }
@@ -211,24 +213,24 @@ void App::features_page(float width) {
       if (!extra.empty()) extra += " ";
       extra += Tr("Not the same in every game yet: what you choose here is.");
     }
-    rows.push_back({&feature.info, value, extra, entry, hidden_choices(members.front().first, members.front().second)});
+    rows.push_back({&feature.info, value, extra, entry, settings.hidden_choices(members.front().first, members.front().second)});
   }
-  shader_games.clear();
-  for (const SharedFeature& feature : shared) {
-    if (!own_shader_feature(feature.info)) continue;
-    for (const auto& member : feature.games) shader_games.push_back(slots[member.first].get());
+  parts.rows.shader_games.clear();
+  for (const SharedFeature& feature : settings.shared) {
+    if (!parts.rows.own_shader_feature(feature.info)) continue;
+    for (const auto& member : feature.games) parts.rows.shader_games.push_back(settings.slots[member.first].get());
   }
   const char* empty = description->launcher_features_only ? ""
                       : shown_count < 2                   ? "With one game, its features are on its own page."
                                                           : "The games have no features in common.";
-  feature_list(
-      rows, [&](const FeatureRow& row, int value) { set_shared(row.index, value); },
+  parts.rows.feature_list(
+      rows, [&](const FeatureRow& row, int value) { settings.set_shared(row.index, value); },
       [&](const FeatureRow& row) {
-        const auto [game, index] = shared[row.index].games.front();
-        return recomp::MenuChoices(slots[game]->settings, slots[game]->features[index]);
+        const auto [game, index] = settings.shared[row.index].games.front();
+        return recomp::MenuChoices(settings.slots[game]->settings, settings.slots[game]->features[index]);
       },
       [&](const FeatureRow& row, const std::vector<bool>& flags) {
-        for (const auto& [game, index] : shared[row.index].games) set_menu_choices(game, index, flags);
+        for (const auto& [game, index] : settings.shared[row.index].games) settings.set_menu_choices(game, index, flags);
       },
       width, empty, false);
 }

@@ -5,12 +5,21 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "launcher/pages/feature_rows.h"
+#include "launcher/pages/settings_cards.h"
+
 namespace launcher {
 
-class App;
+// The page in the column's width in screen pixels. The menu look's library layout shows the
+// update card (drawn by update_card), the language card and the start-up card, whose state is
+// made in startup when first drawn.
+void features_page(const FeatureParts& parts, const SettingsParts& host, std::shared_ptr<StartupState>& startup,
+                   const std::function<void(float)>& update_card, float width);
 
 // The values of the key "preset" the drop-down's entries stand for, in their order.
 inline constexpr const char* kPresetNames[] = {"pure", "enhanced", "custom"};
@@ -19,6 +28,6 @@ inline constexpr const char* kPresetNames[] = {"pure", "enhanced", "custom"};
 int preset_entry(const std::string& preset);
 
 // The games' titles: "A", "A and B", "A, B and C" (" and " translated).
-std::string join_titles(const App& app, const std::vector<size_t>& games);
+std::string join_titles(const GameSettings& settings, const std::vector<size_t>& games);
 
 }  // namespace launcher

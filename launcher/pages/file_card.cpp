@@ -14,13 +14,13 @@
 
 namespace launcher {
 
-std::string file_version_key(const App::Slot& slot) {
+std::string file_version_key(const Slot& slot) {
   return std::string(slot.description->file_key ? slot.description->file_key : "") + "_version";
 }
 
-size_t App::file_version(size_t index, const FileCheck& check) const {
-  const Slot& slot = *slots[index];
-  const std::string stored = ini.get(slot.section, file_version_key(slot));
+size_t GameFiles::file_version(size_t index, const FileCheck& check) const {
+  const Slot& slot = settings_.slot(index);
+  const std::string stored = settings_.ini.get(slot.section, file_version_key(slot));
   if (!stored.empty()) {
     for (size_t i = 0; i < check.versions.size(); ++i) {
       if (check.versions[i].key == stored) return i;
@@ -29,7 +29,7 @@ size_t App::file_version(size_t index, const FileCheck& check) const {
   return check.default_version;
 }
 
-std::string App::file_message(size_t index, const FileCheck& check) const {
+std::string GameFiles::file_message(size_t index, const FileCheck& check) const {
   const size_t played = file_version(index, check);
   if (played != check.default_version && played < check.versions.size() && !check.versions[played].message.empty()) {
     return check.versions[played].message;
@@ -37,14 +37,14 @@ std::string App::file_message(size_t index, const FileCheck& check) const {
   return check.message;
 }
 
-void App::file_card(size_t index, float width) {
-  Slot& slot = *slots[index];
+void file_card(GameFiles& files, size_t index, float width) {
+  Slot& slot = files.settings().slot(index);
   const Description& d = *slot.description;
   const ui::Palette& p = *ui::palette();
   FileCheck check;
   std::string path;
   {
-    std::lock_guard<std::mutex> lock(result_mutex);
+    std::lock_guard<std::mutex> lock(files.result_mutex);
     check = slot.check;
     path = slot.file;
   }
@@ -58,18 +58,18 @@ void App::file_card(size_t index, float width) {
   const std::string label =
       ui::fit_start(stored ? path.c_str() : (d.file_missing ? d.file_missing : ""), ui::Font::regular, 14.0f,
                     width - ui::px(200));
-  const std::string note = checking ? "Checking…" : stored ? file_message(index, check) : "";
+  const std::string note = checking ? "Checking…" : stored ? files.file_message(index, check) : "";
   const bool with_clear = stored && !checking && !running;
   setting_row(card, true, label.c_str(), note.c_str(), with_clear ? 230 : 130, 36, [&](ImVec2) {
     if (with_clear) {
       if (ui::button("Clear", ui::Kind::secondary, 90, true, 36)) {
         slot.file_note.clear();
-        clear_game_file(index);
+        files.clear_game_file(index);
       }
       ImGui::SameLine(0, ui::px(10));
     }
     // SDL2 offers no system file dialog: mouse and gamepad both get the launcher's own chooser.
-    if (ui::button("Choose…", ui::Kind::secondary, 130, !checking, 36)) open_browser(index, false);
+    if (ui::button("Choose…", ui::Kind::secondary, 130, !checking, 36)) files.open_browser(index, false);
   });
 
   if (stored && !checking) {
@@ -84,12 +84,12 @@ void App::file_card(size_t index, float width) {
   if (!checking && check.state != 2 && check.versions.size() >= 2) {
     std::vector<std::string> labels;
     for (const FileCheck::Version& v : check.versions) labels.push_back(v.name);
-    int chosen = static_cast<int>(file_version(index, check));
+    int chosen = static_cast<int>(files.file_version(index, check));
     setting_row(card, false, d.version_label ? d.version_label : "", "Which of those found is played.", 230, 36,
                 [&](ImVec2) {
                   if (ui::dropdown("##file-version", labels, &chosen, 230) && chosen >= 0 &&
                       static_cast<size_t>(chosen) < check.versions.size()) {
-                    set_file_version(index, check.versions[static_cast<size_t>(chosen)].key);
+                    files.set_file_version(index, check.versions[static_cast<size_t>(chosen)].key);
                   }
                 });
   }

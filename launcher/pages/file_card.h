@@ -4,11 +4,16 @@
 
 #include <string>
 
-#include "launcher/app/app.h"
+#include <cstddef>
+
+#include "launcher/app/game_files.h"
 
 namespace launcher {
 
 // The settings key of the slot's chosen version: its description's file key and "_version".
-std::string file_version_key(const App::Slot& slot);
+std::string file_version_key(const Slot& slot);
+
+// The card itself, for the slot, in the page column's width in screen pixels.
+void file_card(GameFiles& files, size_t slot, float width);
 
 }  // namespace launcher

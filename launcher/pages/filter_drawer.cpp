@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "launcher/app/app.h"
+#include "launcher/app/library_order.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/library/grid_logic.h"
 #include "launcher/ui/drawn_items.h"
@@ -30,18 +30,18 @@ ImVec2 semibold_size(const char* text, float size) {
   return out;
 }
 
-bool any_with_program(const App& app, bool versions_too) {
-  for (size_t i = 0; i < app.slots.size(); ++i) {
-    const App::Slot& slot = *app.slots[i];
-    if (!slot.has_program() || app.mod_base(i) == -1) continue;
+bool any_with_program(const LibraryOrder& listing, bool versions_too) {
+  for (size_t i = 0; i < listing.settings().slots.size(); ++i) {
+    const Slot& slot = *listing.settings().slots[i];
+    if (!slot.has_program() || listing.mod_base(i) == -1) continue;
     if (versions_too || !slot.is_version) return true;
   }
   return false;
 }
 
-void write_and_save(App& app, const char* key, const std::string& value) {
-  app.ini.set("games", key, value);
-  save_settings(app.ini);
+void write_and_save(LibraryOrder& listing, const char* key, const std::string& value) {
+  listing.settings().ini.set("games", key, value);
+  save_settings(listing.settings().ini);
 }
 
 }  // namespace
@@ -94,14 +94,15 @@ bool filter_chip(ChipRow& row, const char* id, const char* label, bool selected,
   return pressed;
 }
 
-void set_hardware_filter(App& app, const std::string& name) {
-  app.ini.set("games", "hardware", name);
-  app.forget_filters();
-  save_settings(app.ini);
-  app.group_order();
+void set_hardware_filter(LibraryOrder& listing, const std::string& name) {
+  listing.settings().ini.set("games", "hardware", name);
+  listing.forget_filters();
+  save_settings(listing.settings().ini);
+  listing.group_order();
 }
 
-void filter_drawer(App& app, ImVec2 origin, float width, float& y) {
+void filter_drawer(LibraryOrder& listing, const std::function<void()>& look_again, ImVec2 origin, float width,
+                   float& y) {
   ChipRow row;
   row.origin = ImVec2(origin.x, origin.y + y);
   row.width = width;
@@ -110,79 +111,79 @@ void filter_drawer(App& app, ImVec2 origin, float width, float& y) {
   ImGui::SetCursorScreenPos(row.origin);
   ImGui::PushID("##library-search");
   const float search_w = std::min(0.45f * width, px(300));
-  ui::search_box("##search", app.library_search, sizeof(app.library_search), "Search games", search_w / ui::scale());
+  ui::search_box("##search", listing.library_search, sizeof(listing.library_search), "Search games", search_w / ui::scale());
   ImGui::PopID();
   row.x = search_w + px(12);
   row.first = false;
   row.bottom = px(36);
 
-  if (!app.titled().empty()) {
-    const bool on = app.installed_only();
+  if (!listing.titled().empty()) {
+    const bool on = listing.installed_only();
     if (filter_chip(row, "##mine", "Only installed games", on, -1)) {
-      write_and_save(app, "installed_only", on ? "0" : "1");
-      app.forget_filters();
+      write_and_save(listing, "installed_only", on ? "0" : "1");
+      listing.forget_filters();
     }
   }
-  if (!app.ini.get("games", "favorites").empty() || app.favorites_filter) {
-    if (filter_chip(row, "##favorites", "Favorites", app.favorites_filter, -1)) app.favorites_filter = !app.favorites_filter;
+  if (!listing.settings().ini.get("games", "favorites").empty() || listing.favorites_filter) {
+    if (filter_chip(row, "##favorites", "Favorites", listing.favorites_filter, -1)) listing.favorites_filter = !listing.favorites_filter;
   }
-  if (any_with_program(app, false)) {
-    if (filter_chip(row, "##mods", "Has mods", app.mods_filter, -1)) app.mods_filter = !app.mods_filter;
+  if (any_with_program(listing, false)) {
+    if (filter_chip(row, "##mods", "Has mods", listing.mods_filter, -1)) listing.mods_filter = !listing.mods_filter;
   } else {
-    app.mods_filter = false;
+    listing.mods_filter = false;
   }
-  if (any_with_program(app, true)) {
-    const bool folded = app.fold_versions();
+  if (any_with_program(listing, true)) {
+    const bool folded = listing.fold_versions();
     if (filter_chip(row, "##tiles", "Versions as tiles", !folded, -1)) {
-      write_and_save(app, "versions_as_tiles", folded ? "1" : "");
+      write_and_save(listing, "versions_as_tiles", folded ? "1" : "");
     }
   }
   if (filter_chip(row, "##reset", "Reset filters", false, -1)) {
-    app.library_search[0] = '\0';
-    app.series_filter.clear();
-    app.favorites_filter = false;
-    app.mods_filter = false;
-    app.ini.set("games", "hardware", "");
-    app.ini.set("games", "installed_only", "0");
-    app.forget_filters();
-    save_settings(app.ini);
-    app.group_order();
+    listing.library_search[0] = '\0';
+    listing.series_filter.clear();
+    listing.favorites_filter = false;
+    listing.mods_filter = false;
+    listing.settings().ini.set("games", "hardware", "");
+    listing.settings().ini.set("games", "installed_only", "0");
+    listing.forget_filters();
+    save_settings(listing.settings().ini);
+    listing.group_order();
   }
 
-  const std::vector<std::string> hardware = app.hardwares().size() >= 2 ? app.hardwares() : std::vector<std::string>{};
+  const std::vector<std::string> hardware = listing.hardwares().size() >= 2 ? listing.hardwares() : std::vector<std::string>{};
   if (!hardware.empty()) {
-    const std::string chosen = app.hardware_chosen();
+    const std::string chosen = listing.hardware_chosen();
     chip_row_label(row, "HARDWARE");
-    if (filter_chip(row, "##all", "All", chosen.empty(), -1)) set_hardware_filter(app, "");
+    if (filter_chip(row, "##all", "All", chosen.empty(), -1)) set_hardware_filter(listing, "");
     for (size_t i = 0; i < hardware.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      if (filter_chip(row, "##board", hardware[i].c_str(), chosen == hardware[i], -1)) set_hardware_filter(app, hardware[i]);
+      if (filter_chip(row, "##board", hardware[i].c_str(), chosen == hardware[i], -1)) set_hardware_filter(listing, hardware[i]);
       ImGui::PopID();
     }
   }
 
-  app.listed_series = offered_series(app);
-  const auto& listed = app.listed_series;
-  const bool listed_filter = std::find(listed.begin(), listed.end(), app.series_filter) != listed.end();
-  if (app.series_filter != kOtherSeries && !listed_filter) app.series_filter.clear();
+  listing.listed_series = offered_series(listing);
+  const auto& listed = listing.listed_series;
+  const bool listed_filter = std::find(listed.begin(), listed.end(), listing.series_filter) != listed.end();
+  if (listing.series_filter != kOtherSeries && !listed_filter) listing.series_filter.clear();
   if (listed.size() < 2) {
-    if (app.series_filter == kOtherSeries) app.series_filter.clear();
+    if (listing.series_filter == kOtherSeries) listing.series_filter.clear();
   } else {
     chip_row_label(row, "SERIES");
-    if (filter_chip(row, "##all-series", "All", app.series_filter.empty(), -1)) app.series_filter.clear();
+    if (filter_chip(row, "##all-series", "All", listing.series_filter.empty(), -1)) listing.series_filter.clear();
     for (size_t i = 0; i < listed.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      if (filter_chip(row, "##series", listed[i].c_str(), app.series_filter == listed[i], -1)) app.series_filter = listed[i];
+      if (filter_chip(row, "##series", listed[i].c_str(), listing.series_filter == listed[i], -1)) listing.series_filter = listed[i];
       ImGui::PopID();
     }
-    if (filter_chip(row, "##other-series", "Other", app.series_filter == kOtherSeries, -1)) {
-      app.series_filter = kOtherSeries;
+    if (filter_chip(row, "##other-series", "Other", listing.series_filter == kOtherSeries, -1)) {
+      listing.series_filter = kOtherSeries;
     }
   }
 
   chip_row_label(row, "SORT");
-  const std::string key = app.library_sort_by();
-  const bool down = app.library_sort_down();
+  const std::string key = listing.library_sort_by();
+  const bool down = listing.library_sort_down();
   static const char* const kSortKeys[] = {"", "name", "played"};
   static const char* const kSortLabels[] = {"Series", "Name", "Last played"};
   for (int i = 0; i < 3; ++i) {
@@ -191,16 +192,16 @@ void filter_drawer(App& app, ImVec2 origin, float width, float& y) {
     const int direction = selected && i > 0 ? (down ? 1 : 0) : -1;
     if (filter_chip(row, "##sort", kSortLabels[i], selected, direction)) {
       const bool now_down = selected ? !down : std::string(kSortKeys[i]) == "played";
-      app.ini.set("games", "library_sort", kSortKeys[i]);
-      write_and_save(app, "library_sort_down", now_down ? "1" : "0");
+      listing.settings().ini.set("games", "library_sort", kSortKeys[i]);
+      write_and_save(listing, "library_sort_down", now_down ? "1" : "0");
     }
     ImGui::PopID();
   }
 
-  if (app.library) {
+  if (listing.settings().library()) {
     chip_row_label(row, "PICTURES");
-    const bool titles = !app.library->title_screen.empty();
-    std::string current = app.pictures_choice();
+    const bool titles = !listing.settings().library()->title_screen.empty();
+    std::string current = listing.pictures_choice();
     if (current == "title" && !titles) current.clear();
     static const char* const kPictureKeys[] = {"", "title", "cover"};
     static const char* const kPictureLabels[] = {"Last screen", "Title screen", "Cover"};
@@ -208,21 +209,21 @@ void filter_drawer(App& app, ImVec2 origin, float width, float& y) {
       if (i == 1 && !titles) continue;
       ImGui::PushID(kPictureKeys[i]);
       if (filter_chip(row, "##pictures", kPictureLabels[i], current == kPictureKeys[i], -1) && current != kPictureKeys[i]) {
-        write_and_save(app, "pictures", kPictureKeys[i]);
-        app.look_again();
+        write_and_save(listing, "pictures", kPictureKeys[i]);
+        look_again();
       }
       ImGui::PopID();
     }
   }
 
   chip_row_label(row, "CARD SIZE");
-  const std::string size = app.ini.get("games", "card_size");
+  const std::string size = listing.settings().ini.get("games", "card_size");
   static const char* const kSizeKeys[] = {"", "medium", "large"};
   static const char* const kSizeLabels[] = {"Small", "Medium", "Large"};
   for (int i = 0; i < 3; ++i) {
     ImGui::PushID(kSizeKeys[i]);
     if (filter_chip(row, "##card-size", kSizeLabels[i], size == kSizeKeys[i], -1) && size != kSizeKeys[i]) {
-      write_and_save(app, "card_size", kSizeKeys[i]);
+      write_and_save(listing, "card_size", kSizeKeys[i]);
     }
     ImGui::PopID();
   }

@@ -1,15 +1,16 @@
 // The library grid's filter drawer: the search box and the rows of chips that set the grid's
-// filters, its sort, the tiles' pictures and the card size. Each chip's change is kept in the App
-// (the filters of this run) or written to launcher.ini and saved at once.
+// filters, its sort, the tiles' pictures and the card size. Each chip's change is kept in the listing
+// part (the filters of this run) or written to launcher.ini and saved at once.
 #pragma once
 
 #include <imgui.h>
 
+#include <functional>
 #include <string>
 
-namespace launcher {
+#include "launcher/app/library_order.h"
 
-class App;
+namespace launcher {
 
 // Where the next chip goes: chips flow left to right and wrap at the drawer's width.
 struct ChipRow {
@@ -25,8 +26,10 @@ bool filter_chip(ChipRow& row, const char* id, const char* label, bool selected,
 // Starts a labelled row ("HARDWARE", "SORT", ...) below what is there.
 void chip_row_label(ChipRow& row, const char* label);
 // Stores the hardware filter and rebuilds the library order around it.
-void set_hardware_filter(App& app, const std::string& name);
+void set_hardware_filter(LibraryOrder& listing, const std::string& name);
 // The drawer at (0, y) from origin, width screen pixels wide; y ends 48 below its last row.
-void filter_drawer(App& app, ImVec2 origin, float width, float& y);
+// look_again has every tile look for its picture again, after the pictures' choice changed.
+void filter_drawer(LibraryOrder& listing, const std::function<void()>& look_again, ImVec2 origin, float width,
+                   float& y);
 
 }  // namespace launcher

@@ -7,7 +7,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "launcher/app/app.h"
+#include "launcher/app/game_files.h"
+#include "launcher/app/page_state.h"
 #include "launcher/ui/key_chips.h"
 #include "launcher/ui/list_items.h"
 #include "launcher/ui/theme.h"
@@ -99,15 +100,15 @@ std::vector<FolderEntry> list_entries(const fs::path& folder, const std::vector<
   return entries;
 }
 
-void App::open_browser(size_t slot, bool folders) {
+void GameFiles::open_browser(size_t slot, bool folders) {
   chooser.slot = slot;
   chooser.folders = folders;
   chooser.option = -1;
   std::string start;
   {
     std::lock_guard<std::mutex> lock(result_mutex);
-    if (slot < slots.size()) start = slots[slot]->file;
-    for (size_t i = 0; start.empty() && i < slots.size(); ++i) start = slots[i]->file;
+    if (slot < settings_.slots.size()) start = settings_.slots[slot]->file;
+    for (size_t i = 0; start.empty() && i < settings_.slots.size(); ++i) start = settings_.slots[i]->file;
   }
   fs::path folder;
   std::error_code ec;
@@ -117,14 +118,15 @@ void App::open_browser(size_t slot, bool folders) {
   chooser.open_asked = true;
 }
 
-void App::list_folder(const fs::path& path) {
-  const Description* d = chooser.slot < slots.size() ? slots[chooser.slot]->description : description;
+void GameFiles::list_folder(const fs::path& path) {
+  const Description* d = chooser.slot < settings_.slots.size() ? settings_.slots[chooser.slot]->description : &settings_.description();
   chooser.folder = listed_folder(path);
   chooser.entries = list_entries(chooser.folder, accepted_kinds(d ? d->file_types : nullptr));
   chooser.fresh = true;
 }
 
-void App::browser() {
+void browser(GameFiles& files) {
+  FolderChooser& chooser = files.chooser;
   if (chooser.open_asked) {
     ImGui::OpenPopup("##browse");
     chooser.open_asked = false;
@@ -209,25 +211,25 @@ void App::browser() {
       break;
     case Action::use_folder:
       if (for_option) {
-        set_folder_choice(chooser.slot, static_cast<size_t>(chooser.option), chooser.folder.string());
+        files.set_folder_choice(chooser.slot, static_cast<size_t>(chooser.option), chooser.folder.string());
       } else {
-        find_in(chooser.folder.string());
+        files.find_in(chooser.folder.string());
       }
       ImGui::CloseCurrentPopup();
       break;
     case Action::up:
-      list_folder(chooser.folder.parent_path());
+      files.list_folder(chooser.folder.parent_path());
       break;
     case Action::into:
-      list_folder(chooser.folder / chooser.entries[chosen].name);
+      files.list_folder(chooser.folder / chooser.entries[chosen].name);
       break;
     case Action::pick:
       // A folder option takes folders only: its files are shown for orientation.
       if (for_option) break;
-      if (chooser.slot < slots.size()) {
-        use_game_file(chooser.slot, (chooser.folder / chooser.entries[chosen].name).string(), false, nullptr);
+      if (chooser.slot < files.settings().count()) {
+        files.use_game_file(chooser.slot, (chooser.folder / chooser.entries[chosen].name).string(), false, nullptr);
       } else {
-        find_in((chooser.folder / chooser.entries[chosen].name).string());
+        files.find_in((chooser.folder / chooser.entries[chosen].name).string());
       }
       ImGui::CloseCurrentPopup();
       break;

@@ -10,6 +10,8 @@
 
 namespace launcher {
 
+class GameFiles;
+
 // One entry of a listed folder; a link counts as what it points to.
 struct FolderEntry {
   std::string name;
@@ -26,6 +28,9 @@ struct FolderChooser {
   std::filesystem::path folder;
   std::vector<FolderEntry> entries;
 };
+
+// Draws the chooser after every page while it is open, and hands what it picked to the files part.
+void browser(GameFiles& files);
 
 // The file kinds of a ";"-separated list, lower-cased; no list stands for "*".
 std::vector<std::string> accepted_kinds(const char* types);

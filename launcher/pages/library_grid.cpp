@@ -210,7 +210,7 @@ void App::library_grid(float width) {
     update_card(std::min(px(720), width), true, true, false);
     y += ImGui::GetCursorScreenPos().y - top - px(14);
   }
-  if (filter_drawer_open) filter_drawer(*this, origin, width, y);
+  if (filter_drawer_open) filter_drawer(listing, [this] { look_again(); }, origin, width, y);
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + y + px(6)));
 
   // Loading, the find card and the selection folded into its tile.
@@ -277,7 +277,7 @@ void App::library_grid(float width) {
   search_choices.clear();
   const std::string search = ascii_lower(library_search);
   tiles.erase(std::remove_if(tiles.begin(), tiles.end(),
-                             [&](size_t game) { return !passes_filters(*this, search, folded, game); }),
+                             [&](size_t game) { return !passes_filters(listing, search, folded, game); }),
               tiles.end());
   if (tiles.empty()) {
     ui::gap(8);

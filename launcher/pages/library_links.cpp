@@ -1,6 +1,7 @@
 #include "launcher/pages/library_links.h"
 
-#include "launcher/app/app.h"
+#include <SDL.h>
+
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
@@ -39,13 +40,13 @@ bool link_item(ImVec2 origin, float& x, const char* id, const std::string& addre
   return pressed;
 }
 
-float App::library_links_width() const {
+float library_links_width(const Library* library) {
   if (!library) return 0;
   float width = link_width(0, library->community_link, library->community_label, kCommunity);
   return link_width(width, library->source_link, library->source_label, kSource);
 }
 
-void App::library_links() {
+void library_links(const Library* library, const GameRuns& runs) {
   if (!library) return;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   float x = 0;
@@ -57,7 +58,7 @@ void App::library_links() {
                {"##repo", library->source_link, link_label(library->source_label, kSource)}};
   for (const auto& link : links) {
     // Screenshot and scripted runs open nothing.
-    if (link_item(origin, x, link.id, link.address, link.label) && interactive) SDL_OpenURL(link.address.c_str());
+    if (link_item(origin, x, link.id, link.address, link.label) && runs.interactive) SDL_OpenURL(link.address.c_str());
   }
   if (x > 0) {
     ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + px(28)));
@@ -66,15 +67,15 @@ void App::library_links() {
   }
 }
 
-void App::open_details(size_t game) {
-  if (game >= slots.size()) return;
-  open_to(game);
-  const int count = page_count();
+void open_details(LibraryOrder& listing, PageState& ui, size_t game) {
+  if (game >= listing.settings().count()) return;
+  listing.open_to(game);
+  const int count = listing.page_count();
   for (int i = 0; i < count; ++i) {
     size_t shown = 0;
-    if (own_page(i, &shown) == Page::title && shown == game) {
-      page = i;
-      scroll_to_top = true;
+    if (listing.own_page(i, &shown) == Page::title && shown == game) {
+      ui.page = i;
+      ui.scroll_to_top = true;
       return;
     }
   }

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/app/play_directly.h"
 #include "launcher/library/grid_logic.h"
+#include "launcher/pages/library_links.h"
 #include "launcher/ui/dropdown.h"
 #include "launcher/ui/key_chips.h"
 #include "launcher/ui/theme.h"
@@ -31,27 +31,31 @@ void note_focus(bool& focus) {
 // The position of the version the player picked for the file, else the check's default.
 // The Features page's position: in the library layout it follows the library page and, when the
 // library has one, the online page.
-int features_page_place(const App& app) {
-  if (!app.library) return app.place_of(Page::features);
-  for (int i = 0; i < app.fixed_pages(); ++i) {
-    if (app.own_page(i, nullptr) == Page::features) return i;
+int features_page_place(const LibraryOrder& listing) {
+  if (!listing.settings().library()) return listing.place_of(Page::features);
+  for (int i = 0; i < listing.fixed_pages(); ++i) {
+    if (listing.own_page(i, nullptr) == Page::features) return i;
   }
   return 0;
 }
 
 }  // namespace
 
-std::string pane_file_state(const App& app, size_t game, const FileCheck& check, bool checking) {
-  const App::Slot& slot = *app.slots[game];
+std::string pane_file_state(const GameFiles& files, size_t game, const FileCheck& check, bool checking) {
+  const Slot& slot = files.settings().slot(game);
   if (checking) return recomp::i18n::Tr("Checking…");
   if (slot.file.empty()) return slot.description->file_missing ? recomp::i18n::Tr(slot.description->file_missing) : "";
-  return recomp::i18n::Tr(app.file_message(game, check).c_str());
+  return recomp::i18n::Tr(files.file_message(game, check).c_str());
 }
 
-void App::library_pane(size_t game, float width, float height) {
-  if (game >= slots.size()) return;
+void library_pane(const PaneParts& parts, size_t game, float width, float height) {
+  GameFiles& files = parts.files;
+  LibraryOrder& listing = parts.listing;
+  GameSettings& settings = files.settings();
+  recomp::Ini& ini = settings.ini;
+  if (game >= settings.slots.size()) return;
   const ui::Palette& p = *ui::palette();
-  Slot& slot = *slots[game];
+  Slot& slot = *settings.slots[game];
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->AddRectFilled(at, ImVec2(at.x + width, at.y + height), p.card, px(14));
@@ -66,7 +70,7 @@ void App::library_pane(size_t game, float width, float height) {
   FileCheck check;
   std::string file;
   {
-    std::lock_guard<std::mutex> lock(result_mutex);
+    std::lock_guard<std::mutex> lock(files.result_mutex);
     check = slot.check;
     file = slot.file;
   }
@@ -83,12 +87,12 @@ void App::library_pane(size_t game, float width, float height) {
     ui::gap(4);
     ui::text(facts.c_str(), ui::Font::regular, 12.5f, p.text_secondary, wrap);
   }
-  const long base = mod_base(game);
-  const bool fold = fold_versions();
+  const long base = listing.mod_base(game);
+  const bool fold = listing.fold_versions();
   if (base != -1 && !fold) {
     ui::gap(4);
     const std::string line = recomp::i18n::TrFormat(slot.is_version ? "Version of {}" : "Mod of {}",
-                                                    {slots[static_cast<size_t>(base)]->title});
+                                                    {settings.slots[static_cast<size_t>(base)]->title});
     ui::text(line.c_str(), ui::Font::regular, 12.5f, p.text_secondary, wrap);
   }
   if (!slot.author.empty()) {
@@ -97,14 +101,14 @@ void App::library_pane(size_t game, float width, float height) {
   }
   // Versions and mods: one choice list when they are folded into the tile, else links to each mod.
   const size_t head = base != -1 ? static_cast<size_t>(base) : game;
-  const std::vector<size_t> head_mods = mods_in_library(head);
+  const std::vector<size_t> head_mods = listing.mods_in_library(head);
   if (fold && !head_mods.empty()) {
     std::vector<size_t> entries{head};
     for (size_t m : head_mods) {
-      if (slots[m]->is_version) entries.push_back(m);
+      if (settings.slots[m]->is_version) entries.push_back(m);
     }
     for (size_t m : head_mods) {
-      if (!slots[m]->is_version) entries.push_back(m);
+      if (!settings.slots[m]->is_version) entries.push_back(m);
     }
     std::vector<std::string> labels;
     int shown_item = 0;
@@ -112,11 +116,11 @@ void App::library_pane(size_t game, float width, float height) {
       const size_t e = entries[i];
       if (e == game) shown_item = static_cast<int>(i);
       if (e == head) {
-        labels.push_back(slots[e]->title);
-      } else if (slots[e]->is_version) {
-        labels.push_back(short_name(e));
+        labels.push_back(settings.slots[e]->title);
+      } else if (settings.slots[e]->is_version) {
+        labels.push_back(listing.short_name(e));
       } else {
-        labels.push_back(recomp::i18n::TrFormat("{} (mod)", {short_name(e)}));
+        labels.push_back(recomp::i18n::TrFormat("{} (mod)", {listing.short_name(e)}));
       }
     }
     ui::gap(12);
@@ -124,21 +128,21 @@ void App::library_pane(size_t game, float width, float height) {
     ui::gap(4);
     int picked = shown_item;
     if (ui::dropdown("##version", labels, &picked, wrap) && picked >= 0 && static_cast<size_t>(picked) < entries.size()) {
-      ini.set("games", "version." + slots[head]->id, slots[entries[static_cast<size_t>(picked)]]->id);
+      ini.set("games", "version." + settings.slots[head]->id, settings.slots[entries[static_cast<size_t>(picked)]]->id);
       save_settings(ini);
-      search_choices.erase(slots[head]->id);
+      listing.search_choices.erase(settings.slots[head]->id);
     }
     note_focus(focus);
   } else {
-    const std::vector<size_t> own_mods = mods_in_library(game);
+    const std::vector<size_t> own_mods = listing.mods_in_library(game);
     if (!own_mods.empty()) {
       ui::gap(8);
       ui::text("Mods", ui::Font::semibold, 11.5f, p.text_secondary);
       for (size_t i = 0; i < own_mods.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         const ImVec2 start = ImGui::GetCursorScreenPos();
-        const std::string label = ui::fit_end(slots[own_mods[i]]->title.c_str(), ui::Font::regular, 12.5f, w - px(8));
-        if (ui::link("##mod", label.c_str(), 12.5f)) library_entry = static_cast<long>(own_mods[i]);
+        const std::string label = ui::fit_end(settings.slots[own_mods[i]]->title.c_str(), ui::Font::regular, 12.5f, w - px(8));
+        if (ui::link("##mod", label.c_str(), 12.5f)) parts.ui.library_entry = static_cast<long>(own_mods[i]);
         note_focus(focus);
         ImGui::PopID();
         ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + px(22)));
@@ -153,10 +157,10 @@ void App::library_pane(size_t game, float width, float height) {
     ui::gap(4);
     std::vector<std::string> labels;
     for (const auto& v : check.versions) labels.push_back(v.name);
-    int picked = static_cast<int>(file_version(game, check));
+    int picked = static_cast<int>(files.file_version(game, check));
     if (ui::dropdown("##file-version", labels, &picked, wrap) && picked >= 0 &&
         static_cast<size_t>(picked) < check.versions.size()) {
-      set_file_version(game, check.versions[static_cast<size_t>(picked)].key);
+      files.set_file_version(game, check.versions[static_cast<size_t>(picked)].key);
     }
     note_focus(focus);
   }
@@ -168,7 +172,7 @@ void App::library_pane(size_t game, float width, float height) {
     const uint32_t dot = set_up ? p.success : !file.empty() ? p.danger : p.text_faint;
     list->AddCircleFilled(ImVec2(line.x + px(4), line.y + px(8)), px(4), dot);
     ImGui::SetCursorScreenPos(ImVec2(line.x + px(16), line.y));
-    ui::text(pane_file_state(*this, game, check, checking).c_str(), ui::Font::regular, 12.5f, p.text_secondary,
+    ui::text(pane_file_state(files, game, check, checking).c_str(), ui::Font::regular, 12.5f, p.text_secondary,
              (w - px(16)) / ui::scale());
     ImGui::SetCursorScreenPos(ImVec2(line.x, ImGui::GetCursorScreenPos().y));
   }
@@ -177,29 +181,29 @@ void App::library_pane(size_t game, float width, float height) {
   const Online& online = slot.description->online;
   if (set_up || running) {
     if (ui::button(running ? "Playing…###pane-play" : "Play###pane-play", ui::Kind::primary, wrap, !running, 50)) {
-      play(game, {}, false);
+      parts.actions.play(game, {}, false);
     }
-    if (pane_focus_request) {
+    if (parts.ui.pane_focus_request) {
       ui::focus_item();
-      pane_focus_request = false;
+      parts.ui.pane_focus_request = false;
     }
     note_focus(focus);
     if (online.host_word) {
       ui::gap(10);
-      const bool elsewhere = online_elsewhere(game) >= 0;
+      const bool elsewhere = settings.online_elsewhere(game) >= 0;
       if (ui::button("Host online##pane-host", ui::Kind::secondary, wrap, !running && !elsewhere, 36)) {
-        play(game, host_arguments(online), false);
+        parts.actions.play(game, parts.host_arguments(online), false);
       }
       note_focus(focus);
     }
   } else {
     if (ui::button("Choose ROM set…##pane-choose", ui::Kind::primary, wrap, !checking, 50)) {
       // The launcher's own chooser serves the mouse too: there is no system dialog to open.
-      open_browser(game, false);
+      files.open_browser(game, false);
     }
-    if (pane_focus_request) {
+    if (parts.ui.pane_focus_request) {
       ui::focus_item();
-      pane_focus_request = false;
+      parts.ui.pane_focus_request = false;
     }
     note_focus(focus);
   }
@@ -211,20 +215,20 @@ void App::library_pane(size_t game, float width, float height) {
   const float x = box.start.x + margin;
   {
     const ImVec2 row = ImGui::GetCursorScreenPos();
-    const bool favourite = favorite(game);
+    const bool favourite = listing.favorite(game);
     draw_star(ImGui::GetWindowDrawList(), favourite ? kFavorite : p.text_secondary, favourite,
               ImVec2(row.x + px(9), row.y + px(19)), px(8));
     ImGui::SetCursorScreenPos(ImVec2(row.x + px(26), row.y + px(8)));
     ui::text("Favorite", ui::Font::regular, 14, p.text);
     ImGui::SetCursorScreenPos(ImVec2(x + r - px(44), row.y));
-    if (ui::toggle("##pane-favorite", favourite)) set_favorite(game, !favourite);
+    if (ui::toggle("##pane-favorite", favourite)) listing.set_favorite(game, !favourite);
     note_focus(focus);
     ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + px(40)));
   }
-  const int k = covers_to_choose(*slots[head]);
+  const int k = parts.covers_to_choose(*settings.slots[head]);
   if (k > 1) {
     const ImVec2 row = ImGui::GetCursorScreenPos();
-    const int cur = cover_choice(slots[head]->id);
+    const int cur = listing.cover_choice(settings.slots[head]->id);
     const int m = std::min(k - 1, cur);
     ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + px(8)));
     ui::text("Cover", ui::Font::regular, 14, p.text);
@@ -240,18 +244,18 @@ void App::library_pane(size_t game, float width, float height) {
     if (ui::button(">##cover-next", ui::Kind::secondary, 48, true, 32)) pick = (m + 1) % k;
     note_focus(focus);
     if (pick >= 0) {
-      ini.set("covers", slots[head]->id, std::to_string(pick + 1));
+      ini.set("covers", settings.slots[head]->id, std::to_string(pick + 1));
       save_settings(ini);
-      look_again();
+      parts.look_again();
     }
     ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + px(40)));
   }
   for (const Toggle& toggle : slot.description->toggles) {
-    if (!toggle.global) pane_toggle_row(*this, game, r, focus, toggle);
+    if (!toggle.global) pane_toggle_row(settings, game, r, focus, toggle);
   }
   ImGui::SetCursorScreenPos(ImVec2(x, ImGui::GetCursorScreenPos().y + px(4)));
   if (ui::button("ROM set, board and more##pane-details", ui::Kind::secondary, r / ui::scale(), true, 36)) {
-    open_details(game);
+    open_details(listing, parts.ui, game);
     ui::focus_next_item();
   }
   note_focus(focus);
@@ -265,9 +269,9 @@ void App::library_pane(size_t game, float width, float height) {
   }
   if (!everywhere.empty()) {
     int n = 0;
-    for (size_t i = 0; i < slots.size(); ++i) n += slots[i]->has_program() && shown(i) ? 1 : 0;
+    for (size_t i = 0; i < settings.slots.size(); ++i) n += settings.slots[i]->has_program() && listing.shown(i) ? 1 : 0;
     PaneBox all = pane_box_header("EVERY GAME", p.accent, true, margin);
-    for (const Toggle* toggle : everywhere) pane_toggle_row(*this, game, r, focus, *toggle);
+    for (const Toggle* toggle : everywhere) pane_toggle_row(settings, game, r, focus, *toggle);
     const ImVec2 row = ImGui::GetCursorScreenPos();
     const std::string changes = recomp::i18n::TrFormat("Changes all {} games.", {std::to_string(n)});
     ui::text(changes.c_str(), ui::Font::regular, 12.5f, p.text_secondary, 0.55f * r / ui::scale());
@@ -275,8 +279,8 @@ void App::library_pane(size_t game, float width, float height) {
     const float link_w = ui::text_size("More in Settings", ui::Font::regular, 12.5f).x + px(4);
     ImGui::SetCursorScreenPos(ImVec2(x + r - link_w, row.y));
     if (ui::link("##pane-settings", "More in Settings", 12.5f)) {
-      page = features_page_place(*this);
-      if (ui::gamepad_in_use()) tab_focus = true;
+      parts.ui.page = features_page_place(listing);
+      if (ui::gamepad_in_use()) parts.ui.tab_focus = true;
     }
     note_focus(focus);
     const float link_bottom = ImGui::GetItemRectMax().y;
@@ -298,7 +302,7 @@ void App::library_pane(size_t game, float width, float height) {
   }
 
   ImGui::EndGroup();
-  pane_focus = focus;
+  parts.ui.pane_focus = focus;
 }
 
 }  // namespace launcher

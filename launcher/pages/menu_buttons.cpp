@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "launcher/app/app.h"
+#include "launcher/app/game_settings.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/app/environment.h"
 #include "launcher/pages/card.h"
@@ -40,7 +40,8 @@ void use_menu_settings(const recomp::Ini& ini) {
   set_variable("RECOMP_MENU_CONFIRM", menu_confirm_east(ini) ? "east" : "south");
 }
 
-void App::menu_buttons_card(float width) {
+void menu_buttons_card(GameSettings& settings, float width) {
+  recomp::Ini& ini = settings.ini;
   card_heading("IN-GAME MENU", 0);
   Card card = open_card(width, false);
   bool changed = false;

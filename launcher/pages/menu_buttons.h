@@ -17,4 +17,8 @@ bool menu_confirm_east(const recomp::Ini& ini);
 // Exports RECOMP_MENU_BUTTON, RECOMP_MENU_TABS and RECOMP_MENU_CONFIRM from the three settings.
 void use_menu_settings(const recomp::Ini& ini);
 
+class GameSettings;
+// The controllers page's IN-GAME MENU card, each change stored in launcher.ini at once.
+void menu_buttons_card(GameSettings& settings, float width);
+
 }  // namespace launcher

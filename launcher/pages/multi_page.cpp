@@ -28,30 +28,30 @@ const std::vector<std::string>& order_items() {
 }
 
 // Whether a setting is offered: it names no other setting of the mode, or that one has its value.
-bool setting_shown(const App& app, size_t mode, const MultiSetting& setting) {
+bool setting_shown(const GameRuns& runs, size_t mode, const MultiSetting& setting) {
   if (setting.shown_if.empty()) return true;
-  const std::vector<MultiSetting>& all = app.library->multi_modes[mode].settings;
+  const std::vector<MultiSetting>& all = runs.settings().library()->multi_modes[mode].settings;
   for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i].key == setting.shown_if) return app.multi_value(mode, i) == setting.shown_value;
+    if (all[i].key == setting.shown_if) return runs.multi_value(mode, i) == setting.shown_value;
   }
   return true;
 }
 
-void save_choice(App& app, const std::string& section, const std::string& key, const std::string& value) {
-  app.ini.set(section, key, value);
-  save_settings(app.ini);
+void save_choice(GameSettings& settings, const std::string& section, const std::string& key, const std::string& value) {
+  settings.ini.set(section, key, value);
+  save_settings(settings.ini);
 }
 
 }  // namespace
 
-std::string multi_note(const App& app) {
-  if (app.multi_mode < 0 || app.multi_queue.empty()) return {};
-  const size_t n = app.multi_queue.size();
-  const std::string& title = app.slots[app.multi_queue[app.multi_position]]->title;
+std::string multi_note(const GameRuns& runs) {
+  if (runs.multi_mode < 0 || runs.multi_queue.empty()) return {};
+  const size_t n = runs.multi_queue.size();
+  const std::string& title = runs.settings().slot(runs.multi_queue[runs.multi_position]).title;
   std::string note =
-      recomp::i18n::TrFormat("{}: game {} of {}", {title, std::to_string(app.multi_position + 1), std::to_string(n)});
-  if (static_cast<size_t>(app.multi_started) > n) {
-    const size_t round = static_cast<size_t>(app.multi_started - 1) / n + 1;
+      recomp::i18n::TrFormat("{}: game {} of {}", {title, std::to_string(runs.multi_position + 1), std::to_string(n)});
+  if (static_cast<size_t>(runs.multi_started) > n) {
+    const size_t round = static_cast<size_t>(runs.multi_started - 1) / n + 1;
     note += recomp::i18n::TrFormat(" (round {})", {std::to_string(round)});
   }
   note += recomp::i18n::Tr(". Quit the game (its menu's Quit game, or close its window) to stop, or stop after this game.");
@@ -70,7 +70,7 @@ float keycaps_offset(const std::vector<std::string>& keys) {
   return std::max(px(kKeysWidth) - total, 0.0f);
 }
 
-void App::multi_buttons(const Card& card, const MultiMode& mode, bool divider_first) {
+void multi_buttons(const Card& card, const MultiMode& mode, bool divider_first) {
   for (size_t i = 0; i < mode.help.size(); ++i) {
     const MultiHelp& help = mode.help[i];
     setting_row(card, i == 0 && !divider_first, help.label.c_str(), help.note.c_str(), kKeysWidth, 24, [&](ImVec2 at) {
@@ -84,7 +84,9 @@ void App::multi_buttons(const Card& card, const MultiMode& mode, bool divider_fi
   }
 }
 
-void App::multi_card(size_t index, float width) {
+void multi_card(GameRuns& runs, size_t index, float width) {
+  GameSettings& settings = runs.settings();
+  const Library* library = settings.library();
   const ui::Palette& p = *ui::palette();
   const MultiMode& mode = library->multi_modes[index];
   const std::string section = "multi." + mode.key;
@@ -98,21 +100,21 @@ void App::multi_card(size_t index, float width) {
   bool first = true;
   for (size_t i = 0; i < mode.settings.size(); ++i) {
     const MultiSetting& setting = mode.settings[i];
-    if (!setting_shown(*this, index, setting)) continue;
+    if (!setting_shown(runs, index, setting)) continue;
     ImGui::PushID(setting.key.c_str());
-    int value = multi_value(index, i);
+    int value = runs.multi_value(index, i);
     setting_row(options, first, setting.label.c_str(), setting.note.c_str(), 190, 36, [&](ImVec2) {
-      if (ui::dropdown("##choice", setting.choices, &value, 190)) save_choice(*this, section, setting.key, std::to_string(value));
+      if (ui::dropdown("##choice", setting.choices, &value, 190)) save_choice(settings, section, setting.key, std::to_string(value));
     });
     ImGui::PopID();
     first = false;
   }
-  int shuffled = multi_shuffled(index) ? 1 : 0;
+  int shuffled = runs.multi_shuffled(index) ? 1 : 0;
   setting_row(options, first, "Order of the games",
               "As the games are in the sidebar (drag them there to change it), or shuffled, anew each time round.", 190,
               36, [&](ImVec2) {
                 if (ui::dropdown("##order", order_items(), &shuffled, 190)) {
-                  save_choice(*this, section, "order", shuffled == 1 ? "1" : "0");
+                  save_choice(settings, section, "order", shuffled == 1 ? "1" : "0");
                 }
               });
   end_card(options);
@@ -125,7 +127,7 @@ void App::multi_card(size_t index, float width) {
   }
 
   card_heading("GAMES", 24);
-  const std::vector<size_t> games = multi_games(index);
+  const std::vector<size_t> games = runs.multi_games(index);
   bool any_on = false;
   if (games.empty()) {
     ui::text("None of your games has it yet: choose the ROM set of a game that does on the Games page.",
@@ -134,25 +136,26 @@ void App::multi_card(size_t index, float width) {
     Card list = open_card(px(width), false);
     for (size_t k = 0; k < games.size(); ++k) {
       const size_t game = games[k];
-      const bool on = multi_chosen(index, game);
+      const bool on = runs.multi_chosen(index, game);
       any_on = any_on || on;
-      ImGui::PushID(slots[game]->id.c_str());
-      setting_row(list, k == 0, slots[game]->title.c_str(), nullptr, 42, 24, [&](ImVec2) {
-        if (ui::toggle("##on", on)) set_multi_chosen(index, game, !on);
+      ImGui::PushID(runs.settings().slots[game]->id.c_str());
+      setting_row(list, k == 0, runs.settings().slots[game]->title.c_str(), nullptr, 42, 24, [&](ImVec2) {
+        if (ui::toggle("##on", on)) runs.set_multi_chosen(index, game, !on);
       });
       ImGui::PopID();
     }
     end_card(list);
   }
   ui::gap(20);
-  const bool current = multi_mode == static_cast<int>(index);
-  if (ui::button(current ? "Playing…###start" : "Start###start", ui::Kind::primary, 200, multi_mode < 0 && any_on, 48)) {
-    start_multi(index);
+  const bool current = runs.multi_mode == static_cast<int>(index);
+  if (ui::button(current ? "Playing…###start" : "Start###start", ui::Kind::primary, 200, runs.multi_mode < 0 && any_on, 48)) {
+    runs.start_multi(index);
   }
   ui::gap(36);
 }
 
-void App::multi_page(float width) {
+void multi_page(GameRuns& runs, float width) {
+  const Library* library = runs.settings().library();
   const ui::Palette& p = *ui::palette();
   ui::text("Multi game", ui::Font::semibold, 28, p.text);
   if (library && !library->multi_intro.empty()) {
@@ -161,21 +164,21 @@ void App::multi_page(float width) {
   }
   ui::gap(26);
   if (!library) return;
-  if (multi_mode < 0) {
-    if (!multi_message.empty()) {
-      ui::text(multi_message.c_str(), ui::Font::regular, 12.5f, p.text_secondary, width);
+  if (runs.multi_mode < 0) {
+    if (!runs.multi_message.empty()) {
+      ui::text(runs.multi_message.c_str(), ui::Font::regular, 12.5f, p.text_secondary, width);
       ui::gap(20);
     }
   } else {
-    const MultiMode& mode = library->multi_modes[static_cast<size_t>(multi_mode)];
+    const MultiMode& mode = library->multi_modes[static_cast<size_t>(runs.multi_mode)];
     card_heading("NOW PLAYING", 0);
     Card card = open_card(px(width), false);
-    const std::string note = multi_note(*this);
+    const std::string note = multi_note(runs);
     setting_row(card, true, mode.label.c_str(), note.c_str(), 200, 36, [&](ImVec2) {
       if (ui::button("Stop after this game", ui::Kind::secondary, 200, true, 36)) {
-        multi_message = recomp::i18n::TrFormat("Stopped: {} is the last.",
-                                               {slots[multi_queue[multi_position]]->title});
-        multi_mode = -1;
+        runs.multi_message = recomp::i18n::TrFormat("Stopped: {} is the last.",
+                                               {runs.settings().slots[runs.multi_queue[runs.multi_position]]->title});
+        runs.multi_mode = -1;
       }
     });
     multi_buttons(card, mode, true);
@@ -184,7 +187,7 @@ void App::multi_page(float width) {
   }
   for (size_t i = 0; i < library->multi_modes.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    multi_card(i, width);
+    multi_card(runs, i, width);
     ImGui::PopID();
   }
 }

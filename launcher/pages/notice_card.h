@@ -8,12 +8,15 @@
 
 namespace launcher {
 
-class App;
+class LibraryOrder;
+struct PageState;
 
 // The tab position of the one-game layout that shows the own page named page (the last such
 // position when several do), or -1.
-int notice_target(const App& app, const std::string& page);
+int notice_target(const LibraryOrder& listing, const std::string& page);
 // The card's button when shown: a press makes target the current tab.
-void notice_button(bool shown, const Notice& notice, App& app, int target);
+void notice_button(bool shown, const Notice& notice, PageState& ui, int target);
+// The card of the first game's notice, when its description gives one with a title.
+void notice_card(const LibraryOrder& listing, PageState& ui, float width);
 
 }  // namespace launcher

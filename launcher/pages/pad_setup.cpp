@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "launcher/app/app.h"
+#include "launcher/app/controllers.h"
 #include "launcher/pages/menu_buttons.h"
 #include "launcher/pages/pad_mappings.h"
 #include "launcher/ui/animation.h"
@@ -170,17 +170,17 @@ bool pad_setup_capture(PadCapture& capture, const sdl::Event& event) {
   return true;
 }
 
-void App::load_pad_mappings() {
-  std::vector<std::filesystem::path> folders{launcher_folder, data_home};
+void Controllers::load_pad_mappings() {
+  std::vector<std::filesystem::path> folders{launcher_folder_, data_home_};
   load_mapping_files(folders);
   for (sdl::JoystickId id : sdl::Joysticks()) add_generic_mapping(id);
 }
 
-bool App::has_saved_pad_mapping(sdl::JoystickId pad) const {
-  return mapping_text_has_line(read_mapping_file(data_home), sdl::JoystickGuidText(pad), sdl::Platform());
+bool Controllers::has_saved_pad_mapping(sdl::JoystickId pad) const {
+  return mapping_text_has_line(read_mapping_file(data_home_), sdl::JoystickGuidText(pad), sdl::Platform());
 }
 
-void App::begin_pad_setup(sdl::JoystickId pad) {
+void Controllers::begin_pad_setup(sdl::JoystickId pad) {
   sdl::Joystick* joystick = sdl::OpenJoystick(pad);
   if (!joystick) return;
   const std::string guid = sdl::JoystickGuidText(pad);
@@ -199,20 +199,20 @@ void App::begin_pad_setup(sdl::JoystickId pad) {
   test_pad = 0;
 }
 
-void App::cancel_pad_setup() {
+void Controllers::cancel_pad_setup() {
   pad_setup_active = false;
   hold_navigation = true;
   pad_setup_message_pad = pad_capture.pad;
   pad_setup_message = kCancelled;
 }
 
-void App::skip_pad_step() {
+void Controllers::skip_pad_step() {
   if (pad_capture.step <= recomp::kPadElements - 1) pad_capture.step += 1;
   pad_step_since = ticks();
   if (pad_capture.step >= recomp::kPadElements) end_pad_setup(true);
 }
 
-void App::end_pad_setup(bool save) {
+void Controllers::end_pad_setup(bool save) {
   pad_setup_active = false;
   hold_navigation = true;
   pad_setup_message_pad = pad_capture.pad;
@@ -234,14 +234,14 @@ void App::end_pad_setup(bool save) {
     pad_setup_message = "That layout could not be used.";
     return;
   }
-  pad_setup_message = save_pad_mapping(data_home, guid, platform, line)
+  pad_setup_message = save_pad_mapping(data_home_, guid, platform, line)
                           ? "Saved: every game uses this layout from now on."
                           : "In use now, but it could not be saved.";
 }
 
-void App::reset_pad_setup(sdl::JoystickId pad) {
+void Controllers::reset_pad_setup(sdl::JoystickId pad) {
   const std::string guid = sdl::JoystickGuidText(pad);
-  save_pad_mapping(data_home, guid, sdl::Platform(), "");
+  save_pad_mapping(data_home_, guid, sdl::Platform(), "");
   auto found = default_mappings.find(guid);
   const std::string line = found != default_mappings.end() ? found->second : joystick_mapping(pad);
   if (!line.empty()) sdl::AddGamepadMapping(line);
@@ -249,7 +249,7 @@ void App::reset_pad_setup(sdl::JoystickId pad) {
   pad_setup_message_pad = pad;
 }
 
-bool App::pad_setup_event(const sdl::Event& event) {
+bool Controllers::pad_setup_event(const sdl::Event& event) {
   if (event.type == sdl::kEventKeyDown || event.type == sdl::kEventKeyUp) {
     const SDL_Scancode code = event.key.scancode;
     if (code != SDL_SCANCODE_ESCAPE && code != SDL_SCANCODE_SPACE) return false;
@@ -278,10 +278,10 @@ bool App::pad_setup_event(const sdl::Event& event) {
   return true;
 }
 
-void App::pad_test_frame() {
+void Controllers::pad_test_frame() {
   const uint64_t now = ticks();
   if (test_pad != 0) {
-    const bool swap = menu_confirm_east(ini);
+    const bool swap = menu_confirm_east(settings_.ini);
     const int stop_button = swap ? sdl::kGamepadButtonSouth : sdl::kGamepadButtonEast;
     sdl::Gamepad* pad = nullptr;
     for (size_t i = 0; i < opened_pads.size(); ++i) {

@@ -31,34 +31,35 @@ void note_line(const std::string& text, uint32_t color, float width, float space
 
 }  // namespace
 
-bool play_enabled(const App& app, size_t index) {
-  const App::Slot& slot = *app.slots[index];
+bool play_enabled(const GameFiles& files, size_t index) {
+  const GameSettings& settings = files.settings();
+  const Slot& slot = settings.slot(index);
   int state;
   {
-    std::lock_guard<std::mutex> lock(app.result_mutex);
+    std::lock_guard<std::mutex> lock(files.result_mutex);
     state = slot.check.state;
   }
   if (!slot.has_program() || state == 2 || slot.checking.load() || slot.process.running()) return false;
-  return app.library || !app.any_running();
+  return settings.library() || !settings.any_running();
 }
 
-bool App::play_button(size_t index, float width) {
-  Slot& slot = *slots[index];
+bool play_button(const PlayParts& parts, size_t index, float width) {
+  const Slot& slot = parts.files.settings().slot(index);
   const ui::Palette& p = *ui::palette();
-  const bool enabled = play_enabled(*this, index);
+  const bool enabled = play_enabled(parts.files, index);
   const bool running = slot.process.running();
   if (ui::button(running ? "Playing…###play" : "Play###play", ui::Kind::primary, 200, enabled, 48)) {
-    play(index, {}, false);
+    parts.actions.play(index, {}, false);
   }
   // The item that had the focus when the launcher first showed it hands it to Play once Play can
   // be pressed, so a gamepad player starts on it unless they moved away first.
-  if (start_item != 0) {
+  if (parts.ui.start_item != 0) {
     const ImGuiID focused = GImGui->NavId;
-    if (focused != start_item) {
-      start_item = 0;
+    if (focused != parts.ui.start_item) {
+      parts.ui.start_item = 0;
     } else if (enabled) {
       ui::focus_item();
-      start_item = 0;
+      parts.ui.start_item = 0;
     }
   }
 
@@ -69,18 +70,19 @@ bool App::play_button(size_t index, float width) {
   if (!slot.message.empty()) {
     note_line(slot.message, p.danger, width, 10);
   } else if (!slot.process.running() && slot.process.exit_code() != 0) {
-    stopped_note(index, width);
+    stopped_note(parts, index, width);
   }
   if (!slot.feature_note.empty()) note_line(slot.feature_note, p.danger, width, 10);
   return enabled;
 }
 
-void App::stopped_note(size_t index, float width) {
-  const Slot& slot = *slots[index];
+void stopped_note(const PlayParts& parts, size_t index, float width) {
+  const GameSettings& settings = parts.files.settings();
+  const Slot& slot = settings.slot(index);
   const ui::Palette& p = *ui::palette();
   const int32_t code = slot.process.exit_code();
   ui::gap(10);
-  const std::string name = library ? slot.title : recomp::i18n::Tr("The game");
+  const std::string name = settings.library() ? slot.title : recomp::i18n::Tr("The game");
   note_line(exit_summary(name, code, slot.stopped_reason) + ".", p.danger, width, 0);
   const std::string explanation = exit_explanation(code, slot.stopped_reason);
   if (!explanation.empty()) note_line(explanation, p.text, width, 6);
@@ -93,7 +95,7 @@ void App::stopped_note(size_t index, float width) {
   ui::gap(8);
   const float row_left = ImGui::GetCursorScreenPos().x;
   // Opening a folder or a page reaches outside the launcher: only once the player uses it.
-  if (ui::button("Show the log", ui::Kind::secondary, 150, true, 36) && interactive) {
+  if (ui::button("Show the log", ui::Kind::secondary, 150, true, 36) && parts.runs.interactive) {
     SDL_OpenURL(file_url(fs::path(slot.stopped_log).parent_path().string()).c_str());
   }
   const char* report = "Report on GitHub";
@@ -104,29 +106,32 @@ void App::stopped_note(size_t index, float width) {
   } else {
     ui::gap(8);
   }
-  if (ui::button(report, ui::Kind::secondary, 180, true, 36) && interactive) {
-    const std::string title = library ? slot.title : std::string("Kestrune");
+  if (ui::button(report, ui::Kind::secondary, 180, true, 36) && parts.runs.interactive) {
+    const std::string title = settings.library() ? slot.title : std::string("Kestrune");
     SDL_OpenURL(issue_address(exit_summary(title, code, slot.stopped_reason)).c_str());
   }
   ImGui::PopID();
 }
 
-void App::display_cards(size_t index, float width) {
-  Slot& slot = *slots[index];
+void display_cards(const PlayParts& parts, size_t index, float width) {
+  GameFiles& files = parts.files;
+  GameSettings& settings = files.settings();
+  recomp::Ini& ini = settings.ini;
+  Slot& slot = settings.slot(index);
   const Description& d = *slot.description;
   std::vector<const Toggle*> toggles;
   for (const Toggle& t : d.toggles) {
-    if (!(library && t.global)) toggles.push_back(&t);
+    if (!(settings.library() && t.global)) toggles.push_back(&t);
   }
   if (!toggles.empty()) {
     card_heading("DISPLAY", 24);
     Card card = open_card(width, false);
     bool first = true;
     for (const Toggle* t : toggles) {
-      const bool on = toggle_on(index, *t);
+      const bool on = settings.toggle_on(index, *t);
       const std::string id = std::string("##") + t->key;
       setting_row(card, first, t->label, t->help, 42, 24, [&](ImVec2) {
-        if (ui::toggle(id.c_str(), on)) set_toggle(index, *t, !on);
+        if (ui::toggle(id.c_str(), on)) settings.set_toggle(index, *t, !on);
       });
       first = false;
     }
@@ -140,7 +145,7 @@ void App::display_cards(size_t index, float width) {
   if (d.mute_option) {
     const bool muted = ini.get("audio", "muted") == "1";
     setting_row(card, true, "Muted",
-                library ? "Start the games with no sound. A game's menu switches it back on."
+                settings.library() ? "Start the games with no sound. A game's menu switches it back on."
                         : "Start the game with no sound. The game's menu switches it back on.",
                 42, 24, [&](ImVec2) {
                   if (!ui::toggle("##muted", muted)) return;
@@ -158,14 +163,14 @@ void App::display_cards(size_t index, float width) {
                                     : option.help;
     setting_row(card, first, option.label, note.c_str(), chosen ? 230 : 130, 36, [&](ImVec2) {
       if (chosen) {
-        if (ui::button("Clear", ui::Kind::secondary, 90, true, 36)) set_folder_choice(index, i, "");
+        if (ui::button("Clear", ui::Kind::secondary, 90, true, 36)) files.set_folder_choice(index, i, "");
         ImGui::SameLine(0, ui::px(10));
       }
       // SDL2 offers no system folder dialog: mouse and gamepad both get the launcher's own chooser.
       if (ui::button("Choose…", ui::Kind::secondary, 130, true, 36)) {
-        open_browser(index, true);
-        chooser.option = static_cast<int>(i);
-        if (chosen) list_folder(folder);
+        files.open_browser(index, true);
+        files.chooser.option = static_cast<int>(i);
+        if (chosen) files.list_folder(folder);
       }
     });
     first = false;
@@ -174,8 +179,9 @@ void App::display_cards(size_t index, float width) {
   end_card(card);
 }
 
-void App::play_cards(size_t index, float width, bool can_start) {
-  if (library || !slots[index]->description->online_offered) online_card(index, width, can_start);
+void play_cards(const PlayParts& parts, size_t index, float width, bool can_start) {
+  const GameSettings& settings = parts.files.settings();
+  if (settings.library() || !settings.slot(index).description->online_offered) parts.online_card(index, width, can_start);
   // Steam shortcuts can be added only where Steam's gaming mode runs; this platform's answer is no,
   // so the STEAM card is never drawn here.
 }

@@ -1,15 +1,34 @@
 // The parts of the game page that start the game and set how it starts: the Play button with the
 // notes under it, the stopped note after a failed run, the DISPLAY and SOUND cards, and the cards
-// that follow the board card. Drawn as App members (App::play_button, App::stopped_note,
-// App::display_cards, App::play_cards).
+// that follow the board card, each given the page column's width in screen pixels.
 #pragma once
 
-#include "launcher/app/app.h"
+#include <cstddef>
+#include <functional>
+
+#include "launcher/app/game_files.h"
+#include "launcher/app/game_runs.h"
+#include "launcher/app/page_state.h"
+#include "launcher/pages/page_actions.h"
 
 namespace launcher {
 
+// What the play cards draw from; the online card is the online part's.
+struct PlayParts {
+  GameFiles& files;
+  const GameRuns& runs;
+  PageState& ui;
+  const PageActions& actions;
+  std::function<void(size_t slot, float width, bool can_play)> online_card;
+};
+
 // Whether Play can start the slot's game now: its program is there, its disc is not refused or
 // under check, and (one-game layout) no game runs.
-bool play_enabled(const App& app, size_t slot);
+bool play_enabled(const GameFiles& files, size_t slot);
+// True when Play was enabled this frame.
+bool play_button(const PlayParts& parts, size_t slot, float width);
+void stopped_note(const PlayParts& parts, size_t slot, float width);
+void display_cards(const PlayParts& parts, size_t slot, float width);
+void play_cards(const PlayParts& parts, size_t slot, float width, bool can_start);
 
 }  // namespace launcher

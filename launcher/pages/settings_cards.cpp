@@ -8,7 +8,6 @@
 
 #include <imgui.h>
 
-#include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/app/host_services.h"
 #include "launcher/app/language.h"
@@ -23,15 +22,15 @@ namespace fs = std::filesystem;
 namespace launcher {
 namespace {
 
-void set_and_save(App& app, const char* key, const std::string& value) {
-  app.ini.set("launcher", key, value);
-  save_settings(app.ini);
+void set_and_save(const SettingsParts& parts, const char* key, const std::string& value) {
+  parts.settings.ini.set("launcher", key, value);
+  save_settings(parts.settings.ini);
 }
 
-bool on(const App& app, const char* key) { return app.ini.get("launcher", key) == "1"; }
+bool on(const SettingsParts& parts, const char* key) { return parts.settings.ini.get("launcher", key) == "1"; }
 
 // The two power buttons; a press arms one, a second press on the armed one carries it out.
-void power_buttons(App& app, StartupState& state) {
+void power_buttons(const SettingsParts& parts, StartupState& state) {
   const int armed = state.power_armed;
   bool keeps = false;
   struct Button {
@@ -49,7 +48,7 @@ void power_buttons(App& app, StartupState& state) {
     if (armed == b.which && (ImGui::IsItemHovered() || (ImGui::IsItemFocused() && ui::focus_shown()))) keeps = true;
     if (!pressed) continue;
     state.power_armed = armed == b.which ? 0 : b.which;
-    if (armed == b.which && app.interactive) {
+    if (armed == b.which && parts.runs.interactive) {
       state.system_error.clear();
       power(b.request, state.system_error);
     }
@@ -70,10 +69,10 @@ const std::vector<std::string>& language_values() {
   return values;
 }
 
-void language_card(App& app, float width) {
+void language_card(const SettingsParts& parts, float width) {
   card_heading("LANGUAGE", 36);
   Card card = open_card(width, false);
-  const std::string current = app.ini.get("launcher", "language");
+  const std::string current = parts.settings.ini.get("launcher", "language");
   int index = 0;
   for (size_t i = 0; i < language_values().size(); ++i) {
     if (language_values()[i] == current) index = static_cast<int>(i);
@@ -82,14 +81,14 @@ void language_card(App& app, float width) {
               "The launcher's words and the in-game menu's, in every game. The games' own words stay as they are.", 220,
               36, [&](ImVec2) {
                 if (ui::dropdown("##language", language_labels(), &index, 220)) {
-                  set_and_save(app, "language", language_values()[static_cast<size_t>(index)]);
-                  use_language(app.ini);
+                  set_and_save(parts, "language", language_values()[static_cast<size_t>(index)]);
+                  use_language(parts.settings.ini);
                 }
               });
   end_card(card);
 }
 
-void startup_card(App& app, StartupState& state, float width) {
+void startup_card(const SettingsParts& parts, StartupState& state, float width) {
   card_heading("START UP", 36);
   Card card = open_card(width, false);
   bool first = true;
@@ -97,7 +96,7 @@ void startup_card(App& app, StartupState& state, float width) {
     const bool starts = starts_with_computer();
     setting_row(card, first, "Open with the computer", "Opens the launcher when you sign in to the computer.", 42, 24,
                 [&](ImVec2) {
-                  if (ui::toggle("##startup_with_computer", starts) && app.interactive) {
+                  if (ui::toggle("##startup_with_computer", starts) && parts.runs.interactive) {
                     state.system_error.clear();
                     set_starts_with_computer(!starts, state.system_error);
                   }
@@ -105,17 +104,17 @@ void startup_card(App& app, StartupState& state, float width) {
     first = false;
   }
   setting_row(card, first, "Launcher full screen", "Opens the launcher filling the screen.", 42, 24, [&](ImVec2) {
-    const bool full = on(app, "fullscreen");
+    const bool full = on(parts, "fullscreen");
     if (!ui::toggle("##startup_fullscreen", full)) return;
-    set_and_save(app, "fullscreen", full ? "0" : "1");
-    if (app.interactive && app.window) SDL_SetWindowFullscreen(app.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    set_and_save(parts, "fullscreen", full ? "0" : "1");
+    if (parts.runs.interactive && parts.window) SDL_SetWindowFullscreen(parts.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   });
 
   std::vector<std::pair<std::string, std::string>> games{{"None", ""}};
-  if (app.library) {
+  if (parts.settings.library()) {
     games.emplace_back("Random game", "*random");
     games.emplace_back("Random favorite", "*favorite");
-    for (const auto& slot : app.slots) {
+    for (const auto& slot : parts.settings.slots) {
       if (slot->has_program()) games.emplace_back(slot->title, slot->id);
     }
   } else {
@@ -123,19 +122,19 @@ void startup_card(App& app, StartupState& state, float width) {
   }
   std::vector<std::string> labels;
   int chosen = 0;
-  const std::string start = app.ini.get("launcher", "start_game");
+  const std::string start = parts.settings.ini.get("launcher", "start_game");
   for (size_t i = 0; i < games.size(); ++i) {
     labels.push_back(games[i].first);
     if (games[i].second == start) chosen = static_cast<int>(i);
   }
-  setting_row(card, false, app.library ? "Start a game" : "Start the game",
-              app.library ? "Starts it full screen as soon as the launcher opens. Quitting it comes back to the "
+  setting_row(card, false, parts.settings.library() ? "Start a game" : "Start the game",
+              parts.settings.library() ? "Starts it full screen as soon as the launcher opens. Quitting it comes back to the "
                             "launcher. Random favorite: one of the games starred in the Library (any game while none "
                             "is)."
                           : "Starts it full screen as soon as the launcher opens. Quitting it comes back to the launcher.",
               220, 36, [&](ImVec2) {
                 if (ui::dropdown("##startup_game", labels, &chosen, 220)) {
-                  set_and_save(app, "start_game", games[static_cast<size_t>(chosen)].second);
+                  set_and_save(parts, "start_game", games[static_cast<size_t>(chosen)].second);
                 }
               });
 
@@ -143,15 +142,15 @@ void startup_card(App& app, StartupState& state, float width) {
               "Restart and Shut down the computer in the game's menu (its System tab) and here, each asking for a "
               "second press.",
               42, 24, [&](ImVec2) {
-                const bool power_menu = on(app, "power_menu");
+                const bool power_menu = on(parts, "power_menu");
                 if (!ui::toggle("##startup_power", power_menu)) return;
-                set_and_save(app, "power_menu", power_menu ? "0" : "1");
+                set_and_save(parts, "power_menu", power_menu ? "0" : "1");
                 state.power_armed = 0;
               });
-  if (on(app, "power_menu")) {
+  if (on(parts, "power_menu")) {
     setting_row(card, false, "The computer",
                 state.power_armed != 0 ? "Press again to go on, or anything else to stay." : "Quits the launcher too.",
-                352, 36, [&](ImVec2) { power_buttons(app, state); });
+                352, 36, [&](ImVec2) { power_buttons(parts, state); });
   }
   end_card(card);
   if (!state.system_error.empty()) {
@@ -160,13 +159,13 @@ void startup_card(App& app, StartupState& state, float width) {
   }
 }
 
-void files_card(App& app, LogMessage& message, float width) {
-  const fs::path portable = portable_folder(app.launcher_folder);
+void files_card(const SettingsParts& parts, LogMessage& message, float width) {
+  const fs::path portable = portable_folder(parts.launcher_folder);
   const char* home = std::getenv("KESTRUNE_HOME");
   const bool home_set = home && *home;
   const bool is_portable = !home_set && !portable.empty();
-  folder_card(app, "YOUR FILES", is_portable ? portable : app.data_home, is_portable, false, width);
-  if (!app.library && !app.slots.empty()) log_card(app, 0, message, width);
+  folder_card(parts, "YOUR FILES", is_portable ? portable : parts.data_home, is_portable, false, width);
+  if (!parts.settings.library() && !parts.settings.slots.empty()) log_card(parts, 0, message, width);
 }
 
 }  // namespace launcher

@@ -8,7 +8,6 @@
 
 namespace launcher {
 
-class App;
 
 // What the start-up card keeps between frames: which power button is armed (0 none, 1 restart,
 // 2 shut down) and the last failure of the system's start-up item or power request.
@@ -18,10 +17,10 @@ struct StartupState {
 };
 
 // Each takes the page column's width in screen pixels.
-void language_card(App& app, float width);
-void startup_card(App& app, StartupState& state, float width);
+void language_card(const SettingsParts& parts, float width);
+void startup_card(const SettingsParts& parts, StartupState& state, float width);
 // "YOUR FILES" for the data folder shown, then (one-game layout) the game's log card.
-void files_card(App& app, LogMessage& message, float width);
+void files_card(const SettingsParts& parts, LogMessage& message, float width);
 
 // The language choices' labels and stored values, in order.
 const std::vector<std::string>& language_labels();

@@ -23,7 +23,7 @@ void BM_FeaturesPageWhileTyping(benchmark::State& state) {
   launchertest::AppTree tree("bench-features", false);
   tree.games({""});
   auto app = tree.make();
-  launcher::App::Slot& slot = *app->slots[0];
+  launcher::App::Slot& slot = *app->settings.slots[0];
   slot.feature_error.clear();
   slot.features.clear();
   for (int i = 0; i < kFeatures; ++i) {
@@ -41,8 +41,8 @@ void BM_FeaturesPageWhileTyping(benchmark::State& state) {
   double whole = 0;
   for (auto _ : state) {
     letters = letters % typed.size() + 1;
-    std::memcpy(app->feature_search, typed.data(), letters);
-    app->feature_search[letters] = '\0';
+    std::memcpy(app->feature_rows.feature_search, typed.data(), letters);
+    app->feature_rows.feature_search[letters] = '\0';
     double page = 0;
     const auto frame_start = std::chrono::steady_clock::now();
     harness.frame([&] {

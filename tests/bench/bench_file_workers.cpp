@@ -41,11 +41,11 @@ void BM_SearchWhileFramesComeIn(benchmark::State& state) {
     bool searching = true;
     while (searching) {
       const auto start = std::chrono::steady_clock::now();
-      searching = app->finding.load();
+      searching = app->files.finding.load();
       bool handed_over;
       {
-        std::lock_guard<std::mutex> lock(app->result_mutex);
-        handed_over = app->found_ready;
+        std::lock_guard<std::mutex> lock(app->files.result_mutex);
+        handed_over = app->files.found_ready;
       }
       app->take_results();
       benchmark::DoNotOptimize(app->titled());

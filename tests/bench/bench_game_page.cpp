@@ -69,7 +69,7 @@ std::unique_ptr<launcher::App> make_app(testsupport::LauncherHarness& harness) {
   verified.message = "The verified release.";
   const std::string disc = (tree().folder() / "Game 1.chd").string();
   app->use_game_file(0, disc, false, &verified);
-  app->page = 0;
+  app->ui.page = 0;
   return app;
 }
 
@@ -91,7 +91,7 @@ void BM_GamePageFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
   }
   state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
-  state.counters["entries"] = static_cast<double>(app->chooser.entries.size());
+  state.counters["entries"] = static_cast<double>(app->files.chooser.entries.size());
 }
 BENCHMARK(BM_GamePageFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -104,9 +104,9 @@ void BM_ListFolderOf5000(benchmark::State& state) {
   auto app = make_app(harness);
   for (auto _ : state) {
     app->list_folder(tree().folder());
-    benchmark::DoNotOptimize(app->chooser.entries.data());
+    benchmark::DoNotOptimize(app->files.chooser.entries.data());
   }
-  state.counters["entries"] = static_cast<double>(app->chooser.entries.size());
+  state.counters["entries"] = static_cast<double>(app->files.chooser.entries.size());
 }
 BENCHMARK(BM_ListFolderOf5000)->Unit(benchmark::kMillisecond);
 

@@ -49,7 +49,7 @@ void BM_LauncherFrameToRender(benchmark::State& state) {
     return;
   }
   Launcher launcher(harness);
-  launcher.app->page = static_cast<int>(state.range(0));
+  launcher.app->ui.page = static_cast<int>(state.range(0));
   // A first whole frame sets the display size and settles the windows.
   harness.frame([&] { launcher.app->frame(); });
   for (auto _ : state) {
@@ -70,7 +70,7 @@ void BM_LauncherWholeFrame(benchmark::State& state) {
     return;
   }
   Launcher launcher(harness);
-  launcher.app->page = static_cast<int>(state.range(0));
+  launcher.app->ui.page = static_cast<int>(state.range(0));
   for (auto _ : state) harness.frame([&] { launcher.app->frame(); });
 }
 BENCHMARK(BM_LauncherWholeFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

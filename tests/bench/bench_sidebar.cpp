@@ -47,7 +47,7 @@ void BM_SidebarToRender(benchmark::State& state) {
     state.SkipWithError("the library's rows are missing");
     return;
   }
-  app->page = state.range(0) == 0 ? 0 : app->page_count() / 2;
+  app->ui.page = state.range(0) == 0 ? 0 : app->page_count() / 2;
   const float height = static_cast<float>(harness.height());
   harness.frame([&] { app->sidebar(height); });
   for (auto _ : state) {

@@ -56,13 +56,13 @@ launcher::App& TheApp() {
     const char* series[] = {"", "S", "", "S", "", ""};
     const char* bases[] = {"", "", "a", "", "", "m"};
     const char* hardware[] = {"N", "N", "", "A", "A", ""};
-    for (size_t i = 0; i < made->slots.size(); ++i) {
-      made->slots[i]->series = series[i];
-      made->slots[i]->base_id = bases[i];
-      made->slots[i]->hardware = hardware[i];
-      made->slots[i]->released = i % 2 ? "1995" : "";
-      made->slots[i]->file = "/discs/x.cue";
-      made->slots[i]->check.state = i == 4 ? 2 : 0;
+    for (size_t i = 0; i < made->settings.slots.size(); ++i) {
+      made->settings.slots[i]->series = series[i];
+      made->settings.slots[i]->base_id = bases[i];
+      made->settings.slots[i]->hardware = hardware[i];
+      made->settings.slots[i]->released = i % 2 ? "1995" : "";
+      made->settings.slots[i]->file = "/discs/x.cue";
+      made->settings.slots[i]->check.state = i == 4 ? 2 : 0;
     }
     return made;
   }();
@@ -80,25 +80,25 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   launcher::App& app = TheApp();
-  if (FILE* f = std::fopen(app.ini.path().c_str(), "wb")) {
+  if (FILE* f = std::fopen(app.settings.ini.path().c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
   }
-  app.ini.load();
+  app.settings.ini.load();
   app.forget_filters();
   app.load_order();
-  for (size_t i = 0; i < app.slots.size(); ++i) {
+  for (size_t i = 0; i < app.settings.slots.size(); ++i) {
     (void)app.favorite(i);
     (void)app.shown(i);
     (void)app.mods_of(i);
   }
   const auto rows = app.rows();
   const int pages = app.fixed_pages() + static_cast<int>(rows.size()) + 1;
-  app.page = size ? data[0] % pages : 0;
+  app.ui.page = size ? data[0] % pages : 0;
   size_t game = 0;
   for (int i = -1; i <= pages; ++i) (void)app.own_page(i, &game);
   const auto units = app.units();
   if (size > 1 && !units.empty()) app.move_unit(data[1] % units.size(), size > 2 ? data[2] % 5 - 1 : 0);
-  if (size > 3) app.move_game(data[3] % app.slots.size(), size > 4 ? data[4] % 5 - 1 : 0);
+  if (size > 3) app.move_game(data[3] % app.settings.slots.size(), size > 4 ? data[4] % 5 - 1 : 0);
   return 0;
 }

@@ -215,8 +215,8 @@ std::unique_ptr<launcher::App> FakeLibrary::make_app(const std::string& ini_text
 }
 
 long FakeLibrary::index_of(const launcher::App& app, const std::string& id) {
-  for (size_t i = 0; i < app.slots.size(); ++i) {
-    if (app.slots[i]->id == id) return static_cast<long>(i);
+  for (size_t i = 0; i < app.settings.slots.size(); ++i) {
+    if (app.settings.slots[i]->id == id) return static_cast<long>(i);
   }
   return -1;
 }

@@ -12,7 +12,7 @@ namespace {
 
 Strings ids(const launcher::App& app, const std::vector<size_t>& games) {
   Strings out;
-  for (size_t g : games) out.push_back(app.slots[g]->id);
+  for (size_t g : games) out.push_back(app.settings.slots[g]->id);
   return out;
 }
 
@@ -21,15 +21,15 @@ Strings ids(const launcher::App& app, const std::vector<size_t>& games) {
 TEST(fake_library, TheAppTakesItsGamesAndRecord) {
   FakeLibrary fake("fake-library");
   auto app = fake.make_app();
-  ASSERT_EQ(app->slots.size(), 10u);
+  ASSERT_EQ(app->settings.slots.size(), 10u);
   EXPECT_EQ(app->library, &fake.library);
-  const launcher::App::Slot& turbo = *app->slots[2];
+  const launcher::App::Slot& turbo = *app->settings.slots[2];
   EXPECT_EQ(turbo.series, "Storm Fighters");
   EXPECT_EQ(turbo.base_id, "storm2");
   EXPECT_TRUE(turbo.is_version);
-  EXPECT_EQ(app->slots[5]->author, "A fan");
-  EXPECT_FALSE(app->slots[FakeLibrary::index_of(*app, "lost")]->has_program());
-  EXPECT_TRUE(app->slots[FakeLibrary::index_of(*app, "blade")]->has_program());
+  EXPECT_EQ(app->settings.slots[5]->author, "A fan");
+  EXPECT_FALSE(app->settings.slots[FakeLibrary::index_of(*app, "lost")]->has_program());
+  EXPECT_TRUE(app->settings.slots[FakeLibrary::index_of(*app, "blade")]->has_program());
 
   // Set up: every game with its program and a disc the check did not refuse.
   EXPECT_EQ(ids(*app, app->titled()),
@@ -45,7 +45,7 @@ TEST(fake_library, TheAppTakesItsGamesAndRecord) {
   EXPECT_EQ(app->own_page(5, &game), Page::series);
   EXPECT_EQ(game, 0u);
   EXPECT_EQ(app->own_page(6, &game), Page::title);
-  EXPECT_EQ(app->slots[game]->id, "kestrune");
+  EXPECT_EQ(app->settings.slots[game]->id, "kestrune");
 }
 
 TEST(fake_library, ItsTreeHoldsPicturesMatchesAndPrograms) {

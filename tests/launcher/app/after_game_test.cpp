@@ -19,8 +19,8 @@ namespace {
 // Runs one game to its end in the slot and lets the after-game steps see it.
 void run_to_end(launcher::App& app) {
   app.play(0, {}, false);
-  ASSERT_TRUE(app.slots[0]->counted_running) << app.slots[0]->message;
-  launchertest::wait_until_stopped(*app.slots[0]);
+  ASSERT_TRUE(app.settings.slots[0]->counted_running) << app.settings.slots[0]->message;
+  launchertest::wait_until_stopped(*app.settings.slots[0]);
   app.stopped_games_step();
 }
 
@@ -46,7 +46,7 @@ TEST(after_game, SettingsAndTogglesAreTakenBackAndABadEndKeepsItsLog) {
   AppTree tree("after-game-order");
   Variables env(launchertest::quiet_game());
   auto app = tree.make();
-  launcher::App::Slot& slot = *app->slots[0];
+  launcher::App::Slot& slot = *app->settings.slots[0];
   const std::string writes = slot.settings.path().string() + "=[features]\\nspeed = 2\\n\n" +
                              (tree.home() / "launcher.ini").string() + "=[video]\\nfullscreen=1\\n";
   env.set("FAKE_KESTRUNE_WRITE", writes.c_str());
@@ -54,11 +54,11 @@ TEST(after_game, SettingsAndTogglesAreTakenBackAndABadEndKeepsItsLog) {
 
   for (const auto& [code, kept] : {std::pair{"0", false}, std::pair{"3", true}}) {
     env.set("FAKE_KESTRUNE_EXIT", code);
-    app->ini.set("video", "fullscreen", "0");
+    app->settings.ini.set("video", "fullscreen", "0");
     run_to_end(*app);
     EXPECT_FALSE(slot.counted_running) << code;
     EXPECT_EQ(slot.settings.get("features", "speed"), "2") << code;
-    EXPECT_EQ(app->ini.get("video", "fullscreen"), "1") << code;
+    EXPECT_EQ(app->settings.ini.get("video", "fullscreen"), "1") << code;
     EXPECT_EQ(slot.stopped_log.empty(), !kept) << code;
     if (kept) {
       EXPECT_EQ(fs::path(slot.stopped_log).parent_path(), slot.folder / "logs");
@@ -90,13 +90,13 @@ TEST(after_game, PowerRequestOnlyFromAnArmedRunOfAnInteractiveLauncher) {
     bool power_menu, interactive, carried_out;
   } cases[] = {{true, false, false}, {false, true, false}, {true, true, true}};
   for (const auto& c : cases) {
-    app->ini.set("launcher", "power_menu", c.power_menu ? "1" : "0");
-    app->interactive = c.interactive;
+    app->settings.ini.set("launcher", "power_menu", c.power_menu ? "1" : "0");
+    app->runs.interactive = c.interactive;
     run_to_end(*app);
     EXPECT_FALSE(fs::exists(request)) << c.power_menu << c.interactive;
     EXPECT_EQ(tool.calls().empty(), !c.carried_out) << c.power_menu << c.interactive;
   }
   EXPECT_EQ(tool.calls(),
             "-e|tell application \"loginwindow\" to \xC2\xAB" "event aevtrrst\xC2\xBB|\n");
-  EXPECT_TRUE(app->power_message.empty());
+  EXPECT_TRUE(app->runs.power_message.empty());
 }

@@ -149,7 +149,7 @@ class AppTree {
 
   // Waits until no slot's check runs on a worker.
   static void settle(const launcher::App& app) {
-    for (const auto& slot : app.slots) {
+    for (const auto& slot : app.settings.slots) {
       while (slot->checking.load()) std::this_thread::yield();
     }
   }

@@ -31,7 +31,7 @@ TEST(features_load, MissingProgramLeavesAnErrorAndRunsNothing) {
   AppTree tree("app-no-program", false);
   tree.write_features(two_features());
   auto app = tree.make();
-  const launcher::App::Slot& slot = *app->slots[0];
+  const launcher::App::Slot& slot = *app->settings.slots[0];
   EXPECT_FALSE(slot.has_program());
   EXPECT_EQ(slot.feature_error, "The game program wasn't found next to the launcher.");
   EXPECT_TRUE(slot.features.empty());
@@ -42,11 +42,11 @@ TEST(features_load, ListComesFromTheProgramOnceThenFromAFreshRun) {
   AppTree tree("app-features");
   tree.write_features(two_features(), "Some features need a restart.");
   auto app = tree.make();
-  launcher::App::Slot& slot = *app->slots[0];
+  launcher::App::Slot& slot = *app->settings.slots[0];
   EXPECT_TRUE(slot.feature_error.empty());
   EXPECT_EQ(slot.features, two_features());
   EXPECT_EQ(slot.feature_note, "Some features need a restart.");
-  EXPECT_TRUE(app->prefetched[0].empty());
+  EXPECT_FALSE(app->settings.list_waiting(0));
   EXPECT_EQ(read_text(tree.scratch / "record.txt").find("arg\t--list-features"),
             read_text(tree.scratch / "record.txt").rfind("arg\t--list-features"));
 
@@ -60,7 +60,7 @@ TEST(features_load, ListComesFromTheProgramOnceThenFromAFreshRun) {
 TEST(app_object, MissingProgramIsReportedAndTheProgramCheckIsKeptTwoSeconds) {
   AppTree tree("app-program-cache", false);
   auto app = tree.make();
-  const launcher::App::Slot& slot = *app->slots[0];
+  const launcher::App::Slot& slot = *app->settings.slots[0];
   EXPECT_EQ(slot.feature_error, "The game program wasn't found next to the launcher.");
   EXPECT_EQ(slot.program(), tree.bin() / "kestrune");
   EXPECT_FALSE(slot.has_program());
@@ -126,7 +126,7 @@ TEST(app_object, DeletingTheAppWhileACheckBlocksReturnsOnceItSeesTheStopFlag) {
   launchertest::write_text(tree.home() / "launcher.ini", "[game]\ndisc = /games/kestrune.cue\n");
   auto app = tree.make();
   tree.gate.wait_for(1, 0);  // the remembered file's check runs on a worker and waits
-  EXPECT_TRUE(app->slots[0]->checking.load());
+  EXPECT_TRUE(app->settings.slots[0]->checking.load());
   EXPECT_TRUE(app->busy());
   EXPECT_FALSE(app->ready_for_keys());
   app.reset();
@@ -145,25 +145,25 @@ TEST(app_object, ChecksOfTheRememberedFileEndAndTheAppIsReady) {
   EXPECT_FALSE(app->busy());
   EXPECT_TRUE(app->ready_for_keys());
   EXPECT_FALSE(app->navigation_paused());
-  app->hold_navigation = true;
+  app->controls.hold_navigation = true;
   EXPECT_TRUE(app->navigation_paused());
-  std::lock_guard<std::mutex> lock(app->result_mutex);
-  EXPECT_EQ(app->slots[0]->check.state, 0);
-  EXPECT_EQ(app->slots[0]->check.message, "checked /games/kestrune.cue");
-  EXPECT_EQ(app->slots[0]->file, "/games/kestrune.cue");
+  std::lock_guard<std::mutex> lock(app->files.result_mutex);
+  EXPECT_EQ(app->settings.slots[0]->check.state, 0);
+  EXPECT_EQ(app->settings.slots[0]->check.message, "checked /games/kestrune.cue");
+  EXPECT_EQ(app->settings.slots[0]->file, "/games/kestrune.cue");
 }
 
 TEST(app_object, WorkersAreClampedAndTheUpdaterAndFeedAreMade) {
   AppTree tree("app-members");
   auto app = tree.make();
-  EXPECT_GE(app->workers, 2);
-  EXPECT_LE(app->workers, 8);
-  EXPECT_EQ(app->free_places, app->workers);
+  EXPECT_GE(app->files.workers, 2);
+  EXPECT_LE(app->files.workers, 8);
+  EXPECT_EQ(app->files.free_places, app->files.workers);
   ASSERT_TRUE(app->update_feed().updater());
   ASSERT_TRUE(app->update_feed().messages());
   EXPECT_EQ(app->update_feed().messages()->feed_address(), "https://feed.invalid/feed.json");
   EXPECT_EQ(app->update_feed().updater()->status().state, launcher::Updater::State::idle);
-  EXPECT_EQ(app->slots.size(), 1u);
-  EXPECT_EQ(app->order, std::vector<size_t>{0});
-  EXPECT_EQ(app->page, 0);
+  EXPECT_EQ(app->settings.slots.size(), 1u);
+  EXPECT_EQ(app->listing.order, std::vector<size_t>{0});
+  EXPECT_EQ(app->ui.page, 0);
 }

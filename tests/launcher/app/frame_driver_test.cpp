@@ -71,9 +71,9 @@ TEST_F(frame_driver_window, TheWindowShowsTheTitleAndTheFourTabs) {
   for (const char* label : {"Kestrune", "Game", "Online", "Settings", "Controllers"}) {
     EXPECT_TRUE(drawn(label)) << label;
   }
-  app->page = 17;
+  app->ui.page = 17;
   frame();
-  EXPECT_EQ(app->page, 3);  // clamped to the last tab
+  EXPECT_EQ(app->ui.page, 3);  // clamped to the last tab
 }
 
 TEST_F(frame_driver_window, ASearchThatFindsNothingSaysSo) {
@@ -81,11 +81,11 @@ TEST_F(frame_driver_window, ASearchThatFindsNothingSaysSo) {
   const auto empty = tree.scratch / "empty";
   std::filesystem::create_directories(empty);
   app->find_in(empty.string());
-  for (int i = 0; i < 2000 && app->find_note.empty(); ++i) {
+  for (int i = 0; i < 2000 && app->files.find_note.empty(); ++i) {
     frame();
-    if (app->find_note.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (app->files.find_note.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(app->find_note, "None of the games was found there.");
+  EXPECT_EQ(app->files.find_note, "None of the games was found there.");
 }
 
 TEST_F(frame_driver_window, ASearchThatFindsGamesNamesThemAndCounts) {
@@ -106,11 +106,11 @@ TEST_F(frame_driver_window, ASearchThatFindsGamesNamesThemAndCounts) {
   launchertest::write_text(folder / "a.cue", "a");
   launchertest::write_text(folder / "b.cue", "b");
   app->find_in(folder.string());
-  for (int i = 0; i < 2000 && app->find_note.empty(); ++i) {
+  for (int i = 0; i < 2000 && app->files.find_note.empty(); ++i) {
     frame();
-    if (app->find_note.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (app->files.find_note.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(app->find_note, "Found a and b (2 of 3).");
+  EXPECT_EQ(app->files.find_note, "Found a and b (2 of 3).");
   app.reset();
 }
 
@@ -127,8 +127,8 @@ TEST_F(frame_driver_window, TheDefaultFileIsAskedOnceForASlotWithoutAUsableFile)
   launchertest::AppTree::settle(*app);
   frame();
   EXPECT_EQ(asked, 1);
-  std::lock_guard<std::mutex> lock(app->result_mutex);
-  EXPECT_EQ(app->slots[0]->file, usual);
+  std::lock_guard<std::mutex> lock(app->files.result_mutex);
+  EXPECT_EQ(app->settings.slots[0]->file, usual);
 }
 
 }  // namespace

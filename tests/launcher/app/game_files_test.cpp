@@ -25,7 +25,7 @@ TEST(game_files, TheSameFileKeepsItsVersionAndIsCheckedAgain) {
   auto app = tree.make();
   AppTree::settle(*app);
   const std::string resolved = (tree.bin() / "discs" / "kestrune.cue").string();
-  EXPECT_EQ(app->slots[0]->file, resolved);
+  EXPECT_EQ(app->settings.slots[0]->file, resolved);
   EXPECT_EQ(launcher_ini(tree).get("game", "disc_version"), "jp");
   const int checks = tree.quick_checks;
 
@@ -38,7 +38,7 @@ TEST(game_files, TheSameFileKeepsItsVersionAndIsCheckedAgain) {
   EXPECT_EQ(launcher_ini(tree).get("game", "disc"), "/elsewhere/other.chd");
   EXPECT_TRUE(launcher_ini(tree).has("game", "disc_version"));
   EXPECT_EQ(launcher_ini(tree).get("game", "disc_version"), "");
-  EXPECT_EQ(app->slots[0]->check.message, "checked /elsewhere/other.chd");
+  EXPECT_EQ(app->settings.slots[0]->check.message, "checked /elsewhere/other.chd");
 }
 
 TEST(game_files, AGivenCheckIsTakenAndClearingRestoresTheEmptyState) {
@@ -50,11 +50,11 @@ TEST(game_files, AGivenCheckIsTakenAndClearingRestoresTheEmptyState) {
   found.versions = {{"us", "US", "fine"}};
   app->use_game_file(0, "/found/kestrune.chd", false, &found);
   EXPECT_EQ(tree.quick_checks, 0);
-  EXPECT_EQ(app->slots[0]->check.state, 1);
-  EXPECT_EQ(app->slots[0]->check.versions.size(), 1u);
+  EXPECT_EQ(app->settings.slots[0]->check.state, 1);
+  EXPECT_EQ(app->settings.slots[0]->check.versions.size(), 1u);
 
   app->clear_game_file(0);
-  const launcher::App::Slot& slot = *app->slots[0];
+  const launcher::App::Slot& slot = *app->settings.slots[0];
   EXPECT_TRUE(slot.file.empty());
   EXPECT_EQ(slot.check.state, 2);
   EXPECT_TRUE(slot.check.message.empty());
@@ -72,14 +72,14 @@ TEST(game_files, AFoundFileNeverReplacesAUsableChoice) {
   app->use_game_file(0, "/chosen/kestrune.cue", false, nullptr);
   app->set_file_version(0, "us");
   app->adopt_file(0, "/found/kestrune.chd", good);
-  EXPECT_EQ(app->slots[0]->file, "/chosen/kestrune.cue");
+  EXPECT_EQ(app->settings.slots[0]->file, "/chosen/kestrune.cue");
   EXPECT_EQ(launcher_ini(tree).get("game", "disc_version"), "us");
 
   app->use_game_file(0, "/chosen/refused.bad", false, nullptr);
-  ASSERT_EQ(app->slots[0]->check.state, 2);
+  ASSERT_EQ(app->settings.slots[0]->check.state, 2);
   app->adopt_file(0, "/found/kestrune.chd", good);
-  EXPECT_EQ(app->slots[0]->file, "/found/kestrune.chd");
-  EXPECT_EQ(app->slots[0]->check.state, 0);
+  EXPECT_EQ(app->settings.slots[0]->file, "/found/kestrune.chd");
+  EXPECT_EQ(app->settings.slots[0]->check.state, 0);
   EXPECT_EQ(launcher_ini(tree).get("game", "disc"), "/found/kestrune.chd");
   EXPECT_EQ(launcher_ini(tree).get("game", "disc_version"), "");
 }
@@ -127,13 +127,13 @@ TEST(game_files, ChosenFilesAndFoldersAreTakenOverByTheFrame) {
   app->choose_for(0, -1);
   app->choose("/picked/kestrune.cue", false);
   app->take_results();
-  EXPECT_EQ(app->slots[0]->file, "/picked/kestrune.cue");
+  EXPECT_EQ(app->settings.slots[0]->file, "/picked/kestrune.cue");
 
   app->choose_for(0, 0);
   app->choose("/music", true);
   app->take_results();
   EXPECT_EQ(launcher_ini(tree).get("game", "soundtrack"), "/music");
-  EXPECT_EQ(app->option_index, -1);
+  EXPECT_EQ(app->files.option_index, -1);
 
   // A cancelled option dialog leaves the option as it was.
   app->choose_for(0, 0);
@@ -156,19 +156,19 @@ TEST(game_files, SearchNotesWhatWasFound) {
     return out;
   };
   auto app = tree.make();
-  app->slots[0]->title = "Alpha";
-  app->slots[1]->title = "Beta";
+  app->settings.slots[0]->title = "Alpha";
+  app->settings.slots[1]->title = "Beta";
   app->find_in(library.string());
-  while (app->finding.load()) std::this_thread::yield();
+  while (app->files.finding.load()) std::this_thread::yield();
   app->take_results();
-  EXPECT_EQ(app->find_note, "Found Alpha, Beta and c (3 of 3).");
-  EXPECT_EQ(app->slots[2]->file, (library / "a" / "a.cue").string());
+  EXPECT_EQ(app->files.find_note, "Found Alpha, Beta and c (3 of 3).");
+  EXPECT_EQ(app->settings.slots[2]->file, (library / "a" / "a.cue").string());
 
   tree.description.files_in_folder = nullptr;
   app->find_in(library.string());
-  while (app->finding.load()) std::this_thread::yield();
+  while (app->files.finding.load()) std::this_thread::yield();
   app->take_results();
-  EXPECT_EQ(app->find_note, "None of the games was found there.");
+  EXPECT_EQ(app->files.find_note, "None of the games was found there.");
 }
 
 TEST(game_files, TheDefaultFileIsAskedOnceForAGameWithoutAUsableFile) {
@@ -183,6 +183,6 @@ TEST(game_files, TheDefaultFileIsAskedOnceForAGameWithoutAUsableFile) {
   app->take_results();
   app->take_results();
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(app->slots[0]->file, (tree.bin() / "kestrune.cue").string());
+  EXPECT_EQ(app->settings.slots[0]->file, (tree.bin() / "kestrune.cue").string());
   EXPECT_EQ(launcher_ini(tree).get("game", "disc"), (tree.bin() / "kestrune.cue").string());
 }

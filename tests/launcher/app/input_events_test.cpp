@@ -21,7 +21,7 @@ sdl::Event of_type(uint32_t type) {
 TEST(input_events, ADroppedFileBecomesTheDiscAndTheGameTabIsShown) {
   launchertest::AppTree tree("input-drop");
   auto app = tree.make();
-  app->page = 2;
+  app->ui.page = 2;
   const std::string disc = (tree.scratch / "dropped.cue").string();
   launchertest::write_text(disc, "FILE \"dropped.bin\" BINARY\n");
 
@@ -29,19 +29,19 @@ TEST(input_events, ADroppedFileBecomesTheDiscAndTheGameTabIsShown) {
   drop.file = disc;
   EXPECT_TRUE(app->consume(drop));
   launchertest::AppTree::settle(*app);
-  EXPECT_EQ(app->page, app->place_of(launcher::Page::game));
-  std::lock_guard<std::mutex> lock(app->result_mutex);
-  EXPECT_EQ(app->slots[0]->file, disc);
+  EXPECT_EQ(app->ui.page, app->place_of(launcher::Page::game));
+  std::lock_guard<std::mutex> lock(app->files.result_mutex);
+  EXPECT_EQ(app->settings.slots[0]->file, disc);
 }
 
 TEST(input_events, EventsWithoutAFileAreLeftToTheGui) {
   launchertest::AppTree tree("input-pass");
   auto app = tree.make();
-  app->page = 2;
+  app->ui.page = 2;
   EXPECT_FALSE(app->consume(of_type(sdl::kEventDropFile)));  // a drop without a name
   EXPECT_FALSE(app->consume(of_type(sdl::kEventKeyDown)));
   EXPECT_FALSE(app->consume(of_type(sdl::kEventJoystickAdded)));
-  EXPECT_EQ(app->page, 2);
+  EXPECT_EQ(app->ui.page, 2);
 }
 
 TEST(input_events, PlayersInputStampsTheActivityAndOtherEventsDoNot) {
@@ -66,9 +66,9 @@ TEST(input_events, PlayersInputStampsTheActivityAndOtherEventsDoNot) {
 TEST(input_events, AGamepadArrivingAfterTheWatchEndedLeavesNoMark) {
   launchertest::AppTree tree("input-pad");
   auto app = tree.make();
-  app->pad_watch = false;
+  app->ui.pad_watch = false;
   app->consume(of_type(sdl::kEventGamepadAdded));
-  EXPECT_FALSE(app->pad_at_start);
+  EXPECT_FALSE(app->ui.pad_at_start);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ TEST(library_filters, HardwareFilterKeepsOnlyANameAListedGameHas) {
                                 {"c", "", "", "", "", "Nembra"},
                                 {"d", "", "", "", "", ""},
                                 {"gone", "", "", "", "", "Board"}});
-  app->slots[4]->program_name = "absent";
+  app->settings.slots[4]->program_name = "absent";
   tree.now = 200;  // past the kept answer
   EXPECT_EQ(app->hardwares(), (Strings{"Nembra", "Arcade"}));
 
@@ -26,7 +26,7 @@ TEST(library_filters, HardwareFilterKeepsOnlyANameAListedGameHas) {
                {"Board", "", {"a", "b", "c", "d"}},
                {"nembra", "", {"a", "b", "c", "d"}}};
   for (const auto& c : cases) {
-    app->ini.set("games", "hardware", c.stored);
+    app->settings.ini.set("games", "hardware", c.stored);
     app->forget_filters();
     EXPECT_EQ(app->hardware_chosen(), c.chosen) << c.stored;
     EXPECT_EQ(LibraryTree::ids(*app, app->titled()), c.titled) << c.stored;
@@ -37,28 +37,28 @@ TEST(library_filters, InstalledOnlyNeedsALibraryAndAUsableGame) {
   LibraryTree tree("filters-installed");
   launcher::Library library;
   auto app = tree.make_library({{"a"}, {"b"}, {"c"}}, "[games]\ninstalled_only = 1\n", &library);
-  app->slots[0]->file.clear();
-  app->slots[1]->check.state = 2;
-  app->slots[2]->check.state = 2;
+  app->settings.slots[0]->file.clear();
+  app->settings.slots[1]->check.state = 2;
+  app->settings.slots[2]->check.state = 2;
   app->forget_filters();
   EXPECT_FALSE(app->installed_only());  // no usable file: the filter would empty the library
   EXPECT_TRUE(app->shown(0));
 
-  app->slots[2]->check.state = 1;
+  app->settings.slots[2]->check.state = 1;
   app->forget_filters();
   EXPECT_TRUE(app->installed_only());
   EXPECT_FALSE(app->shown(0));
   EXPECT_FALSE(app->shown(1));
   EXPECT_TRUE(app->shown(2));
   // A game being checked stays listed but has no row of its own.
-  app->slots[1]->checking.store(true);
+  app->settings.slots[1]->checking.store(true);
   EXPECT_TRUE(app->shown(1));
   EXPECT_EQ(LibraryTree::ids(*app, app->titled()), Strings{"c"});
-  app->slots[1]->checking.store(false);
+  app->settings.slots[1]->checking.store(false);
 
   LibraryTree plain("filters-installed-plain");
   auto single = plain.make_library({{"a"}, {"b"}}, "[games]\ninstalled_only = 1\n");
-  single->slots[0]->file.clear();
+  single->settings.slots[0]->file.clear();
   EXPECT_FALSE(single->installed_only());
   EXPECT_TRUE(single->shown(0));
 }
@@ -76,7 +76,7 @@ TEST(library_filters, ModsShareTheirBaseGamesFavourite) {
   EXPECT_FALSE(app->favorite(1));
   EXPECT_TRUE(app->favorite(2));
   EXPECT_TRUE(app->favorite(3));
-  app->ini.set("games", "favorites", "base");
+  app->settings.ini.set("games", "favorites", "base");
   EXPECT_TRUE(app->favorite(0));
   EXPECT_TRUE(app->favorite(1));
 }
@@ -92,7 +92,7 @@ TEST(library_filters, TitleAndReleaseOrders) {
   const std::pair<const char*, const char*> sorts[] = {{"name", "name"}, {"released", "released"},
                                                        {"Name", ""}, {"", ""}, {"random", ""}};
   for (const auto& [stored, meant] : sorts) {
-    app->ini.set("games", "sort", stored);
+    app->settings.ini.set("games", "sort", stored);
     EXPECT_EQ(app->sort_by(), meant) << stored;
   }
 }

@@ -35,7 +35,7 @@ class LibraryTree : public AppTree {
     if (!ini_text.empty()) write_text(home() / "launcher.ini", ini_text);
     auto app = make(library);
     for (size_t i = 0; i < lines.size(); ++i) {
-      launcher::App::Slot& slot = *app->slots[i];
+      launcher::App::Slot& slot = *app->settings.slots[i];
       slot.title = lines[i].title.empty() ? lines[i].id : lines[i].title;
       slot.series = lines[i].series;
       slot.base_id = lines[i].base_id;
@@ -51,7 +51,7 @@ class LibraryTree : public AppTree {
 
   static std::vector<std::string> ids(const launcher::App& app, const std::vector<size_t>& games) {
     std::vector<std::string> out;
-    for (size_t g : games) out.push_back(app.slots[g]->id);
+    for (size_t g : games) out.push_back(app.settings.slots[g]->id);
     return out;
   }
 };

@@ -9,7 +9,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-Strings order_ids(const launcher::App& app) { return LibraryTree::ids(app, app.order); }
+Strings order_ids(const launcher::App& app) { return LibraryTree::ids(app, app.listing.order); }
 
 }  // namespace
 
@@ -47,13 +47,13 @@ TEST(library_order, UnitsAndRowsFollowOpenSeriesAndMods) {
   auto shape = [&] {
     std::string out;
     for (const auto& row : app->rows()) {
-      out += app->slots[row.game]->id + (row.series_row ? "S" : "") + (row.indented ? ">" : "") + (row.mod ? "M" : "") + " ";
+      out += app->settings.slots[row.game]->id + (row.series_row ? "S" : "") + (row.indented ? ">" : "") + (row.mod ? "M" : "") + " ";
     }
     return out;
   };
   EXPECT_EQ(shape(), "a s1S ");
-  app->ini.set("games", "open", "Other,Saga");
-  app->ini.set("games", "mods_open", "a");
+  app->settings.ini.set("games", "open", "Other,Saga");
+  app->settings.ini.set("games", "mods_open", "a");
   EXPECT_EQ(shape(), "a m>M s1S s1> s2> ");
 }
 
@@ -112,15 +112,15 @@ TEST(library_order, KeptPageLandsOnTheSameGameOrItsGroup) {
   EXPECT_EQ(game, 2u);
   EXPECT_EQ(app->own_page(fixed + 9, &game), Page::none);
 
-  app->page = fixed + 3;  // s2
+  app->ui.page = fixed + 3;  // s2
   app->move_unit(1, 0);   // the series goes first: s2 is now row 2
-  EXPECT_EQ(app->page, fixed + 2);
+  EXPECT_EQ(app->ui.page, fixed + 2);
   // Closing the series takes s2 out of view: the selection lands on its series row.
-  app->keep_page([&] { app->ini.set("games", "open", ""); });
-  EXPECT_EQ(app->page, fixed + 0);
+  app->keep_page([&] { app->settings.ini.set("games", "open", ""); });
+  EXPECT_EQ(app->ui.page, fixed + 0);
   app->keep_page([&] { app->move_unit(0, 1); });
-  EXPECT_EQ(app->page, fixed + 1);
-  EXPECT_EQ(app->own_page(app->page, &game), Page::series);
+  EXPECT_EQ(app->ui.page, fixed + 1);
+  EXPECT_EQ(app->own_page(app->ui.page, &game), Page::series);
 }
 
 TEST(library_order, OneGameLayoutPages) {

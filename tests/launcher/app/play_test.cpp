@@ -61,7 +61,7 @@ TEST(play, StartRotatesTheLogsSavesTheSettingsAndDropsAStalePowerRequest) {
   AppTree tree("play-start");
   Variables env(launchertest::quiet_game());
   auto app = tree.make();
-  launcher::App::Slot& slot = *app->slots[0];
+  launcher::App::Slot& slot = *app->settings.slots[0];
   const fs::path logs = slot.folder / "logs";
   write_text(logs / "game.log", "newest");
   write_text(logs / "game.1.log", "older");
@@ -115,8 +115,8 @@ TEST(play, RefusalsLeaveTheirTextAndStartNothing) {
     fs::path gate;
     ~Release() { write_text(gate, ""); }
   } release{gate};
-  launcher::App::Slot& first = *app->slots[0];
-  launcher::App::Slot& second = *app->slots[1];
+  launcher::App::Slot& first = *app->settings.slots[0];
+  launcher::App::Slot& second = *app->settings.slots[1];
 
   // The second game hosts a match and runs until the test ends it.
   app->play(1, {"--host", "7846"}, false);
@@ -160,8 +160,8 @@ namespace {
 std::unique_ptr<launcher::App> ready_app(AppTree& tree, const std::string& launcher_ini) {
   write_text(tree.home() / "launcher.ini", launcher_ini);
   auto app = tree.make();
-  app->slots[0]->file = "/discs/kestrune.cue";
-  app->slots[0]->check.state = 0;
+  app->settings.slots[0]->file = "/discs/kestrune.cue";
+  app->settings.slots[0]->check.state = 0;
   return app;
 }
 
@@ -181,15 +181,15 @@ TEST(play, StartUpGameStartsOnceInFullScreenWhenTheWindowIsReady) {
   Variables env(launchertest::quiet_game());
   auto app = ready_app(tree, "[launcher]\nstart_game=1\n[update]\ncheck=0\n[video]\nfullscreen=0\n");
   app->start_game_step();  // not yet interactive
-  EXPECT_FALSE(app->slots[0]->counted_running);
+  EXPECT_FALSE(app->settings.slots[0]->counted_running);
   write_text(launcher::power_request_file(tree.home()), "shutdown");
   app->set_interactive();
   EXPECT_FALSE(fs::exists(launcher::power_request_file(tree.home())));
-  EXPECT_TRUE(app->pending_start);
+  EXPECT_TRUE(app->runs.pending_start);
   app->start_game_step();
-  EXPECT_FALSE(app->pending_start);
-  ASSERT_TRUE(app->slots[0]->counted_running);
-  launchertest::wait_until_stopped(*app->slots[0]);
+  EXPECT_FALSE(app->runs.pending_start);
+  ASSERT_TRUE(app->settings.slots[0]->counted_running);
+  launchertest::wait_until_stopped(*app->settings.slots[0]);
   EXPECT_TRUE(started_full_screen(tree));
   // The update check and the feed stay off with check "0".
   EXPECT_EQ(app->update_feed().updater()->status().state, launcher::Updater::State::idle);
@@ -200,8 +200,8 @@ TEST(play, StartUpGameStartsOnceInFullScreenWhenTheWindowIsReady) {
     auto quiet = ready_app(other, std::string("[launcher]\nstart_game=") + value + "\n[update]\ncheck=0\n");
     quiet->set_interactive();
     quiet->start_game_step();
-    EXPECT_FALSE(quiet->pending_start) << value;
-    EXPECT_FALSE(quiet->slots[0]->counted_running) << value;
+    EXPECT_FALSE(quiet->runs.pending_start) << value;
+    EXPECT_FALSE(quiet->settings.slots[0]->counted_running) << value;
   }
 }
 
@@ -210,17 +210,17 @@ TEST(play, StartUpGameGivesUpAfterFifteenSecondsOfChecking) {
   Variables env(launchertest::quiet_game());
   auto app = ready_app(tree, "[launcher]\nstart_game=1\n[update]\ncheck=0\n");
   app->set_interactive();
-  app->slots[0]->checking = true;
+  app->settings.slots[0]->checking = true;
   app->start_game_step();
   tree.now = tree.now + 14.0;
   app->start_game_step();
-  EXPECT_TRUE(app->pending_start);  // still waiting for the check
+  EXPECT_TRUE(app->runs.pending_start);  // still waiting for the check
   tree.now = tree.now + 1.5;
   app->start_game_step();
-  EXPECT_FALSE(app->pending_start);
-  app->slots[0]->checking = false;
+  EXPECT_FALSE(app->runs.pending_start);
+  app->settings.slots[0]->checking = false;
   app->start_game_step();
-  EXPECT_FALSE(app->slots[0]->counted_running);
+  EXPECT_FALSE(app->settings.slots[0]->counted_running);
   EXPECT_TRUE(launchertest::game_runs(tree.scratch / "record.txt").empty());
 }
 
@@ -236,5 +236,5 @@ TEST(play, InteractiveLauncherChecksForUpdates) {
   app->set_interactive();
   while (app->update_feed().updater()->busy()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_NE(app->update_feed().updater()->status().state, launcher::Updater::State::idle);
-  EXPECT_FALSE(app->pending_start);
+  EXPECT_FALSE(app->runs.pending_start);
 }

@@ -15,7 +15,7 @@ namespace {
 
 Strings unit_firsts(const launcher::App& app) {
   Strings out;
-  for (const auto& unit : app.units()) out.push_back(app.slots[unit.front()]->id);
+  for (const auto& unit : app.units()) out.push_back(app.settings.slots[unit.front()]->id);
   return out;
 }
 
@@ -71,10 +71,10 @@ TEST(sidebar, OneRowCannotBeDragged) {
   bool dragged = false;
   l.drag(row->x + 20, row->y + 10, row->y + 200, [&] {
     l.app->sidebar(static_cast<float>(l.harness.height()));
-    dragged = dragged || l.app->drag_game >= 0;
+    dragged = dragged || l.app->ui.drag_game >= 0;
   });
   EXPECT_FALSE(dragged);
-  EXPECT_EQ(l.app->ini.get("games", "order"), "");
+  EXPECT_EQ(l.app->settings.ini.get("games", "order"), "");
 }
 
 TEST(sidebar, DropsMoveUnitsAndGamesOfASeries) {
@@ -88,11 +88,11 @@ TEST(sidebar, DropsMoveUnitsAndGamesOfASeries) {
   ASSERT_TRUE(blade);
   l.drag(blade->x + 20, blade->y + 10, blade->y + 600, sidebar_of(l));
   EXPECT_EQ(unit_firsts(*l.app), (Strings{"kestrune", "storm", "blade"}));
-  EXPECT_EQ(l.app->ini.get("games", "sort"), "");
-  const std::string order = l.app->ini.get("games", "order");
+  EXPECT_EQ(l.app->settings.ini.get("games", "sort"), "");
+  const std::string order = l.app->settings.ini.get("games", "order");
   EXPECT_NE(order.find("kestrune,kestrune-hd,"), std::string::npos) << order;
   EXPECT_LT(order.find("storm3"), order.find("blade")) << order;
-  EXPECT_EQ(l.app->drag_game, -1);
+  EXPECT_EQ(l.app->ui.drag_game, -1);
 
   // A game of the open series dragged past the series' end stays its last game.
   l.frame(sidebar_of(l));
@@ -112,5 +112,5 @@ TEST(sidebar, TouchScrollingStaysLeftOfThePages) {
   EXPECT_FALSE(l.app->scroll_sidebar(500, 40)) << "right of the sidebar";
   EXPECT_TRUE(l.app->scroll_sidebar(100, 40));
   l.frame(sidebar_of(l));
-  EXPECT_GT(l.app->sidebar_scroll, 0.0f);
+  EXPECT_GT(l.app->ui.sidebar_scroll, 0.0f);
 }

@@ -54,16 +54,16 @@ TEST(toggles, OneCharacterDecidesAnythingElseIsTheDefault) {
   } cases[] = {{"yes", true, false}, {"", true, false}, {"10", true, false}, {"0", false, false},
                {"1", true, true},    {"x", true, false}};
   for (const auto& c : cases) {
-    app->ini.set("video", "high_resolution", c.stored);
-    app->ini.set("video", "widescreen", c.stored);
-    EXPECT_EQ(launcher::toggle_value(app->ini, "video", high), c.high_on) << '"' << c.stored << '"';
+    app->settings.ini.set("video", "high_resolution", c.stored);
+    app->settings.ini.set("video", "widescreen", c.stored);
+    EXPECT_EQ(launcher::toggle_value(app->settings.ini, "video", high), c.high_on) << '"' << c.stored << '"';
     EXPECT_EQ(app->toggle_on(0, high), c.high_on) << '"' << c.stored << '"';
     EXPECT_EQ(app->toggle_on(0, wide), c.wide_on) << '"' << c.stored << '"';
   }
   // Widescreen stored on does not count while high resolution is off.
-  app->ini.set("video", "high_resolution", "0");
-  app->ini.set("video", "widescreen", "1");
-  EXPECT_TRUE(launcher::toggle_value(app->ini, "video", wide));
+  app->settings.ini.set("video", "high_resolution", "0");
+  app->settings.ini.set("video", "widescreen", "1");
+  EXPECT_TRUE(launcher::toggle_value(app->settings.ini, "video", wide));
   EXPECT_FALSE(app->toggle_on(0, wide));
 }
 
@@ -71,8 +71,8 @@ TEST(toggles, NeedsAreWrittenBothWaysAndWhatTheGameWroteSurvives) {
   AppTree tree("toggles-needs");
   auto app = tree.make();
   const std::filesystem::path file = tree.home() / "launcher.ini";
-  app->ini.set("video", "high_resolution", "0");
-  app->ini.set("video", "widescreen", "0");
+  app->settings.ini.set("video", "high_resolution", "0");
+  app->settings.ini.set("video", "widescreen", "0");
 
   app->set_toggle(0, toggle_of(*app, "widescreen"), true);
   recomp::Ini disk(file);
@@ -81,7 +81,7 @@ TEST(toggles, NeedsAreWrittenBothWaysAndWhatTheGameWroteSurvives) {
   EXPECT_EQ(disk.get("video", "high_resolution"), "1");
 
   // Off again, with widescreen turned off first: it is still written "0".
-  app->ini.set("video", "widescreen", "0");
+  app->settings.ini.set("video", "widescreen", "0");
   app->set_toggle(0, toggle_of(*app, "high_resolution"), false);
   disk.load();
   EXPECT_EQ(disk.get("video", "high_resolution"), "0");
@@ -92,13 +92,13 @@ TEST(toggles, NeedsAreWrittenBothWaysAndWhatTheGameWroteSurvives) {
   app->set_toggle(0, toggle_of(*app, "high_resolution"), true);
   disk.load();
   EXPECT_EQ(disk.get("video", "fullscreen"), "1");
-  EXPECT_EQ(app->ini.get("video", "fullscreen"), "1");
+  EXPECT_EQ(app->settings.ini.get("video", "fullscreen"), "1");
   EXPECT_EQ(disk.get("video", "high_resolution"), "1");
 
   // An empty value on disk never replaces the held one.
   write_on_disk(file, "video", "fullscreen", "");
-  EXPECT_FALSE(launcher::reread_toggles(app->ini, app->description->toggles, "video"));
-  EXPECT_EQ(app->ini.get("video", "fullscreen"), "1");
+  EXPECT_FALSE(launcher::reread_toggles(app->settings.ini, app->description->toggles, "video"));
+  EXPECT_EQ(app->settings.ini.get("video", "fullscreen"), "1");
 }
 
 TEST(toggles, FeaturesAndChoicesThePagesList) {
@@ -106,7 +106,7 @@ TEST(toggles, FeaturesAndChoicesThePagesList) {
   tree.write_features({feature("marked", recomp::kFeatureLauncherWide, {"A", "B", "C"}), feature("plain", 0)});
   tree.description.launcher_features_only = true;
   auto app = tree.make();
-  const launcher::App::Slot& slot = *app->slots[0];
+  const launcher::App::Slot& slot = *app->settings.slots[0];
   ASSERT_EQ(slot.features.size(), 2u);
   EXPECT_TRUE(app->in_launcher(slot.features[0]));
   EXPECT_FALSE(app->in_launcher(slot.features[1]));
@@ -123,11 +123,11 @@ TEST(toggles, FeaturesAndChoicesThePagesList) {
   tree.description.hidden_choices = [&](int, const std::string& path) {
     return path.empty() ? std::vector<bool>{false, true, false} : std::vector<bool>{false, true, true};
   };
-  app->slots[0]->file = "/discs/kestrune.cue";
-  app->slots[0]->check.state = 0;
+  app->settings.slots[0]->file = "/discs/kestrune.cue";
+  app->settings.slots[0]->check.state = 0;
   EXPECT_FALSE(app->feature_shown(0, 0));
   EXPECT_EQ(app->hidden_choices(0, 0), std::vector<bool>{});
-  app->slots[0]->check.state = 2;
+  app->settings.slots[0]->check.state = 2;
   EXPECT_TRUE(app->feature_shown(0, 0));
   EXPECT_EQ(app->hidden_choices(0, 0), (std::vector<bool>{false, false, true}));
   EXPECT_EQ(paths, (std::vector<std::string>{"/discs/kestrune.cue", ""}));
@@ -138,7 +138,7 @@ TEST(toggles, SettersSaveTheGamesSettings) {
   tree.write_features(
       {feature("speed", recomp::kFeatureLauncherWide | recomp::kFeatureMenuSubset, {"Normal", "Fast", "Turbo"})});
   auto app = tree.make();
-  launcher::App::Slot& slot = *app->slots[0];
+  launcher::App::Slot& slot = *app->settings.slots[0];
   app->set_feature(0, 0, 2);
   recomp::Ini disk(slot.settings.path());
   disk.load();
@@ -162,32 +162,32 @@ TEST(toggles, OwnControlsListsAGameOnceAndGivesItTheSharedValueBack) {
   const launcher::Library library;
   auto app = tree.make_library({{"one"}, {"two"}}, "", &library);
   app->find_shared();
-  ASSERT_EQ(app->shared.size(), 1u);
+  ASSERT_EQ(app->settings.shared.size(), 1u);
   app->set_shared(0, 1);
-  EXPECT_EQ(recomp::FeatureValues(app->slots[1]->settings, app->slots[1]->features), std::vector<int>{1});
+  EXPECT_EQ(recomp::FeatureValues(app->settings.slots[1]->settings, app->settings.slots[1]->features), std::vector<int>{1});
 
   app->set_own_controls(1, true);
   app->set_own_controls(1, true);
-  EXPECT_EQ(app->ini.get("games", "own_controls"), "two");
+  EXPECT_EQ(app->settings.ini.get("games", "own_controls"), "two");
   EXPECT_TRUE(app->own_controls(1, "pad_style"));
   // Its own value meanwhile; turning own controls off gives it the shared one again.
   app->set_feature(1, 0, 0);
   app->set_own_controls(1, false);
-  EXPECT_EQ(app->ini.get("games", "own_controls"), "");
-  recomp::Ini disk(app->slots[1]->settings.path());
+  EXPECT_EQ(app->settings.ini.get("games", "own_controls"), "");
+  recomp::Ini disk(app->settings.slots[1]->settings.path());
   disk.load();
-  EXPECT_EQ(recomp::FeatureValues(disk, app->slots[1]->features), std::vector<int>{1});
+  EXPECT_EQ(recomp::FeatureValues(disk, app->settings.slots[1]->features), std::vector<int>{1});
 }
 
 TEST(toggles, OnlineBusyNamesTheOtherGame) {
   launchertest::LibraryTree tree("toggles-online-busy");
   auto app = tree.make_library({{"one", "First"}, {"two", "Second"}});
-  app->slots[1]->online_kind = 1;
+  app->settings.slots[1]->online_kind = 1;
   EXPECT_EQ(app->online_busy(1),
             "Second is already hosting a match. A computer hosts one match at a time (a second one is never "
             "reached), so close it first. To play while you wait for someone, host one game with Arcade while "
             "waiting on.");
-  app->slots[1]->online_kind = 2;
+  app->settings.slots[1]->online_kind = 2;
   EXPECT_EQ(app->online_busy(1), "Second is in an online match: close it first.");
   EXPECT_EQ(app->online_elsewhere(0), -1);  // online, but its game does not run
 }

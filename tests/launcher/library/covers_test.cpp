@@ -222,7 +222,7 @@ TEST(covers, TheAutomaticStartWaitsForCoverPictures) {
   auto app = fake.make_app();
   app->covers_step();
   EXPECT_FALSE(app->covers_started);
-  app->ini.set("games", "pictures", "cover");
+  app->settings.ini.set("games", "pictures", "cover");
   EXPECT_TRUE(app->cover_pictures());
   app->covers_step();
   EXPECT_TRUE(app->covers_started);

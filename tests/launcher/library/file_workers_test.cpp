@@ -57,24 +57,24 @@ TEST(file_workers, WithTwoPlacesAThirdCheckWaits) {
   tree.gated = true;
   auto app = tree.make();
   {
-    std::lock_guard<std::mutex> lock(app->worker_mutex);
-    app->free_places = 2;
+    std::lock_guard<std::mutex> lock(app->files.worker_mutex);
+    app->files.free_places = 2;
   }
-  for (size_t i = 0; i < 3; ++i) app->use_game_file(i, "/discs/" + std::to_string(i) + ".cue", true, nullptr);
+  for (size_t i = 0; i < 3; ++i) app->files.use_game_file(i, "/discs/" + std::to_string(i) + ".cue", true, nullptr);
   tree.gate.wait_for(2, 0);
   {
-    std::lock_guard<std::mutex> lock(app->worker_mutex);
-    EXPECT_EQ(app->free_places, 0);
+    std::lock_guard<std::mutex> lock(app->files.worker_mutex);
+    EXPECT_EQ(app->files.free_places, 0);
   }
-  for (const auto& slot : app->slots) EXPECT_TRUE(slot->checking.load());
+  for (const auto& slot : app->settings.slots) EXPECT_TRUE(slot->checking.load());
   tree.gate.pass_one();
   tree.gate.wait_for(2, 1);  // the waiting check took the place given back
   tree.gate.open();
   tree.gate.wait_for(0, 3);
   AppTree::settle(*app);
   EXPECT_EQ(tree.gate.most(), 2);
-  std::lock_guard<std::mutex> lock(app->worker_mutex);
-  EXPECT_EQ(app->free_places, 2);
+  std::lock_guard<std::mutex> lock(app->files.worker_mutex);
+  EXPECT_EQ(app->files.free_places, 2);
 }
 
 TEST(file_workers, ChecksOfChosenFilesTakeNoPlace) {
@@ -83,14 +83,14 @@ TEST(file_workers, ChecksOfChosenFilesTakeNoPlace) {
   tree.gated = true;
   auto app = tree.make();
   {
-    std::lock_guard<std::mutex> lock(app->worker_mutex);
-    app->free_places = 0;
+    std::lock_guard<std::mutex> lock(app->files.worker_mutex);
+    app->files.free_places = 0;
   }
-  app->use_game_file(0, "/discs/chosen.cue", false, nullptr);
+  app->files.use_game_file(0, "/discs/chosen.cue", false, nullptr);
   tree.gate.wait_for(1, 0);
   // A second choice while the check runs does nothing.
-  app->use_game_file(0, "/discs/other.cue", false, nullptr);
-  EXPECT_EQ(app->slots[0]->file, "/discs/chosen.cue");
+  app->files.use_game_file(0, "/discs/other.cue", false, nullptr);
+  EXPECT_EQ(app->settings.slots[0]->file, "/discs/chosen.cue");
   tree.gate.open();
   tree.gate.wait_for(0, 1);
 }
@@ -98,10 +98,10 @@ TEST(file_workers, ChecksOfChosenFilesTakeNoPlace) {
 TEST(file_workers, SearchWithoutFolderCandidatesFindsNothing) {
   AppTree tree("workers-find-none");
   auto app = tree.make();
-  launcher::find_thread(*app, tree.scratch.dir().string(), {{0, &tree.description}});
-  std::lock_guard<std::mutex> lock(app->result_mutex);
-  EXPECT_TRUE(app->found_ready);
-  EXPECT_TRUE(app->found.empty());
+  launcher::find_thread(app->files, tree.scratch.dir().string(), {{0, &tree.description}});
+  std::lock_guard<std::mutex> lock(app->files.result_mutex);
+  EXPECT_TRUE(app->files.found_ready);
+  EXPECT_TRUE(app->files.found.empty());
 }
 
 TEST(file_workers, SearchTakesCandidatesByRankAcrossTheTree) {
@@ -117,11 +117,11 @@ TEST(file_workers, SearchTakesCandidatesByRankAcrossTheTree) {
     return out;
   };
   auto app = tree.make();
-  launcher::find_thread(*app, root.string(), {{0, &tree.description}});
-  std::lock_guard<std::mutex> lock(app->result_mutex);
-  ASSERT_EQ(app->found.size(), 1u);
-  EXPECT_EQ(app->found[0].path, (root / "x" / "second.cue").string());
-  EXPECT_EQ(app->found[0].check.state, 0);
+  launcher::find_thread(app->files, root.string(), {{0, &tree.description}});
+  std::lock_guard<std::mutex> lock(app->files.result_mutex);
+  ASSERT_EQ(app->files.found.size(), 1u);
+  EXPECT_EQ(app->files.found[0].path, (root / "x" / "second.cue").string());
+  EXPECT_EQ(app->files.found[0].check.state, 0);
 }
 
 TEST(file_workers, LookBesideStopsAtTheStopFlagAndStillPublishes) {
@@ -136,15 +136,15 @@ TEST(file_workers, LookBesideStopsAtTheStopFlagAndStillPublishes) {
   launcher::App* seen = app.get();
   // The first check asks the App to stop, so the second game is never looked for.
   tree.description.check = [seen](const std::string& path) {
-    seen->stop.store(true);
+    seen->files.stop.store(true);
     return launchertest::CheckGate::judged(path);
   };
-  launcher::beside_thread(*app, tree.bin(), tree.bin() / "roms", false, {{0, &tree.description}, {1, &tree.description}});
-  std::lock_guard<std::mutex> lock(app->result_mutex);
-  EXPECT_TRUE(app->beside_ready);
-  ASSERT_EQ(app->beside_files.size(), 1u);
-  EXPECT_EQ(app->beside_files[0].slot, 0u);
-  EXPECT_EQ(app->beside_files[0].path, (tree.bin() / "a.cue").string());
+  launcher::beside_thread(app->files, tree.bin(), tree.bin() / "roms", false, {{0, &tree.description}, {1, &tree.description}});
+  std::lock_guard<std::mutex> lock(app->files.result_mutex);
+  EXPECT_TRUE(app->files.beside_ready);
+  ASSERT_EQ(app->files.beside_files.size(), 1u);
+  EXPECT_EQ(app->files.beside_files[0].slot, 0u);
+  EXPECT_EQ(app->files.beside_files[0].path, (tree.bin() / "a.cue").string());
 }
 
 TEST(file_workers, LookBesideRunsOnceAndItsFindsAreAdopted) {
@@ -156,14 +156,14 @@ TEST(file_workers, LookBesideRunsOnceAndItsFindsAreAdopted) {
     return std::vector<std::string>{(folder / "kestrune.cue").string()};
   };
   auto app = tree.make();
-  app->look_beside();
-  EXPECT_TRUE(app->looking_beside.load());
-  app->beside_worker.join();
-  app->take_results();
-  EXPECT_FALSE(app->looking_beside.load());
-  EXPECT_EQ(app->slots[0]->file, (tree.bin() / "roms" / "kestrune.cue").string());
+  app->files.look_beside();
+  EXPECT_TRUE(app->files.looking_beside.load());
+  app->files.beside_worker.join();
+  app->files.take_results();
+  EXPECT_FALSE(app->files.looking_beside.load());
+  EXPECT_EQ(app->settings.slots[0]->file, (tree.bin() / "roms" / "kestrune.cue").string());
   app->clear_game_file(0);
-  app->look_beside();  // one look a launch
-  EXPECT_FALSE(app->looking_beside.load());
-  EXPECT_FALSE(app->beside_worker.joinable());
+  app->files.look_beside();  // one look a launch
+  EXPECT_FALSE(app->files.looking_beside.load());
+  EXPECT_FALSE(app->files.beside_worker.joinable());
 }

@@ -19,11 +19,11 @@ struct Grid {
   size_t at(const std::string& id) const { return static_cast<size_t>(FakeLibrary::index_of(*app, id)); }
   // The ids among `among` that the filters keep.
   std::vector<std::string> kept(const std::string& search, const std::vector<std::string>& among) {
-    app->search_choices.clear();
+    app->listing.search_choices.clear();
     std::vector<std::string> out;
     const std::string lowered = launcher::ascii_lower(search);
     for (const std::string& id : among) {
-      if (launcher::passes_filters(*app, lowered, app->fold_versions(), at(id))) out.push_back(id);
+      if (launcher::passes_filters(app->listing, lowered, app->fold_versions(), at(id))) out.push_back(id);
     }
     return out;
   }
@@ -57,17 +57,17 @@ TEST(grid_logic, SearchTable) {
 TEST(grid_logic, FoldedModMatchKeepsItsBaseTile) {
   Grid grid("grid-folded");
   EXPECT_EQ(grid.kept("a fan", kBases), (std::vector<std::string>{"kestrune"}));
-  ASSERT_EQ(grid.app->search_choices.count("kestrune"), 1u);
-  EXPECT_EQ(grid.app->search_choices["kestrune"], "kestrune-hd");
-  EXPECT_EQ(grid.app->slots[grid.app->tile_choice(grid.at("kestrune"))]->id, "kestrune-hd");
+  ASSERT_EQ(grid.app->listing.search_choices.count("kestrune"), 1u);
+  EXPECT_EQ(grid.app->listing.search_choices["kestrune"], "kestrune-hd");
+  EXPECT_EQ(grid.app->settings.slots[grid.app->tile_choice(grid.at("kestrune"))]->id, "kestrune-hd");
   // The base game's own match records nothing.
   EXPECT_EQ(grid.kept("kestrune", kBases), (std::vector<std::string>{"kestrune"}));
-  EXPECT_TRUE(grid.app->search_choices.empty());
+  EXPECT_TRUE(grid.app->listing.search_choices.empty());
 }
 
 TEST(grid_logic, OnlyAsciiLettersAreFoldedToSmallLetters) {
   Grid grid("grid-accents");
-  grid.app->slots[grid.at("blade")]->title = "\xC3\x89lan Blade";  // "Élan Blade"
+  grid.app->settings.slots[grid.at("blade")]->title = "\xC3\x89lan Blade";  // "Élan Blade"
   EXPECT_EQ(grid.kept("\xC3\xA9lan", kBases), std::vector<std::string>{});  // "élan"
   EXPECT_EQ(grid.kept("\xC3\x89LAN", kBases), (std::vector<std::string>{"blade"}));
 }
@@ -92,20 +92,20 @@ TEST(grid_logic, FilterTable) {
   Grid grid("grid-filters", "[games]\nversions_as_tiles = 1\nfavorites = kestrune\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    grid.app->series_filter = c.series;
-    grid.app->listed_series = c.listed;
-    grid.app->mods_filter = c.mods;
-    grid.app->favorites_filter = c.favorites;
+    grid.app->listing.series_filter = c.series;
+    grid.app->listing.listed_series = c.listed;
+    grid.app->listing.mods_filter = c.mods;
+    grid.app->listing.favorites_filter = c.favorites;
     EXPECT_EQ(grid.kept("", kAll), c.kept);
   }
 }
 
 TEST(grid_logic, OfferedSeriesNeedTwoGames) {
   Grid grid("grid-series");
-  EXPECT_EQ(launcher::offered_series(*grid.app), std::vector<std::string>{"Storm Fighters"});
-  grid.app->slots[grid.at("blade")]->series = "Blade";
-  grid.app->slots[grid.at("rivals")]->series = "Blade";
-  EXPECT_EQ(launcher::offered_series(*grid.app), (std::vector<std::string>{"Storm Fighters", "Blade"}));
+  EXPECT_EQ(launcher::offered_series(grid.app->listing), std::vector<std::string>{"Storm Fighters"});
+  grid.app->settings.slots[grid.at("blade")]->series = "Blade";
+  grid.app->settings.slots[grid.at("rivals")]->series = "Blade";
+  EXPECT_EQ(launcher::offered_series(grid.app->listing), (std::vector<std::string>{"Storm Fighters", "Blade"}));
 }
 
 TEST(grid_logic, ColumnsForEachCardSize) {
@@ -152,14 +152,14 @@ TEST(grid_logic, SortHardwareAndInstalledOnlyActions) {
   Grid grid("grid-actions");
   launcher::App& app = *grid.app;
   app.sort_choice_action(1);
-  EXPECT_EQ(app.ini.get("games", "sort"), "name");
-  EXPECT_EQ(app.slots[app.order.front()]->id, "blade");
+  EXPECT_EQ(app.settings.ini.get("games", "sort"), "name");
+  EXPECT_EQ(app.settings.slots[app.listing.order.front()]->id, "blade");
   app.sort_choice_action(0);
-  EXPECT_EQ(app.ini.get("games", "sort"), "");
+  EXPECT_EQ(app.settings.ini.get("games", "sort"), "");
   const std::vector<std::string> names = app.hardwares();
   ASSERT_EQ(names.size(), 2u);
   app.hardware_choice_action(2, names);
-  EXPECT_EQ(app.ini.get("games", "hardware"), "KV-2 board");
+  EXPECT_EQ(app.settings.ini.get("games", "hardware"), "KV-2 board");
   EXPECT_EQ(app.hardware_chosen(), "KV-2 board");
   EXPECT_FALSE(app.shown(grid.at("storm")));
   EXPECT_NE(grid.lib.launcher_ini().find("hardware=KV-2 board"), std::string::npos) << "saved at once";

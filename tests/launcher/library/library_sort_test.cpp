@@ -16,7 +16,7 @@ using launchertest::FakeLibrary;
 
 std::vector<std::string> ids(const launcher::App& app, const std::vector<size_t>& list) {
   std::vector<std::string> out;
-  for (size_t i : list) out.push_back(app.slots[i]->id);
+  for (size_t i : list) out.push_back(app.settings.slots[i]->id);
   return out;
 }
 
@@ -65,7 +65,7 @@ TEST(library_sort, ByNameIgnoresCaseAndKeepsEqualTitlesInOrder) {
   list = indices(*app, {"storm", "storm3", "blade"});
   app->library_sort(list);
   EXPECT_EQ(ids(*app, list), (std::vector<std::string>{"blade", "storm", "storm3"}));
-  app->ini.set("games", "library_sort_down", "1");
+  app->settings.ini.set("games", "library_sort_down", "1");
   app->library_sort(list);
   EXPECT_EQ(ids(*app, list), (std::vector<std::string>{"storm", "storm3", "blade"}));
 }
@@ -83,7 +83,7 @@ TEST(library_sort, ByPlayedPutsUnplayedLastAndTiesByTitle) {
   app->played_read_at = 0;
   app->library_sort(list);
   EXPECT_EQ(ids(*app, list), (std::vector<std::string>{"rivals", "storm3", "blade", "kestrune", "storm"}));
-  app->ini.set("games", "library_sort_down", "0");
+  app->settings.ini.set("games", "library_sort_down", "0");
   app->library_sort(list);
   EXPECT_EQ(ids(*app, list), (std::vector<std::string>{"storm3", "rivals", "blade", "kestrune", "storm"}));
 }
@@ -102,7 +102,7 @@ TEST(library_sort, ModsMoveWithTheirGameAndFoldedModsBringItForward) {
   app->library_sort(list);
   EXPECT_EQ(ids(*app, list), (std::vector<std::string>{"kestrune-hd", "blade", "kestrune"}));
   // Folded: the mod's recent play counts for its base's tile.
-  app->ini.set("games", "versions_as_tiles", "");
+  app->settings.ini.set("games", "versions_as_tiles", "");
   list = indices(*app, {"blade", "kestrune"});
   app->library_sort(list);
   EXPECT_EQ(ids(*app, list), (std::vector<std::string>{"kestrune", "blade"}));

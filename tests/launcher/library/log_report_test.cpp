@@ -211,8 +211,8 @@ class log_report_app : public ::testing::Test {
   log_report_app() : tree("log-report-app", false), home("HOME", tree.home().c_str()) {
     tree.games({"one"});
     app = tree.make();
-    app->interactive = true;
-    write_text(app->slots[0]->folder / "logs/game.log", "hello\n");
+    app->runs.interactive = true;
+    write_text(app->settings.slots[0]->folder / "logs/game.log", "hello\n");
   }
   launchertest::AppTree tree;
   EnvGuard home;
@@ -225,7 +225,7 @@ TEST_F(log_report_app, CopyUnderTheDummyDriverSaysItCouldNotBeCopied) {
   launcher::LogMessage message;
   launcher::copy_log(*app, 0, message);
   EXPECT_EQ(message.text, "It couldn't be copied. Save it as a file instead.");
-  EXPECT_EQ(message.game, app->slots[0]->id);
+  EXPECT_EQ(message.game, app->settings.slots[0]->id);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -233,24 +233,24 @@ TEST_F(log_report_app, SaveWritesTheWholeReportAndSaysWhere) {
   EnvGuard config("XDG_CONFIG_HOME", nullptr);
   fs::create_directories(tree.home() / "Downloads");
   launcher::LogMessage message;
-  app->interactive = false;
+  app->runs.interactive = false;
   launcher::save_log(*app, 0, message);
   EXPECT_TRUE(message.text.empty()) << "not interactive: nothing happens";
-  app->interactive = true;
+  app->runs.interactive = true;
   launcher::save_log(*app, 0, message);
   ASSERT_EQ(message.text.rfind("Saved as ~/Downloads/Kestrune log ", 0), 0u) << message.text;
   int files = 0;
   for (const auto& entry : fs::directory_iterator(tree.home() / "Downloads")) {
     ++files;
-    EXPECT_EQ(read_text(entry.path()), launcher::log_report(launcher::log_about(*app, 0), app->slots[0]->folder, true, 0));
+    EXPECT_EQ(read_text(entry.path()), launcher::log_report(launcher::log_about(*app, 0), app->settings.slots[0]->folder, true, 0));
   }
   EXPECT_EQ(files, 1);
   // Downloads that cannot take a file: the message names the folder and claims nothing was saved.
   fs::remove_all(tree.home() / "Downloads");
   write_text(tree.home() / "Downloads", "");
-  fs::remove_all(app->slots[0]->folder / "logs");
+  fs::remove_all(app->settings.slots[0]->folder / "logs");
   launcher::save_log(*app, 0, message);
-  EXPECT_EQ(message.text, "It couldn't be saved in " + (app->slots[0]->folder / "logs").string() + ".");
+  EXPECT_EQ(message.text, "It couldn't be saved in " + (app->settings.slots[0]->folder / "logs").string() + ".");
 }
 
 // Run by ctest on an X server of its own (log_report.copy_under_x).
@@ -261,15 +261,15 @@ TEST(UnderXLogReport, CopyFillsTheClipboard) {
   EnvGuard home("HOME", tree.home().c_str());
   tree.games({"one"});
   auto app = tree.make();
-  app->interactive = true;
-  write_text(app->slots[0]->folder / "logs/game.log", "hello from the game\n");
+  app->runs.interactive = true;
+  write_text(app->settings.slots[0]->folder / "logs/game.log", "hello from the game\n");
   EnvGuard driver("SDL_VIDEODRIVER", "x11");
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   launcher::LogMessage message;
   launcher::copy_log(*app, 0, message);
   EXPECT_EQ(message.text, "Copied. Paste it in your message.");
   char* text = SDL_GetClipboardText();
-  EXPECT_EQ(std::string(text ? text : ""), launcher::log_report(launcher::log_about(*app, 0), app->slots[0]->folder,
+  EXPECT_EQ(std::string(text ? text : ""), launcher::log_report(launcher::log_about(*app, 0), app->settings.slots[0]->folder,
                                                                  false, 150));
   SDL_free(text);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -19,8 +19,8 @@ constexpr size_t kTraining = 1;
 
 // Waits for the game now playing to end and hands the end to the App, as a frame would.
 size_t finish_current(launcher::App& app) {
-  const size_t game = app.multi_queue[app.multi_position];
-  launchertest::wait_until_stopped(*app.slots[game]);
+  const size_t game = app.runs.multi_queue[app.runs.multi_position];
+  launchertest::wait_until_stopped(*app.settings.slots[game]);
   app.stopped_games_step();
   return game;
 }
@@ -29,7 +29,7 @@ void exit_with(Variables& vars, int code) { vars.set("FAKE_KESTRUNE_EXIT", std::
 
 void only(launcher::App& app, size_t mode, const std::vector<std::string>& ids) {
   for (size_t game : app.multi_games(mode)) {
-    const bool on = std::find(ids.begin(), ids.end(), app.slots[game]->id) != ids.end();
+    const bool on = std::find(ids.begin(), ids.end(), app.settings.slots[game]->id) != ids.end();
     app.set_multi_chosen(mode, game, on);
   }
 }
@@ -42,10 +42,10 @@ TEST(multi_run, ThreeShuffledGamesNeverRepeatAcrossARoundsEnd) {
   FakeLibrary fake("multi-shuffled");
   auto app = fake.make_app("[multi.versus]\norder = 1\n");
   only(*app, kVersus, {"storm", "kestrune", "blade"});
-  EXPECT_EQ(app->ini.get("multi.versus", "off"), "storm2");
+  EXPECT_EQ(app->settings.ini.get("multi.versus", "off"), "storm2");
   app->start_multi(kVersus);
-  ASSERT_EQ(app->multi_mode, 0);
-  ASSERT_EQ(app->multi_queue.size(), 3u);
+  ASSERT_EQ(app->runs.multi_mode, 0);
+  ASSERT_EQ(app->runs.multi_queue.size(), 3u);
   std::vector<size_t> played;
   for (int i = 0; i < 15; ++i) played.push_back(finish_current(*app));
   for (size_t i = 1; i < played.size(); ++i) EXPECT_NE(played[i], played[i - 1]) << "game " << i;
@@ -54,9 +54,9 @@ TEST(multi_run, ThreeShuffledGamesNeverRepeatAcrossARoundsEnd) {
     std::sort(one.begin(), one.end());
     EXPECT_EQ(std::unique(one.begin(), one.end()), one.end()) << "each game once a round";
   }
-  EXPECT_EQ(app->multi_started, 16);
-  EXPECT_NE(launcher::multi_note(*app).find(" (round 6)"), std::string::npos) << launcher::multi_note(*app);
-  app->multi_mode = -1;
+  EXPECT_EQ(app->runs.multi_started, 16);
+  EXPECT_NE(launcher::multi_note(app->runs).find(" (round 6)"), std::string::npos) << launcher::multi_note(app->runs);
+  app->runs.multi_mode = -1;
   finish_current(*app);
 }
 
@@ -66,12 +66,12 @@ TEST(multi_run, AOneGameQueuePlaysRoundAfterRound) {
   FakeLibrary fake("multi-one");
   auto app = fake.make_app("[multi.training]\norder = 1\n");
   app->start_multi(kTraining);
-  ASSERT_EQ(app->multi_queue.size(), 1u);
-  EXPECT_EQ(launcher::multi_note(*app).find("(round"), std::string::npos) << "the first round has no number";
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(app->slots[finish_current(*app)]->id, "kestrune");
-  EXPECT_EQ(app->multi_mode, 1) << app->multi_message;
-  EXPECT_EQ(launcher::multi_note(*app).rfind("Kestrune: game 1 of 1 (round 4)", 0), 0u) << launcher::multi_note(*app);
-  app->multi_mode = -1;
+  ASSERT_EQ(app->runs.multi_queue.size(), 1u);
+  EXPECT_EQ(launcher::multi_note(app->runs).find("(round"), std::string::npos) << "the first round has no number";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(app->settings.slots[finish_current(*app)]->id, "kestrune");
+  EXPECT_EQ(app->runs.multi_mode, 1) << app->runs.multi_message;
+  EXPECT_EQ(launcher::multi_note(app->runs).rfind("Kestrune: game 1 of 1 (round 4)", 0), 0u) << launcher::multi_note(app->runs);
+  app->runs.multi_mode = -1;
   finish_current(*app);
 }
 
@@ -84,21 +84,21 @@ TEST(multi_run, GamesThatWillNotStartArePassedOver) {
   // Blade's program goes after the App has seen it: its turn comes and it does not start.
   std::filesystem::remove(fake.bin() / "blade-kestrune");
   app->start_multi(kVersus);
-  ASSERT_EQ(app->multi_queue.size(), 2u);
-  EXPECT_EQ(app->slots[finish_current(*app)]->id, "kestrune");
-  EXPECT_EQ(app->multi_mode, 0);
-  EXPECT_EQ(app->multi_position, 0u) << "past blade, round to kestrune again";
+  ASSERT_EQ(app->runs.multi_queue.size(), 2u);
+  EXPECT_EQ(app->settings.slots[finish_current(*app)]->id, "kestrune");
+  EXPECT_EQ(app->runs.multi_mode, 0);
+  EXPECT_EQ(app->runs.multi_position, 0u) << "past blade, round to kestrune again";
   // Started, though the stand-in may have ended already.
-  EXPECT_TRUE(app->slots[app->multi_queue[0]]->counted_running);
-  EXPECT_EQ(app->multi_started, 2);
-  app->multi_mode = -1;
+  EXPECT_TRUE(app->settings.slots[app->runs.multi_queue[0]]->counted_running);
+  EXPECT_EQ(app->runs.multi_started, 2);
+  app->runs.multi_mode = -1;
   finish_current(*app);
 
   // With every program gone, nothing starts.
   std::filesystem::remove(fake.bin() / "kestrune");
   app->start_multi(kVersus);
-  EXPECT_EQ(app->multi_mode, -1);
-  EXPECT_EQ(app->multi_message, "None of the games would start.");
+  EXPECT_EQ(app->runs.multi_mode, -1);
+  EXPECT_EQ(app->runs.multi_message, "None of the games would start.");
 }
 
 TEST(multi_run, AnEndByAnotherCodeEndsTheRun) {
@@ -119,13 +119,13 @@ TEST(multi_run, AnEndByAnotherCodeEndsTheRun) {
     app->start_multi(kVersus);
     exit_with(vars, c.code);
     const size_t first = finish_current(*app);
-    EXPECT_TRUE(app->slots[first]->stopped_log.empty()) << "the mode's own code is no failure";
+    EXPECT_TRUE(app->settings.slots[first]->stopped_log.empty()) << "the mode's own code is no failure";
     const size_t second = finish_current(*app);
-    EXPECT_EQ(app->slots[first]->id, "kestrune");
-    EXPECT_EQ(app->slots[second]->id, "blade");
-    EXPECT_EQ(app->multi_mode, -1);
-    EXPECT_EQ(app->multi_message, c.message);
-    EXPECT_EQ(app->slots[second]->stopped_log.empty(), !c.log_kept);
+    EXPECT_EQ(app->settings.slots[first]->id, "kestrune");
+    EXPECT_EQ(app->settings.slots[second]->id, "blade");
+    EXPECT_EQ(app->runs.multi_mode, -1);
+    EXPECT_EQ(app->runs.multi_message, c.message);
+    EXPECT_EQ(app->settings.slots[second]->stopped_log.empty(), !c.log_kept);
     EXPECT_FALSE(app->any_running()) << "nothing follows";
   }
 }
@@ -164,8 +164,8 @@ TEST(multi_run, SwitchingAGameOffAndOnLeavesNoEmptyItem) {
   const size_t blade = static_cast<size_t>(FakeLibrary::index_of(*app, "blade"));
   EXPECT_FALSE(app->multi_chosen(kVersus, storm));
   app->set_multi_chosen(kVersus, blade, false);
-  EXPECT_EQ(app->ini.get("multi.versus", "off"), "storm,blade");
+  EXPECT_EQ(app->settings.ini.get("multi.versus", "off"), "storm,blade");
   app->set_multi_chosen(kVersus, storm, true);
-  EXPECT_EQ(app->ini.get("multi.versus", "off"), "blade");
+  EXPECT_EQ(app->settings.ini.get("multi.versus", "off"), "blade");
   EXPECT_FALSE(app->multi_shuffled(kVersus));
 }

@@ -98,7 +98,7 @@ TEST_F(own_shaders, TheRowsFollowTheFeatureAndWriteEveryGame) {
   shader.note = "How the picture is drawn.";
   shader.choices = {"None", "CRT", "Your own"};
   EXPECT_FALSE(app->own_shader_feature(shader)) << "no shaders folder yet";
-  app->shaders_folder = folder;
+  app->feature_rows.shaders_folder = folder;
   EXPECT_TRUE(app->own_shader_feature(shader));
   recomp::FeatureInfo short_list = shader;
   short_list.choices.resize(2);
@@ -118,7 +118,7 @@ TEST_F(own_shaders, TheRowsFollowTheFeatureAndWriteEveryGame) {
         [](const launcher::App::FeatureRow&, const std::vector<bool>&) {});
     launcher::end_card(card);
   };
-  app->shader_games = {app->slots[0].get(), app->slots[1].get()};
+  app->feature_rows.shader_games = {app->settings.slots[0].get(), app->settings.slots[1].get()};
   harness.frame(body);
   EXPECT_TRUE(harness.item("How the picture is drawn. Your own presets: see Shaders folder below."));
   EXPECT_TRUE(harness.item("Your own preset"));
@@ -129,9 +129,9 @@ TEST_F(own_shaders, TheRowsFollowTheFeatureAndWriteEveryGame) {
   EXPECT_TRUE(none_yet);
 
   // The games differ: the first one's choice shows, gone from the folder.
-  app->slots[0]->settings.set("shader", "own", "old/gone.slangp");
+  app->settings.slots[0]->settings.set("shader", "own", "old/gone.slangp");
   write_text(folder / "mine.slangp", "");
-  app->own_presets_scanned = {};
+  app->feature_rows.own_presets_scanned = {};
   harness.frame(body);
   bool mixed = false;
   for (const ui::DrawnItem& item : harness.items()) {
@@ -140,14 +140,14 @@ TEST_F(own_shaders, TheRowsFollowTheFeatureAndWriteEveryGame) {
   }
   EXPECT_TRUE(mixed);
   ASSERT_TRUE(cardtest::pick(harness, input, "old/gone.slangp (not found)", "The first one found", body));
-  EXPECT_EQ(app->slots[0]->settings.get("shader", "own"), "");
-  EXPECT_EQ(app->slots[1]->settings.get("shader", "own"), "");
+  EXPECT_EQ(app->settings.slots[0]->settings.get("shader", "own"), "");
+  EXPECT_EQ(app->settings.slots[1]->settings.get("shader", "own"), "");
   EXPECT_EQ(changes, std::vector<int>{2}) << "choosing a preset chooses Your own";
 
   ASSERT_TRUE(cardtest::pick(harness, input, "The first one found", "mine", body));
-  EXPECT_EQ(app->slots[0]->settings.get("shader", "own"), "mine.slangp");
-  EXPECT_EQ(app->slots[1]->settings.get("shader", "own"), "mine.slangp");
-  recomp::Ini disk(app->slots[1]->settings.path());
+  EXPECT_EQ(app->settings.slots[0]->settings.get("shader", "own"), "mine.slangp");
+  EXPECT_EQ(app->settings.slots[1]->settings.get("shader", "own"), "mine.slangp");
+  recomp::Ini disk(app->settings.slots[1]->settings.path());
   disk.load();
   EXPECT_EQ(disk.get("shader", "own"), "mine.slangp") << "saved at once";
 }

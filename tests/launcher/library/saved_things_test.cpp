@@ -128,7 +128,7 @@ TEST(saved_things, TheLookGoesThroughEveryGameOnItsOwnThread) {
   EXPECT_FALSE(app->look_job.valid());
   ASSERT_EQ(app->scenes.size(), 3u);
   EXPECT_EQ(app->scenes[0].saved.folder.filename(), "c");
-  EXPECT_EQ(app->slots[app->scenes[0].slot]->id, "kestrune");
+  EXPECT_EQ(app->settings.slots[app->scenes[0].slot]->id, "kestrune");
   // The same second: the game's saves come before its own folder.
   EXPECT_EQ(app->scenes[1].saved.folder.filename(), "a");
   EXPECT_EQ(app->scenes[2].saved.folder.filename(), "b");
@@ -208,11 +208,11 @@ TEST(saved_things, NoJobWakesTheLoopOnceTheAppCloses) {
   };
   auto app = fake.make_app();
   // The disc checks and file searches the App starts wake the loop on their own: they end first.
-  for (auto& slot : app->slots) {
+  for (auto& slot : app->settings.slots) {
     if (slot->check_thread.joinable()) slot->check_thread.join();
   }
-  if (app->find_worker.joinable()) app->find_worker.join();
-  if (app->beside_worker.joinable()) app->beside_worker.join();
+  if (app->files.find_worker.joinable()) app->files.find_worker.join();
+  if (app->files.beside_worker.joinable()) app->files.beside_worker.join();
   app->saved_look();
   ASSERT_TRUE(app->look_job.valid());
   // The App's closing flag stays readable until it has waited for its jobs.

@@ -50,8 +50,8 @@ TEST(tiles, TileChoiceCases) {
     if (c.ini.find("installed_only") != std::string::npos) lib.fake_games[4].disc = "";
     auto app = lib.make_app(c.ini);
     const size_t base = static_cast<size_t>(FakeLibrary::index_of(*app, c.base));
-    if (!c.search_match.empty()) app->search_choices[c.base] = c.search_match;
-    EXPECT_EQ(app->slots[app->tile_choice(base)]->id, c.expected);
+    if (!c.search_match.empty()) app->listing.search_choices[c.base] = c.search_match;
+    EXPECT_EQ(app->settings.slots[app->tile_choice(base)]->id, c.expected);
   }
 }
 
@@ -71,13 +71,13 @@ TEST(tiles, CoversOneAndThreeGiveThree) {
   const fs::path downloaded = lib.home() / "covers" / "downloaded";
   write_png(downloaded / "storm.png", 4, 6);
   write_png(downloaded / "storm-3.png", 4, 6);
-  const auto& storm = *app->slots[static_cast<size_t>(FakeLibrary::index_of(*app, "storm"))];
+  const auto& storm = *app->settings.slots[static_cast<size_t>(FakeLibrary::index_of(*app, "storm"))];
   EXPECT_EQ(app->covers_to_choose(storm), 3);
   // The player's own cover leaves nothing to choose; so does another picture choice.
   write_png(lib.home() / "covers" / "storm.png", 4, 6);
   EXPECT_EQ(app->covers_to_choose(storm), 0);
   fs::remove(lib.home() / "covers" / "storm.png");
-  app->ini.set("games", "pictures", "");
+  app->settings.ini.set("games", "pictures", "");
   EXPECT_EQ(app->covers_to_choose(storm), 0);
 }
 
@@ -134,7 +134,7 @@ TEST(tiles, PictureOrderOverTheFolders) {
   EXPECT_FALSE(cover.blur);
 
   // Last screen: the cover and the title screen are passed over.
-  app->ini.set("games", "pictures", "");
+  app->settings.ini.set("games", "pictures", "");
   EXPECT_EQ(found().path, folder / "saves" / "picture.png");
   EXPECT_FALSE(found().blur);
 }

@@ -18,7 +18,7 @@ TEST(bindings, AFreshSettingsFileHoldsTheFourSectionsInOrder) {
   launchertest::AppTree tree("bindings-fresh");
   auto app = tree.make();
   app->save_bindings();
-  const std::string text = launchertest::read_text(app->slots[0]->settings.path());
+  const std::string text = launchertest::read_text(app->settings.slots[0]->settings.path());
   const char* actions[] = {"state_save", "state_load", "state_slot_prev", "state_slot_next", "quit",
                            "bc", "ab", "ac", "abc"};
   std::vector<std::pair<const char*, const char*>> keys1 = {
@@ -49,21 +49,21 @@ TEST(bindings, KeysSwapWithinAPlayerAndMoveAcrossPlayers) {
   const int a = 5, b = 6, c = 7;
   // Z (player 1's "a") to player 1's "b": "a" takes X.
   app->bind(0, false, b, SDL_SCANCODE_Z, {});
-  EXPECT_EQ(app->shared_bindings.keys[0][b], SDL_SCANCODE_Z);
-  EXPECT_EQ(app->shared_bindings.keys[0][a], SDL_SCANCODE_X);
+  EXPECT_EQ(app->controls.shared_bindings.keys[0][b], SDL_SCANCODE_Z);
+  EXPECT_EQ(app->controls.shared_bindings.keys[0][a], SDL_SCANCODE_X);
   // X to player 2's "b": player 1's "a" loses it.
   app->bind(1, false, b, SDL_SCANCODE_X, {});
-  EXPECT_EQ(app->shared_bindings.keys[0][a], 0);
+  EXPECT_EQ(app->controls.shared_bindings.keys[0][a], 0);
   // The south button to player 1's "a" swaps with "b"; player 2 keeps its own.
   app->bind(0, true, a, SDL_SCANCODE_UNKNOWN, {recomp::sdl::kGamepadButtonSouth, -1});
-  EXPECT_EQ(app->shared_bindings.pads[0][a].button, recomp::sdl::kGamepadButtonSouth);
-  EXPECT_EQ(app->shared_bindings.pads[0][b].button, recomp::sdl::kGamepadButtonWest);
-  EXPECT_EQ(app->shared_bindings.pads[1][b].button, recomp::sdl::kGamepadButtonSouth);
+  EXPECT_EQ(app->controls.shared_bindings.pads[0][a].button, recomp::sdl::kGamepadButtonSouth);
+  EXPECT_EQ(app->controls.shared_bindings.pads[0][b].button, recomp::sdl::kGamepadButtonWest);
+  EXPECT_EQ(app->controls.shared_bindings.pads[1][b].button, recomp::sdl::kGamepadButtonSouth);
   app->bind(0, true, c, SDL_SCANCODE_UNKNOWN, {});
-  EXPECT_EQ(app->shared_bindings.pads[0][c], recomp::PadInput{});
+  EXPECT_EQ(app->controls.shared_bindings.pads[0][c], recomp::PadInput{});
   // Each change is in the file at once, and a new App reads it back.
   auto again = tree.make();
-  EXPECT_EQ(again->shared_bindings, app->shared_bindings);
+  EXPECT_EQ(again->shared_bindings, app->controls.shared_bindings);
 }
 
 TEST(bindings, ControllerSlotsReadAndChosen) {
@@ -73,13 +73,13 @@ TEST(bindings, ControllerSlotsReadAndChosen) {
   auto app = tree.make();
   // Automatic: no entry (a player number out of range is skipped with a warning) or -1.
   for (const char* key : {"auto", "zero", "seven", "x"}) {
-    auto found = app->pad_players.find(key);
-    EXPECT_TRUE(found == app->pad_players.end() || found->second == -1) << key;
+    auto found = app->controls.pad_players.find(key);
+    EXPECT_TRUE(found == app->controls.pad_players.end() || found->second == -1) << key;
   }
-  EXPECT_EQ(app->pad_players["none"], -2);
-  EXPECT_EQ(app->pad_players["two"], 1);
+  EXPECT_EQ(app->controls.pad_players["none"], -2);
+  EXPECT_EQ(app->controls.pad_players["two"], 1);
   app->choose_pad_player("guid-2", 1);
-  EXPECT_EQ(app->pad_players["two"], -1);
+  EXPECT_EQ(app->controls.pad_players["two"], -1);
   const std::string text = launchertest::read_text(tree.home() / "settings.ini");
   EXPECT_NE(text.find("guid-2=2"), std::string::npos) << text;
   EXPECT_NE(text.find("two=auto"), std::string::npos) << text;
@@ -102,18 +102,18 @@ TEST(bindings, AGameOfTheLibraryGetsALayoutOfItsOwn) {
   app->bind(0, false, 5, SDL_SCANCODE_K, {});
   app->set_own_layout(0, true);
   EXPECT_TRUE(app->own_layout(0));
-  EXPECT_EQ(app->game_bindings[0].keys[0][5], SDL_SCANCODE_K);
-  app->layout_game = 0;
+  EXPECT_EQ(app->controls.game_bindings[0].keys[0][5], SDL_SCANCODE_K);
+  app->controls.layout_game = 0;
   app->bind(0, false, 5, SDL_SCANCODE_J, {});
-  EXPECT_EQ(app->shared_bindings.keys[0][5], SDL_SCANCODE_K);
-  EXPECT_NE(launchertest::read_text(app->slots[0]->settings.path()).find("a=J"), std::string::npos);
-  EXPECT_NE(launchertest::read_text(app->slots[1]->settings.path()).find("a=K"), std::string::npos);
+  EXPECT_EQ(app->controls.shared_bindings.keys[0][5], SDL_SCANCODE_K);
+  EXPECT_NE(launchertest::read_text(app->settings.slots[0]->settings.path()).find("a=J"), std::string::npos);
+  EXPECT_NE(launchertest::read_text(app->settings.slots[1]->settings.path()).find("a=K"), std::string::npos);
   harness.frame([&] { app->controllers_page(860); });
   EXPECT_NE(harness.item("Layout for"), nullptr);
   EXPECT_NE(harness.item("Its own layout"), nullptr);
   // Taken away: the game's file holds the shared layout again.
   app->set_own_layout(0, false);
-  EXPECT_NE(launchertest::read_text(app->slots[0]->settings.path()).find("a=K"), std::string::npos);
+  EXPECT_NE(launchertest::read_text(app->settings.slots[0]->settings.path()).find("a=K"), std::string::npos);
 }
 
 }  // namespace

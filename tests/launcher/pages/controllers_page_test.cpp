@@ -38,23 +38,23 @@ TEST(controllers_page, NoControllersAndACapturedKeyIsSaved) {
   EXPECT_NE(harness.item("No controllers connected"), nullptr);
   EXPECT_EQ(harness.item("TEST"), nullptr);
   if (const char* shots = std::getenv("KESTRUNE_SHOTS")) harness.save_png(std::string(shots) + "/controllers-none.png");
-  app->bind_waiting = 5;
-  app->bind_waiting_pad = false;
+  app->controls.bind_waiting = 5;
+  app->controls.bind_waiting_pad = false;
   sdl::Event key;
   key.type = sdl::kEventKeyDown;
   key.key.scancode = SDL_SCANCODE_K;
   EXPECT_TRUE(app->capture(key));
-  EXPECT_EQ(app->bind_waiting, -1);
-  EXPECT_EQ(app->shared_bindings.keys[0][5], SDL_SCANCODE_K);
-  EXPECT_NE(launchertest::read_text(app->slots[0]->settings.path()).find("a=K"), std::string::npos);
+  EXPECT_EQ(app->controls.bind_waiting, -1);
+  EXPECT_EQ(app->controls.shared_bindings.keys[0][5], SDL_SCANCODE_K);
+  EXPECT_NE(launchertest::read_text(app->settings.slots[0]->settings.path()).find("a=K"), std::string::npos);
   // A gamepad button while a key waits ends the wait and binds nothing.
-  app->bind_waiting = 6;
+  app->controls.bind_waiting = 6;
   sdl::Event button;
   button.type = sdl::kEventGamepadButtonDown;
   button.gamepad.button = 0;
   EXPECT_TRUE(app->capture(button));
-  EXPECT_EQ(app->bind_waiting, -1);
-  EXPECT_EQ(app->shared_bindings.keys[0][6], SDL_SCANCODE_X);
+  EXPECT_EQ(app->controls.bind_waiting, -1);
+  EXPECT_EQ(app->controls.shared_bindings.keys[0][6], SDL_SCANCODE_X);
 }
 
 }  // namespace

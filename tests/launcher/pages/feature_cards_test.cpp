@@ -52,7 +52,7 @@ class card_test : public ::testing::Test {
 
   void make() {
     app = tree.make();
-    app->slots[0]->features = kFeatures;  // fixed ones included, which a printed list leaves out
+    app->settings.slots[0]->features = kFeatures;  // fixed ones included, which a printed list leaves out
   }
 
   std::function<void()> board() {
@@ -76,7 +76,7 @@ class card_test : public ::testing::Test {
   }
 
   recomp::Ini disk() const {
-    recomp::Ini file(app->slots[0]->settings.path());
+    recomp::Ini file(app->settings.slots[0]->settings.path());
     file.load();
     return file;
   }
@@ -94,13 +94,13 @@ using controller_features = card_test;
 TEST_F(board_card, ThisDescriptionDrawsNothingAndTakesNoRoom) {
   ASSERT_TRUE(harness.ok());
   make();
-  launcher::App::Slot* elsewhere = app->slots[0].get();
-  app->shader_games = {elsewhere, elsewhere};
+  launcher::App::Slot* elsewhere = app->settings.slots[0].get();
+  app->feature_rows.shader_games = {elsewhere, elsewhere};
   const Drawn drawn = draw(board());
   EXPECT_EQ(drawn.items, 0u);
   EXPECT_EQ(drawn.height, 0.0f) << "no gap either";
-  EXPECT_EQ(app->shader_games.size(), 2u) << "left as it was";
-  EXPECT_TRUE(launcher::board_features(*app, 0).empty());
+  EXPECT_EQ(app->feature_rows.shader_games.size(), 2u) << "left as it was";
+  EXPECT_TRUE(launcher::board_features(app->files, 0).empty());
 }
 
 TEST_F(controller_features, ThisDescriptionDrawsNothingAndTakesNoRoom) {
@@ -115,19 +115,19 @@ TEST_F(board_card, TheBoardCardListsItsSectionWithoutFixedFeaturesAndWrites) {
   tree.description.board_section = "Board";
   tree.description.feature_shown = [](int, const std::string&) { return true; };
   make();
-  EXPECT_EQ(launcher::board_features(*app, 0), (std::vector<size_t>{1, 3}));
+  EXPECT_EQ(launcher::board_features(app->files, 0), (std::vector<size_t>{1, 3}));
   const Drawn drawn = draw(board());
   EXPECT_GT(drawn.height, 28.0f);
   EXPECT_TRUE(harness.item("Free play"));
   EXPECT_TRUE(harness.item("Region"));
   EXPECT_FALSE(harness.item("Locked switch"));
   EXPECT_FALSE(harness.item("CRT look"));
-  ASSERT_EQ(app->shader_games.size(), 1u);
-  EXPECT_EQ(app->shader_games[0], app->slots[0].get());
+  ASSERT_EQ(app->feature_rows.shader_games.size(), 1u);
+  EXPECT_EQ(app->feature_rows.shader_games[0], app->settings.slots[0].get());
 
   const ImVec2 free_play = cardtest::switch_of(harness, "Free play", kX, kWidth);
   input.click(free_play.x, free_play.y, board());
-  EXPECT_EQ(recomp::FeatureValues(disk(), app->slots[0]->features)[1], 1);
+  EXPECT_EQ(recomp::FeatureValues(disk(), app->settings.slots[0]->features)[1], 1);
   EXPECT_EQ(recomp::Preset(disk()), "custom");
 
   // A filter that turns every board feature away leaves the card out, gap and all.
@@ -135,7 +135,7 @@ TEST_F(board_card, TheBoardCardListsItsSectionWithoutFixedFeaturesAndWrites) {
   EXPECT_EQ(draw(board()).height, 0.0f);
   // So does a slot whose features were not read.
   tree.description.feature_shown = nullptr;
-  app->slots[0]->feature_error = "The game program wasn't found next to the launcher.";
+  app->settings.slots[0]->feature_error = "The game program wasn't found next to the launcher.";
   EXPECT_EQ(draw(board()).items, 0u);
 }
 
@@ -153,7 +153,7 @@ TEST_F(controller_features, TheControllerFeaturesCardDrawsOneCardPerSection) {
 
   const ImVec2 autofire = cardtest::switch_of(harness, "Autofire", kX, kWidth);
   input.click(autofire.x, autofire.y, controls());
-  EXPECT_EQ(recomp::FeatureValues(disk(), app->slots[0]->features)[4], 1);
+  EXPECT_EQ(recomp::FeatureValues(disk(), app->settings.slots[0]->features)[4], 1);
 
   // A game with none of the listed features: nothing.
   tree.description.controller_features = {"not_a_feature"};
@@ -175,34 +175,34 @@ TEST(controller_features_library, ChangingOneGameGivesItItsOwn) {
     app->controller_features_card(kWidth);
   };
   harness.frame(body);
-  EXPECT_EQ(app->controls_for, 2u) << "every game to begin with";
+  EXPECT_EQ(app->ui.controls_for, 2u) << "every game to begin with";
   ASSERT_TRUE(harness.item("WHICH GAMES"));
 
-  app->controls_for = 1;
+  app->ui.controls_for = 1;
   harness.frame(body);
   EXPECT_TRUE(harness.item("Its own"));
   EXPECT_FALSE(app->own_controls(1, ""));
   const ImVec2 autofire = cardtest::switch_of(harness, "Autofire", kX, kWidth);
   input.click(autofire.x, autofire.y, body);
   EXPECT_TRUE(app->own_controls(1, ""));
-  EXPECT_EQ(recomp::FeatureValues(app->slots[1]->settings, app->slots[1]->features)[0], 1);
-  EXPECT_EQ(recomp::FeatureValues(app->slots[0]->settings, app->slots[0]->features)[0], 0) << "only that game";
+  EXPECT_EQ(recomp::FeatureValues(app->settings.slots[1]->settings, app->settings.slots[1]->features)[0], 1);
+  EXPECT_EQ(recomp::FeatureValues(app->settings.slots[0]->settings, app->settings.slots[0]->features)[0], 0) << "only that game";
 
   // Every game's change now leaves it alone.
-  app->controls_for = 2;
+  app->ui.controls_for = 2;
   harness.frame(body);
   const ImVec2 every = cardtest::switch_of(harness, "Autofire", kX, kWidth);
   input.click(every.x, every.y, body);
-  EXPECT_EQ(recomp::FeatureValues(app->slots[0]->settings, app->slots[0]->features)[0], 1);
-  EXPECT_EQ(recomp::FeatureValues(app->slots[1]->settings, app->slots[1]->features)[0], 1);
+  EXPECT_EQ(recomp::FeatureValues(app->settings.slots[0]->settings, app->settings.slots[0]->features)[0], 1);
+  EXPECT_EQ(recomp::FeatureValues(app->settings.slots[1]->settings, app->settings.slots[1]->features)[0], 1);
   input.click(every.x, every.y, body);
-  EXPECT_EQ(recomp::FeatureValues(app->slots[0]->settings, app->slots[0]->features)[0], 0);
-  EXPECT_EQ(recomp::FeatureValues(app->slots[1]->settings, app->slots[1]->features)[0], 1);
+  EXPECT_EQ(recomp::FeatureValues(app->settings.slots[0]->settings, app->settings.slots[0]->features)[0], 0);
+  EXPECT_EQ(recomp::FeatureValues(app->settings.slots[1]->settings, app->settings.slots[1]->features)[0], 1);
 
   // A chosen game that no longer offers the feature falls back to every game.
-  app->controls_for = 7;
+  app->ui.controls_for = 7;
   harness.frame(body);
-  EXPECT_EQ(app->controls_for, 2u);
+  EXPECT_EQ(app->ui.controls_for, 2u);
 }
 
 }  // namespace

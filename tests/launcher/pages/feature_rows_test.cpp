@@ -59,7 +59,7 @@ class feature_rows : public ::testing::Test {
   }
 
   void search(const char* text) {
-    std::strncpy(app->feature_search, text, sizeof app->feature_search - 1);
+    std::strncpy(app->feature_rows.feature_search, text, sizeof app->feature_rows.feature_search - 1);
     harness.frame(list());
   }
 
@@ -170,7 +170,7 @@ TEST_F(feature_rows, MenuChoicesCountAndSwitchFromTheSecondChoice) {
 
   const ui::DrawnItem choose = *harness.item("Choose");
   input.click(choose.x + choose.w / 2, choose.y + choose.h / 2, list());
-  EXPECT_EQ(app->choices_open, std::vector<std::string>{"speed"});
+  EXPECT_EQ(app->feature_rows.choices_open, std::vector<std::string>{"speed"});
   harness.frame(list());
   EXPECT_TRUE(harness.item("Done"));
   EXPECT_EQ(texts_labelled("Normal"), 0) << "the first choice gets no switch";
@@ -187,7 +187,7 @@ TEST_F(feature_rows, MenuChoicesCountAndSwitchFromTheSecondChoice) {
 
   const ui::DrawnItem done = *harness.item("Done");
   input.click(done.x + done.w / 2, done.y + done.h / 2, list());
-  EXPECT_TRUE(app->choices_open.empty());
+  EXPECT_TRUE(app->feature_rows.choices_open.empty());
   EXPECT_TRUE(sets.empty()) << "the editor never sets the value";
 }
 

@@ -67,7 +67,7 @@ class features_page : public ::testing::Test {
     return nullptr;
   }
 
-  std::string settings_bytes() const { return read_text(app->slots[0]->settings.path()); }
+  std::string settings_bytes() const { return read_text(app->settings.slots[0]->settings.path()); }
 
   launchertest::AppTree tree;
   testsupport::LauncherHarness harness;
@@ -96,8 +96,8 @@ TEST_F(features_page, ThisDescriptionShowsItsTextsThenThePresetThenLauncherWideF
   EXPECT_TRUE(harness.item("CRT look"));
   EXPECT_TRUE(harness.item("Border"));
   EXPECT_FALSE(harness.item("Training aids")) << "set in the game's own menu only";
-  ASSERT_EQ(app->shader_games.size(), 1u);
-  EXPECT_EQ(app->shader_games[0], app->slots[0].get());
+  ASSERT_EQ(app->feature_rows.shader_games.size(), 1u);
+  EXPECT_EQ(app->feature_rows.shader_games[0], app->settings.slots[0].get());
 
   // A game without launcher-wide features.
   app.reset();
@@ -115,7 +115,7 @@ TEST(features_page_presets, OnlyTheExactNamesChooseTheirEntries) {
 
 TEST_F(features_page, AMisspelledPresetShowsPureUntilChosen) {
   make(kFeatures);
-  recomp::Ini& settings = app->slots[0]->settings;
+  recomp::Ini& settings = app->settings.slots[0]->settings;
   settings.set(recomp::kFeaturesSection, recomp::kPresetKey, "Enhanced");
   ASSERT_TRUE(settings.save());
   const std::string before = settings_bytes();
@@ -127,10 +127,10 @@ TEST_F(features_page, AMisspelledPresetShowsPureUntilChosen) {
 
 TEST_F(features_page, PureEmptiesTheStoredChoicesAndCustomKeepsThem) {
   make(kFeatures);
-  const std::string path = app->slots[0]->settings.path().string();
+  const std::string path = app->settings.slots[0]->settings.path().string();
   // The player's own choices under Pure, as an older launcher could leave them.
   write_text(path, "[features]\npreset=pure\ncrt=0\nborder=2\n");
-  app->slots[0]->settings.load();
+  app->settings.slots[0]->settings.load();
   const auto body = page();
   ASSERT_TRUE(cardtest::pick(harness, input, "Pure: as on the Nembra", "Custom", body));
   EXPECT_EQ(read_text(path), "[features]\npreset=custom\ncrt=0\nborder=2\n");
@@ -140,26 +140,26 @@ TEST_F(features_page, PureEmptiesTheStoredChoicesAndCustomKeepsThem) {
   recomp::Ini disk(path);
   disk.load();
   EXPECT_EQ(recomp::Preset(disk), "pure");
-  for (const recomp::FeatureInfo& f : app->slots[0]->features) EXPECT_FALSE(recomp::FeatureChosen(disk, f)) << f.key;
+  for (const recomp::FeatureInfo& f : app->settings.slots[0]->features) EXPECT_FALSE(recomp::FeatureChosen(disk, f)) << f.key;
   EXPECT_EQ(read_text(path).find("border=2"), std::string::npos);
 
   ASSERT_TRUE(cardtest::pick(harness, input, "Pure: as on the Nembra", "Enhanced: recommended", body));
   disk.load();
   EXPECT_EQ(recomp::Preset(disk), "enhanced");
-  EXPECT_EQ(recomp::FeatureValues(disk, app->slots[0]->features), (std::vector<int>{1, 0, 0}));
+  EXPECT_EQ(recomp::FeatureValues(disk, app->settings.slots[0]->features), (std::vector<int>{1, 0, 0}));
 }
 
 TEST_F(features_page, AChangeOnThePageIsSavedAndAFailedSaveIsLogged) {
   make(kFeatures);
   const auto body = page();
   ASSERT_TRUE(cardtest::pick(harness, input, "Black", "Artwork", body));
-  recomp::Ini disk(app->slots[0]->settings.path());
+  recomp::Ini disk(app->settings.slots[0]->settings.path());
   disk.load();
   EXPECT_EQ(recomp::Preset(disk), "custom");
-  EXPECT_EQ(recomp::FeatureValues(disk, app->slots[0]->features)[2], 2);
+  EXPECT_EQ(recomp::FeatureValues(disk, app->settings.slots[0]->features)[2], 2);
 
   // A folder where the file should be: the save fails, the page still shows the change.
-  const fs::path settings = app->slots[0]->settings.path();
+  const fs::path settings = app->settings.slots[0]->settings.path();
   fs::remove(settings);
   fs::create_directory(settings);
   ::testing::internal::CaptureStderr();
@@ -182,7 +182,7 @@ TEST_F(features_page_without_program, TheErrorReplacesTheListAndThePresetStillWo
   ASSERT_TRUE(error);
   EXPECT_FALSE(harness.item("No optional features yet."));
   ASSERT_TRUE(cardtest::pick(harness, input, "Enhanced: recommended", "Custom", body));
-  EXPECT_EQ(recomp::Preset(app->slots[0]->settings), "custom");
+  EXPECT_EQ(recomp::Preset(app->settings.slots[0]->settings), "custom");
 }
 
 TEST_F(features_page, ControlFFocusesTheSearchAndTypingFilters) {
@@ -190,7 +190,7 @@ TEST_F(features_page, ControlFFocusesTheSearchAndTypingFilters) {
   auto body = page();
   harness.frame(body);
   input.type("x", body);
-  EXPECT_STREQ(app->feature_search, "") << "nothing has the focus before the chord";
+  EXPECT_STREQ(app->feature_rows.feature_search, "") << "nothing has the focus before the chord";
   // Ctrl held while the page reads the keys; put back before the frame ends its checks.
   input.tap(SDL_SCANCODE_F, SDLK_f, [&] {
     ImGuiIO& io = ImGui::GetIO();
@@ -202,7 +202,7 @@ TEST_F(features_page, ControlFFocusesTheSearchAndTypingFilters) {
   });
   input.type("bord", body);
   harness.frame(body);
-  EXPECT_STREQ(app->feature_search, "bord");
+  EXPECT_STREQ(app->feature_rows.feature_search, "bord");
   EXPECT_TRUE(harness.item("1 of 2 features"));
   EXPECT_FALSE(harness.item("CRT look"));
 }
@@ -210,9 +210,9 @@ TEST_F(features_page, ControlFFocusesTheSearchAndTypingFilters) {
 TEST(features_page_titles, JoinedWithCommasAndAnd) {
   launchertest::LibraryTree tree("features-titles");
   auto app = tree.make_library({{"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}});
-  EXPECT_EQ(launcher::join_titles(*app, {0}), "Alpha");
-  EXPECT_EQ(launcher::join_titles(*app, {0, 1}), "Alpha and Beta");
-  EXPECT_EQ(launcher::join_titles(*app, {0, 1, 2}), "Alpha, Beta and Gamma");
+  EXPECT_EQ(launcher::join_titles(app->settings, {0}), "Alpha");
+  EXPECT_EQ(launcher::join_titles(app->settings, {0, 1}), "Alpha and Beta");
+  EXPECT_EQ(launcher::join_titles(app->settings, {0, 1, 2}), "Alpha, Beta and Gamma");
 }
 
 // The library layout with a description that lists every feature: which games have each one.
@@ -228,8 +228,8 @@ TEST(features_page_library, SharedFeaturesSayWhichGamesHaveThem) {
   ASSERT_TRUE(harness.ok());
   auto extra_for = [&](size_t members) {
     app->find_shared();
-    EXPECT_EQ(app->shared.size(), 1u);
-    app->shared[0].games.resize(members);
+    EXPECT_EQ(app->settings.shared.size(), 1u);
+    app->settings.shared[0].games.resize(members);
     harness.frame([&] { app->features_page(kWidth); });
     for (const ui::DrawnItem& item : harness.items()) {
       if (item.label.rfind("CRT look note.", 0) == 0) return item.label;

@@ -63,9 +63,9 @@ class file_card : public ::testing::Test {
     return false;
   }
   void set_check(const launcher::FileCheck& check, const std::string& path) {
-    std::lock_guard<std::mutex> lock(app->result_mutex);
-    app->slots[0]->check = check;
-    app->slots[0]->file = path;
+    std::lock_guard<std::mutex> lock(app->files.result_mutex);
+    app->settings.slots[0]->check = check;
+    app->settings.slots[0]->file = path;
   }
 
   launchertest::AppTree tree;
@@ -101,14 +101,14 @@ TEST_F(file_card, NoImageShowsTheHelpAndOnlyChoose) {
   EXPECT_FALSE(mark_in(ui::palette()->success));
   // Choose opens the launcher's own chooser for a file.
   input.click(choose->x + choose->w / 2, choose->y + choose->h / 2, body());
-  EXPECT_FALSE(app->chooser.folders);
-  EXPECT_EQ(app->chooser.slot, 0u);
+  EXPECT_FALSE(app->files.chooser.folders);
+  EXPECT_EQ(app->files.chooser.slot, 0u);
 }
 
 TEST_F(file_card, ACheckUnderWayShowsCheckingAndHoldsChoose) {
   ASSERT_TRUE(harness.ok());
   set_check(two_versions(), "/discs/kestrune.chd");
-  app->slots[0]->checking = true;
+  app->settings.slots[0]->checking = true;
   draw();
   EXPECT_TRUE(harness.item("/discs/kestrune.chd"));
   EXPECT_TRUE(harness.item("Checking…"));
@@ -117,7 +117,7 @@ TEST_F(file_card, ACheckUnderWayShowsCheckingAndHoldsChoose) {
   EXPECT_FALSE(button("Clear"));
   EXPECT_FALSE(harness.item("Version"));
   EXPECT_FALSE(mark_in(ui::palette()->success));
-  app->slots[0]->checking = false;
+  app->settings.slots[0]->checking = false;
 }
 
 TEST_F(file_card, ARefusedImageShowsItsMessageAndARedCross) {
@@ -136,7 +136,7 @@ TEST_F(file_card, ARefusedImageShowsItsMessageAndARedCross) {
   input.click(clear.x + clear.w / 2, clear.y + clear.h / 2, body());
   draw();
   EXPECT_TRUE(harness.item(tree.description.file_missing));
-  EXPECT_EQ(app->ini.get("game", "disc"), "");
+  EXPECT_EQ(app->settings.ini.get("game", "disc"), "");
 }
 
 TEST_F(file_card, TwoVersionsGetAVersionRowThatStoresTheChoice) {
@@ -158,7 +158,7 @@ TEST_F(file_card, TwoVersionsGetAVersionRowThatStoresTheChoice) {
   input.tap(SDL_SCANCODE_DOWN, SDLK_DOWN, frame);
   input.tap(SDL_SCANCODE_SPACE, SDLK_SPACE, frame);
   draw();
-  EXPECT_EQ(app->ini.get("game", "disc_version"), "jp");
+  EXPECT_EQ(app->settings.ini.get("game", "disc_version"), "jp");
   EXPECT_NE(tree.launcher_ini().find("disc_version=jp"), std::string::npos);
   draw();
   EXPECT_TRUE(harness.item("Japanese release"));
@@ -185,16 +185,16 @@ TEST_F(file_card, PlayedVersionAndItsMessage) {
       {"us", 0, "The verified release."},
   };
   for (const auto& c : cases) {
-    app->ini.set("game", "disc_version", c.stored);
+    app->settings.ini.set("game", "disc_version", c.stored);
     EXPECT_EQ(app->file_version(0, check), c.played) << c.stored;
     EXPECT_EQ(app->file_message(0, check), c.message) << c.stored;
   }
   // A played entry without a message of its own shows the check's.
   launcher::FileCheck quiet = check;
   quiet.versions[1].message.clear();
-  app->ini.set("game", "disc_version", "jp");
+  app->settings.ini.set("game", "disc_version", "jp");
   EXPECT_EQ(app->file_message(0, quiet), "The verified release.");
-  EXPECT_EQ(launcher::file_version_key(*app->slots[0]), "disc_version");
+  EXPECT_EQ(launcher::file_version_key(*app->settings.slots[0]), "disc_version");
 }
 
 TEST_F(file_card, APathWithALineBreakIsRefusedWithAMessage) {
@@ -204,10 +204,10 @@ TEST_F(file_card, APathWithALineBreakIsRefusedWithAMessage) {
   app->use_game_file(0, good, false, nullptr);
   app->use_game_file(0, (tree.scratch / "two\nlines.chd").string(), false, nullptr);
   {
-    std::lock_guard<std::mutex> lock(app->result_mutex);
-    EXPECT_EQ(app->slots[0]->file, good) << "the kept choice stays";
+    std::lock_guard<std::mutex> lock(app->files.result_mutex);
+    EXPECT_EQ(app->settings.slots[0]->file, good) << "the kept choice stays";
   }
-  EXPECT_EQ(app->ini.get("game", "disc"), good);
+  EXPECT_EQ(app->settings.ini.get("game", "disc"), good);
   draw();
   EXPECT_TRUE(harness.path_item(good));
   EXPECT_TRUE(harness.item(

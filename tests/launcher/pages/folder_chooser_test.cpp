@@ -130,7 +130,7 @@ TEST_F(folder_chooser_popup, StartsAtHomeGoesInAndUpAndPicksAFileForTheGame) {
   launchertest::Variables env(launchertest::Variables::List{{"HOME", home.c_str()}});
 
   app->open_browser(0, false);
-  EXPECT_EQ(app->chooser.folder, home);
+  EXPECT_EQ(app->files.chooser.folder, home);
   draw();
   draw();
   ASSERT_TRUE(open());
@@ -139,7 +139,7 @@ TEST_F(folder_chooser_popup, StartsAtHomeGoesInAndUpAndPicksAFileForTheGame) {
   EXPECT_FALSE(harness.item("Use this folder"));
   click("Games/");
   draw();
-  EXPECT_EQ(app->chooser.folder, home / "Games");
+  EXPECT_EQ(app->files.chooser.folder, home / "Games");
   click("Kestrune/");
   draw();
   EXPECT_TRUE(harness.item("disc.chd"));
@@ -149,21 +149,21 @@ TEST_F(folder_chooser_popup, StartsAtHomeGoesInAndUpAndPicksAFileForTheGame) {
   EXPECT_FALSE(harness.item("readme.txt"));
   click("..");
   draw();
-  EXPECT_EQ(app->chooser.folder, home / "Games");
+  EXPECT_EQ(app->files.chooser.folder, home / "Games");
   click("Kestrune/");
   draw();
   click("disc.chd");
   draw();
   EXPECT_FALSE(open());
   {
-    std::lock_guard<std::mutex> lock(app->result_mutex);
-    EXPECT_EQ(app->slots[0]->file, (home / "Games" / "Kestrune" / "disc.chd").string());
+    std::lock_guard<std::mutex> lock(app->files.result_mutex);
+    EXPECT_EQ(app->settings.slots[0]->file, (home / "Games" / "Kestrune" / "disc.chd").string());
   }
-  EXPECT_EQ(app->ini.get("game", "disc"), (home / "Games" / "Kestrune" / "disc.chd").string());
+  EXPECT_EQ(app->settings.ini.get("game", "disc"), (home / "Games" / "Kestrune" / "disc.chd").string());
 
   // Opened again, it starts in the chosen file's folder.
   app->open_browser(0, false);
-  EXPECT_EQ(app->chooser.folder, home / "Games" / "Kestrune");
+  EXPECT_EQ(app->files.chooser.folder, home / "Games" / "Kestrune");
 }
 
 TEST_F(folder_chooser_popup, RootHasNoUpRowAndAnEmptyFolderSaysSo) {
@@ -177,7 +177,7 @@ TEST_F(folder_chooser_popup, RootHasNoUpRowAndAnEmptyFolderSaysSo) {
   fs::create_directories(empty / ".hidden");
   touch(empty / "other.txt");
   app->list_folder(empty.string() + "/");
-  EXPECT_EQ(app->chooser.folder, empty);
+  EXPECT_EQ(app->files.chooser.folder, empty);
   draw();
   EXPECT_TRUE(harness.item("Nothing here to choose."));
   EXPECT_TRUE(harness.item(".."));
@@ -191,7 +191,7 @@ TEST_F(folder_chooser_popup, AFolderOptionTakesTheFolderAndIgnoresFiles) {
   const fs::path music = tree.scratch / "music";
   touch(music / "song.chd");
   app->open_browser(0, true);
-  app->chooser.option = 0;
+  app->files.chooser.option = 0;
   app->list_folder(music);
   draw();
   draw();
@@ -202,6 +202,6 @@ TEST_F(folder_chooser_popup, AFolderOptionTakesTheFolderAndIgnoresFiles) {
   click("Use this folder");
   draw();
   EXPECT_FALSE(open());
-  EXPECT_EQ(app->ini.get("game", "soundtrack"), music.string());
+  EXPECT_EQ(app->settings.ini.get("game", "soundtrack"), music.string());
   EXPECT_NE(tree.launcher_ini().find("soundtrack=" + music.string()), std::string::npos);
 }

@@ -116,10 +116,10 @@ TEST_F(game_page, MutedAndTheSoundtrackFolder) {
   ASSERT_TRUE(harness.ok());
   draw();
   click_switch("Muted");
-  EXPECT_EQ(app->ini.get("audio", "muted"), "1");
+  EXPECT_EQ(app->settings.ini.get("audio", "muted"), "1");
   EXPECT_NE(tree.launcher_ini().find("[audio]\nmuted=1"), std::string::npos) << tree.launcher_ini();
   click_switch("Muted");
-  EXPECT_EQ(app->ini.get("audio", "muted"), "0");
+  EXPECT_EQ(app->settings.ini.get("audio", "muted"), "0");
 
   const launcher::FolderOption& option = tree.description.options[0];
   EXPECT_TRUE(harness.item(option.help));
@@ -142,14 +142,14 @@ TEST_F(game_page, MutedAndTheSoundtrackFolder) {
   launchertest::write_text(tree.scratch / "music" / "song.ogg", "");
   const ui::DrawnItem at = *choose;
   input.click(at.x + at.w / 2, at.y + at.h / 2, body());
-  EXPECT_TRUE(app->chooser.folders);
-  EXPECT_EQ(app->chooser.option, 0);
-  EXPECT_EQ(app->chooser.folder.string(), folder);
+  EXPECT_TRUE(app->files.chooser.folders);
+  EXPECT_EQ(app->files.chooser.option, 0);
+  EXPECT_EQ(app->files.chooser.folder.string(), folder);
 
   const ui::DrawnItem gone = *button_in_row("Custom soundtrack", "Clear");
   input.click(gone.x + gone.w / 2, gone.y + gone.h / 2, body());
   draw();
-  EXPECT_EQ(app->ini.get("game", "soundtrack"), "");
+  EXPECT_EQ(app->settings.ini.get("game", "soundtrack"), "");
   EXPECT_TRUE(harness.item(option.help));
   EXPECT_FALSE(button_in_row("Custom soundtrack", "Clear"));
 }

@@ -28,15 +28,15 @@ TEST(library_grid, SearchNarrowsTheTilesAndNothingLeftSaysSo) {
   EXPECT_FALSE(view.shows("Storm Fighters 2 Turbo")) << "folded into its base game's tile";
   EXPECT_TRUE(view.shows("+1 version"));
   EXPECT_FALSE(view.shows("Lost Tower")) << "a game without its program";
-  std::snprintf(app.library_search, sizeof app.library_search, "%s", "BLADE");
+  std::snprintf(app.listing.library_search, sizeof app.listing.library_search, "%s", "BLADE");
   view.harness.frame(body);
   EXPECT_TRUE(view.shows("Blade Circuit"));
   EXPECT_FALSE(view.shows("Kestrune"));
-  std::snprintf(app.library_search, sizeof app.library_search, "%s", "a fan");
+  std::snprintf(app.listing.library_search, sizeof app.listing.library_search, "%s", "a fan");
   view.harness.frame(body);
   EXPECT_TRUE(view.shows("Kestrune")) << "the mod's match keeps its base game's tile";
   EXPECT_TRUE(view.shows("Redrawn")) << "which now plays the mod";
-  std::snprintf(app.library_search, sizeof app.library_search, "%s", "nothing like it");
+  std::snprintf(app.listing.library_search, sizeof app.listing.library_search, "%s", "nothing like it");
   view.harness.frame(body);
   EXPECT_TRUE(view.shows("No game matches. Clear the search or the filters above."));
 }
@@ -47,15 +47,15 @@ TEST(library_grid, FirstClickSelectsAndFoldedSelectionMovesToItsBase) {
   launcher::App& app = view.open();
   auto body = [&] { grid_page(app); };
   view.harness.frame(body);
-  EXPECT_EQ(app.library_entry, static_cast<long>(view.at("storm"))) << "the first tile";
+  EXPECT_EQ(app.ui.library_entry, static_cast<long>(view.at("storm"))) << "the first tile";
   ASSERT_TRUE(view.click("Blade Circuit", body));
-  EXPECT_EQ(app.library_entry, static_cast<long>(view.at("blade")));
-  EXPECT_FALSE(app.slots[view.at("blade")]->process.running());
+  EXPECT_EQ(app.ui.library_entry, static_cast<long>(view.at("blade")));
+  EXPECT_FALSE(app.settings.slots[view.at("blade")]->process.running());
 
-  app.library_entry = static_cast<long>(view.at("kestrune-hd"));
+  app.ui.library_entry = static_cast<long>(view.at("kestrune-hd"));
   view.harness.frame(body);
-  EXPECT_EQ(app.library_entry, static_cast<long>(view.at("kestrune")));
-  EXPECT_EQ(app.ini.get("games", "version.kestrune"), "kestrune-hd");
+  EXPECT_EQ(app.ui.library_entry, static_cast<long>(view.at("kestrune")));
+  EXPECT_EQ(app.settings.ini.get("games", "version.kestrune"), "kestrune-hd");
 }
 
 TEST(library_grid, EmptyLibraryShowsTheFindCard) {
@@ -68,9 +68,9 @@ TEST(library_grid, EmptyLibraryShowsTheFindCard) {
   EXPECT_TRUE(view.shows("FIND YOUR GAMES"));
   EXPECT_TRUE(view.shows("Choose the folder that holds your games."));
   ASSERT_TRUE(view.click("Choose folder…", body));
-  EXPECT_TRUE(app.chooser.open_asked);
-  EXPECT_TRUE(app.chooser.folders);
-  EXPECT_EQ(app.chooser.slot, app.slots.size()) << "for every game";
+  EXPECT_TRUE(app.files.chooser.open_asked);
+  EXPECT_TRUE(app.files.chooser.folders);
+  EXPECT_EQ(app.files.chooser.slot, app.settings.slots.size()) << "for every game";
 }
 
 TEST(library_grid, LinksRow) {
@@ -110,18 +110,18 @@ TEST(library_grid, PicturesOfTheCardSizesAndThePane) {
   LibraryView view("grid-pictures", 1280, 720);
   ASSERT_TRUE(view.harness.ok());
   launcher::App& app = view.open("[games]\nfavorites = kestrune\n");
-  app.filter_drawer_open = true;
+  app.listing.filter_drawer_open = true;
   auto body = [&] { grid_page(app); };
   for (const char* size : {"", "medium", "large"}) {
-    app.ini.set("games", "card_size", size);
+    app.settings.ini.set("games", "card_size", size);
     view.harness.frame(body);
     view.harness.frame(body);
     const std::string path = view.keep(std::string("library-grid-") + (*size ? size : "small"));
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
   }
-  app.filter_drawer_open = false;
-  app.ini.set("games", "card_size", "");
-  app.ini.set("games", "pictures", "title");
+  app.listing.filter_drawer_open = false;
+  app.settings.ini.set("games", "card_size", "");
+  app.settings.ini.set("games", "pictures", "title");
   app.look_again();
   view.harness.frame(body);
   view.harness.frame(body);

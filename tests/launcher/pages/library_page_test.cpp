@@ -67,7 +67,7 @@ TEST(library_page, InstalledOnlyNotes) {
       if (g.id == "broken") g.disc = c.broken_disc;
     }
     l.make(std::string("[games]\ninstalled_only = ") + c.installed_only + "\n");
-    EXPECT_EQ(launcher::installed_only_note(*l.app), c.note) << c.name;
+    EXPECT_EQ(launcher::installed_only_note(l.app->listing), c.note) << c.name;
     l.frame(page_of(l));
     EXPECT_TRUE(l.text("Only the games you have")) << c.name;
     EXPECT_TRUE(l.text(c.note)) << c.name;
@@ -80,13 +80,13 @@ TEST(library_page, ChoicesStoreTheirKeysAndKeepTheOrder) {
     LibraryApp l("library-page-choices");
     l.make("[games]\nsort = name\n");
     l.app->sort_choice_action(2);
-    EXPECT_EQ(l.app->ini.get("games", "sort"), "released");
-    EXPECT_EQ(l.app->slots[l.app->order.front()]->id, "storm") << "1994 comes first";
+    EXPECT_EQ(l.app->settings.ini.get("games", "sort"), "released");
+    EXPECT_EQ(l.app->settings.slots[l.app->listing.order.front()]->id, "storm") << "1994 comes first";
     l.app->hardware_choice_action(2, l.app->hardwares());
-    EXPECT_EQ(l.app->ini.get("games", "hardware"), "KV-2 board");
+    EXPECT_EQ(l.app->settings.ini.get("games", "hardware"), "KV-2 board");
     EXPECT_EQ(l.app->titled().size(), 1u) << "only blade";
     l.app->hardware_choice_action(0, l.app->hardwares());
-    EXPECT_EQ(l.app->ini.get("games", "hardware"), "");
+    EXPECT_EQ(l.app->settings.ini.get("games", "hardware"), "");
     EXPECT_EQ(l.app->titled().size(), 7u);
   }
   // One hardware name is still a choice to make.

@@ -35,13 +35,13 @@ TEST(library_pane, ThreeCoversWithFiveStoredShowThreeOfThreeAndNextStoresOne) {
   EXPECT_TRUE(view.shows("Cover"));
   EXPECT_TRUE(view.shows("3 of 3"));
   ASSERT_TRUE(view.click(">", pane));
-  EXPECT_EQ(app.ini.get("covers", "storm"), "1");
+  EXPECT_EQ(app.settings.ini.get("covers", "storm"), "1");
   EXPECT_NE(view.lib.launcher_ini().find("storm=1"), std::string::npos);
   EXPECT_EQ(app.tile_pictures["storm"].looked, 0u) << "every tile looks for its picture again";
   view.harness.frame(pane);
   EXPECT_TRUE(view.shows("1 of 3"));
   ASSERT_TRUE(view.click("<", pane));
-  EXPECT_EQ(app.ini.get("covers", "storm"), "3");
+  EXPECT_EQ(app.settings.ini.get("covers", "storm"), "3");
 }
 
 TEST(library_pane, OneCoverHasNoCoverRow) {
@@ -65,7 +65,7 @@ TEST(library_pane, VersionsAsTilesListModsAndTheModSaysWhoseItIs) {
   EXPECT_TRUE(view.shows("Mods"));
   EXPECT_TRUE(view.shows("Nembra  ·  1995"));
   ASSERT_TRUE(view.click("Kestrune Redrawn", pane));
-  EXPECT_EQ(app.library_entry, static_cast<long>(mod));
+  EXPECT_EQ(app.ui.library_entry, static_cast<long>(mod));
   view.harness.frame([&] { app.library_pane(mod, kPaneWidth, kPaneHeight); });
   EXPECT_TRUE(view.shows("Mod of Kestrune"));
   EXPECT_TRUE(view.shows("By A fan"));
@@ -94,11 +94,11 @@ TEST(library_pane, RefusedFileOffersTheChooserAndTheNoticeShowsLast) {
   EXPECT_FALSE(view.shows("Play"));
   EXPECT_TRUE(view.shows("checked " + view.lib.disc_path("broken.bad").string()));
   ASSERT_TRUE(view.click("Choose ROM set…", pane));
-  EXPECT_TRUE(app.chooser.open_asked);
-  EXPECT_EQ(app.chooser.slot, broken);
-  EXPECT_FALSE(app.chooser.folders);
+  EXPECT_TRUE(app.files.chooser.open_asked);
+  EXPECT_EQ(app.files.chooser.slot, broken);
+  EXPECT_FALSE(app.files.chooser.folders);
 
-  app.slots[broken]->message = "The game is already running.";
+  app.settings.slots[broken]->message = "The game is already running.";
   view.harness.frame(pane);
   EXPECT_TRUE(view.shows("Broken Disc: The game is already running."));
 

@@ -33,7 +33,7 @@ TEST(multi_page, ModesOptionsAndGames) {
   EXPECT_EQ(enabled, 1);
   l.shot("multi-page");
 
-  l.app->ini.set("multi.versus", "cpu", "1");
+  l.app->settings.ini.set("multi.versus", "cpu", "1");
   l.frame(page);
   EXPECT_TRUE(l.text("Computer level"));
 }
@@ -46,16 +46,16 @@ TEST(multi_page, TheRunsCardAndStopAfterThisGame) {
   l.make();
   auto page = [&] { l.app->multi_page(700); };
   l.app->start_multi(1);
-  ASSERT_EQ(l.app->multi_mode, 1);
+  ASSERT_EQ(l.app->runs.multi_mode, 1);
   l.frame(page);
   EXPECT_TRUE(l.text("NOW PLAYING"));
   EXPECT_TRUE(l.text("Kestrune: game 1 of 1. Quit the game (its menu's Quit game, or close its window) to stop, or "
                      "stop after this game."));
   EXPECT_TRUE(l.button("Playing…"));
   l.click(*l.button("Stop after this game"), page);
-  EXPECT_EQ(l.app->multi_mode, -1);
-  EXPECT_EQ(l.app->multi_message, "Stopped: Kestrune is the last.");
-  launchertest::wait_until_stopped(*l.app->slots[4]);
+  EXPECT_EQ(l.app->runs.multi_mode, -1);
+  EXPECT_EQ(l.app->runs.multi_message, "Stopped: Kestrune is the last.");
+  launchertest::wait_until_stopped(*l.app->settings.slots[4]);
   l.app->stopped_games_step();
   EXPECT_FALSE(l.app->any_running()) << "nothing follows the last game";
   l.frame(page);
@@ -74,7 +74,7 @@ TEST(multi_page, TheLibraryLayoutsWindow) {
   ASSERT_TRUE(l.harness.ok());
   l.make("[games]\nopen = Storm Fighters\n");
   for (const auto& p : pages) {
-    l.app->page = p.page;
+    l.app->ui.page = p.page;
     // The sidebar's indicator eases to the page over a few frames.
     for (int i = 0; i < 20; ++i) l.window_frame();
     EXPECT_TRUE(l.text(p.title)) << p.name;

@@ -59,7 +59,7 @@ TEST_F(notice_card, NothingWithoutATitle) {
   notice = {"HEADS UP", "", "Some text", "Open", "Mods"};
   draw();
   EXPECT_EQ(harness.items().size(), 0u);
-  EXPECT_EQ(asked_with, app->slots[0]->folder);
+  EXPECT_EQ(asked_with, app->settings.slots[0]->folder);
 
   // This game's own description has no notice at all.
   EXPECT_FALSE(launcher::describe().notice);
@@ -68,9 +68,9 @@ TEST_F(notice_card, NothingWithoutATitle) {
 TEST_F(notice_card, TheButtonOpensTheLaterTabOfThatName) {
   ASSERT_TRUE(harness.ok());
   notice = {"HEADS UP", "New maps", "Three of them.", "Open", "Mods"};
-  EXPECT_EQ(launcher::notice_target(*app, "Mods"), 2);
-  EXPECT_EQ(launcher::notice_target(*app, "Maps"), 1);
-  EXPECT_EQ(launcher::notice_target(*app, "Nowhere"), -1);
+  EXPECT_EQ(launcher::notice_target(app->listing, "Mods"), 2);
+  EXPECT_EQ(launcher::notice_target(app->listing, "Maps"), 1);
+  EXPECT_EQ(launcher::notice_target(app->listing, "Nowhere"), -1);
   draw();
   EXPECT_TRUE(harness.item("HEADS UP"));
   EXPECT_TRUE(harness.item("New maps"));
@@ -81,7 +81,7 @@ TEST_F(notice_card, TheButtonOpensTheLaterTabOfThatName) {
   EXPECT_EQ(open->w, 150);
   const ui::DrawnItem at = *open;
   input.click(at.x + at.w / 2, at.y + at.h / 2, body());
-  EXPECT_EQ(app->page, 2);
+  EXPECT_EQ(app->ui.page, 2);
 }
 
 TEST_F(notice_card, NoButtonForNoLabelOrNoSuchTab) {

@@ -85,25 +85,25 @@ TEST(pad_setup, TheWizardEndsWithItsMessages) {
   escape.type = sdl::kEventKeyDown;
   escape.key.scancode = SDL_SCANCODE_ESCAPE;
   app->begin_pad_setup(id);
-  ASSERT_TRUE(app->pad_setup_active);
+  ASSERT_TRUE(app->controls.pad_setup_active);
   EXPECT_TRUE(app->pad_setup_event(escape));
-  EXPECT_EQ(app->pad_setup_message, "Cancelled: nothing changed.");
-  EXPECT_TRUE(app->hold_navigation);
+  EXPECT_EQ(app->controls.pad_setup_message, "Cancelled: nothing changed.");
+  EXPECT_TRUE(app->controls.hold_navigation);
 
   app->begin_pad_setup(id);
   for (int s = 0; s < recomp::kPadElements; ++s) {
-    app->pad_setup_shown = true;
+    app->controls.pad_setup_shown = true;
     now += 10000;
     app->pad_test_frame();
   }
-  EXPECT_FALSE(app->pad_setup_active);
-  EXPECT_EQ(app->pad_setup_message, "Nothing was pressed, so nothing changed.");
+  EXPECT_FALSE(app->controls.pad_setup_active);
+  EXPECT_EQ(app->controls.pad_setup_message, "Nothing was pressed, so nothing changed.");
 
   app->begin_pad_setup(id);
   app->pad_test_frame();  // the frame of the start
-  EXPECT_TRUE(app->pad_setup_active);
+  EXPECT_TRUE(app->controls.pad_setup_active);
   app->pad_test_frame();  // the page did not draw the wizard
-  EXPECT_EQ(app->pad_setup_message, "Cancelled: nothing changed.");
+  EXPECT_EQ(app->controls.pad_setup_message, "Cancelled: nothing changed.");
 
   sdl::Event space;
   space.type = sdl::kEventKeyDown;
@@ -112,13 +112,13 @@ TEST(pad_setup, TheWizardEndsWithItsMessages) {
   sdl::Event press = joy(sdl::kEventJoystickButtonDown, 0, 0);
   press.gamepad.which = id;
   EXPECT_TRUE(app->pad_setup_event(press));
-  while (app->pad_setup_active) app->pad_setup_event(space);
-  EXPECT_EQ(app->pad_setup_message, "Saved: every game uses this layout from now on.");
+  while (app->controls.pad_setup_active) app->pad_setup_event(space);
+  EXPECT_EQ(app->controls.pad_setup_message, "Saved: every game uses this layout from now on.");
   EXPECT_TRUE(app->has_saved_pad_mapping(id));
   EXPECT_TRUE(sdl::IsGamepad(id));
 
   app->reset_pad_setup(id);
-  EXPECT_EQ(app->pad_setup_message, "Back to the default layout.");
+  EXPECT_EQ(app->controls.pad_setup_message, "Back to the default layout.");
   EXPECT_FALSE(app->has_saved_pad_mapping(id));
 
   // A folder in the file's place: the mapping is used but cannot be saved.
@@ -126,8 +126,8 @@ TEST(pad_setup, TheWizardEndsWithItsMessages) {
   std::filesystem::create_directories(tree.home() / launcher::kMappingFile / "x");
   app->begin_pad_setup(id);
   EXPECT_TRUE(app->pad_setup_event(press));
-  while (app->pad_setup_active) app->pad_setup_event(space);
-  EXPECT_EQ(app->pad_setup_message, "In use now, but it could not be saved.");
+  while (app->controls.pad_setup_active) app->pad_setup_event(space);
+  EXPECT_EQ(app->controls.pad_setup_message, "In use now, but it could not be saved.");
 
   sdl::CloseJoystick(held);
 }

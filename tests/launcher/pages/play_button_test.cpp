@@ -51,8 +51,8 @@ class play_button : public ::testing::Test {
     ASSERT_TRUE(play() && play()->enabled);
     const ui::DrawnItem at = *play();
     input.click(at.x + at.w / 2, at.y + at.h / 2, body());
-    ASSERT_TRUE(app->slots[0]->counted_running) << app->slots[0]->message;
-    launchertest::wait_until_stopped(*app->slots[0]);
+    ASSERT_TRUE(app->settings.slots[0]->counted_running) << app->settings.slots[0]->message;
+    launchertest::wait_until_stopped(*app->settings.slots[0]);
     app->stopped_games_step();
     draw();
   }
@@ -92,20 +92,20 @@ TEST_F(play_button, DisabledForNoDiscARefusedDiscACheckAndARunningGame) {
   EXPECT_EQ(play()->w, 200);
   EXPECT_EQ(play()->h, 48);
 
-  app->slots[0]->checking = true;
+  app->settings.slots[0]->checking = true;
   draw();
   EXPECT_FALSE(play()->enabled) << "check under way";
-  app->slots[0]->checking = false;
+  app->settings.slots[0]->checking = false;
 
   // While the game runs the same button reads "Playing…" and is disabled.
   env.set("FAKE_KESTRUNE_SLEEP_MS", "300");
   app->play(0, {}, false);
-  ASSERT_TRUE(app->slots[0]->process.running());
+  ASSERT_TRUE(app->settings.slots[0]->process.running());
   draw();
   ASSERT_TRUE(play());
   EXPECT_EQ(play()->label, "Playing…");
   EXPECT_FALSE(play()->enabled);
-  launchertest::wait_until_stopped(*app->slots[0]);
+  launchertest::wait_until_stopped(*app->settings.slots[0]);
   app->stopped_games_step();
   draw();
   EXPECT_EQ(play()->label, "Play");
@@ -127,10 +127,10 @@ TEST_F(play_button, ABadEndLeavesTheStoppedNoteUntilAGoodOne) {
   env.set("FAKE_KESTRUNE_EXIT", "3");
   run_to_end();
   EXPECT_TRUE(harness.item("The game stopped with code 3."));
-  ASSERT_FALSE(app->slots[0]->stopped_log.empty());
+  ASSERT_FALSE(app->settings.slots[0]->stopped_log.empty());
   EXPECT_TRUE(harness.item("To report it, open an issue on GitHub (Report below), say what you were doing, and attach "
                            "this run's log: " +
-                           app->slots[0]->stopped_log));
+                           app->settings.slots[0]->stopped_log));
   EXPECT_TRUE(harness.item("Show the log"));
   EXPECT_TRUE(harness.item("Report on GitHub"));
   // Not interactive yet: the buttons open nothing (and leave the note as it is).
@@ -160,9 +160,9 @@ TEST_F(play_button, AStartErrorTakesTheNotesPlace) {
   // The program is there but cannot be run: the start fails with its reason.
   ::chmod((tree.bin() / "kestrune").c_str(), 0644);
   app->play(0, {}, false);
-  ASSERT_FALSE(app->slots[0]->counted_running);
-  ASSERT_FALSE(app->slots[0]->message.empty());
+  ASSERT_FALSE(app->settings.slots[0]->counted_running);
+  ASSERT_FALSE(app->settings.slots[0]->message.empty());
   draw();
-  EXPECT_TRUE(harness.item(app->slots[0]->message));
+  EXPECT_TRUE(harness.item(app->settings.slots[0]->message));
   EXPECT_FALSE(harness.item("The game stopped with code 3."));
 }

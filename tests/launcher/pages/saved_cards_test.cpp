@@ -166,14 +166,14 @@ TEST_F(saved_cards, AMatchIsExportedWithItsProgressThenShown) {
   EXPECT_EQ(app->export_video, video);
 
   const fs::path game_log = storm / "logs" / "game.log";
-  const launcher::GameProcess& game = app->slots[storm_slot]->process;
+  const launcher::GameProcess& game = app->settings.slots[storm_slot]->process;
   while (read_text(game_log).find("export: 50/200") == std::string::npos && game.running()) std::this_thread::yield();
   ASSERT_NE(read_text(game_log).find("export: 50/200"), std::string::npos);
   now += 500;
   app->saved_game.clear();
-  const bool before = app->slots[storm_slot]->process.running();
+  const bool before = app->settings.slots[storm_slot]->process.running();
   harness.frame(replays_body());
-  if (before && app->slots[storm_slot]->process.running()) {
+  if (before && app->settings.slots[storm_slot]->process.running()) {
     EXPECT_TRUE(harness.item("25%"));
     ASSERT_TRUE(harness.item("Exporting"));
     EXPECT_FALSE(harness.item("Exporting")->enabled);
@@ -185,7 +185,7 @@ TEST_F(saved_cards, AMatchIsExportedWithItsProgressThenShown) {
       }
     }
   }
-  launchertest::wait_until_stopped(app->slots[storm_slot]->process);
+  launchertest::wait_until_stopped(app->settings.slots[storm_slot]->process);
   harness.frame(replays_body());
   EXPECT_EQ(app->export_slot, -1);
   EXPECT_TRUE(harness.item("Show video"));

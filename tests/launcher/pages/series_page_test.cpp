@@ -28,10 +28,10 @@ TEST(series_page, GamesTextsAndMoves) {
   l.shot("series-page");
 
   l.click(*l.button("Move down"), page);
-  EXPECT_EQ(l.app->ini.get("games", "sort"), "");
+  EXPECT_EQ(l.app->settings.ini.get("games", "sort"), "");
   const auto units = l.app->units();
   ASSERT_EQ(units.size(), 3u);
-  EXPECT_EQ(l.app->slots[units[1].front()]->id, "storm");
+  EXPECT_EQ(l.app->settings.slots[units[1].front()]->id, "storm");
   l.frame(page);
   EXPECT_TRUE(l.text("2 of 3 in the sidebar, its games with it. Its row there can be dragged up or down too."));
   EXPECT_TRUE(l.button("Move up")->enabled);

@@ -26,7 +26,7 @@ class settings_cards : public ::testing::Test {
   settings_cards() : tree("settings-cards", false), harness(800, 700), input(harness) {
     tree.games({"one"});
     app = tree.make();
-    app->interactive = true;
+    app->runs.interactive = true;
     // A power tool that only leaves a mark, so a press that reached it shows.
     tool = tree.scratch / "power-tool";
     launchertest::write_text(tool, "#!/bin/sh\necho \"$@\" >> \"$0.calls\"\n");
@@ -90,11 +90,11 @@ TEST_F(settings_cards, TheLanguageCardWritesEachChoice) {
   const char* values[] = {"en", "pt-BR", "es"};
   for (const char* value : values) {
     choose(harness, input, body, 1);
-    EXPECT_EQ(app->ini.get("launcher", "language"), value);
+    EXPECT_EQ(app->settings.ini.get("launcher", "language"), value);
     EXPECT_NE(tree.launcher_ini().find(std::string("language=") + value), std::string::npos);
   }
   choose(harness, input, body, -3);
-  EXPECT_EQ(app->ini.get("launcher", "language"), "");
+  EXPECT_EQ(app->settings.ini.get("launcher", "language"), "");
   EXPECT_TRUE(tree.launcher_ini().find("language=\n") != std::string::npos ||
               tree.launcher_ini().find("language=") != std::string::npos);
   recomp::i18n::SetLanguage("en");
@@ -129,7 +129,7 @@ TEST_F(settings_cards, TheOneGameLayoutOffersNoneAndPlay) {
   ASSERT_TRUE(popup);
   input.click(at.x + at.w / 2, at.y + at.h / 2, startup(), widgettest::Input::top_popup);
   harness.frame(startup());
-  EXPECT_EQ(app->ini.get("launcher", "start_game"), "1");
+  EXPECT_EQ(app->settings.ini.get("launcher", "start_game"), "1");
   EXPECT_TRUE(harness.item("Play"));
 }
 
@@ -139,7 +139,7 @@ TEST_F(settings_cards, PowerButtonsArmDisarmAndNeedASecondPress) {
   EXPECT_FALSE(cardtest::drew(harness, "The computer"));
   ImVec2 power = cardtest::switch_of(harness, "Restart and shut down", kX, kWidth);
   input.click(power.x, power.y, startup());
-  EXPECT_EQ(app->ini.get("launcher", "power_menu"), "1");
+  EXPECT_EQ(app->settings.ini.get("launcher", "power_menu"), "1");
   harness.frame(startup());
   ASSERT_TRUE(cardtest::drew(harness, "Quits the launcher too."));
 
@@ -162,13 +162,13 @@ TEST_F(settings_cards, PowerButtonsArmDisarmAndNeedASecondPress) {
   // Shut down arms instead; a second press while not interactive disarms without calling.
   click_item("Shut down", startup());
   EXPECT_EQ(state.power_armed, 2);
-  app->interactive = false;
+  app->runs.interactive = false;
   click_item("Press again: shut down", startup());
   EXPECT_EQ(state.power_armed, 0);
   EXPECT_EQ(tool_calls(), "");
 
   // Interactive: the second press calls the tool once.
-  app->interactive = true;
+  app->runs.interactive = true;
   click_item("Restart", startup());
   click_item("Press again: restart", startup());
   EXPECT_EQ(state.power_armed, 0);
@@ -182,7 +182,7 @@ TEST_F(settings_cards, PowerButtonsArmDisarmAndNeedASecondPress) {
   input.click(power.x, power.y, startup());
   harness.frame(startup());
   EXPECT_EQ(state.power_armed, 0);
-  EXPECT_EQ(app->ini.get("launcher", "power_menu"), "0");
+  EXPECT_EQ(app->settings.ini.get("launcher", "power_menu"), "0");
   EXPECT_FALSE(cardtest::drew(harness, "The computer"));
 }
 
@@ -190,9 +190,9 @@ TEST_F(settings_cards, FullScreenSwitchWritesOneAndZero) {
   harness.frame(startup());
   ImVec2 full = cardtest::switch_of(harness, "Launcher full screen", kX, kWidth);
   input.click(full.x, full.y, startup());
-  EXPECT_EQ(app->ini.get("launcher", "fullscreen"), "1");
+  EXPECT_EQ(app->settings.ini.get("launcher", "fullscreen"), "1");
   input.click(full.x, full.y, startup());
-  EXPECT_EQ(app->ini.get("launcher", "fullscreen"), "0");
+  EXPECT_EQ(app->settings.ini.get("launcher", "fullscreen"), "0");
 }
 
 }  // namespace

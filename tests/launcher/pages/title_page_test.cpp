@@ -25,8 +25,8 @@ TEST(title_page, PlaceInTheSidebarAndMoves) {
   EXPECT_FALSE(l.button("< Library")) << "the list style";
   l.shot("title-page");
   l.click(*l.button("Move down"), page);
-  EXPECT_EQ(l.app->ini.get("games", "sort"), "");
-  const std::string order = l.app->ini.get("games", "order");
+  EXPECT_EQ(l.app->settings.ini.get("games", "sort"), "");
+  const std::string order = l.app->settings.ini.get("games", "order");
   EXPECT_LT(order.find("storm3"), order.find("kestrune,")) << order;
   l.frame(page);
   EXPECT_TRUE(l.text("3 of 3 in the sidebar. Its row there can be dragged up or down too."));
@@ -59,8 +59,8 @@ TEST(title_page, TheGridStyleLeadsBackToTheLibrary) {
   EXPECT_TRUE(grid.button("< Library"));
   EXPECT_FALSE(grid.text("Its place in the list"));
   grid.click(*grid.button("< Library"), [&] { grid.app->title_page(storm2, 700); });
-  EXPECT_EQ(grid.app->page, 0);
-  EXPECT_EQ(grid.app->library_entry, static_cast<long>(storm2));
+  EXPECT_EQ(grid.app->ui.page, 0);
+  EXPECT_EQ(grid.app->ui.library_entry, static_cast<long>(storm2));
 }
 
 TEST(title_page, TheGamePagesPlayButtonAndCards) {

@@ -50,9 +50,9 @@ launcher::Tool run_tool(int parallel) {
 // Steps the run until it ends; the most games that ran at once after a step.
 size_t run_to_end(launcher::App& app) {
   size_t most = 0;
-  while (app.tool) {
+  while (app.runs.tool) {
     app.tool_step();
-    most = std::max(most, app.tool_running.size());
+    most = std::max(most, app.runs.tool_running.size());
     std::this_thread::yield();
   }
   return most;
@@ -87,17 +87,17 @@ TEST(tools, ParallelRunsKeepThatManyGamesGoing) {
     app->tool_start(tool);
     // The checks the workers made say which games run; no disc is checked again.
     EXPECT_EQ(fake.quick_checks.load(), checks);
-    EXPECT_EQ(app->tool_total, kSetUp);
+    EXPECT_EQ(app->runs.tool_total, kSetUp);
     app->tool_step();
     const size_t at_once = static_cast<size_t>(std::max(parallel, 1));
-    EXPECT_EQ(app->tool_running.size(), at_once);
-    EXPECT_EQ(app->tool_queue.size(), static_cast<size_t>(kSetUp) - at_once);
+    EXPECT_EQ(app->runs.tool_running.size(), at_once);
+    EXPECT_EQ(app->runs.tool_queue.size(), static_cast<size_t>(kSetUp) - at_once);
     // The first started is the first of the launcher's order.
-    EXPECT_EQ(app->slots[app->tool_running.front().first]->id, "storm");
+    EXPECT_EQ(app->settings.slots[app->runs.tool_running.front().first]->id, "storm");
     EXPECT_NE(launcher::tool_note(*app, tool).find("0 of 7 games · Storm Fighters"), std::string::npos);
     EXPECT_EQ(run_to_end(*app), at_once);
-    EXPECT_EQ(app->tool_result, "Done: 7 of 7 games");
-    EXPECT_EQ(app->last_tool, &tool);
+    EXPECT_EQ(app->runs.tool_result, "Done: 7 of 7 games");
+    EXPECT_EQ(app->runs.last_tool, &tool);
     EXPECT_EQ(launcher::tool_note(*app, tool), "Each game once.\nDone: 7 of 7 games");
   }
 }
@@ -135,7 +135,7 @@ TEST(tools, SkippedFailedAndStoppedRunsSayWhatHappened) {
     const launcher::Tool tool = run_tool(3);
     app->tool_start(tool);
     run_to_end(*app);
-    EXPECT_EQ(app->tool_result, c.result);
+    EXPECT_EQ(app->runs.tool_result, c.result);
   }
 
   // A game whose program went away after the run started could not be started.
@@ -144,17 +144,17 @@ TEST(tools, SkippedFailedAndStoppedRunsSayWhatHappened) {
   const launcher::Tool tool = run_tool(2);
   app->tool_start(tool);
   app->tool_step();
-  ASSERT_EQ(app->tool_running.size(), 2u);
-  app->tool_queue.clear();  // what Stop does
+  ASSERT_EQ(app->runs.tool_running.size(), 2u);
+  app->runs.tool_queue.clear();  // what Stop does
   run_to_end(*app);
-  EXPECT_EQ(app->tool_result, "Done: 2 of 7 games");
+  EXPECT_EQ(app->runs.tool_result, "Done: 2 of 7 games");
   fs::remove(fake.bin() / "blade-kestrune");
   app->tool_start(tool);
-  EXPECT_EQ(app->tool_total, kSetUp);
-  EXPECT_EQ(app->tool_result, "");
+  EXPECT_EQ(app->runs.tool_total, kSetUp);
+  EXPECT_EQ(app->runs.tool_result, "");
   fake.now = fake.now + 10;  // past the program look's two seconds
   run_to_end(*app);
-  EXPECT_EQ(app->tool_result, "Done: 6 of 7 games (1 could not be done: each one's logs/tool.log says why)");
+  EXPECT_EQ(app->runs.tool_result, "Done: 6 of 7 games (1 could not be done: each one's logs/tool.log says why)");
 }
 
 TEST(tools, TheCardShowsRunsAndFilesFoundBesideTheLauncher) {
@@ -181,19 +181,19 @@ TEST(tools, TheCardShowsRunsAndFilesFoundBesideTheLauncher) {
   const ui::DrawnItem* check = harness.item("Check");
   widgettest::Input input(harness);
   input.click(check->x + check->w / 2, check->y + check->h / 2, body);
-  ASSERT_EQ(app->tool, &fake.library.tools[0]);
+  ASSERT_EQ(app->runs.tool, &fake.library.tools[0]);
   harness.frame(body);
   const ui::DrawnItem* stop = harness.item("Stop");
   ASSERT_TRUE(stop);
   EXPECT_NE(harness.item("0 of 7 games · Storm Fighters · Storm Fighters 2"), nullptr);
   input.click(stop->x + stop->w / 2, stop->y + stop->h / 2, body);
-  EXPECT_TRUE(app->tool_queue.empty());
+  EXPECT_TRUE(app->runs.tool_queue.empty());
   harness.frame(body);
-  if (app->tool) {
+  if (app->runs.tool) {
     EXPECT_TRUE(harness.item("Finishing..."));
   }
-  while (app->tool) harness.frame(body);
-  EXPECT_NE(app->tool_result.find("Done: "), std::string::npos);
+  while (app->runs.tool) harness.frame(body);
+  EXPECT_NE(app->runs.tool_result.find("Done: "), std::string::npos);
 
   // A library whose only tool is a missing file draws nothing, not even the heading.
   fake.library.tools = {fake.library.tools[1]};
