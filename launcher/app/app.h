@@ -36,6 +36,7 @@
 #include "launcher/app/game_process.h"
 #include "launcher/library/description.h"
 #include "launcher/library/library.h"
+#include "launcher/library/library_pictures.h"
 #include "launcher/library/disc_check.h"
 #include "launcher/library/multi.h"
 #include "launcher/library/own_shaders.h"
@@ -238,7 +239,7 @@ class App {
   void frame();
   void saved_step();
   void tool_step();
-  void covers_step();
+  void covers_step() { pictures.covers_step(); }
   void minimized();
   bool scroll_sidebar(float x, float delta);
 
@@ -287,6 +288,7 @@ class App {
   PageState ui;
   FeatureRows feature_rows{*description, runs};
   Controllers controls{settings, launcher_folder, data_home, ticks};
+  LibraryPictures pictures{settings, listing, files, data_home, window, library, ticks};
 
   // Until every page and test takes its part: the parts' state under the names it had on the App.
   std::mutex& result_mutex = files.result_mutex;
@@ -534,9 +536,8 @@ class App {
   void saved_game_chooser();
   void tools_card(float width);
   void tool_start(const Tool& tool);
-  void start_covers(bool again);
-  void covers_card(float width);
-  bool cover_pictures() const;
+  void start_covers(bool again) { pictures.start_covers(again); }
+  bool cover_pictures() const { return pictures.cover_pictures(); }
   void scenes_card(float width);
   SDL_Texture* scene_picture(const std::string& path);
   void replays_card(float width);
@@ -555,15 +556,6 @@ class App {
   std::string saved_game;
   bool show_all_scenes = false;
   bool show_all_matches = false;
-  // The covers' download: counters the worker writes, covers_status under the result mutex.
-  bool covers_started = false;
-  std::atomic<bool> covers_running{false};
-  std::atomic<bool> covers_stop{false};
-  std::atomic<int32_t> covers_done{0}, covers_downloaded{0}, covers_missing{0}, covers_total{0};
-  int32_t covers_seen = 0;
-  std::string covers_status;
-  // Set for the tiles' pictures to be looked for again (a cover arrived).
-  bool covers_changed = false;
   // Saved scenes and kept matches of the last look, the pictures shown, the scene being opened.
   std::vector<SavedScene> scenes;
   std::vector<SavedReplay> matches;
@@ -583,7 +575,6 @@ class App {
   std::shared_ptr<JobWake> job_wake = std::make_shared<JobWake>();
   std::future<SavedThings> look_job;
   std::future<Opened> open_job;
-  std::future<void> covers_thread;
   struct ClosingJobs {
     std::shared_ptr<JobWake> wake;
     ~ClosingJobs() { wake->close(); }
@@ -598,10 +589,9 @@ class App {
   std::string pictures_choice() const { return listing.pictures_choice(); }
   bool title_pictures() const { return listing.title_pictures(); }
   int cover_choice(const std::string& id) const { return listing.cover_choice(id); }
-  int covers_to_choose(const Slot& slot) const;
-  SDL_Texture* tile_picture(size_t game, int& width, int& height);
-  // Every tile looks for its picture again at its next drawing.
-  void look_again();
+  int covers_to_choose(const Slot& slot) const { return pictures.covers_to_choose(slot); }
+  SDL_Texture* tile_picture(size_t game, int& width, int& height) { return pictures.tile_picture(game, width, height); }
+  void look_again() { pictures.look_again(); }
   // The grid's sort (launcher/library/library_sort.cpp).
   std::string library_sort_by() const { return listing.library_sort_by(); }
   bool library_sort_down() const { return listing.library_sort_down(); }
@@ -612,8 +602,6 @@ class App {
   void library_pane(size_t game, float width, float height);
   float library_links_width() const { return launcher::library_links_width(library); }
   void open_details(size_t game) { launcher::open_details(listing, ui, game); }
-  // The cached tile pictures by game id.
-  std::map<std::string, TilePicture> tile_pictures;
 
   // Online room and lobby, updater and feed.
   float update_banner(float width);

@@ -85,7 +85,7 @@ void draw_picture(App& app, ImDrawList* list, size_t listed, size_t chosen, bool
     list->AddRectFilled(a, b, tile_colour(app.slots[listed]->id, ready), round, ImDrawFlags_RoundCornersTop);
     return;
   }
-  const TilePicture& entry = app.tile_pictures[app.slots[chosen]->id];
+  const TilePicture& entry = app.pictures.tile_pictures[app.settings.slots[chosen]->id];
   ImVec2 uv0, uv1;
   crop_to_fill(static_cast<float>(tw), static_cast<float>(th), w, h, uv0, uv1);
   if (!entry.blur && !entry.wide) {

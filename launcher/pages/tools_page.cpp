@@ -90,7 +90,7 @@ void App::tools_page(float width) {
   if (scenes_shown) scenes_card(width);
   if (matches_shown) replays_card(width);
   tools_card(width);
-  covers_card(width);
+  launcher::covers_card(pictures, runs, width);
   if (!log_message) log_message = std::make_shared<LogMessage>();
   files_card(*this, *log_message, width);
 }
