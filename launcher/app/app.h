@@ -49,6 +49,7 @@
 #include "launcher/pages/controller_features_card.h"
 #include "launcher/pages/feature_rows.h"
 #include "launcher/pages/file_card.h"
+#include "launcher/pages/library_grid.h"
 #include "launcher/pages/library_links.h"
 #include "launcher/pages/notice_card.h"
 #include "launcher/pages/page_actions.h"
@@ -565,8 +566,16 @@ class App {
   bool library_sort_down() const { return listing.library_sort_down(); }
   void library_sort(std::vector<size_t>& list) { listing.library_sort(list); }
   // The grid with its drawers, the pane, the find card and the links (launcher/pages/).
-  void library_grid(float width);
-  void find_card(float width);
+  LibraryGridParts library_grid_parts() {
+    return {settings, files, listing, ui, pictures, update_feed(), library,
+            [this](float width) { update_card(width, true, true, false); },
+            [this](size_t game, float width, float height) { library_pane(game, width, height); },
+            [this](size_t slot, const std::vector<std::string>& extra, bool full_screen_forced) {
+              return play(slot, extra, full_screen_forced);
+            }};
+  }
+  void library_grid(float width) { launcher::library_grid(library_grid_parts(), width); }
+  void find_card(float width) { launcher::find_card(library_grid_parts(), width); }
   void library_pane(size_t game, float width, float height);
   float library_links_width() const { return launcher::library_links_width(library); }
   void open_details(size_t game) { launcher::open_details(listing, ui, game); }
