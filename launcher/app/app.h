@@ -36,6 +36,8 @@
 #include "launcher/app/game_process.h"
 #include "launcher/library/description.h"
 #include "launcher/library/library.h"
+#include "launcher/library/keepsakes.h"
+#include "launcher/library/library_pictures.h"
 #include "launcher/library/disc_check.h"
 #include "launcher/library/multi.h"
 #include "launcher/library/own_shaders.h"
@@ -47,12 +49,15 @@
 #include "launcher/pages/controller_features_card.h"
 #include "launcher/pages/feature_rows.h"
 #include "launcher/pages/file_card.h"
+#include "launcher/pages/library_grid.h"
 #include "launcher/pages/library_links.h"
 #include "launcher/pages/notice_card.h"
 #include "launcher/pages/page_actions.h"
 #include "launcher/pages/play_cards.h"
 #include "launcher/pages/folder_chooser.h"
 #include "launcher/pages/pad_setup.h"
+#include "launcher/pages/saved_cards.h"
+#include "launcher/pages/tools_page.h"
 #include "shared/input/bindings.h"
 #include "shared/input/controller_slots.h"
 #include "shared/settings/feature_list.h"
@@ -236,9 +241,9 @@ class App {
 
   // One drawn pass (frame.cpp) and the steps it runs.
   void frame();
-  void saved_step();
-  void tool_step();
-  void covers_step();
+  void saved_step() { keepsakes.saved_step(); }
+  void tool_step() { launcher::tool_step(runs); }
+  void covers_step() { pictures.covers_step(); }
   void minimized();
   bool scroll_sidebar(float x, float delta);
 
@@ -287,6 +292,8 @@ class App {
   PageState ui;
   FeatureRows feature_rows{*description, runs};
   Controllers controls{settings, launcher_folder, data_home, ticks};
+  LibraryPictures pictures{settings, listing, files, data_home, window, library, ticks};
+  Keepsakes keepsakes{settings, runs, library, launcher_folder, window, ticks};
 
   // Until every page and test takes its part: the parts' state under the names it had on the App.
   std::mutex& result_mutex = files.result_mutex;
@@ -507,88 +514,41 @@ class App {
   // What the start-up and files cards keep between frames; made when the page is first drawn.
   std::shared_ptr<GamePageCards> game_page_cards;
   // Covers, saved things and tools.
-  // One saved scene of a game, one kept match, what a look found and what opening a scene wrote.
-  struct SavedScene {
-    size_t slot = 0;
-    recomp::scenes::Saved saved;
-  };
-  struct SavedReplay {
-    size_t slot = 0;
-    std::filesystem::path path;
-    std::string detail;
-    int64_t time = 0;  // seconds since 1970
-    bool watchable = false;
-  };
-  struct SavedThings {
-    std::vector<SavedScene> scenes;
-    std::vector<SavedReplay> replays;
-  };
-  struct Opened {
-    std::filesystem::path page;
-    std::string error;  // empty when the page was written
-  };
-  using ReplayFinder = std::function<std::vector<KeptMatch>(const std::filesystem::path&)>;
-  static constexpr uint64_t kLookEveryMs = 5000;
+  // Saved scenes and kept matches: the keepsakes part's.
+  using SavedScene = launcher::SavedScene;
+  using SavedReplay = launcher::SavedReplay;
+  using SavedThings = launcher::SavedThings;
+  using Opened = OpenedScene;
+  using ReplayFinder = Keepsakes::ReplayFinder;
+  static constexpr uint64_t kLookEveryMs = Keepsakes::kLookEveryMs;
   // The tools page and its cards (launcher/pages/tools_page.cpp, covers_card.cpp, saved_cards.cpp).
-  void tools_page(float width);
-  void saved_game_chooser();
-  void tools_card(float width);
-  void tool_start(const Tool& tool);
-  void start_covers(bool again);
-  void covers_card(float width);
-  bool cover_pictures() const;
-  void scenes_card(float width);
-  SDL_Texture* scene_picture(const std::string& path);
-  void replays_card(float width);
-  void replay_watch_button(bool watch_shown, bool exporting, bool running, const SavedReplay& replay,
-                           bool export_shown);
-  void export_button(const SavedReplay& replay, bool running);
-  std::filesystem::path replay_video(const std::filesystem::path& file) const;
-  // The background jobs (launcher/library/saved_things.cpp, scene_page.cpp): copies in, one result out.
-  void saved_look();
-  void open_scene(const recomp::scenes::Saved& scene);
+  SavedCardParts saved_card_parts() {
+    return {keepsakes, settings, files, runs,
+            [this](size_t slot, const std::vector<std::string>& extra, bool full_screen_forced) {
+              return play(slot, extra, full_screen_forced);
+            }};
+  }
+  ToolsPageParts tools_page_parts() { return {saved_card_parts(), runs, pictures, listing, *this, log_message}; }
+  void tools_page(float width) { launcher::tools_page(tools_page_parts(), width); }
+  void saved_game_chooser() { launcher::saved_game_chooser(keepsakes, listing, settings); }
+  void tools_card(float width) { launcher::tools_card(tools_page_parts(), width); }
+  void tool_start(const Tool& tool) { launcher::tool_start(runs, listing, files, tool); }
+  void start_covers(bool again) { pictures.start_covers(again); }
+  bool cover_pictures() const { return pictures.cover_pictures(); }
+  void scenes_card(float width) { launcher::scenes_card(saved_card_parts(), width); }
+  SDL_Texture* scene_picture(const std::string& path) { return keepsakes.scene_picture(path); }
+  void replays_card(float width) { launcher::replays_card(saved_card_parts(), width); }
+  std::filesystem::path replay_video(const std::filesystem::path& file) const { return Keepsakes::replay_video(file); }
+  void saved_look() { keepsakes.saved_look(); }
+  void open_scene(const recomp::scenes::Saved& scene) { keepsakes.open_scene(scene); }
   static SavedThings saved_look_job(const std::vector<std::pair<size_t, std::filesystem::path>>& places, bool scan,
-                                    const ReplayFinder& finder, const std::shared_ptr<JobWake>& wake);
+                                    const ReplayFinder& finder, const std::shared_ptr<JobWake>& wake) {
+    return Keepsakes::saved_look_job(places, scan, finder, wake);
+  }
   static Opened open_scene_job(const std::filesystem::path& template_path, const std::filesystem::path& scene,
-                               const std::shared_ptr<JobWake>& wake);
-  // The tools page's game chooser and its two "Show all" flags.
-  std::string saved_game;
-  bool show_all_scenes = false;
-  bool show_all_matches = false;
-  // The covers' download: counters the worker writes, covers_status under the result mutex.
-  bool covers_started = false;
-  std::atomic<bool> covers_running{false};
-  std::atomic<bool> covers_stop{false};
-  std::atomic<int32_t> covers_done{0}, covers_downloaded{0}, covers_missing{0}, covers_total{0};
-  int32_t covers_seen = 0;
-  std::string covers_status;
-  // Set for the tiles' pictures to be looked for again (a cover arrived).
-  bool covers_changed = false;
-  // Saved scenes and kept matches of the last look, the pictures shown, the scene being opened.
-  std::vector<SavedScene> scenes;
-  std::vector<SavedReplay> matches;
-  bool looked = false;
-  uint64_t last_look = 0;
-  std::map<std::string, SDL_Texture*> scene_pictures;  // freed with the renderer
-  std::filesystem::path opening;
-  std::string open_error;
-  // The replays card's started game and the one export.
-  long match_slot = -1;
-  long export_slot = -1;
-  std::filesystem::path export_match, export_video;
-  int export_percent = 0;
-  uint64_t export_polled = 0;
-  std::map<std::filesystem::path, bool> videos_known;
-  // The jobs, last: the App closes their wake-up, then waits for each as it goes.
-  std::shared_ptr<JobWake> job_wake = std::make_shared<JobWake>();
-  std::future<SavedThings> look_job;
-  std::future<Opened> open_job;
-  std::future<void> covers_thread;
-  struct ClosingJobs {
-    std::shared_ptr<JobWake> wake;
-    ~ClosingJobs() { wake->close(); }
-  };
-  ClosingJobs closing_jobs{job_wake};
+                               const std::shared_ptr<JobWake>& wake) {
+    return Keepsakes::open_scene_job(template_path, scene, wake);
+  }
   // The library grid.
   // Tiles and their pictures (launcher/library/tiles.cpp).
   bool fold_versions() const { return listing.fold_versions(); }
@@ -598,22 +558,27 @@ class App {
   std::string pictures_choice() const { return listing.pictures_choice(); }
   bool title_pictures() const { return listing.title_pictures(); }
   int cover_choice(const std::string& id) const { return listing.cover_choice(id); }
-  int covers_to_choose(const Slot& slot) const;
-  SDL_Texture* tile_picture(size_t game, int& width, int& height);
-  // Every tile looks for its picture again at its next drawing.
-  void look_again();
+  int covers_to_choose(const Slot& slot) const { return pictures.covers_to_choose(slot); }
+  SDL_Texture* tile_picture(size_t game, int& width, int& height) { return pictures.tile_picture(game, width, height); }
+  void look_again() { pictures.look_again(); }
   // The grid's sort (launcher/library/library_sort.cpp).
   std::string library_sort_by() const { return listing.library_sort_by(); }
   bool library_sort_down() const { return listing.library_sort_down(); }
   void library_sort(std::vector<size_t>& list) { listing.library_sort(list); }
   // The grid with its drawers, the pane, the find card and the links (launcher/pages/).
-  void library_grid(float width);
-  void find_card(float width);
+  LibraryGridParts library_grid_parts() {
+    return {settings, files, listing, ui, pictures, update_feed(), library,
+            [this](float width) { update_card(width, true, true, false); },
+            [this](size_t game, float width, float height) { library_pane(game, width, height); },
+            [this](size_t slot, const std::vector<std::string>& extra, bool full_screen_forced) {
+              return play(slot, extra, full_screen_forced);
+            }};
+  }
+  void library_grid(float width) { launcher::library_grid(library_grid_parts(), width); }
+  void find_card(float width) { launcher::find_card(library_grid_parts(), width); }
   void library_pane(size_t game, float width, float height);
   float library_links_width() const { return launcher::library_links_width(library); }
   void open_details(size_t game) { launcher::open_details(listing, ui, game); }
-  // The cached tile pictures by game id.
-  std::map<std::string, TilePicture> tile_pictures;
 
   // Online room and lobby, updater and feed.
   float update_banner(float width);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "launcher/app/app.h"
+#include "launcher/library/library_pictures.h"
 #include "shared/service/child_program.h"
 #include "shared/service/http_client.h"
 #include "shared/service/percent_encoding.h"
@@ -142,31 +142,28 @@ int download_cover(const std::string& address, const fs::path& target, std::stri
   return cover_kept;
 }
 
-void run_cover_jobs(App& app, const std::vector<CoverJob>& jobs) {
+void run_cover_jobs(LibraryPictures& pictures, const std::vector<CoverJob>& jobs) {
   std::string failure;
   for (const CoverJob& job : jobs) {
-    if (app.stopping() || app.covers_stop.load()) break;
+    if (pictures.stopping() || pictures.covers_stop.load()) break;
     std::string message;
     const int result = download_cover(job.address, job.target, message);
     if (result == cover_failed) {
       failure = message;
       break;
     }
-    (result == cover_kept ? app.covers_downloaded : app.covers_missing).fetch_add(1);
-    app.covers_done.fetch_add(1);
+    (result == cover_kept ? pictures.covers_downloaded : pictures.covers_missing).fetch_add(1);
+    pictures.covers_done.fetch_add(1);
   }
-  {
-    std::lock_guard<std::mutex> lock(app.result_mutex);
-    app.covers_status = failure;
-  }
-  app.covers_running.store(false);
+  pictures.set_covers_status(failure);
+  pictures.covers_running.store(false);
 }
 
-std::string covers_list(const App& app) {
+std::string covers_list(const LibraryOrder& listing, const GameSettings& settings) {
   std::string text = "Each game's cover file. Shown with Filter & Sort > Pictures > Cover.\n\n";
-  for (size_t index : app.order) {
-    if (index >= app.slots.size()) continue;
-    const App::Slot& slot = *app.slots[index];
+  for (size_t index : listing.order) {
+    if (index >= settings.slots.size()) continue;
+    const Slot& slot = *settings.slots[index];
     if (slot.id.empty() || !slot.base_id.empty()) continue;
     text += slot.id + ".png  " + slot.title + "\n";
   }

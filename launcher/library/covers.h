@@ -9,7 +9,9 @@
 
 namespace launcher {
 
-class App;
+class GameSettings;
+class LibraryOrder;
+class LibraryPictures;
 
 // "covers" in the data folder.
 std::filesystem::path covers_folder(const std::filesystem::path& data_folder);
@@ -47,10 +49,10 @@ struct CoverJob {
 };
 
 // The worker's body: runs the jobs in order until they end, a stop is asked or the App closes,
-// counting into the App's cover counters; leaves why it stopped in covers_status.
-void run_cover_jobs(App& app, const std::vector<CoverJob>& jobs);
+// counting into the pictures' cover counters; leaves why it stopped in their covers status.
+void run_cover_jobs(LibraryPictures& pictures, const std::vector<CoverJob>& jobs);
 
 // The text of the covers folder's games.txt: the games with an id of their own, in the launcher's order.
-std::string covers_list(const App& app);
+std::string covers_list(const LibraryOrder& listing, const GameSettings& settings);
 
 }  // namespace launcher

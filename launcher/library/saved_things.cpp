@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
-#include "launcher/app/app.h"
+#include "launcher/library/keepsakes.h"
 #include "launcher/library/log_report.h"
 #include "launcher/ui/animation.h"
 #include "shared/sdl/compat.h"
@@ -123,8 +124,8 @@ void JobWake::close() {
   closed_ = true;
 }
 
-App::SavedThings App::saved_look_job(const std::vector<std::pair<size_t, fs::path>>& places, bool scan,
-                                     const ReplayFinder& finder, const std::shared_ptr<JobWake>& wake) {
+SavedThings Keepsakes::saved_look_job(const std::vector<std::pair<size_t, fs::path>>& places, bool scan,
+                                      const ReplayFinder& finder, const std::shared_ptr<JobWake>& wake) {
   SavedThings things;
   for (const auto& [slot, folder] : places) {
     if (scan) {
@@ -146,25 +147,27 @@ App::SavedThings App::saved_look_job(const std::vector<std::pair<size_t, fs::pat
   return things;
 }
 
-void App::saved_look() {
+void Keepsakes::saved_look() {
   if (look_job.valid()) return;
-  const uint64_t now = ticks ? ticks() : SDL_GetTicks64();
+  const uint64_t now = now_ms();
   if (last_look != 0 && now - last_look < kLookEveryMs) return;
   last_look = now == 0 ? 1 : now;
   std::vector<std::pair<size_t, fs::path>> places;
   std::set<fs::path> met;
+  const auto& slots = settings_.slots;
   for (size_t i = 0; i < slots.size(); ++i) {
     const Slot& slot = *slots[i];
     if (!slot.has_program() || !met.insert(slot.folder).second) continue;
     places.emplace_back(i, slot.folder / "saves");
     places.emplace_back(i, slot.folder);
   }
+  const Library* library = library_;
   const bool scan = library && !library->scene_viewer.empty();
   ReplayFinder finder = library && !library->replay_option.empty() ? library->replay_finder : ReplayFinder();
-  look_job = std::async(std::launch::async, &App::saved_look_job, std::move(places), scan, std::move(finder), job_wake);
+  look_job = std::async(std::launch::async, &Keepsakes::saved_look_job, std::move(places), scan, std::move(finder), job_wake);
 }
 
-void App::saved_step() {
+void Keepsakes::saved_step() {
   if (look_job.valid()) {
     if (look_job.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
       SavedThings things = look_job.get();
@@ -178,11 +181,11 @@ void App::saved_step() {
   }
   if (open_job.valid()) {
     if (open_job.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-      Opened opened = open_job.get();
+      OpenedScene opened = open_job.get();
       opening.clear();
       open_error = opened.error;
       if (open_error.empty()) {
-        if (interactive) {
+        if (runs_.interactive) {
           if (SDL_OpenURL(file_url(opened.page).c_str()) != 0) open_error = SDL_GetError();
         } else {
           std::fprintf(stderr, "scene viewer: %s\n", opened.page.c_str());

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "launcher/app/app.h"
+#include "launcher/library/keepsakes.h"
 #include "launcher/library/saved_things.h"
 #include "shared/settings/file_replace.h"
 
@@ -130,21 +130,21 @@ std::string base64_encode(const std::string& bytes) {
 
 fs::path scene_page_path(const fs::path& scene) { return scene.parent_path().parent_path() / "scene-viewer.html"; }
 
-App::Opened App::open_scene_job(const fs::path& template_path, const fs::path& scene,
-                                const std::shared_ptr<JobWake>& wake) {
-  Opened opened;
+OpenedScene Keepsakes::open_scene_job(const fs::path& template_path, const fs::path& scene,
+                                      const std::shared_ptr<JobWake>& wake) {
+  OpenedScene opened;
   opened.page = scene_page_path(scene);
   recomp::scenes::write_page(template_path, scene, opened.page, opened.error);
   if (wake) wake->post();
   return opened;
 }
 
-void App::open_scene(const recomp::scenes::Saved& scene) {
+void Keepsakes::open_scene(const recomp::scenes::Saved& scene) {
   if (open_job.valid()) return;
   open_error.clear();
   opening = scene.folder;
-  const fs::path viewer = library ? file_beside(launcher_folder, library->scene_viewer) : fs::path();
-  open_job = std::async(std::launch::async, &App::open_scene_job, viewer, scene.folder, job_wake);
+  const fs::path viewer = library_ ? file_beside(launcher_folder_, library_->scene_viewer) : fs::path();
+  open_job = std::async(std::launch::async, &Keepsakes::open_scene_job, viewer, scene.folder, job_wake);
 }
 
 }  // namespace launcher

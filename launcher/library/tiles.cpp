@@ -7,7 +7,7 @@
 #include <sstream>
 #include <utility>
 
-#include "launcher/app/app.h"
+#include "launcher/library/library_pictures.h"
 #include "launcher/library/covers.h"
 #include "shared/sdl/compat.h"
 
@@ -256,9 +256,9 @@ int LibraryOrder::cover_choice(const std::string& id) const {
   return number > 1 && number < 1 << 20 ? static_cast<int>(number - 1) : 0;
 }
 
-int App::covers_to_choose(const Slot& slot) const {
-  if (!library || pictures_choice() != "cover" || slot.covers.empty()) return 0;
-  const fs::path covers = covers_folder(data_home);
+int LibraryPictures::covers_to_choose(const Slot& slot) const {
+  if (!library_ || listing_.pictures_choice() != "cover" || slot.covers.empty()) return 0;
+  const fs::path covers = covers_folder(data_home_);
   if (own_cover(covers, slot.id)) return 0;
   int count = 0;
   const std::vector<std::string> names = cover_names(slot.covers);
@@ -268,16 +268,17 @@ int App::covers_to_choose(const Slot& slot) const {
   return count;
 }
 
-void App::look_again() {
+void LibraryPictures::look_again() {
   for (auto& [id, picture] : tile_pictures) picture.looked = 0;
 }
 
-SDL_Texture* App::tile_picture(size_t game, int& width, int& height) {
+SDL_Texture* LibraryPictures::tile_picture(size_t game, int& width, int& height) {
   width = height = 0;
+  const auto& slots = settings_.slots;
   if (game >= slots.size()) return nullptr;
   const Slot& slot = *slots[game];
   TilePicture& entry = tile_pictures[slot.id];
-  const uint64_t now = ticks ? ticks() : 0;
+  const uint64_t now = ticks_ ? ticks_() : 0;
   if (entry.looked != 0 && now - entry.looked <= kLookAgainMs) {
     width = entry.width;
     height = entry.height;
@@ -289,14 +290,15 @@ SDL_Texture* App::tile_picture(size_t game, int& width, int& height) {
   fs::file_time_type best_time{};
   bool cover = false, title = false;
   double factor = 1.0;
-  const std::string choice = pictures_choice();
+  const std::string choice = listing_.pictures_choice();
+  const Library* library = library_;
   if (library && choice == "cover") {
-    const fs::path covers = covers_folder(data_home);
-    newer_picture(find_cover(covers, slot.id, cover_choice(slot.id)), best, best_time);
-    const long base = mod_base(game);
+    const fs::path covers = covers_folder(data_home_);
+    newer_picture(find_cover(covers, slot.id, listing_.cover_choice(slot.id)), best, best_time);
+    const long base = listing_.mod_base(game);
     if (best.empty() && base != -1) {
       const std::string& base_id = slots[static_cast<size_t>(base)]->id;
-      newer_picture(find_cover(covers, base_id, cover_choice(base_id)), best, best_time);
+      newer_picture(find_cover(covers, base_id, listing_.cover_choice(base_id)), best, best_time);
     }
     cover = !best.empty();
   }
@@ -334,7 +336,7 @@ SDL_Texture* App::tile_picture(size_t game, int& width, int& height) {
     entry.cover = cover;
     entry.blur = blur;
     entry.wide = false;
-    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+    SDL_Renderer* renderer = window_ ? SDL_GetRenderer(window_) : nullptr;
     const Pixels picture = best.empty() || !renderer ? Pixels{} : read_png(best);
     if (picture.width > 0) {
       entry.texture = texture_of(renderer, picture, cover ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);

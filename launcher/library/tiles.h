@@ -1,7 +1,7 @@
 // What a library tile stands for and shows: the game its folded tile plays, the picture it looks
 // for (cover, title screen, kept picture or newest screenshot) and the cached textures made from it.
-// The listing part's members over these, and the App's that make the pictures, are in tiles.cpp;
-// the pieces here need neither.
+// The listing part's members over these, and the pictures part's that make the pictures, are in
+// tiles.cpp; the pieces here need neither.
 #pragma once
 
 #include <SDL.h>

@@ -6,7 +6,8 @@
 
 #include <imgui.h>
 
-#include "launcher/app/app.h"
+#include "launcher/app/game_runs.h"
+#include "launcher/library/library_pictures.h"
 #include "launcher/library/covers.h"
 #include "launcher/library/log_report.h"
 #include "launcher/pages/card.h"
@@ -24,16 +25,11 @@ namespace {
 
 constexpr uint32_t kProgressId = 0x636f7672;  // "covr"
 
-std::string cover_choice_text(const App& app) {
-  if (app.ini.has("games", "pictures")) return app.ini.get("games", "pictures");
-  return app.library ? app.library->default_pictures : std::string();
-}
-
-void write_covers_list(const App& app) {
-  const fs::path folder = covers_folder(app.data_home);
+void write_covers_list(const LibraryPictures& pictures) {
+  const fs::path folder = covers_folder(pictures.data_home());
   std::error_code ec;
   fs::create_directories(folder, ec);
-  const std::string text = covers_list(app);
+  const std::string text = covers_list(pictures.listing(), pictures.settings());
   recomp::ReplaceFile((folder / "games.txt").string(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
@@ -57,78 +53,29 @@ void row_progress(const Card& card, uint32_t id, float fraction, float control_w
   ui::gap(12);
 }
 
-std::string covers_note(const App& app) {
-  std::string status;
-  {
-    std::lock_guard<std::mutex> lock(app.result_mutex);
-    status = app.covers_status;
-  }
-  if (app.covers_running.load()) {
+std::string covers_note(const LibraryPictures& pictures) {
+  const std::string status = pictures.covers_status();
+  if (pictures.covers_running.load()) {
     return recomp::i18n::TrFormat("{} of {} games",
-                                  {std::to_string(app.covers_done.load()), std::to_string(app.covers_total.load())});
+                                  {std::to_string(pictures.covers_done.load()), std::to_string(pictures.covers_total.load())});
   }
-  if (app.covers_total.load() > 0 || !status.empty()) {
+  if (pictures.covers_total.load() > 0 || !status.empty()) {
     std::string note = recomp::i18n::TrFormat(
         "Downloaded {} covers; {} games have none there.",
-        {std::to_string(app.covers_downloaded.load()), std::to_string(app.covers_missing.load())});
+        {std::to_string(pictures.covers_downloaded.load()), std::to_string(pictures.covers_missing.load())});
     if (!status.empty()) note += " " + recomp::i18n::TrFormat("Stopped: {}.", {translated_status(status)});
     return note;
   }
-  const std::string name = app.library ? recomp::i18n::tr_string(app.library->cover_source_name) : std::string();
+  const std::string name = pictures.library() ? recomp::i18n::tr_string(pictures.library()->cover_source_name) : std::string();
   return recomp::i18n::TrFormat(
       "The games' covers are downloaded from {} when the Library first shows covers. They are not part of this "
       "launcher.",
       {name});
 }
 
-bool App::cover_pictures() const { return library && cover_choice_text(*this) == "cover"; }
-
-void App::start_covers(bool again) {
-  if (covers_running.load() || !library || library->cover_source.empty()) return;
-  if (covers_thread.valid()) covers_thread.get();
-  const fs::path covers = covers_folder(data_home);
-  std::vector<CoverJob> jobs;
-  for (const auto& slot : slots) {
-    if (slot->id.empty() || !slot->base_id.empty() || own_cover(covers, slot->id)) continue;
-    const std::vector<std::string> names = cover_names(slot->covers);
-    for (size_t i = 0; i < names.size(); ++i) {
-      const fs::path target = downloaded_cover(covers, slot->id, static_cast<int>(i));
-      std::error_code ec;
-      if (!again && fs::is_regular_file(target, ec)) continue;
-      jobs.push_back({target, cover_url(library->cover_source, names[i])});
-    }
-  }
-  {
-    std::lock_guard<std::mutex> lock(result_mutex);
-    covers_status.clear();
-  }
-  covers_missing.exchange(0);
-  covers_downloaded.exchange(0);
-  covers_done.exchange(0);
-  covers_total.exchange(static_cast<int32_t>(jobs.size()));
-  if (jobs.empty()) return;
-  covers_stop.store(false);
-  covers_running.store(true);
-  covers_thread = std::async(std::launch::async, [this, jobs = std::move(jobs)] { run_cover_jobs(*this, jobs); });
-}
-
-void App::covers_step() {
-  if (!covers_started && cover_pictures() && !library->cover_source.empty()) {
-    covers_started = true;
-    start_covers(false);
-  }
-  const int32_t done = covers_done.load();
-  if (done != covers_seen) {
-    covers_seen = done;
-    covers_changed = true;
-  }
-  if (!covers_running.load() && covers_thread.valid()) {
-    covers_thread.get();
-    covers_changed = true;
-  }
-}
-
-void App::covers_card(float width) {
+void covers_card(LibraryPictures& pictures, const GameRuns& runs, float width) {
+  const Library* library = pictures.library();
+  const auto& slots = pictures.settings().slots;
   if (!library) return;
   card_heading("COVERS", 24);
   ImGui::PushID("covers");
@@ -140,25 +87,25 @@ void App::covers_card(float width) {
       "other. Tall ones look best, 2:3, as 600 x 900. Shown with Filter & Sort > Pictures > Cover.",
       {example});
   setting_row(card, true, "Your own covers", own_note.c_str(), 110, 36, [&](ImVec2) {
-    if (ui::button("Show", ui::Kind::secondary, 110, true, 36) && interactive) {
-      write_covers_list(*this);
-      SDL_OpenURL(file_url(covers_folder(data_home)).c_str());
+    if (ui::button("Show", ui::Kind::secondary, 110, true, 36) && runs.interactive) {
+      write_covers_list(pictures);
+      SDL_OpenURL(file_url(covers_folder(pictures.data_home())).c_str());
     }
   });
   if (!library->cover_source.empty()) {
-    const bool running = covers_running.load();
-    const std::string note = covers_note(*this);
+    const bool running = pictures.covers_running.load();
+    const std::string note = covers_note(pictures);
     setting_row(card, false, "Download covers", note.c_str(), 150, 36, [&](ImVec2) {
       if (running) {
-        const char* label = covers_stop.load() ? "Stopping..." : "Stop";
-        if (ui::button(label, ui::Kind::secondary, 150, true, 36)) covers_stop.store(true);
-      } else if (ui::button("Download", ui::Kind::secondary, 150, true, 36) && interactive) {
-        start_covers((SDL_GetModState() & KMOD_SHIFT) != 0);
+        const char* label = pictures.covers_stop.load() ? "Stopping..." : "Stop";
+        if (ui::button(label, ui::Kind::secondary, 150, true, 36)) pictures.covers_stop.store(true);
+      } else if (ui::button("Download", ui::Kind::secondary, 150, true, 36) && runs.interactive) {
+        pictures.start_covers((SDL_GetModState() & KMOD_SHIFT) != 0);
       }
     });
     if (running) {
-      const int32_t total = covers_total.load();
-      const float fraction = total > 0 ? static_cast<float>(covers_done.load()) / static_cast<float>(total) : 0.0f;
+      const int32_t total = pictures.covers_total.load();
+      const float fraction = total > 0 ? static_cast<float>(pictures.covers_done.load()) / static_cast<float>(total) : 0.0f;
       row_progress(card, kProgressId, fraction, 150);
     }
   }

@@ -7,7 +7,8 @@
 
 namespace launcher {
 
-class App;
+class GameRuns;
+class LibraryPictures;
 struct Card;
 
 // A thin progress bar under the last setting row's note, as wide as its text column (a control of
@@ -15,6 +16,9 @@ struct Card;
 void row_progress(const Card& card, uint32_t id, float fraction, float control_w);
 
 // The card's note on the download, from the counters and why the last download stopped.
-std::string covers_note(const App& app);
+std::string covers_note(const LibraryPictures& pictures);
+
+// The card itself; its buttons act only while the launcher's window is interactive.
+void covers_card(LibraryPictures& pictures, const GameRuns& runs, float width);
 
 }  // namespace launcher

@@ -6,7 +6,12 @@
 #include <cmath>
 #include <map>
 
-#include "launcher/app/app.h"
+#include "launcher/app/game_files.h"
+#include "launcher/app/game_settings.h"
+#include "launcher/app/library_order.h"
+#include "launcher/app/page_state.h"
+#include "launcher/library/library_pictures.h"
+#include "launcher/update/update_feed.h"
 #include "launcher/app/data_folder.h"
 #include "launcher/library/grid_logic.h"
 #include "launcher/pages/card.h"
@@ -59,16 +64,16 @@ void crop_to_fill(float tw, float th, float w, float h, ImVec2& uv0, ImVec2& uv1
   }
 }
 
-bool ready_game(const App& app, size_t game, int32_t* state, std::string* message) {
-  const App::Slot& slot = *app.slots[game];
-  std::lock_guard<std::mutex> lock(app.result_mutex);
+bool ready_game(const LibraryGridParts& parts, size_t game, int32_t* state, std::string* message) {
+  const Slot& slot = *parts.settings.slots[game];
+  std::lock_guard<std::mutex> lock(parts.files.result_mutex);
   if (state) *state = slot.check.state;
   if (message) *message = slot.check.message;
   return !slot.file.empty() && !slot.checking.load() && slot.check.state != 2;
 }
 
-bool any_checking(const App& app) {
-  for (const auto& slot : app.slots) {
+bool any_checking(const GameSettings& settings) {
+  for (const auto& slot : settings.slots) {
     if (slot->checking.load()) return true;
   }
   return false;
@@ -76,16 +81,16 @@ bool any_checking(const App& app) {
 
 // The picture area of one tile: the picture (over its darkened blurred copy when it has one) or the
 // game's colour.
-void draw_picture(App& app, ImDrawList* list, size_t listed, size_t chosen, bool ready, ImVec2 a, float w, float h) {
+void draw_picture(const LibraryGridParts& parts, ImDrawList* list, size_t listed, size_t chosen, bool ready, ImVec2 a, float w, float h) {
   const ImVec2 b(a.x + w, a.y + h);
   const float round = px(12);
   int tw = 0, th = 0;
-  SDL_Texture* texture = app.tile_picture(chosen, tw, th);
+  SDL_Texture* texture = parts.pictures.tile_picture(chosen, tw, th);
   if (!texture || tw <= 0 || th <= 0) {
-    list->AddRectFilled(a, b, tile_colour(app.slots[listed]->id, ready), round, ImDrawFlags_RoundCornersTop);
+    list->AddRectFilled(a, b, tile_colour(parts.settings.slots[listed]->id, ready), round, ImDrawFlags_RoundCornersTop);
     return;
   }
-  const TilePicture& entry = app.tile_pictures[app.slots[chosen]->id];
+  const TilePicture& entry = parts.pictures.tile_pictures[parts.settings.slots[chosen]->id];
   ImVec2 uv0, uv1;
   crop_to_fill(static_cast<float>(tw), static_cast<float>(th), w, h, uv0, uv1);
   if (!entry.blur && !entry.wide) {
@@ -147,7 +152,9 @@ float drawer_button(float x, const char* id, const char* label, bool& open, bool
   return w;
 }
 
-void App::find_card(float width) {
+void find_card(const LibraryGridParts& parts, float width) {
+  GameFiles& files = parts.files;
+  const Library* library = parts.library;
   const ui::Palette& p = *ui::palette();
   card_heading("FIND YOUR GAMES", 0);
   Card card = open_card(width, false);
@@ -160,11 +167,11 @@ void App::find_card(float width) {
   const std::string message = library ? library->find_message : std::string();
   ui::text(message.c_str(), ui::Font::regular, 14, p.text, text_w / ui::scale());
   std::string note;
-  if (finding.load()) {
+  if (files.finding.load()) {
     note = "Looking…";
   } else {
-    std::lock_guard<std::mutex> lock(result_mutex);
-    note = !find_note.empty() ? find_note : library ? library->find_note : std::string();
+    std::lock_guard<std::mutex> lock(files.result_mutex);
+    note = !files.find_note.empty() ? files.find_note : library ? library->find_note : std::string();
   }
   if (!note.empty()) {
     ui::gap(3);
@@ -182,40 +189,45 @@ void App::find_card(float width) {
     button_at = ImVec2(top.x + width - px(18) - px(150), std::round(top.y + (bottom - top.y - px(36)) * 0.5f));
   }
   ImGui::SetCursorScreenPos(button_at);
-  if (ui::button("Choose folder…##find", ui::Kind::secondary, 150, !finding.load(), 36)) {
+  if (ui::button("Choose folder…##find", ui::Kind::secondary, 150, !files.finding.load(), 36)) {
     // The launcher's own chooser: there is no system folder dialog to open.
-    open_browser(slots.size(), true);
+    files.open_browser(parts.settings.slots.size(), true);
   }
   ImGui::SetCursorScreenPos(ImVec2(top.x, bottom));
   end_card(card);
   ImGui::Dummy(ImVec2(width, 0));
 }
 
-void App::library_grid(float width) {
+void library_grid(const LibraryGridParts& parts, float width) {
+  GameSettings& settings = parts.settings;
+  LibraryOrder& listing = parts.listing;
+  PageState& page_state = parts.ui;
+  const Library* library = parts.library;
+  const auto& slots = settings.slots;
   const ui::Palette& p = *ui::palette();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
 
   // The drawer row and the open drawers.
   float y = 0;
   {
-    float x = drawer_button(0, "##update-drawer", "Update", update_feed().drawer_open(), update_news()) + px(8);
-    const bool filtering = library_search[0] != '\0' || !series_filter.empty() || !hardware_chosen().empty() ||
-                           favorites_filter || mods_filter;
-    drawer_button(x, "##filter-drawer", "Filter & Sort", filter_drawer_open, !filter_drawer_open && filtering);
+    float x = drawer_button(0, "##update-drawer", "Update", parts.feed.drawer_open(), parts.feed.news()) + px(8);
+    const bool filtering = listing.library_search[0] != '\0' || !listing.series_filter.empty() || !listing.hardware_chosen().empty() ||
+                           listing.favorites_filter || listing.mods_filter;
+    drawer_button(x, "##filter-drawer", "Filter & Sort", listing.filter_drawer_open, !listing.filter_drawer_open && filtering);
   }
   y += px(38);
-  if (update_feed().drawer_open() && update_feed().updater()) {
+  if (parts.feed.drawer_open() && parts.feed.updater()) {
     ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + y));
     const float top = ImGui::GetCursorScreenPos().y;
-    update_card(std::min(px(720), width), true, true, false);
+    parts.update_card(std::min(px(720), width));
     y += ImGui::GetCursorScreenPos().y - top - px(14);
   }
-  if (filter_drawer_open) filter_drawer(listing, [this] { look_again(); }, origin, width, y);
+  if (listing.filter_drawer_open) filter_drawer(listing, [&parts] { parts.pictures.look_again(); }, origin, width, y);
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + y + px(6)));
 
   // Loading, the find card and the selection folded into its tile.
-  if (loading) {
-    if (any_checking(*this)) {
+  if (page_state.loading) {
+    if (any_checking(settings)) {
       ui::gap(40);
       const ImVec2 at = ImGui::GetCursorScreenPos();
       ui::spinner(ImVec2(at.x + px(10), at.y + px(10)), px(8), p.accent);
@@ -223,33 +235,33 @@ void App::library_grid(float width) {
       ui::text("Loading games…", ui::Font::semibold, 14, p.text_secondary);
       return;
     }
-    loading = false;
+    page_state.loading = false;
   }
-  if (library && titled().empty()) {
+  if (library && listing.titled().empty()) {
     ui::gap(8);
-    find_card(std::min(px(720), width));
+    find_card(parts, std::min(px(720), width));
     ui::gap(16);
   }
-  const bool folded = fold_versions();
-  if (folded && library_entry >= 0 && static_cast<size_t>(library_entry) < slots.size()) {
-    const size_t entry = static_cast<size_t>(library_entry);
-    const long base = mod_base(entry);
+  const bool folded = listing.fold_versions();
+  if (folded && page_state.library_entry >= 0 && static_cast<size_t>(page_state.library_entry) < slots.size()) {
+    const size_t entry = static_cast<size_t>(page_state.library_entry);
+    const long base = listing.mod_base(entry);
     if (base != -1) {
-      if (tile_choice(static_cast<size_t>(base)) != entry) {
-        ini.set("games", "version." + slots[static_cast<size_t>(base)]->id, slots[entry]->id);
-        save_settings(ini);
+      if (listing.tile_choice(static_cast<size_t>(base)) != entry) {
+        settings.ini.set("games", "version." + slots[static_cast<size_t>(base)]->id, slots[entry]->id);
+        save_settings(settings.ini);
       }
-      library_entry = base;
+      page_state.library_entry = base;
     }
   }
 
   // The tiles: each game of its own with its shown mods and versions folded in or after it. Each
   // game's shown mods are gathered once for the whole pass.
   std::map<size_t, std::vector<size_t>> mods_of_game;
-  for (size_t game : order) {
+  for (size_t game : listing.order) {
     if (game >= slots.size()) continue;
-    const long base = mod_base(game);
-    if (base != -1 && shown(game)) mods_of_game[static_cast<size_t>(base)].push_back(game);
+    const long base = listing.mod_base(game);
+    if (base != -1 && listing.shown(game)) mods_of_game[static_cast<size_t>(base)].push_back(game);
   }
   static const std::vector<size_t> kNone;
   auto mods_of_tile = [&](size_t game) -> const std::vector<size_t>& {
@@ -257,10 +269,10 @@ void App::library_grid(float width) {
     return found == mods_of_game.end() ? kNone : found->second;
   };
   std::vector<size_t> tiles;
-  for (size_t game : order) {
-    if (game >= slots.size() || mod_base(game) != -1) continue;
+  for (size_t game : listing.order) {
+    if (game >= slots.size() || listing.mod_base(game) != -1) continue;
     const std::vector<size_t>& mods = mods_of_tile(game);
-    const bool own = shown(game);
+    const bool own = listing.shown(game);
     if (folded) {
       if (own || !mods.empty()) tiles.push_back(game);
     } else if (own) {
@@ -271,11 +283,11 @@ void App::library_grid(float width) {
     }
   }
   if (tiles.empty()) {
-    find_card(width);
+    find_card(parts, width);
     return;
   }
-  search_choices.clear();
-  const std::string search = ascii_lower(library_search);
+  listing.search_choices.clear();
+  const std::string search = ascii_lower(listing.library_search);
   tiles.erase(std::remove_if(tiles.begin(), tiles.end(),
                              [&](size_t game) { return !passes_filters(listing, search, folded, game); }),
               tiles.end());
@@ -284,11 +296,11 @@ void App::library_grid(float width) {
     ui::text("No game matches. Clear the search or the filters above.", ui::Font::regular, 14, p.text_secondary);
     return;
   }
-  library_sort(tiles);
-  if (library_entry < 0 || std::find(tiles.begin(), tiles.end(), static_cast<size_t>(library_entry)) == tiles.end()) {
-    library_entry = static_cast<long>(tiles.front());
+  listing.library_sort(tiles);
+  if (page_state.library_entry < 0 || std::find(tiles.begin(), tiles.end(), static_cast<size_t>(page_state.library_entry)) == tiles.end()) {
+    page_state.library_entry = static_cast<long>(tiles.front());
   }
-  const size_t selected = static_cast<size_t>(library_entry);
+  const size_t selected = static_cast<size_t>(page_state.library_entry);
 
   // The pane beside the grid on wide windows, above it on narrow ones.
   const float H = std::max(ImGui::GetContentRegionAvail().y - px(8), px(160));
@@ -310,12 +322,12 @@ void App::library_grid(float width) {
     pane_at = area;
     grid_at = ImVec2(area.x, area.y + pane_h + px(16));
   }
-  const size_t pane_game = folded ? tile_choice(selected) : selected;
+  const size_t pane_game = folded ? listing.tile_choice(selected) : selected;
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NavFlattened | ImGuiWindowFlags_NoBackground;
   auto draw_pane = [&] {
     ImGui::SetCursorScreenPos(pane_at);
     ImGui::BeginChild("##pane", ImVec2(pane_w, pane_h), false, flags);
-    library_pane(pane_game, pane_w, pane_h);
+    parts.pane(pane_game, pane_w, pane_h);
     ImGui::EndChild();
   };
   if (!side) draw_pane();
@@ -323,7 +335,7 @@ void App::library_grid(float width) {
   ImGui::SetCursorScreenPos(grid_at);
   ImGui::BeginChild("##grid", ImVec2(W, grid_h), false, flags);
   const GridLayout layout =
-      grid_layout(W, library && pictures_choice() == "cover", ini.get("games", "card_size"));
+      grid_layout(W, library && listing.pictures_choice() == "cover", settings.ini.get("games", "card_size"));
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float tile_w = layout.tile_width, tile_h = layout.tile_height, pic_h = layout.picture_height;
   const float step_x = tile_w + px(14), step_y = tile_h + px(14);
@@ -336,15 +348,15 @@ void App::library_grid(float width) {
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImGuiContext& g = *GImGui;
   // Read once: most libraries have few favourites, and then no tile needs to look.
-  const std::string favourite_words = ini.get("games", "favorites");
+  const std::string favourite_words = settings.ini.get("games", "favorites");
   for (size_t n = 0; n < tiles.size(); ++n) {
     const size_t listed = tiles[n];
     const long row = static_cast<long>(n / columns);
-    if ((row < first_row || row > last_row) && !(listed == selected && grid_focus)) continue;
-    const size_t chosen = folded ? tile_choice(listed, mods_of_tile(listed)) : listed;
+    if ((row < first_row || row > last_row) && !(listed == selected && page_state.grid_focus)) continue;
+    const size_t chosen = folded ? listing.tile_choice(listed, mods_of_tile(listed)) : listed;
     const Slot& shown_slot = *slots[listed];
     const Slot& chosen_slot = *slots[chosen];
-    const bool ready = ready_game(*this, chosen, nullptr, nullptr);
+    const bool ready = ready_game(parts, chosen, nullptr, nullptr);
     const bool running = chosen_slot.process.running();
     ImGui::PushID(static_cast<int>(n));
     const ImVec2 a(start.x + px(4) + static_cast<float>(n % columns) * step_x,
@@ -358,7 +370,7 @@ void App::library_grid(float width) {
     bool star_hovered = false, star_held = false;
     const ImGuiID star_id = ImGui::GetID("##star");
     if (ui::item_behavior(star_box, star_id, true, &star_hovered, &star_held, false)) {
-      set_favorite(listed, !favorite(listed));
+      listing.set_favorite(listed, !listing.favorite(listed));
     }
 
     ImGui::SetCursorScreenPos(a);
@@ -366,30 +378,30 @@ void App::library_grid(float width) {
     bool hovered = false, held = false;
     const bool pressed = ui::item_behavior(box, tile_id, true, &hovered, &held);
     const bool by_navigation = pressed && g.NavActivateId == tile_id;
-    if (grid_focus && listed == selected) {
+    if (page_state.grid_focus && listed == selected) {
       ui::focus_item();
       ImGui::SetScrollHereY(0.5f);
-      grid_focus = false;
+      page_state.grid_focus = false;
     }
     const bool focused = g.NavId == tile_id && ui::focus_shown();
-    if (focused) library_entry = static_cast<long>(listed);
+    if (focused) page_state.library_entry = static_cast<long>(listed);
     if (by_navigation) {
-      library_entry = static_cast<long>(listed);
-      pane_focus_request = true;
+      page_state.library_entry = static_cast<long>(listed);
+      page_state.pane_focus_request = true;
     } else if (pressed) {
-      if (static_cast<size_t>(library_entry) == listed && ready && !running) {
-        play(chosen, {}, false);
+      if (static_cast<size_t>(page_state.library_entry) == listed && ready && !running) {
+        parts.play(chosen, {}, false);
       } else {
-        library_entry = static_cast<long>(listed);
+        page_state.library_entry = static_cast<long>(listed);
       }
     } else if (hovered && ImGui::IsMouseDoubleClicked(0) && ready && !running) {
-      play(chosen, {}, false);
+      parts.play(chosen, {}, false);
     }
 
     list->AddRectFilled(box.Min, box.Max, hovered ? p.control : p.card, px(12));
-    draw_picture(*this, list, listed, chosen, ready, a, tile_w, pic_h);
+    draw_picture(parts, list, listed, chosen, ready, a, tile_w, pic_h);
 
-    const bool fav = favourite_words.empty() ? false : favorite(listed);
+    const bool fav = favourite_words.empty() ? false : listing.favorite(listed);
     list->AddCircleFilled(star, px(14), star_hovered ? kPlateHovered : kPlate);
     draw_star(list, fav ? kFavorite : star_hovered ? 0xe6ffffffu : 0x8cffffffu, fav, star, px(9));
 
@@ -437,13 +449,13 @@ void App::library_grid(float width) {
     } else if (!ready) {
       status = recomp::i18n::Tr("No ROM set");
     } else if (!folded || chosen == listed) {
-      const long base = mod_base(chosen);
+      const long base = listing.mod_base(chosen);
       if (base != -1) {
         status = recomp::i18n::TrFormat(chosen_slot.is_version ? "Version of {}" : "Mod of {}",
                                         {slots[static_cast<size_t>(base)]->title});
       }
     } else {
-      status = short_name(chosen);
+      status = listing.short_name(chosen);
     }
     if (!status.empty()) {
       ImGui::SetCursorScreenPos(ImVec2(a.x + px(12), ty));
@@ -460,7 +472,7 @@ void App::library_grid(float width) {
     }
     ImGui::PopID();
   }
-  grid_focus = false;
+  page_state.grid_focus = false;
   ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + px(4) + static_cast<float>(rows) * step_y - px(14) + px(4)));
   ImGui::Dummy(ImVec2(1, px(8)));
   ImGui::EndChild();

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "launcher/app/app.h"
+#include "launcher/app/game_files.h"
+#include "launcher/library/keepsakes.h"
 #include "launcher/library/log_report.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/theme.h"
@@ -52,10 +53,10 @@ void error_line(const std::string& text, float width) {
 }
 
 // Whether a game can start from a row: no check running, a usable file and its program present.
-bool can_start(const App& app, size_t slot) {
-  const App::Slot& game = *app.slots[slot];
+bool can_start(const SavedCardParts& parts, size_t slot) {
+  const Slot& game = *parts.settings.slots[slot];
   {
-    std::lock_guard<std::mutex> lock(app.result_mutex);
+    std::lock_guard<std::mutex> lock(parts.files.result_mutex);
     if (game.checking.load() || game.file.empty() || game.check.state == 2) return false;
   }
   return game.has_program();
@@ -107,36 +108,22 @@ bool export_progress(const std::string& log_tail, int& percent) {
   return true;
 }
 
-SDL_Texture* App::scene_picture(const std::string& path) {
-  if (auto found = scene_pictures.find(path); found != scene_pictures.end()) return found->second;
-  SDL_Texture* texture = nullptr;
-  std::string bytes;
-  SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-  if (!path.empty() && renderer) {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (SDL_Surface* surface = recomp::sdl::LoadPng(bytes.data(), bytes.size())) {
-      texture = SDL_CreateTextureFromSurface(renderer, surface);
-      SDL_FreeSurface(surface);
-    }
-  }
-  scene_pictures[path] = texture;
-  return texture;
-}
-
-void App::scenes_card(float width) {
+void scenes_card(const SavedCardParts& parts, float width) {
+  Keepsakes& kept = parts.keepsakes;
+  const auto& slots = parts.settings.slots;
+  const Library* library = kept.library();
   card_heading("SAVED SCENES", 0);
   ImGui::PushID("scenes");
   Card card = open_card(width, false);
   std::vector<const SavedScene*> shown;
-  for (const SavedScene& scene : scenes) {
-    if (saved_game.empty() || slots[scene.slot]->id == saved_game) shown.push_back(&scene);
+  for (const SavedScene& scene : kept.scenes) {
+    if (kept.saved_game.empty() || slots[scene.slot]->id == kept.saved_game) shown.push_back(&scene);
   }
   if (shown.empty()) {
-    const char* note = looked && library ? library->scenes_help.c_str() : nullptr;
-    setting_row(card, true, looked ? "No scenes saved yet" : "Looking…", note, 0, 0, nullptr);
+    const char* note = kept.looked && library ? library->scenes_help.c_str() : nullptr;
+    setting_row(card, true, kept.looked ? "No scenes saved yet" : "Looking…", note, 0, 0, nullptr);
   }
-  const size_t drawn = show_all_scenes ? shown.size() : std::min(shown.size(), kRowsShown);
+  const size_t drawn = kept.show_all_scenes ? shown.size() : std::min(shown.size(), kRowsShown);
   const ui::Palette& p = *ui::palette();
   for (size_t i = 0; i < drawn; ++i) {
     const SavedScene& scene = *shown[i];
@@ -156,10 +143,10 @@ void App::scenes_card(float width) {
     beside.width = width - (beside.origin.x - top.x);
     ImGui::SetCursorScreenPos(ImVec2(beside.origin.x, top.y));
     const std::string note = scene_line(scene.saved.kind, scene.saved.stage, scene.saved.seconds, scene.saved.time);
-    const bool this_one = !opening.empty() && opening == scene.saved.folder;
+    const bool this_one = !kept.opening.empty() && kept.opening == scene.saved.folder;
     setting_row(beside, true, slots[scene.slot]->title.c_str(), note.c_str(), 110, 36, [&](ImVec2) {
-      if (ui::button(this_one ? "Opening…" : "Open", ui::Kind::secondary, 110, !open_job.valid(), 36)) {
-        open_scene(scene.saved);
+      if (ui::button(this_one ? "Opening…" : "Open", ui::Kind::secondary, 110, !kept.open_job.valid(), 36)) {
+        kept.open_scene(scene.saved);
       }
     });
     const float bottom = std::max(ImGui::GetCursorScreenPos().y, top.y + box_h + ui::px(20));
@@ -168,7 +155,7 @@ void App::scenes_card(float width) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->AddRectFilled(box_min, box_max, p.control, ui::px(6));
     if (ImGui::IsRectVisible(box_min, box_max)) {
-      if (SDL_Texture* texture = scene_picture(scene.saved.picture.string())) {
+      if (SDL_Texture* texture = kept.scene_picture(scene.saved.picture.string())) {
         int w = 0, h = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
         if (w > 0 && h > 0) {
@@ -183,106 +170,100 @@ void App::scenes_card(float width) {
     ImGui::Dummy(ImVec2(width, 0));
     ImGui::PopID();
   }
-  if (shown.size() > kRowsShown) shown_row(card, drawn, shown.size(), show_all_scenes, "Show all##scenes", "Show fewer##scenes");
+  if (shown.size() > kRowsShown) shown_row(card, drawn, shown.size(), kept.show_all_scenes, "Show all##scenes", "Show fewer##scenes");
   end_card(card);
   ImGui::PopID();
-  if (!open_error.empty()) error_line(recomp::i18n::tr_string(open_error), width);
+  if (!kept.open_error.empty()) error_line(recomp::i18n::tr_string(kept.open_error), width);
   ui::gap(24);
-}
-
-fs::path App::replay_video(const fs::path& file) const {
-  fs::path name = file.filename();
-  name.replace_extension(".mp4");
-  return file.parent_path().parent_path() / "videos" / name;
-}
-
-void App::replay_watch_button(bool watch_shown, bool exporting, bool running, const SavedReplay& replay,
-                              bool export_shown) {
-  if (watch_shown) {
-    const char* label = exporting ? "Exporting##watch" : running ? "Running" : "Watch";
-    if (ui::button(label, ui::Kind::secondary, 110, !running, 36)) {
-      match_slot = static_cast<long>(replay.slot);
-      play(replay.slot, {library->replay_option, replay.path.string()}, false);
-    }
-  }
-  if (export_shown) {
-    ImGui::SameLine(0, ui::px(10));
-    export_button(replay, running);
-  }
 }
 
 namespace {
 
-void clear_export(App& app) {
-  app.export_slot = -1;
-  app.export_match.clear();
-  app.export_video.clear();
-  app.export_percent = 0;
-  app.export_polled = 0;
-}
-
-}  // namespace
-
-void App::export_button(const SavedReplay& replay, bool running) {
-  const fs::path video = replay_video(replay.path);
-  if (export_slot == static_cast<long>(replay.slot) && export_match == replay.path) {
+void export_button(const SavedCardParts& parts, const SavedReplay& replay, bool running) {
+  Keepsakes& kept = parts.keepsakes;
+  const auto& slots = parts.settings.slots;
+  const Library* library = kept.library();
+  const fs::path video = Keepsakes::replay_video(replay.path);
+  if (kept.export_slot == static_cast<long>(replay.slot) && kept.export_match == replay.path) {
     if (running) {
-      const uint64_t now = ticks ? ticks() : SDL_GetTicks64();
-      if (now - export_polled >= kPollEveryMs) {
-        export_polled = now;
-        export_progress(log_tail(slots[replay.slot]->folder / "logs" / "game.log"), export_percent);
+      const uint64_t now = kept.now_ms();
+      if (now - kept.export_polled >= kPollEveryMs) {
+        kept.export_polled = now;
+        export_progress(log_tail(slots[replay.slot]->folder / "logs" / "game.log"), kept.export_percent);
       }
-      const std::string label = std::to_string(export_percent) + "%##export";
+      const std::string label = std::to_string(kept.export_percent) + "%##export";
       ui::button(label.c_str(), ui::Kind::secondary, 110, false, 36);
       return;
     }
-    clear_export(*this);
-    videos_known.clear();
+    kept.clear_export();
+    kept.videos_known.clear();
   }
-  auto known = videos_known.find(replay.path);
-  if (known == videos_known.end()) {
+  auto known = kept.videos_known.find(replay.path);
+  if (known == kept.videos_known.end()) {
     std::error_code ec;
     const fs::file_status status = fs::status(video, ec);
     const bool exists = status.type() != fs::file_type::none && status.type() != fs::file_type::not_found;
-    known = videos_known.emplace(replay.path, exists).first;
+    known = kept.videos_known.emplace(replay.path, exists).first;
   }
   if (known->second) {
-    if (ui::button("Show video", ui::Kind::secondary, 110, true, 36) && interactive) {
+    if (ui::button("Show video", ui::Kind::secondary, 110, true, 36) && parts.runs.interactive) {
       SDL_OpenURL(file_url(video).c_str());
     }
     return;
   }
-  if (ui::button("Export", ui::Kind::secondary, 110, !running && export_slot == -1, 36)) {
-    match_slot = static_cast<long>(replay.slot);
-    clear_export(*this);
-    export_slot = static_cast<long>(replay.slot);
-    export_match = replay.path;
-    export_video = video;
-    play(replay.slot, {library->replay_option, replay.path.string(), library->export_option, video.string()}, false);
-    if (!slots[replay.slot]->process.running()) clear_export(*this);
+  if (ui::button("Export", ui::Kind::secondary, 110, !running && kept.export_slot == -1, 36)) {
+    kept.match_slot = static_cast<long>(replay.slot);
+    kept.clear_export();
+    kept.export_slot = static_cast<long>(replay.slot);
+    kept.export_match = replay.path;
+    kept.export_video = video;
+    parts.play(replay.slot, {library->replay_option, replay.path.string(), library->export_option, video.string()}, false);
+    if (!slots[replay.slot]->process.running()) kept.clear_export();
   }
 }
 
-void App::replays_card(float width) {
+void replay_watch_button(const SavedCardParts& parts, bool watch_shown, bool exporting, bool running,
+                         const SavedReplay& replay, bool export_shown) {
+  Keepsakes& kept = parts.keepsakes;
+  const Library* library = kept.library();
+  if (watch_shown) {
+    const char* label = exporting ? "Exporting##watch" : running ? "Running" : "Watch";
+    if (ui::button(label, ui::Kind::secondary, 110, !running, 36)) {
+      kept.match_slot = static_cast<long>(replay.slot);
+      parts.play(replay.slot, {library->replay_option, replay.path.string()}, false);
+    }
+  }
+  if (export_shown) {
+    ImGui::SameLine(0, ui::px(10));
+    export_button(parts, replay, running);
+  }
+}
+
+}  // namespace
+
+void replays_card(const SavedCardParts& parts, float width) {
+  Keepsakes& kept = parts.keepsakes;
+  const auto& slots = parts.settings.slots;
+  const Library* library = kept.library();
   card_heading("REPLAYS", 0);
   ImGui::PushID("replays");
   Card card = open_card(width, false);
   std::vector<const SavedReplay*> shown;
-  for (const SavedReplay& replay : matches) {
-    if (saved_game.empty() || slots[replay.slot]->id == saved_game) shown.push_back(&replay);
+  for (const SavedReplay& replay : kept.matches) {
+    if (kept.saved_game.empty() || slots[replay.slot]->id == kept.saved_game) shown.push_back(&replay);
   }
   if (shown.empty()) {
-    const char* note = looked && library ? library->matches_help.c_str() : nullptr;
-    setting_row(card, true, looked ? "No matches kept yet" : "Looking…", note, 0, 0, nullptr);
+    const char* note = kept.looked && library ? library->matches_help.c_str() : nullptr;
+    setting_row(card, true, kept.looked ? "No matches kept yet" : "Looking…", note, 0, 0, nullptr);
   }
   const bool can_export = library && !library->export_option.empty();
-  const size_t drawn = show_all_matches ? shown.size() : std::min(shown.size(), kRowsShown);
+  const size_t drawn = kept.show_all_matches ? shown.size() : std::min(shown.size(), kRowsShown);
   for (size_t i = 0; i < drawn; ++i) {
     const SavedReplay& replay = *shown[i];
     const Slot& slot = *slots[replay.slot];
     ImGui::PushID(replay.path.c_str());
     const bool running = slot.process.running();
-    const bool buttons = replay.watchable && (running || can_start(*this, replay.slot));
+    const bool buttons = replay.watchable && (running || can_start(parts, replay.slot));
     std::string note = replay.detail;
     if (replay.watchable && !buttons) {
       note += "\n";
@@ -291,18 +272,18 @@ void App::replays_card(float width) {
     const float control = buttons ? (can_export ? 230.0f : 110.0f) : 0.0f;
     setting_row(card, i == 0, slot.title.c_str(), note.c_str(), control, buttons ? 36 : 0, [&](ImVec2) {
       if (!buttons) return;
-      const bool exporting = export_slot == static_cast<long>(replay.slot) && running;
-      replay_watch_button(true, exporting, running, replay, can_export);
+      const bool exporting = kept.export_slot == static_cast<long>(replay.slot) && running;
+      replay_watch_button(parts, true, exporting, running, replay, can_export);
     });
     ImGui::PopID();
   }
   if (shown.size() > kRowsShown) {
-    shown_row(card, drawn, shown.size(), show_all_matches, "Show all##replays", "Show fewer##replays");
+    shown_row(card, drawn, shown.size(), kept.show_all_matches, "Show all##replays", "Show fewer##replays");
   }
   end_card(card);
   ImGui::PopID();
-  if (match_slot >= 0 && static_cast<size_t>(match_slot) < slots.size()) {
-    const Slot& slot = *slots[static_cast<size_t>(match_slot)];
+  if (kept.match_slot >= 0 && static_cast<size_t>(kept.match_slot) < slots.size()) {
+    const Slot& slot = *slots[static_cast<size_t>(kept.match_slot)];
     if (!slot.message.empty() && !slot.process.running()) {
       error_line(slot.title + ": " + slot.message, width);
     } else if (!slot.process.running() && slot.process.exit_code() != 0 && !slot.stopped_reason.empty()) {

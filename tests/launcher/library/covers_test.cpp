@@ -48,7 +48,7 @@ bool left_parts(const fs::path& folder) {
 }
 
 void wait_for_covers(launcher::App& app) {
-  while (app.covers_running.load()) std::this_thread::yield();
+  while (app.pictures.covers_running.load()) std::this_thread::yield();
   app.covers_step();
 }
 
@@ -169,40 +169,40 @@ TEST(covers, TheWorkerCountsNamesAndStopsAtAServerError) {
   fake.fake_games[6].covers = "fine";
   auto app = fake.make_app();
   const fs::path covers = launcher::covers_folder(fake.home());
-  EXPECT_NE(launcher::covers_note(*app).find("Test covers"), std::string::npos);
+  EXPECT_NE(launcher::covers_note(app->pictures).find("Test covers"), std::string::npos);
 
   app->start_covers(false);
   wait_for_covers(*app);
-  EXPECT_EQ(app->covers_total.load(), 4);
-  EXPECT_EQ(app->covers_done.load(), 2);
-  EXPECT_EQ(app->covers_downloaded.load(), 1);
-  EXPECT_EQ(app->covers_missing.load(), 1);
-  EXPECT_EQ(launcher::covers_note(*app),
+  EXPECT_EQ(app->pictures.covers_total.load(), 4);
+  EXPECT_EQ(app->pictures.covers_done.load(), 2);
+  EXPECT_EQ(app->pictures.covers_downloaded.load(), 1);
+  EXPECT_EQ(app->pictures.covers_missing.load(), 1);
+  EXPECT_EQ(launcher::covers_note(app->pictures),
             "Downloaded 1 covers; 1 games have none there. Stopped: the answer was 500.");
   recomp::i18n::SetLanguage("es");
-  EXPECT_EQ(launcher::covers_note(*app),
+  EXPECT_EQ(launcher::covers_note(app->pictures),
             "Se descargaron 1 portadas; 1 juegos no tienen ninguna allí. Detenido: la respuesta fue 500.");
   recomp::i18n::SetLanguage("en");
   EXPECT_TRUE(fs::is_regular_file(covers / "downloaded" / "storm.png"));
   EXPECT_FALSE(fs::exists(covers / "downloaded" / "storm-2.png"));
   EXPECT_FALSE(fs::exists(covers / "downloaded" / "blade.png"));
   EXPECT_FALSE(left_parts(fake.home()));
-  EXPECT_TRUE(app->covers_changed);
+  EXPECT_TRUE(app->pictures.covers_changed);
 
   // Again without Shift: the kept picture is not fetched; an own cover keeps its game out.
   write_text(covers / "kestrune.png", png_bytes());
   const size_t before = server.Requests().size();
   app->start_covers(false);
   wait_for_covers(*app);
-  EXPECT_EQ(app->covers_total.load(), 2);
-  EXPECT_EQ(launcher::covers_note(*app), "Downloaded 1 covers; 1 games have none there.");
+  EXPECT_EQ(app->pictures.covers_total.load(), 2);
+  EXPECT_EQ(launcher::covers_note(app->pictures), "Downloaded 1 covers; 1 games have none there.");
   const Strings requests = server.Requests();
   ASSERT_EQ(requests.size(), before + 2);
   EXPECT_NE(requests[before].find("Europe"), std::string::npos);
   EXPECT_NE(requests[before + 1].find("/covers/fine.png"), std::string::npos);
   app->start_covers(true);
   wait_for_covers(*app);
-  EXPECT_EQ(app->covers_total.load(), 3);
+  EXPECT_EQ(app->pictures.covers_total.load(), 3);
 }
 
 TEST(covers, EveryGameWithItsOwnCoverStartsNothing) {
@@ -212,29 +212,29 @@ TEST(covers, EveryGameWithItsOwnCoverStartsNothing) {
   write_text(covers / "storm.png", png_bytes());
   write_text(covers / "kestrune.png", png_bytes());
   app->start_covers(true);
-  EXPECT_FALSE(app->covers_running.load());
-  EXPECT_EQ(app->covers_total.load(), 0);
-  EXPECT_NE(launcher::covers_note(*app).find("when the Library first shows covers"), std::string::npos);
+  EXPECT_FALSE(app->pictures.covers_running.load());
+  EXPECT_EQ(app->pictures.covers_total.load(), 0);
+  EXPECT_NE(launcher::covers_note(app->pictures).find("when the Library first shows covers"), std::string::npos);
 }
 
 TEST(covers, TheAutomaticStartWaitsForCoverPictures) {
   FakeLibrary fake("covers-auto");
   auto app = fake.make_app();
   app->covers_step();
-  EXPECT_FALSE(app->covers_started);
+  EXPECT_FALSE(app->pictures.covers_started);
   app->settings.ini.set("games", "pictures", "cover");
   EXPECT_TRUE(app->cover_pictures());
   app->covers_step();
-  EXPECT_TRUE(app->covers_started);
+  EXPECT_TRUE(app->pictures.covers_started);
   // Nothing listens at the library's own source: the download stops at once with no answer.
   wait_for_covers(*app);
-  EXPECT_EQ(launcher::covers_note(*app), "Downloaded 0 covers; 0 games have none there. Stopped: no answer.");
+  EXPECT_EQ(launcher::covers_note(app->pictures), "Downloaded 0 covers; 0 games have none there. Stopped: no answer.");
 }
 
 TEST(covers, GamesTxtListsEachGameWithItsOwnId) {
   FakeLibrary fake("covers-list");
   auto app = fake.make_app();
-  const std::string list = launcher::covers_list(*app);
+  const std::string list = launcher::covers_list(app->listing, app->settings);
   EXPECT_EQ(list.substr(0, list.find("\n\n") + 2),
             "Each game's cover file. Shown with Filter & Sort > Pictures > Cover.\n\n");
   EXPECT_NE(list.find("\nstorm.png  Storm Fighters\n"), std::string::npos);

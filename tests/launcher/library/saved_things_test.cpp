@@ -120,21 +120,21 @@ TEST(saved_things, TheLookGoesThroughEveryGameOnItsOwnThread) {
   uint64_t now = 10000;
   app->ticks = [&] { return now; };
   app->saved_look();
-  ASSERT_TRUE(app->look_job.valid());
-  EXPECT_EQ(app->last_look, 10000u);
-  app->look_job.wait();
+  ASSERT_TRUE(app->keepsakes.look_job.valid());
+  EXPECT_EQ(app->keepsakes.last_look, 10000u);
+  app->keepsakes.look_job.wait();
   app->saved_step();
-  EXPECT_TRUE(app->looked);
-  EXPECT_FALSE(app->look_job.valid());
-  ASSERT_EQ(app->scenes.size(), 3u);
-  EXPECT_EQ(app->scenes[0].saved.folder.filename(), "c");
-  EXPECT_EQ(app->settings.slots[app->scenes[0].slot]->id, "kestrune");
+  EXPECT_TRUE(app->keepsakes.looked);
+  EXPECT_FALSE(app->keepsakes.look_job.valid());
+  ASSERT_EQ(app->keepsakes.scenes.size(), 3u);
+  EXPECT_EQ(app->keepsakes.scenes[0].saved.folder.filename(), "c");
+  EXPECT_EQ(app->settings.slots[app->keepsakes.scenes[0].slot]->id, "kestrune");
   // The same second: the game's saves come before its own folder.
-  EXPECT_EQ(app->scenes[1].saved.folder.filename(), "a");
-  EXPECT_EQ(app->scenes[2].saved.folder.filename(), "b");
+  EXPECT_EQ(app->keepsakes.scenes[1].saved.folder.filename(), "a");
+  EXPECT_EQ(app->keepsakes.scenes[2].saved.folder.filename(), "b");
   // The test library keeps one match in the saves of storm, storm2, kestrune and blade.
-  ASSERT_EQ(app->matches.size(), 4u);
-  for (const auto& match : app->matches) {
+  ASSERT_EQ(app->keepsakes.matches.size(), 4u);
+  for (const auto& match : app->keepsakes.matches) {
     EXPECT_EQ(match.path.filename(), "match-1.rep");
     EXPECT_TRUE(match.watchable);
   }
@@ -142,21 +142,21 @@ TEST(saved_things, TheLookGoesThroughEveryGameOnItsOwnThread) {
   // A look is due only 5 seconds after the last one started.
   now += 4999;
   app->saved_look();
-  EXPECT_FALSE(app->look_job.valid());
+  EXPECT_FALSE(app->keepsakes.look_job.valid());
   now += 1;
   app->saved_look();
-  EXPECT_TRUE(app->look_job.valid());
-  app->look_job.wait();
+  EXPECT_TRUE(app->keepsakes.look_job.valid());
+  app->keepsakes.look_job.wait();
   app->saved_step();
 
   // Without a viewer's name no scene is looked for; the matches still are.
   fake.library.scene_viewer.clear();
   now += 5000;
   app->saved_look();
-  app->look_job.wait();
+  app->keepsakes.look_job.wait();
   app->saved_step();
-  EXPECT_TRUE(app->scenes.empty());
-  EXPECT_EQ(app->matches.size(), 4u);
+  EXPECT_TRUE(app->keepsakes.scenes.empty());
+  EXPECT_EQ(app->keepsakes.matches.size(), 4u);
 }
 
 TEST(saved_things, GamesSharingAFolderAreLookedThroughOnce) {
@@ -178,10 +178,10 @@ TEST(saved_things, GamesSharingAFolderAreLookedThroughOnce) {
   fake.fake_games[1].id = "storm";  // the second game's folder is the first's
   auto app = fake.make_app();
   app->saved_look();
-  app->look_job.wait();
+  app->keepsakes.look_job.wait();
   app->saved_step();
   size_t storm_matches = 0;
-  for (const auto& match : app->matches) storm_matches += match.path.parent_path() == fake.game_folder("storm") / "saves";
+  for (const auto& match : app->keepsakes.matches) storm_matches += match.path.parent_path() == fake.game_folder("storm") / "saves";
   EXPECT_EQ(storm_matches, 1u);
 }
 
@@ -214,7 +214,7 @@ TEST(saved_things, NoJobWakesTheLoopOnceTheAppCloses) {
   if (app->files.find_worker.joinable()) app->files.find_worker.join();
   if (app->files.beside_worker.joinable()) app->files.beside_worker.join();
   app->saved_look();
-  ASSERT_TRUE(app->look_job.valid());
+  ASSERT_TRUE(app->keepsakes.look_job.valid());
   // The App's closing flag stays readable until it has waited for its jobs.
   const launcher::App* closing = app.get();
   std::thread releaser([&] {

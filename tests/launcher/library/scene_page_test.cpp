@@ -133,25 +133,25 @@ TEST(scene_page, OpeningASceneWritesItsPageAndSaysWhere) {
   recomp::scenes::Saved saved;
   saved.folder = make_scene(scratch);
   app->open_scene(saved);
-  ASSERT_TRUE(app->open_job.valid());
-  EXPECT_EQ(app->opening, saved.folder);
+  ASSERT_TRUE(app->keepsakes.open_job.valid());
+  EXPECT_EQ(app->keepsakes.opening, saved.folder);
   recomp::scenes::Saved other;
   other.folder = scratch / "elsewhere";
   app->open_scene(other);  // one opening at a time
-  EXPECT_EQ(app->opening, saved.folder);
-  app->open_job.wait();
+  EXPECT_EQ(app->keepsakes.opening, saved.folder);
+  app->keepsakes.open_job.wait();
   testing::internal::CaptureStderr();
   app->saved_step();
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said, "scene viewer: " + (scratch / "exports" / "scene-viewer.html").string() + "\n");
-  EXPECT_TRUE(app->opening.empty());
-  EXPECT_EQ(app->open_error, "");
+  EXPECT_TRUE(app->keepsakes.opening.empty());
+  EXPECT_EQ(app->keepsakes.open_error, "");
   EXPECT_EQ(read_text(scratch / "exports" / "scene-viewer.html"), read_text(kData / "scene-viewer-expected.html"));
 
   // The viewer taken away meanwhile: the opening says so.
   fs::remove(fake.bin() / fake.library.scene_viewer);
   app->open_scene(saved);
-  app->open_job.wait();
+  app->keepsakes.open_job.wait();
   app->saved_step();
-  EXPECT_EQ(app->open_error, "The scene viewer isn't beside the game.");
+  EXPECT_EQ(app->keepsakes.open_error, "The scene viewer isn't beside the game.");
 }

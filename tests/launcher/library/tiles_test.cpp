@@ -101,7 +101,7 @@ TEST(tiles, PictureOrderOverTheFolders) {
     app->look_again();
     int w = 0, h = 0;
     app->tile_picture(game, w, h);
-    return app->tile_pictures["storm3"];
+    return app->pictures.tile_pictures["storm3"];
   };
   EXPECT_TRUE(found().path.empty());
 
@@ -158,7 +158,7 @@ TEST(tiles, ChangedFileReloadsAndSideArtWidens) {
   EXPECT_NE(app.tile_picture(game, w, h), nullptr);
   EXPECT_EQ(w, 80);
   EXPECT_EQ(h, 30);
-  EXPECT_NE(app.tile_pictures["storm3"].blurred, nullptr) << "title screens are drawn over a blurred copy";
+  EXPECT_NE(app.pictures.tile_pictures["storm3"].blurred, nullptr) << "title screens are drawn over a blurred copy";
 
   // Within five seconds nothing is looked at; a changed side-art alone changes nothing.
   write_png(title, 50, 20);

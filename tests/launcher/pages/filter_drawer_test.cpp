@@ -106,7 +106,7 @@ TEST(filter_drawer, PictureAndSizeChips) {
   EXPECT_TRUE(d.shows("Title screen"));
   ASSERT_TRUE(d.press("Cover"));
   EXPECT_EQ(app.settings.ini.get("games", "pictures"), "cover");
-  EXPECT_EQ(app.tile_pictures["storm"].looked, 0u);
+  EXPECT_EQ(app.pictures.tile_pictures["storm"].looked, 0u);
   ASSERT_TRUE(d.press("Medium"));
   EXPECT_EQ(app.settings.ini.get("games", "card_size"), "medium");
   ASSERT_TRUE(d.press("KV-2 board"));

@@ -29,7 +29,7 @@ TEST(library_pane, ThreeCoversWithFiveStoredShowThreeOfThreeAndNextStoresOne) {
   const size_t storm = view.at("storm");
   int w = 0, h = 0;
   app.tile_picture(storm, w, h);
-  ASSERT_NE(app.tile_pictures["storm"].looked, 0u);
+  ASSERT_NE(app.pictures.tile_pictures["storm"].looked, 0u);
   auto pane = [&] { app.library_pane(storm, kPaneWidth, kPaneHeight); };
   view.harness.frame(pane);
   EXPECT_TRUE(view.shows("Cover"));
@@ -37,7 +37,7 @@ TEST(library_pane, ThreeCoversWithFiveStoredShowThreeOfThreeAndNextStoresOne) {
   ASSERT_TRUE(view.click(">", pane));
   EXPECT_EQ(app.settings.ini.get("covers", "storm"), "1");
   EXPECT_NE(view.lib.launcher_ini().find("storm=1"), std::string::npos);
-  EXPECT_EQ(app.tile_pictures["storm"].looked, 0u) << "every tile looks for its picture again";
+  EXPECT_EQ(app.pictures.tile_pictures["storm"].looked, 0u) << "every tile looks for its picture again";
   view.harness.frame(pane);
   EXPECT_TRUE(view.shows("1 of 3"));
   ASSERT_TRUE(view.click("<", pane));

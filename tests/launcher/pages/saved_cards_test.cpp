@@ -43,7 +43,7 @@ class saved_cards : public ::testing::Test {
 
   void look() {
     app->saved_look();
-    app->look_job.wait();
+    app->keepsakes.look_job.wait();
     app->saved_step();
   }
 
@@ -103,7 +103,7 @@ TEST_F(saved_cards, ScenesShowSixRowsThenAll) {
   harness.frame(scenes_body());
   ASSERT_TRUE(harness.item("Looking…"));
   EXPECT_FALSE(harness.item(fake.library.scenes_help));
-  app->looked = true;
+  app->keepsakes.looked = true;
   harness.frame(scenes_body());
   EXPECT_TRUE(harness.item("No scenes saved yet"));
   EXPECT_TRUE(harness.item(fake.library.scenes_help));
@@ -113,7 +113,7 @@ TEST_F(saved_cards, ScenesShowSixRowsThenAll) {
     scene.slot = 0;
     scene.saved.folder = fake.home() / ("scene-" + std::to_string(i));
     scene.saved.time = 1000 - i;
-    app->scenes.push_back(scene);
+    app->keepsakes.scenes.push_back(scene);
   }
   harness.frame(scenes_body());
   EXPECT_EQ(count_of(harness, "Open"), 6u);
@@ -122,14 +122,14 @@ TEST_F(saved_cards, ScenesShowSixRowsThenAll) {
   ASSERT_TRUE(all);
   widgettest::Input input(harness);
   input.click(all->x + all->w / 2, all->y + all->h / 2, scenes_body());
-  EXPECT_TRUE(app->show_all_scenes);
+  EXPECT_TRUE(app->keepsakes.show_all_scenes);
   harness.frame(scenes_body());
   EXPECT_EQ(count_of(harness, "Open"), 7u);
   EXPECT_TRUE(harness.item("7 of 7 shown"));
   EXPECT_TRUE(harness.item("Show fewer"));
 
   // Another game chosen on the page shows only its scenes.
-  app->saved_game = "storm2";
+  app->keepsakes.saved_game = "storm2";
   harness.frame(scenes_body());
   EXPECT_TRUE(harness.item("No scenes saved yet"));
 }
@@ -148,29 +148,29 @@ TEST_F(saved_cards, AMatchIsExportedWithItsProgressThenShown) {
   uint64_t now = 100000;
   app->ticks = [&] { return now; };
   look();
-  ASSERT_EQ(app->matches.size(), 4u);
+  ASSERT_EQ(app->keepsakes.matches.size(), 4u);
   EXPECT_EQ(app->replay_video(storm / "saves" / "match-1.rep"), video);
 
   harness.frame(replays_body());
   EXPECT_EQ(count_of(harness, "Watch"), 4u);
   EXPECT_EQ(count_of(harness, "Export"), 4u);
-  app->saved_game = "storm";
+  app->keepsakes.saved_game = "storm";
   harness.frame(replays_body());
   const ui::DrawnItem* button = harness.item("Export");
   ASSERT_TRUE(button);
   widgettest::Input input(harness);
   input.click(button->x + button->w / 2, button->y + button->h / 2, replays_body());
   const long storm_slot = FakeLibrary::index_of(*app, "storm");
-  EXPECT_EQ(app->export_slot, storm_slot);
-  EXPECT_EQ(app->match_slot, storm_slot);
-  EXPECT_EQ(app->export_video, video);
+  EXPECT_EQ(app->keepsakes.export_slot, storm_slot);
+  EXPECT_EQ(app->keepsakes.match_slot, storm_slot);
+  EXPECT_EQ(app->keepsakes.export_video, video);
 
   const fs::path game_log = storm / "logs" / "game.log";
   const launcher::GameProcess& game = app->settings.slots[storm_slot]->process;
   while (read_text(game_log).find("export: 50/200") == std::string::npos && game.running()) std::this_thread::yield();
   ASSERT_NE(read_text(game_log).find("export: 50/200"), std::string::npos);
   now += 500;
-  app->saved_game.clear();
+  app->keepsakes.saved_game.clear();
   const bool before = app->settings.slots[storm_slot]->process.running();
   harness.frame(replays_body());
   if (before && app->settings.slots[storm_slot]->process.running()) {
@@ -187,7 +187,7 @@ TEST_F(saved_cards, AMatchIsExportedWithItsProgressThenShown) {
   }
   launchertest::wait_until_stopped(app->settings.slots[storm_slot]->process);
   harness.frame(replays_body());
-  EXPECT_EQ(app->export_slot, -1);
+  EXPECT_EQ(app->keepsakes.export_slot, -1);
   EXPECT_TRUE(harness.item("Show video"));
   EXPECT_EQ(count_of(harness, "Export"), 3u);
   const std::string record = read_text(fake.scratch / "record.txt");
@@ -206,23 +206,23 @@ TEST_F(saved_cards, AGameNotSetUpOffersNoButtonsAndTheChooserNeedsTwoGames) {
   rivals.path = fake.game_folder("rivals") / "saves" / "r.rep";
   rivals.detail = "A rivals match";
   rivals.watchable = true;
-  app->matches.insert(app->matches.begin(), rivals);
+  app->keepsakes.matches.insert(app->keepsakes.matches.begin(), rivals);
   harness.frame(replays_body());
   EXPECT_TRUE(harness.item("A rivals match\nThis game isn't set up: choose its file first."));
   EXPECT_EQ(count_of(harness, "Watch"), 4u);
 
   std::vector<std::string> names, ids;
-  launcher::saved_game_entries(*app, names, ids);
+  launcher::saved_game_entries(app->keepsakes, app->listing, app->settings, names, ids);
   EXPECT_EQ(names, (std::vector<std::string>{"All games", "Storm Fighters", "Storm Fighters 2", "Kestrune",
                                              "Blade Circuit", "Rivals"}));
-  app->saved_game = "storm3";  // nothing saved: back to all games
+  app->keepsakes.saved_game = "storm3";  // nothing saved: back to all games
   harness.frame([&] { app->saved_game_chooser(); });
-  EXPECT_EQ(app->saved_game, "");
+  EXPECT_EQ(app->keepsakes.saved_game, "");
   EXPECT_FALSE(harness.items().empty());
 
-  app->matches.resize(1);
-  app->saved_game = "rivals";
+  app->keepsakes.matches.resize(1);
+  app->keepsakes.saved_game = "rivals";
   harness.frame([&] { app->saved_game_chooser(); });
   EXPECT_TRUE(harness.items().empty());
-  EXPECT_EQ(app->saved_game, "rivals");
+  EXPECT_EQ(app->keepsakes.saved_game, "rivals");
 }

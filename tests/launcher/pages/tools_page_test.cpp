@@ -94,11 +94,11 @@ TEST(tools, ParallelRunsKeepThatManyGamesGoing) {
     EXPECT_EQ(app->runs.tool_queue.size(), static_cast<size_t>(kSetUp) - at_once);
     // The first started is the first of the launcher's order.
     EXPECT_EQ(app->settings.slots[app->runs.tool_running.front().first]->id, "storm");
-    EXPECT_NE(launcher::tool_note(*app, tool).find("0 of 7 games · Storm Fighters"), std::string::npos);
+    EXPECT_NE(launcher::tool_note(app->runs, tool).find("0 of 7 games · Storm Fighters"), std::string::npos);
     EXPECT_EQ(run_to_end(*app), at_once);
     EXPECT_EQ(app->runs.tool_result, "Done: 7 of 7 games");
     EXPECT_EQ(app->runs.last_tool, &tool);
-    EXPECT_EQ(launcher::tool_note(*app, tool), "Each game once.\nDone: 7 of 7 games");
+    EXPECT_EQ(launcher::tool_note(app->runs, tool), "Each game once.\nDone: 7 of 7 games");
   }
 }
 
@@ -249,10 +249,10 @@ TEST(tools, ThePageDrawsWhileALookGoesThroughManyScenes) {
     release = true;
   }
   changed.notify_all();
-  app->look_job.wait();
+  app->keepsakes.look_job.wait();
   harness.frame(body);
-  EXPECT_TRUE(app->looked);
-  EXPECT_EQ(app->scenes.size(), 501u);
+  EXPECT_TRUE(app->keepsakes.looked);
+  EXPECT_EQ(app->keepsakes.scenes.size(), 501u);
   EXPECT_TRUE(harness.item("6 of 501 shown"));
   EXPECT_TRUE(harness.item("REPLAYS"));
   EXPECT_TRUE(harness.item("COVERS"));
