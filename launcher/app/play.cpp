@@ -85,11 +85,11 @@ bool App::play(size_t index, const std::vector<std::string>& extra, bool full_sc
 
 void App::set_interactive() {
   interactive = true;
-  pad_when_interactive = !recomp::sdl::Gamepads().empty();
+  runs.pad_when_interactive = !recomp::sdl::Gamepads().empty();
   if (window && ini.get("launcher", "fullscreen") == "1") recomp::sdl::SetFullscreen(window, true);
   refresh_starts_with_computer();
   take_power_request(data_home);
-  pending_start = !ini.get("launcher", "start_game").empty();
+  runs.pending_start = !ini.get("launcher", "start_game").empty();
   if (ini.get("update", "check") != "0") {
     Updater* updater = update_feed().updater();
     if (updater && updater->status().state == Updater::State::idle) updater->check();
@@ -101,7 +101,7 @@ namespace {
 
 // Whether the slot's check is still running; read under the result mutex with its state.
 bool check_running(const App& app, const App::Slot& slot, int* state) {
-  std::lock_guard<std::mutex> lock(app.result_mutex);
+  std::lock_guard<std::mutex> lock(app.files.result_mutex);
   if (state) *state = slot.check.state;
   return slot.checking.load();
 }
@@ -109,11 +109,11 @@ bool check_running(const App& app, const App::Slot& slot, int* state) {
 }  // namespace
 
 void App::start_game_step() {
-  if (!pending_start || !interactive) return;
+  if (!runs.pending_start || !interactive) return;
   const double now = clock();
-  if (pending_since < 0) pending_since = now;
-  if (now - pending_since > kStartGiveUpSeconds) {
-    pending_start = false;
+  if (runs.pending_since < 0) runs.pending_since = now;
+  if (now - runs.pending_since > kStartGiveUpSeconds) {
+    runs.pending_start = false;
     return;
   }
   std::string value = ini.get("launcher", "start_game");
@@ -137,7 +137,7 @@ void App::start_game_step() {
       }
       const std::vector<size_t>& pool = value == "*favorite" && !favourites.empty() ? favourites : candidates;
       if (pool.empty()) {
-        pending_start = false;
+        runs.pending_start = false;
         return;
       }
       std::random_device device("/dev/urandom");
@@ -151,14 +151,14 @@ void App::start_game_step() {
     found = static_cast<long>(slots.size() - 1);
   }
   if (found < 0) {
-    pending_start = false;
+    runs.pending_start = false;
     return;
   }
   const size_t index = static_cast<size_t>(found);
   int state = 2;
   if (check_running(*this, *slots[index], &state)) return;
   if (state != 2 && slots[index]->has_program() && !any_running()) {
-    pending_start = false;
+    runs.pending_start = false;
     play(index, {}, true);
   }
 }

@@ -156,7 +156,7 @@ void run_cover_jobs(App& app, const std::vector<CoverJob>& jobs) {
     app.covers_done.fetch_add(1);
   }
   {
-    std::lock_guard<std::mutex> lock(app.result_mutex);
+    std::lock_guard<std::mutex> lock(app.files.result_mutex);
     app.covers_status = failure;
   }
   app.covers_running.store(false);
@@ -164,9 +164,9 @@ void run_cover_jobs(App& app, const std::vector<CoverJob>& jobs) {
 
 std::string covers_list(const App& app) {
   std::string text = "Each game's cover file. Shown with Filter & Sort > Pictures > Cover.\n\n";
-  for (size_t index : app.order) {
-    if (index >= app.slots.size()) continue;
-    const App::Slot& slot = *app.slots[index];
+  for (size_t index : app.listing.order) {
+    if (index >= app.settings.slots.size()) continue;
+    const App::Slot& slot = *app.settings.slots[index];
     if (slot.id.empty() || !slot.base_id.empty()) continue;
     text += slot.id + ".png  " + slot.title + "\n";
   }
