@@ -95,13 +95,13 @@ void App::sidebar(float height) {
   const int fixed = library ? fixed_pages() : 0;
   const std::vector<Row> all = library ? rows() : std::vector<Row>();
   // Each game's base game and whether it has mods, asked once for the whole list.
-  const std::vector<long> parents = library ? mod_parents(titled()) : std::vector<long>(slots.size(), -1);
-  const std::vector<std::string> series_opened = recomp::SplitItems(ini.get("games", "open"), ',');
-  const std::vector<std::string> mods_opened = recomp::SplitItems(ini.get("games", "mods_open"), ',');
+  const std::vector<long> parents = library ? mod_parents(titled()) : std::vector<long>(settings.slots.size(), -1);
+  const std::vector<std::string> series_opened = recomp::SplitItems(settings.ini.get("games", "open"), ',');
+  const std::vector<std::string> mods_opened = recomp::SplitItems(settings.ini.get("games", "mods_open"), ',');
   auto listed_in = [](const std::vector<std::string>& pieces, const std::string& name) {
     return std::find(pieces.begin(), pieces.end(), name) != pieces.end();
   };
-  std::vector<bool> has_mods(slots.size(), false);
+  std::vector<bool> has_mods(settings.slots.size(), false);
   for (long parent : parents) {
     if (parent >= 0) has_mods[static_cast<size_t>(parent)] = true;
   }
@@ -180,7 +180,7 @@ void App::sidebar(float height) {
       label = own >= 0 ? description->pages[static_cast<size_t>(own)].name : sidebar_page_name(*description, which);
     } else {
       row = &all[static_cast<size_t>(i - fixed)];
-      const Slot& slot = *slots[row->game];
+      const Slot& slot = *settings.slots[row->game];
       if (row->series_row) {
         ImGui::PushID(("series:" + slot.series).c_str());
         owned = slot.series;
@@ -202,7 +202,7 @@ void App::sidebar(float height) {
       if (!row->series_row && row->indented && !row->mod && listing.last_opened == slot.series) {
         ui::set_value(place_id, series_y);
       } else if (row->mod && parents[row->game] >= 0 &&
-                 listing.last_opened == "mods:" + slots[static_cast<size_t>(parents[row->game])]->id) {
+                 listing.last_opened == "mods:" + settings.slots[static_cast<size_t>(parents[row->game])]->id) {
         const auto base = game_rows_y.find(static_cast<size_t>(parents[row->game]));
         if (base != game_rows_y.end()) ui::set_value(place_id, base->second);
       }
@@ -228,7 +228,7 @@ void App::sidebar(float height) {
       ui.drag_game = static_cast<long>(row->game);
       ui.drag_series = row->series_row;
       ui.drag_grab = io.MousePos.y - box.Min.y;
-      const Slot& slot = *slots[row->game];
+      const Slot& slot = *settings.slots[row->game];
       keep_page([&] {
         if (row->series_row && series_open(slot.series)) open_series(slot.series, false);
         if (!row->series_row && mods_open(slot.id)) open_mods(slot.id, false);
@@ -260,7 +260,7 @@ void App::sidebar(float height) {
     ui.page = clicked;
     if (clicked >= fixed && library) {
       const Row row = all[static_cast<size_t>(clicked - fixed)];
-      const Slot& slot = *slots[row.game];
+      const Slot& slot = *settings.slots[row.game];
       if (row.series_row) {
         keep_page([&] { open_series(slot.series, !series_open(slot.series)); });
       } else if (!row.mod && has_mods[row.game]) {

@@ -85,7 +85,7 @@ TEST_F(pages, WithoutTheMenuLookTheShouldersStopAtTheEnds) {
 
 TEST_F(pages, MenuTabsOffKeepsThePageButEscapeStillFocusesTheTab) {
   App& a = make(1);
-  a.ini.set("launcher", "menu_tabs", "0");
+  a.settings.ini.set("launcher", "menu_tabs", "0");
   a.ui.page = 1;
   navigate(shoulder(false, true));
   EXPECT_EQ(a.ui.page, 1);
@@ -141,7 +141,7 @@ TEST_F(pages, ARunningGamePausesTheShoulders) {
   App& a = make(1);
   ::setenv("FAKE_KESTRUNE_SLEEP_MS", "2000", 1);
   std::string error;
-  const bool started = a.slots[0]->process.start(a.slots[0]->program(), {}, tree.home(), error,
+  const bool started = a.settings.slots[0]->process.start(a.settings.slots[0]->program(), {}, tree.home(), error,
                                                  tree.scratch / "game.log");
   ::unsetenv("FAKE_KESTRUNE_SLEEP_MS");
   ASSERT_TRUE(started) << error;
@@ -153,28 +153,28 @@ TEST_F(pages, ARunningGamePausesTheShoulders) {
 TEST_F(pages, FavouritesAreRewrittenWithTheGameLast) {
   tree.games({"a", "b", "m"});
   App& a = make();
-  a.slots[2]->base_id = "a";
-  a.ini.set("games", "favorites", "a b a");
+  a.settings.slots[2]->base_id = "a";
+  a.settings.ini.set("games", "favorites", "a b a");
   a.set_favorite(1, true);
-  EXPECT_EQ(a.ini.get("games", "favorites"), "a a b");
+  EXPECT_EQ(a.settings.ini.get("games", "favorites"), "a a b");
   a.set_favorite(0, false);
-  EXPECT_EQ(a.ini.get("games", "favorites"), "b");
+  EXPECT_EQ(a.settings.ini.get("games", "favorites"), "b");
   a.set_favorite(2, true);  // a mod writes its base game
-  EXPECT_EQ(a.ini.get("games", "favorites"), "b a");
+  EXPECT_EQ(a.settings.ini.get("games", "favorites"), "b a");
   EXPECT_NE(tree.launcher_ini().find("b a"), std::string::npos) << tree.launcher_ini();
 }
 
 TEST_F(pages, OpeningAGroupMovesItLastAndClosingRemovesEveryCopy) {
   App& a = make();
-  a.ini.set("games", "open", "A,,B");
+  a.settings.ini.set("games", "open", "A,,B");
   a.open_series("A", true);
-  EXPECT_EQ(a.ini.get("games", "open"), "B,A");
+  EXPECT_EQ(a.settings.ini.get("games", "open"), "B,A");
   EXPECT_EQ(a.listing.last_opened, "A");
   a.open_series("A", false);
-  EXPECT_EQ(a.ini.get("games", "open"), "B");
-  a.ini.set("games", "mods_open", "x,x");
+  EXPECT_EQ(a.settings.ini.get("games", "open"), "B");
+  a.settings.ini.set("games", "mods_open", "x,x");
   a.open_mods("x", false);
-  EXPECT_EQ(a.ini.get("games", "mods_open"), "");
+  EXPECT_EQ(a.settings.ini.get("games", "mods_open"), "");
   a.open_mods("y", true);
   EXPECT_EQ(a.listing.last_opened, "mods:y");
   EXPECT_TRUE(a.mods_open("y"));
@@ -183,14 +183,14 @@ TEST_F(pages, OpeningAGroupMovesItLastAndClosingRemovesEveryCopy) {
 TEST_F(pages, AModsShortNameLeavesOutTheWordsItSharesWithItsBase) {
   tree.games({"base", "mod"});
   App& a = make();
-  a.slots[1]->base_id = "base";
-  a.slots[1]->title = "Alpha Beta Gamma";
+  a.settings.slots[1]->base_id = "base";
+  a.settings.slots[1]->title = "Alpha Beta Gamma";
   const struct {
     const char* base;
     const char* shown;
   } cases[] = {{"Alpha Beta", "Gamma"}, {"Alpha Delta", "Beta Gamma"}, {"Omega", "Alpha Beta Gamma"}};
   for (const auto& c : cases) {
-    a.slots[0]->title = c.base;
+    a.settings.slots[0]->title = c.base;
     EXPECT_EQ(a.short_name(1), c.shown) << c.base;
   }
   EXPECT_EQ(a.short_name(0), "Omega");
@@ -202,9 +202,9 @@ TEST_F(pages, PageNamesPickNothingWithoutALibraryAndFullScreenFollowsTheSetting)
     a.set_page(name);
     EXPECT_EQ(a.ui.page, 0) << name;
   }
-  a.ini.set("launcher", "fullscreen", "1");
+  a.settings.ini.set("launcher", "fullscreen", "1");
   EXPECT_TRUE(a.full_screen());
-  a.ini.set("launcher", "fullscreen", "yes");
+  a.settings.ini.set("launcher", "fullscreen", "yes");
   EXPECT_FALSE(a.full_screen());
   EXPECT_FALSE(a.update_news());  // the updater has not looked
 }
