@@ -33,7 +33,8 @@ void App::game_stopped(size_t index) {
   // A Multi mode's game ends with its mode's code to ask for the next game: that is no failure.
   const int32_t code = slot.process.exit_code();
   if (code != 0 && !multi_next_code(code)) keep_stopped_log(index);
-  if (runs.multi_mode >= 0 && runs.multi_position < runs.multi_queue.size() && runs.multi_queue[runs.multi_position] == index) {
+  if (runs.multi_mode >= 0 && runs.multi_position < runs.multi_queue.size() &&
+      runs.multi_queue[runs.multi_position] == index) {
     multi_after(code == library->multi_modes[static_cast<size_t>(runs.multi_mode)].next_code);
   }
   power_after_game(index);

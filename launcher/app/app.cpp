@@ -84,7 +84,8 @@ App::App(AppSetup setup)
       launcher_changed = true;
     }
     load_features(i);
-    const std::string remembered = settings.ini.get(slot.section, slot.description->file_key ? slot.description->file_key : "");
+    const std::string remembered =
+        settings.ini.get(slot.section, slot.description->file_key ? slot.description->file_key : "");
     if (!remembered.empty()) use_game_file(i, stored_path(remembered).string(), true, nullptr);
   }
   if (launcher_changed) save_settings(settings.ini);

@@ -86,7 +86,8 @@ class AppOnlineLink final : public OnlineLauncher {
     const auto& [slot, feature] = entry.games.front();
     App::FeatureRow row;
     row.info = &entry.info;
-    const std::vector<int> values = recomp::FeatureValues(app_.settings.slots[slot]->settings, app_.settings.slots[slot]->features);
+    const std::vector<int> values =
+        recomp::FeatureValues(app_.settings.slots[slot]->settings, app_.settings.slots[slot]->features);
     row.value = feature < values.size() ? values[feature] : 0;
     row.index = index;
     // Every game carrying the feature gets each change, written and saved at once.
@@ -168,7 +169,9 @@ uint64_t App::now_ms() const {
   return seconds > 0 ? static_cast<uint64_t>(seconds * 1000.0 + 0.5) : 0;
 }
 
-UpdateSurroundings App::update_surroundings() { return UpdateSurroundings{settings.ini, runs.interactive, description->look}; }
+UpdateSurroundings App::update_surroundings() {
+  return UpdateSurroundings{settings.ini, runs.interactive, description->look};
+}
 
 void App::update_card(float width, bool below, bool always, bool headed) {
   launcher::update_card(*update_feed_, update_surroundings(), any_running(), width, below, always, headed);
