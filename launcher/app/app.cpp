@@ -53,9 +53,9 @@ App::App(AppSetup setup)
     ui::set_menu_look(true);
     if (ImGui::GetCurrentContext()) ui::apply_style(ui::scale());
   }
-  ini.load();
-  use_language(ini);
-  use_menu_settings(ini);
+  settings.ini.load();
+  use_language(settings.ini);
+  use_menu_settings(settings.ini);
 
   std::vector<Target> games = setup.games;
   if (games.empty()) {
@@ -75,25 +75,26 @@ App::App(AppSetup setup)
   files.size_workers();
 
   bool launcher_changed = false;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    Slot& slot = *slots[i];
+  for (size_t i = 0; i < settings.slots.size(); ++i) {
+    Slot& slot = *settings.slots[i];
     slot.settings.load();
     const std::string key = "preset_chosen." + slot.id;
-    if (!ini.has("launcher", key)) {
+    if (!settings.ini.has("launcher", key)) {
       settings.choose_first_preset(slot);
       launcher_changed = true;
     }
     load_features(i);
-    const std::string remembered = ini.get(slot.section, slot.description->file_key ? slot.description->file_key : "");
+    const std::string remembered =
+        settings.ini.get(slot.section, slot.description->file_key ? slot.description->file_key : "");
     if (!remembered.empty()) use_game_file(i, stored_path(remembered).string(), true, nullptr);
   }
-  if (launcher_changed) save_settings(ini);
+  if (launcher_changed) save_settings(settings.ini);
 
   migrate_global_display();
   find_shared();
   give_shared();
   ticks = recomp::sdl::TicksMS;
-  pad_capture.steps = pad_setup_steps({});
+  controls.pad_capture.steps = pad_setup_steps({});
   read_bindings();
   load_pad_mappings();
 
@@ -111,7 +112,7 @@ App::App(AppSetup setup)
 
 App::~App() {
   files.join_workers();
-  for (recomp::sdl::Gamepad* pad : opened_gamepads) recomp::sdl::CloseGamepad(pad);
+  for (recomp::sdl::Gamepad* pad : controls.opened_gamepads) recomp::sdl::CloseGamepad(pad);
   update_feed_.reset();
 }
 
@@ -133,10 +134,10 @@ bool App::ready_for_keys() const {
 }
 
 bool App::navigation_paused() const {
-  if (bind_waiting >= 0 || pad_setup_active || hold_navigation) return true;
+  if (controls.bind_waiting >= 0 || controls.pad_setup_active || controls.hold_navigation) return true;
   if (!any_running()) return false;
   if (!library) return true;
-  if (!interactive || !window) return false;
+  if (!runs.interactive || !window) return false;
   return (recomp::sdl::WindowFlags(window) & recomp::sdl::kWindowInputFocus) == 0;
 }
 

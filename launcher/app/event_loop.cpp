@@ -379,7 +379,7 @@ int run_launcher(const Options& options) {
     }
 
     gui->set_navigation(!app->navigation_paused());
-    gui->set_reserved_pad(app->test_pad);
+    gui->set_reserved_pad(app->controls.test_pad);
     const uint64_t now = sdl::TicksNS();
     gui->begin_frame(static_cast<float>(now - last) / 1e9f);
     last = now;
@@ -420,7 +420,7 @@ int run_launcher(const Options& options) {
             sdl::PushEvent(out);
             break;
           case ScriptInput::Kind::page:
-            app->page = std::min(in.digit, std::max(app->page_count() - 1, 0));
+            app->ui.page = std::min(in.digit, std::max(app->page_count() - 1, 0));
             break;
           case ScriptInput::Kind::pad_button:
             if (test_pad) test_pad->set(in.button, in.down);
@@ -428,7 +428,7 @@ int run_launcher(const Options& options) {
         }
       }
     } else if (screenshots && !scripted && shot_frames == 0 && options.page.empty()) {
-      app->page = round;
+      app->ui.page = round;
     }
     const bool shot_due = screenshots && script.finished() && shot_frames >= kSettleFrames && !app->busy();
     if (screenshots && script.finished()) ++shot_frames;

@@ -27,9 +27,9 @@ void App::frame() {
 
   take_results();
   // The look beside the launcher waits for the start-up check, so it never replaces a good file.
-  if (!looked_beside) {
+  if (!files.looked_beside) {
     bool checking_any = false;
-    for (const auto& slot : slots) checking_any |= slot->checking.load();
+    for (const auto& slot : settings.slots) checking_any |= slot->checking.load();
     if (!checking_any) look_beside();
   }
 
@@ -38,7 +38,7 @@ void App::frame() {
   start_game_step();
 
   Updater* updater = update_feed().updater();
-  if (updater && relaunch_step(interactive, updater->status().state, relaunched, relaunch_failures,
+  if (updater && relaunch_step(runs.interactive, updater->status().state, relaunched, relaunch_failures,
                                [updater] { return updater->relaunch(); })) {
     close_launcher();
   }
@@ -76,7 +76,7 @@ void App::frame() {
     show_page(left.x, left.y);
   }
   ImGui::End();
-  popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  ui.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
 }  // namespace launcher

@@ -20,7 +20,7 @@ class AppOnlineLink final : public OnlineLauncher {
  public:
   explicit AppOnlineLink(App& app) : app_(app) {}
 
-  recomp::Ini& settings() override { return app_.ini; }
+  recomp::Ini& settings() override { return app_.settings.ini; }
   const Description* description() const override { return app_.description; }
   const OnlineLibrary* library() const override {
     if (!app_.library) return nullptr;
@@ -33,32 +33,32 @@ class AppOnlineLink final : public OnlineLauncher {
     }
     return &library_;
   }
-  bool interactive() const override { return app_.interactive; }
+  bool interactive() const override { return app_.runs.interactive; }
 
-  size_t game_count() const override { return app_.slots.size(); }
-  const std::string& game_id(size_t game) const override { return app_.slots[game]->id; }
-  const std::string& game_title(size_t game) const override { return app_.slots[game]->title; }
-  const Description* game_description(size_t game) const override { return app_.slots[game]->description; }
-  bool game_running(size_t game) const override { return app_.slots[game]->process.running(); }
-  bool game_checking(size_t game) const override { return app_.slots[game]->checking.load(); }
+  size_t game_count() const override { return app_.settings.slots.size(); }
+  const std::string& game_id(size_t game) const override { return app_.settings.slots[game]->id; }
+  const std::string& game_title(size_t game) const override { return app_.settings.slots[game]->title; }
+  const Description* game_description(size_t game) const override { return app_.settings.slots[game]->description; }
+  bool game_running(size_t game) const override { return app_.settings.slots[game]->process.running(); }
+  bool game_checking(size_t game) const override { return app_.settings.slots[game]->checking.load(); }
   bool game_usable(size_t game) const override {
-    std::lock_guard<std::mutex> lock(app_.result_mutex);
-    return !app_.slots[game]->checking.load() && app_.slots[game]->check.state != 2;
+    std::lock_guard<std::mutex> lock(app_.files.result_mutex);
+    return !app_.settings.slots[game]->checking.load() && app_.settings.slots[game]->check.state != 2;
   }
-  bool game_has_program(size_t game) const override { return app_.slots[game]->has_program(); }
-  int game_online_kind(size_t game) const override { return app_.slots[game]->online_kind; }
+  bool game_has_program(size_t game) const override { return app_.settings.slots[game]->has_program(); }
+  int game_online_kind(size_t game) const override { return app_.settings.slots[game]->online_kind; }
   bool can_play(size_t game) const override { return app_.can_play(game); }
   bool any_running() const override { return app_.any_running(); }
   bool play(size_t game, const std::vector<std::string>& words) override { return app_.play(game, words, false); }
   void choose_file(size_t game) override { app_.open_browser(game, false); }
   std::vector<size_t> listed() const override { return app_.titled(); }
-  std::vector<size_t> order() const override { return app_.order; }
+  std::vector<size_t> order() const override { return app_.listing.order; }
   long online_elsewhere(size_t game) const override { return app_.online_elsewhere(game); }
   std::string online_busy(size_t game) const override { return app_.online_busy(game); }
   std::vector<std::string> held_back_starts() override {
     std::vector<std::string> lines;
-    for (size_t i = 0; i < app_.slots.size(); ++i) {
-      App::Slot& slot = *app_.slots[i];
+    for (size_t i = 0; i < app_.settings.slots.size(); ++i) {
+      App::Slot& slot = *app_.settings.slots[i];
       if (!slot.message_flag) continue;
       if (app_.online_elsewhere(i) < 0) {
         slot.message_flag = false;
@@ -73,8 +73,8 @@ class AppOnlineLink final : public OnlineLauncher {
   std::vector<OnlineFeature> online_features() const override {
     std::vector<OnlineFeature> features;
     if (!app_.library || app_.library->online_section.empty()) return features;
-    for (size_t i = 0; i < app_.shared.size(); ++i) {
-      const App::SharedFeature& entry = app_.shared[i];
+    for (size_t i = 0; i < app_.settings.shared.size(); ++i) {
+      const App::SharedFeature& entry = app_.settings.shared[i];
       if (entry.info.section != app_.library->online_section || entry.games.empty()) continue;
       if (!app_.in_launcher(entry.info)) continue;
       features.push_back(OnlineFeature{entry.info.key, entry.info.section, i});
@@ -82,22 +82,23 @@ class AppOnlineLink final : public OnlineLauncher {
     return features;
   }
   void online_feature_row(float width, size_t index) override {
-    const App::SharedFeature& entry = app_.shared[index];
+    const App::SharedFeature& entry = app_.settings.shared[index];
     const auto& [slot, feature] = entry.games.front();
     App::FeatureRow row;
     row.info = &entry.info;
-    const std::vector<int> values = recomp::FeatureValues(app_.slots[slot]->settings, app_.slots[slot]->features);
+    const std::vector<int> values =
+        recomp::FeatureValues(app_.settings.slots[slot]->settings, app_.settings.slots[slot]->features);
     row.value = feature < values.size() ? values[feature] : 0;
     row.index = index;
     // Every game carrying the feature gets each change, written and saved at once.
     App& app = app_;
     auto set = [&app](const App::FeatureRow& r, int value) { app.set_shared(r.index, value); };
     auto choices = [&app](const App::FeatureRow& r) {
-      const auto& [s, f] = app.shared[r.index].games.front();
-      return recomp::MenuChoices(app.slots[s]->settings, app.slots[s]->features[f]);
+      const auto& [s, f] = app.settings.shared[r.index].games.front();
+      return recomp::MenuChoices(app.settings.slots[s]->settings, app.settings.slots[s]->features[f]);
     };
     auto set_choices = [&app](const App::FeatureRow& r, const std::vector<bool>& offered) {
-      for (const auto& [s, f] : app.shared[r.index].games) app.set_menu_choices(s, f, offered);
+      for (const auto& [s, f] : app.settings.shared[r.index].games) app.set_menu_choices(s, f, offered);
     };
     app_.feature_row(width, row, set, choices, set_choices);
   }
@@ -107,7 +108,7 @@ class AppOnlineLink final : public OnlineLauncher {
     const Updater* updater = app_.update_feed().updater();
     return updater ? updater->status().version : std::string();
   }
-  void open_update_page() override { app_.page = 0; }
+  void open_update_page() override { app_.ui.page = 0; }
 
   bool focused() const override { return app_.window_focused(); }
   SDL_Renderer* renderer() const override { return app_.window ? SDL_GetRenderer(app_.window) : nullptr; }
@@ -138,7 +139,7 @@ void App::online_card(size_t game, float width, bool can_play) {
 
 void App::community_card(float width, const std::string& address, const char* title, const char* note,
                          const char* button) {
-  launcher::community_card(width, address, title, note, button, interactive);
+  launcher::community_card(width, address, title, note, button, runs.interactive);
 }
 
 void App::follow_room(bool on) { online_->follow_room(on); }
@@ -148,11 +149,11 @@ void App::minimized() { online_->minimized(); }
 std::vector<std::string> App::host_arguments(const Online& record) const { return online_->host_arguments(record); }
 
 bool App::can_play(size_t game) const {
-  if (game >= slots.size()) return false;
-  const Slot& slot = *slots[game];
+  if (game >= settings.slots.size()) return false;
+  const Slot& slot = *settings.slots[game];
   int state = 0;
   {
-    std::lock_guard<std::mutex> lock(result_mutex);
+    std::lock_guard<std::mutex> lock(files.result_mutex);
     state = slot.check.state;
   }
   return !slot.checking.load() && state != 2 && slot.has_program() && !slot.process.running();
@@ -168,7 +169,9 @@ uint64_t App::now_ms() const {
   return seconds > 0 ? static_cast<uint64_t>(seconds * 1000.0 + 0.5) : 0;
 }
 
-UpdateSurroundings App::update_surroundings() { return UpdateSurroundings{ini, interactive, description->look}; }
+UpdateSurroundings App::update_surroundings() {
+  return UpdateSurroundings{settings.ini, runs.interactive, description->look};
+}
 
 void App::update_card(float width, bool below, bool always, bool headed) {
   launcher::update_card(*update_feed_, update_surroundings(), any_running(), width, below, always, headed);

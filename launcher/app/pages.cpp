@@ -179,23 +179,23 @@ void App::set_page(const std::string& name) {
   // The one-game layout has one game and four fixed tabs: no name picks one of them.
   if (!library) return;
   const bool menu = description->look == 1;
-  if (name == "multi" && !library->multi_modes.empty()) page = library->online ? 4 : 3;
-  if (name == "tools" && menu) page = 4 - (library->online ? 0 : 1) + (library->multi_modes.empty() ? 0 : 1);
-  if (name == "online" && library->online) page = 1;
+  if (name == "multi" && !library->multi_modes.empty()) ui.page = library->online ? 4 : 3;
+  if (name == "tools" && menu) ui.page = 4 - (library->online ? 0 : 1) + (library->multi_modes.empty() ? 0 : 1);
+  if (name == "online" && library->online) ui.page = 1;
   for (size_t game : titled()) {
-    if (slots[game]->id == name) open_to(game);
+    if (settings.slots[game]->id == name) open_to(game);
   }
   const std::vector<Row> all = rows();
   for (size_t k = 0; k < all.size(); ++k) {
-    if (!all[k].series_row && slots[all[k].game]->id == name) page = fixed_pages() + static_cast<int>(k);
+    if (!all[k].series_row && settings.slots[all[k].game]->id == name) ui.page = fixed_pages() + static_cast<int>(k);
   }
 }
 
 bool App::update_news() const { return update_feed_->news(); }
 
 bool App::full_screen() const {
-  if (interactive && window) return (recomp::sdl::WindowFlags(window) & recomp::sdl::kWindowFullscreen) != 0;
-  return ini.get("launcher", "fullscreen") == "1";
+  if (runs.interactive && window) return (recomp::sdl::WindowFlags(window) & recomp::sdl::kWindowFullscreen) != 0;
+  return settings.ini.get("launcher", "fullscreen") == "1";
 }
 
 void App::close_launcher() {
@@ -222,105 +222,105 @@ void App::navigation() { navigate(nav_presses()); }
 
 void App::navigate(const NavPresses& presses) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
-  const bool pane = pane_focus;
-  pane_focus = false;
+  const bool pane = ui.pane_focus;
+  ui.pane_focus = false;
 
   if (presses.any_pad_down) {
     ui::request_frames(2);
-  } else if (bind_waiting < 0 && hold_navigation) {
+  } else if (controls.bind_waiting < 0 && controls.hold_navigation) {
     // The input that ended a capture is let go: the pages may take the keys again.
-    hold_navigation = false;
+    controls.hold_navigation = false;
     ui::show_focus();
   }
   pad_test_frame();
-  if (pad_at_start && g.NavId != 0) {
+  if (ui.pad_at_start && g.NavId != 0) {
     ui::show_focus();
-    pad_at_start = false;
-    start_item = start_once ? g.NavId : 0;
-    start_once = false;
+    ui.pad_at_start = false;
+    ui.start_item = ui.start_once ? g.NavId : 0;
+    ui.start_once = false;
   }
   if (ImGui::GetIO().WantTextInput) {
-    left_press = 0;
-    right_press = false;
-    scroll_to_top = false;
+    ui.left_press = 0;
+    ui.right_press = false;
+    ui.scroll_to_top = false;
     return;
   }
-  const bool left_edge = left_press != 0 && g.NavId == left_press && !sidebar_focus;
-  left_press = 0;
-  scroll_to_top = right_press ? sidebar_focus : false;
-  right_press = false;
+  const bool left_edge = ui.left_press != 0 && g.NavId == ui.left_press && !ui.sidebar_focus;
+  ui.left_press = 0;
+  ui.scroll_to_top = ui.right_press ? ui.sidebar_focus : false;
+  ui.right_press = false;
 
   bool game_runs = false;
   if (!library) {
     game_runs = any_running();
-  } else if (any_running() && interactive && window) {
+  } else if (any_running() && runs.interactive && window) {
     game_runs = (recomp::sdl::WindowFlags(window) & recomp::sdl::kWindowInputFocus) == 0;
   }
-  if (bind_waiting >= 0 || hold_navigation || pad_setup_active || popup_open || game_runs) {
-    scroll_to_top = false;
+  if (controls.bind_waiting >= 0 || controls.hold_navigation || controls.pad_setup_active || ui.popup_open || game_runs) {
+    ui.scroll_to_top = false;
     return;
   }
 
-  if (sidebar_focus && ui::focus_shown() && presses.right) {
-    right_press = true;
+  if (ui.sidebar_focus && ui::focus_shown() && presses.right) {
+    ui.right_press = true;
     ui::request_frames(3);
   }
-  if (left_edge) tab_focus = true;
+  if (left_edge) ui.tab_focus = true;
   if (ui::focus_shown() && presses.left) {
-    left_press = g.NavId;
+    ui.left_press = g.NavId;
     ui::request_frames(3);
   }
 
   const int d = (presses.r1 ? 1 : 0) - (presses.l1 ? 1 : 0);
-  if (d != 0 && menu_tabs_setting(ini)) {
+  if (d != 0 && menu_tabs_setting(settings.ini)) {
     if (description->look == 1) {
       const int n = library ? fixed_pages() : page_count();
       if (n > 0) {
-        const int p = page < n ? page : 0;
-        page = ((p + d) % n + n) % n;
-        scroll_to_top = true;
+        const int p = ui.page < n ? ui.page : 0;
+        ui.page = ((p + d) % n + n) % n;
+        ui.scroll_to_top = true;
       }
     } else {
-      page = std::clamp(page + d, 0, std::max(page_count() - 1, 0));
-      tab_focus = true;
+      ui.page = std::clamp(ui.page + d, 0, std::max(page_count() - 1, 0));
+      ui.tab_focus = true;
     }
   }
 
   if (presses.back) {
     if (description->look == 1 && pane && ui::focus_shown()) {
-      grid_focus = true;
+      ui.grid_focus = true;
     } else {
-      tab_focus = true;
+      ui.tab_focus = true;
     }
   }
 }
 
 void App::keep_page(const std::function<void()>& action) {
   size_t game = 0;
-  const Page before = own_page(page, &game);
-  const std::string series = before == Page::series ? slots[game]->series : std::string();
+  const Page before = own_page(ui.page, &game);
+  const std::string series = before == Page::series ? settings.slots[game]->series : std::string();
   if (action) action();
   if (before != Page::title && before != Page::series) return;
   const std::vector<Row> all = rows();
   const int fixed = fixed_pages();
   for (size_t k = 0; k < all.size(); ++k) {
     const Row& row = all[k];
-    const Slot& shown = *slots[row.game];
+    const Slot& shown = *settings.slots[row.game];
     if (before == Page::series) {
       if (row.series_row && shown.series == series) {
-        page = fixed + static_cast<int>(k);
+        ui.page = fixed + static_cast<int>(k);
         return;
       }
       continue;
     }
-    const Slot& kept = *slots[game];
+    const Slot& kept = *settings.slots[game];
     bool match = false;
     if (row.series_row) {
       match = !kept.series.empty() && shown.series == kept.series;
     } else {
       match = row.game == game || (!row.mod && !kept.base_id.empty() && shown.id == kept.base_id);
     }
-    if (match) page = fixed + static_cast<int>(k);
+    if (match) ui.page = fixed + static_cast<int>(k);
     if (!row.series_row && row.game == game) break;
   }
 }

@@ -37,7 +37,7 @@ void prepare_game_folder(const Description& description, const fs::path& folder)
 }
 
 bool App::play(size_t index, const std::vector<std::string>& extra, bool full_screen_forced) {
-  Slot& slot = *slots[index];
+  Slot& slot = *settings.slots[index];
   if (slot.process.running()) return false;
   slot.message.clear();
   slot.message_flag = false;
@@ -69,10 +69,10 @@ bool App::play(size_t index, const std::vector<std::string>& extra, bool full_sc
 
   Target target = slot.target();
   target.full_screen_forced = full_screen_forced;
-  std::vector<std::string> arguments = arguments_for(ini, target);
+  std::vector<std::string> arguments = arguments_for(settings.ini, target);
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   // arguments_for exported the request file's path exactly when this holds.
-  slot.power_armed = ini.get("launcher", "power_menu") == "1";
+  slot.power_armed = settings.ini.get("launcher", "power_menu") == "1";
   take_power_request(data_home);
 
   slot.stopped_log.clear();
@@ -84,13 +84,13 @@ bool App::play(size_t index, const std::vector<std::string>& extra, bool full_sc
 }
 
 void App::set_interactive() {
-  interactive = true;
-  pad_when_interactive = !recomp::sdl::Gamepads().empty();
-  if (window && ini.get("launcher", "fullscreen") == "1") recomp::sdl::SetFullscreen(window, true);
+  runs.interactive = true;
+  runs.pad_when_interactive = !recomp::sdl::Gamepads().empty();
+  if (window && settings.ini.get("launcher", "fullscreen") == "1") recomp::sdl::SetFullscreen(window, true);
   refresh_starts_with_computer();
   take_power_request(data_home);
-  pending_start = !ini.get("launcher", "start_game").empty();
-  if (ini.get("update", "check") != "0") {
+  runs.pending_start = !settings.ini.get("launcher", "start_game").empty();
+  if (settings.ini.get("update", "check") != "0") {
     Updater* updater = update_feed().updater();
     if (updater && updater->status().state == Updater::State::idle) updater->check();
     if (update_feed().messages()) load_feed();
@@ -101,7 +101,7 @@ namespace {
 
 // Whether the slot's check is still running; read under the result mutex with its state.
 bool check_running(const App& app, const App::Slot& slot, int* state) {
-  std::lock_guard<std::mutex> lock(app.result_mutex);
+  std::lock_guard<std::mutex> lock(app.files.result_mutex);
   if (state) *state = slot.check.state;
   return slot.checking.load();
 }
@@ -109,25 +109,25 @@ bool check_running(const App& app, const App::Slot& slot, int* state) {
 }  // namespace
 
 void App::start_game_step() {
-  if (!pending_start || !interactive) return;
+  if (!runs.pending_start || !runs.interactive) return;
   const double now = clock();
-  if (pending_since < 0) pending_since = now;
-  if (now - pending_since > kStartGiveUpSeconds) {
-    pending_start = false;
+  if (runs.pending_since < 0) runs.pending_since = now;
+  if (now - runs.pending_since > kStartGiveUpSeconds) {
+    runs.pending_start = false;
     return;
   }
-  std::string value = ini.get("launcher", "start_game");
+  std::string value = settings.ini.get("launcher", "start_game");
   long found = -1;
   if (library) {
     if (value == "*random" || value == "*favorite") {
       std::vector<size_t> candidates, favourites;
       {
-        std::lock_guard<std::mutex> lock(result_mutex);
-        for (const auto& slot : slots) {
+        std::lock_guard<std::mutex> lock(files.result_mutex);
+        for (const auto& slot : settings.slots) {
           if (slot->checking.load()) return;
         }
-        for (size_t i = 0; i < slots.size(); ++i) {
-          const Slot& slot = *slots[i];
+        for (size_t i = 0; i < settings.slots.size(); ++i) {
+          const Slot& slot = *settings.slots[i];
           if (!slot.has_program() || mod_base(i) >= 0 || slot.file.empty() || slot.check.state == 2) continue;
           candidates.push_back(i);
         }
@@ -137,28 +137,28 @@ void App::start_game_step() {
       }
       const std::vector<size_t>& pool = value == "*favorite" && !favourites.empty() ? favourites : candidates;
       if (pool.empty()) {
-        pending_start = false;
+        runs.pending_start = false;
         return;
       }
       std::random_device device("/dev/urandom");
       std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
-      value = slots[pool[pick(device)]]->id;
+      value = settings.slots[pool[pick(device)]]->id;
     }
-    for (size_t i = 0; i < slots.size(); ++i) {
-      if (slots[i]->id == value) found = static_cast<long>(i);
+    for (size_t i = 0; i < settings.slots.size(); ++i) {
+      if (settings.slots[i]->id == value) found = static_cast<long>(i);
     }
-  } else if (value == "1" && !slots.empty()) {
-    found = static_cast<long>(slots.size() - 1);
+  } else if (value == "1" && !settings.slots.empty()) {
+    found = static_cast<long>(settings.slots.size() - 1);
   }
   if (found < 0) {
-    pending_start = false;
+    runs.pending_start = false;
     return;
   }
   const size_t index = static_cast<size_t>(found);
   int state = 2;
-  if (check_running(*this, *slots[index], &state)) return;
-  if (state != 2 && slots[index]->has_program() && !any_running()) {
-    pending_start = false;
+  if (check_running(*this, *settings.slots[index], &state)) return;
+  if (state != 2 && settings.slots[index]->has_program() && !any_running()) {
+    runs.pending_start = false;
     play(index, {}, true);
   }
 }

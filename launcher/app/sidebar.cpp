@@ -60,8 +60,8 @@ bool App::scroll_sidebar(float x, float delta) {
   // The one-game layout has no sidebar, and the menu look scrolls its pages only.
   if (!library || description->look == 1) return false;
   if (x >= px(sidebar_width(ImGui::GetMainViewport()->Size.x))) return false;
-  sidebar_scroll += delta;
-  sidebar_last_page = page;
+  ui.sidebar_scroll += delta;
+  ui.sidebar_last_page = ui.page;
   return true;
 }
 
@@ -95,13 +95,13 @@ void App::sidebar(float height) {
   const int fixed = library ? fixed_pages() : 0;
   const std::vector<Row> all = library ? rows() : std::vector<Row>();
   // Each game's base game and whether it has mods, asked once for the whole list.
-  const std::vector<long> parents = library ? mod_parents(titled()) : std::vector<long>(slots.size(), -1);
-  const std::vector<std::string> series_opened = recomp::SplitItems(ini.get("games", "open"), ',');
-  const std::vector<std::string> mods_opened = recomp::SplitItems(ini.get("games", "mods_open"), ',');
+  const std::vector<long> parents = library ? mod_parents(titled()) : std::vector<long>(settings.slots.size(), -1);
+  const std::vector<std::string> series_opened = recomp::SplitItems(settings.ini.get("games", "open"), ',');
+  const std::vector<std::string> mods_opened = recomp::SplitItems(settings.ini.get("games", "mods_open"), ',');
   auto listed_in = [](const std::vector<std::string>& pieces, const std::string& name) {
     return std::find(pieces.begin(), pieces.end(), name) != pieces.end();
   };
-  std::vector<bool> has_mods(slots.size(), false);
+  std::vector<bool> has_mods(settings.slots.size(), false);
   for (long parent : parents) {
     if (parent >= 0) has_mods[static_cast<size_t>(parent)] = true;
   }
@@ -115,38 +115,38 @@ void App::sidebar(float height) {
   // Scrolling: the wheel over the sidebar, a drag near the list's ends, else the entry in view.
   const bool over = io.MousePos.x - o.x < side;
   if (over && range > 0 && ImGui::IsWindowHovered() && io.MouseWheel != 0) {
-    sidebar_scroll -= io.MouseWheel * px(kRowPitch);
-  } else if (drag_game >= 0) {
-    if (io.MousePos.y > o.y + bottom - px(kEdge)) sidebar_scroll += px(kDragScrollSpeed) * ui::frame_time();
-    if (io.MousePos.y < o.y + top + px(kEdge)) sidebar_scroll -= px(kDragScrollSpeed) * ui::frame_time();
+    ui.sidebar_scroll -= io.MouseWheel * px(kRowPitch);
+  } else if (ui.drag_game >= 0) {
+    if (io.MousePos.y > o.y + bottom - px(kEdge)) ui.sidebar_scroll += px(kDragScrollSpeed) * ui::frame_time();
+    if (io.MousePos.y < o.y + top + px(kEdge)) ui.sidebar_scroll -= px(kDragScrollSpeed) * ui::frame_time();
     ui::request_frames(2);
   } else {
-    const int shown = ui::focus_shown() && sidebar_focused >= 0 ? sidebar_focused : page;
-    if (shown != sidebar_last_page) {
+    const int shown = ui::focus_shown() && ui.sidebar_focused >= 0 ? ui.sidebar_focused : ui.page;
+    if (shown != ui.sidebar_last_page) {
       const float y = place(shown);
-      if (y - sidebar_scroll < top) sidebar_scroll = y - top;
-      if (y + px(kRowHeight) - sidebar_scroll > bottom) sidebar_scroll = y + px(kRowHeight) - bottom;
+      if (y - ui.sidebar_scroll < top) ui.sidebar_scroll = y - top;
+      if (y + px(kRowHeight) - ui.sidebar_scroll > bottom) ui.sidebar_scroll = y + px(kRowHeight) - bottom;
     }
-    sidebar_last_page = shown;
+    ui.sidebar_last_page = shown;
   }
-  sidebar_scroll = std::clamp(sidebar_scroll, 0.0f, std::max(range, 0.0f));
-  const float scroll = sidebar_scroll;
+  ui.sidebar_scroll = std::clamp(ui.sidebar_scroll, 0.0f, std::max(range, 0.0f));
+  const float scroll = ui.sidebar_scroll;
 
   ImGui::PushClipRect(ImVec2(o.x, o.y + top), ImVec2(o.x + side, o.y + bottom), true);
 
   // Where the dragged row is drawn: under the mouse, where it was held.
-  const float dragged_y = io.MousePos.y - drag_grab;
+  const float dragged_y = io.MousePos.y - ui.drag_grab;
   auto is_dragged = [&](int i) {
-    if (drag_game < 0 || i < fixed) return false;
+    if (ui.drag_game < 0 || i < fixed) return false;
     const Row& row = all[static_cast<size_t>(i - fixed)];
-    return !row.mod && row.game == static_cast<size_t>(drag_game) && row.series_row == drag_series;
+    return !row.mod && row.game == static_cast<size_t>(ui.drag_game) && row.series_row == ui.drag_series;
   };
 
   // The indicator behind the current entry.
   {
     const ImGuiID id = ImHashStr("nav-indicator");
-    float y = ui::animate(id, o.y + place(page) - scroll, kMotionSpeed);
-    if (is_dragged(page)) {
+    float y = ui::animate(id, o.y + place(ui.page) - scroll, kMotionSpeed);
+    if (is_dragged(ui.page)) {
       y = dragged_y;
       ui::set_value(id, y);
     }
@@ -180,7 +180,7 @@ void App::sidebar(float height) {
       label = own >= 0 ? description->pages[static_cast<size_t>(own)].name : sidebar_page_name(*description, which);
     } else {
       row = &all[static_cast<size_t>(i - fixed)];
-      const Slot& slot = *slots[row->game];
+      const Slot& slot = *settings.slots[row->game];
       if (row->series_row) {
         ImGui::PushID(("series:" + slot.series).c_str());
         owned = slot.series;
@@ -199,10 +199,10 @@ void App::sidebar(float height) {
       draggable = !row->mod && all.size() >= 2;
       // Rows that just opened slide out from under the row they belong to.
       const ImGuiID place_id = ImGui::GetID("place");
-      if (!row->series_row && row->indented && !row->mod && last_opened == slot.series) {
+      if (!row->series_row && row->indented && !row->mod && listing.last_opened == slot.series) {
         ui::set_value(place_id, series_y);
       } else if (row->mod && parents[row->game] >= 0 &&
-                 last_opened == "mods:" + slots[static_cast<size_t>(parents[row->game])]->id) {
+                 listing.last_opened == "mods:" + settings.slots[static_cast<size_t>(parents[row->game])]->id) {
         const auto base = game_rows_y.find(static_cast<size_t>(parents[row->game]));
         if (base != game_rows_y.end()) ui::set_value(place_id, base->second);
       }
@@ -215,20 +215,20 @@ void App::sidebar(float height) {
       if (!row->mod) game_rows_y[row->game] = y;
     }
 
-    const bool selected = i == page;
+    const bool selected = i == ui.page;
     ImGui::SetCursorScreenPos(ImVec2(o.x + px(kRowLeft), y));
     const bool pressed = ui::nav_item(label, selected, inner_design, selected || ui::focus_shown(), indent, open);
     const ImGuiID item = ImGui::GetItemID();
     const ImRect box(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    if (pressed && drag_game < 0) clicked = i;
+    if (pressed && ui.drag_game < 0) clicked = i;
     if (i < fixed && own_page(i, nullptr) == Page::library && update_news()) {
       draw->AddCircleFilled(ImVec2(box.Max.x - px(18), (box.Min.y + box.Max.y) * 0.5f), px(4), p.accent);
     }
-    if (draggable && drag_game < 0 && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
-      drag_game = static_cast<long>(row->game);
-      drag_series = row->series_row;
-      drag_grab = io.MousePos.y - box.Min.y;
-      const Slot& slot = *slots[row->game];
+    if (draggable && ui.drag_game < 0 && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
+      ui.drag_game = static_cast<long>(row->game);
+      ui.drag_series = row->series_row;
+      ui.drag_grab = io.MousePos.y - box.Min.y;
+      const Slot& slot = *settings.slots[row->game];
       keep_page([&] {
         if (row->series_row && series_open(slot.series)) open_series(slot.series, false);
         if (!row->series_row && mods_open(slot.id)) open_mods(slot.id, false);
@@ -237,19 +237,19 @@ void App::sidebar(float height) {
     if (is_dragged(i) && ImGui::IsMouseDown(ImGuiMouseButton_Left)) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
     if (g.NavId == item && item != 0) {
       now_focused = true;
-      sidebar_focused = i;
-      if (sidebar_nav_seen != item && ui::focus_shown()) page = i;
+      ui.sidebar_focused = i;
+      if (ui.sidebar_nav_seen != item && ui::focus_shown()) ui.page = i;
     }
-    if (focus_current_row && selected) {
+    if (ui.focus_current_row && selected) {
       ui::focus_item();
-      focus_current_row = false;
+      ui.focus_current_row = false;
     }
     ImGui::PopID();
   }
-  sidebar_nav_seen = g.NavId;
-  sidebar_focus = now_focused;
-  if (!now_focused) sidebar_focused = -1;
-  last_opened.clear();
+  ui.sidebar_nav_seen = g.NavId;
+  ui.sidebar_focus = now_focused;
+  if (!now_focused) ui.sidebar_focused = -1;
+  listing.last_opened.clear();
 
   // The edges of the list, where rows lie beyond them.
   if (scroll > 0) draw->AddLine(ImVec2(o.x, o.y + top), ImVec2(o.x + side, o.y + top), p.border);
@@ -257,10 +257,10 @@ void App::sidebar(float height) {
   ImGui::PopClipRect();
 
   if (clicked >= 0) {
-    page = clicked;
+    ui.page = clicked;
     if (clicked >= fixed && library) {
       const Row row = all[static_cast<size_t>(clicked - fixed)];
-      const Slot& slot = *slots[row.game];
+      const Slot& slot = *settings.slots[row.game];
       if (row.series_row) {
         keep_page([&] { open_series(slot.series, !series_open(slot.series)); });
       } else if (!row.mod && has_mods[row.game]) {
@@ -270,10 +270,10 @@ void App::sidebar(float height) {
   }
 
   // The drop: a top-level row moves among the units, a game of an open series within it.
-  if (drag_game >= 0 && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-    const size_t game = static_cast<size_t>(drag_game);
-    const bool series_row = drag_series;
-    drag_game = -1;
+  if (ui.drag_game >= 0 && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+    const size_t game = static_cast<size_t>(ui.drag_game);
+    const bool series_row = ui.drag_series;
+    ui.drag_game = -1;
     const std::vector<Row> now = rows();
     long at = -1;
     for (size_t k = 0; k < now.size(); ++k) {
@@ -281,7 +281,7 @@ void App::sidebar(float height) {
     }
     if (at >= 0 && !now.empty()) {
       const float first = o.y + place(fixed) - scroll;
-      const long slot = std::clamp(static_cast<long>(std::floor((io.MousePos.y - drag_grab - first) / px(kRowPitch) + 0.5f)),
+      const long slot = std::clamp(static_cast<long>(std::floor((io.MousePos.y - ui.drag_grab - first) / px(kRowPitch) + 0.5f)),
                                    0L, static_cast<long>(now.size()) - 1);
       auto unit_of = [&](long k) {
         long units_before = -1;

@@ -83,7 +83,7 @@ void App::top_bar(float width) {
   ImGui::SetCursorScreenPos(ImVec2(title_x, icon_y));
   ui::text("Kestrune", ui::Font::semibold, 16, p.text);
   int listed = 0;
-  for (size_t i = 0; i < slots.size(); ++i) listed += slots[i]->has_program() && shown(i) ? 1 : 0;
+  for (size_t i = 0; i < settings.slots.size(); ++i) listed += settings.slots[i]->has_program() && shown(i) ? 1 : 0;
   const std::string line = recomp::i18n::TrFormat("{} games · {}", {std::to_string(listed), kShownVersion});
   ImGui::SetCursorScreenPos(ImVec2(title_x, icon_y + px(22)));
   ui::text(line.c_str(), ui::Font::regular, 12.5f, p.text_secondary);
@@ -103,19 +103,19 @@ void App::top_bar(float width) {
   };
   if (chips) chip("LB");
   for (size_t i = 0; i < layout.size(); ++i) {
-    const bool current = static_cast<int>(i) == page;
+    const bool current = static_cast<int>(i) == ui.page;
     const char* label = layout[i] >= 0 ? description->pages[static_cast<size_t>(layout[i])].name
                                         : tab_label(*description, static_cast<Page>(~layout[i]));
     char id[96];
     std::snprintf(id, sizeof id, "%s##tab%zu", label ? label : "", i);  // the button translates it
     ImGui::SetCursorScreenPos(ImVec2(x, tab_y));
     if (ui::button(id, current ? ui::Kind::secondary : ui::Kind::quiet, 0, true, tab_h)) {
-      if (!current) scroll_to_top = true;
-      page = static_cast<int>(i);
+      if (!current) ui.scroll_to_top = true;
+      ui.page = static_cast<int>(i);
     }
-    if (current && tab_focus) {
+    if (current && ui.tab_focus) {
       ui::focus_item();
-      tab_focus = false;
+      ui.tab_focus = false;
     }
     const ImRect tab(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (current) {
@@ -147,7 +147,7 @@ void App::top_bar(float width) {
     draw->AddLine(ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r), p.text_secondary, px(1.5f));
     draw->AddLine(ImVec2(c.x - r, c.y + r), ImVec2(c.x + r, c.y - r), p.text_secondary, px(1.5f));
   }
-  if (ini.get("launcher", "power_menu") == "1" && right - px(button) > x + px(16)) {
+  if (settings.ini.get("launcher", "power_menu") == "1" && right - px(button) > x + px(16)) {
     if (corner_button("##top-shutdown", shutdown_armed ? "Press again: shut down" : "Shut down")) {
       if (shutdown_armed) {
         std::string error;
@@ -192,7 +192,7 @@ float App::update_banner(float width) {
   if (state == Updater::State::available || state == Updater::State::ready) {
     if (any_running_in(*this)) {
       body += recomp::i18n::Tr(" Quit the games that are running first.");
-    } else if (state == Updater::State::available && own_page(page, nullptr) == Page::online) {
+    } else if (state == Updater::State::available && own_page(ui.page, nullptr) == Page::online) {
       body = recomp::i18n::Tr(
           "Both players of a match need the same version. Update to play the players who have the new one.");
     }
@@ -207,7 +207,7 @@ float App::update_banner(float width) {
 }
 
 float App::message_banner(float width, bool rule) {
-  const Message* chosen = update_feed().message_to_show(ini);
+  const Message* chosen = update_feed().message_to_show(settings.ini);
   if (!chosen) {
     update_feed().show_message(std::string());
     return 0;
@@ -232,24 +232,24 @@ float App::message_banner(float width, bool rule) {
 
 void App::show_page(float width, float height) {
   const int count = page_count();
-  page = std::clamp(page, 0, std::max(count - 1, 0));
+  ui.page = std::clamp(ui.page, 0, std::max(count - 1, 0));
   const bool wide = ImGui::GetMainViewport()->Size.x / ui::scale() >= kWideLayout;
   const ImVec2 padding = wide ? ImVec2(px(44), px(40)) : ImVec2(px(24), px(26));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, 0u);
-  ImGui::BeginChild(ImGuiID(page + 100), ImVec2(width, height), false, ImGuiWindowFlags_NavFlattened | ImGuiWindowFlags_AlwaysUseWindowPadding);
+  ImGui::BeginChild(ImGuiID(ui.page + 100), ImVec2(width, height), false, ImGuiWindowFlags_NavFlattened | ImGuiWindowFlags_AlwaysUseWindowPadding);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
-  if (scroll_to_top) {
+  if (ui.scroll_to_top) {
     ImGui::SetScrollY(0);
     ui::focus_next_item();
-    scroll_to_top = false;
+    ui.scroll_to_top = false;
   }
   const float content = std::min(px(720), width - 2 * padding.x);
 
   size_t game = 0;
-  const Page which = own_page(page, &game);
-  const int own = port_page(page);
+  const Page which = own_page(ui.page, &game);
+  const int own = port_page(ui.page);
   if (own >= 0) {
     const OwnPage& drawn = description->pages[static_cast<size_t>(own)];
     if (drawn.draw) drawn.draw();

@@ -60,40 +60,40 @@ TEST_F(pages, OneGameLayoutIsGameOnlineFeaturesControllers) {
 
 TEST_F(pages, ShoulderButtonsWrapAroundTheTabsInTheMenuLook) {
   App& a = make(1);
-  a.page = 3;
+  a.ui.page = 3;
   navigate(shoulder(false, true));
-  EXPECT_EQ(a.page, 0);
-  EXPECT_TRUE(a.scroll_to_top);
+  EXPECT_EQ(a.ui.page, 0);
+  EXPECT_TRUE(a.ui.scroll_to_top);
   navigate(shoulder(true, false));
-  EXPECT_EQ(a.page, 3);
+  EXPECT_EQ(a.ui.page, 3);
   navigate(shoulder(true, true));
-  EXPECT_EQ(a.page, 3);
+  EXPECT_EQ(a.ui.page, 3);
 }
 
 TEST_F(pages, WithoutTheMenuLookTheShouldersStopAtTheEnds) {
   App& a = make(0);
-  a.page = 0;
+  a.ui.page = 0;
   navigate(shoulder(true, false));
-  EXPECT_EQ(a.page, 0);
-  EXPECT_TRUE(a.tab_focus);
-  a.page = 3;
+  EXPECT_EQ(a.ui.page, 0);
+  EXPECT_TRUE(a.ui.tab_focus);
+  a.ui.page = 3;
   navigate(shoulder(false, true));
-  EXPECT_EQ(a.page, 3);
+  EXPECT_EQ(a.ui.page, 3);
   navigate(shoulder(true, false));
-  EXPECT_EQ(a.page, 2);
+  EXPECT_EQ(a.ui.page, 2);
 }
 
 TEST_F(pages, MenuTabsOffKeepsThePageButEscapeStillFocusesTheTab) {
   App& a = make(1);
-  a.ini.set("launcher", "menu_tabs", "0");
-  a.page = 1;
+  a.settings.ini.set("launcher", "menu_tabs", "0");
+  a.ui.page = 1;
   navigate(shoulder(false, true));
-  EXPECT_EQ(a.page, 1);
-  EXPECT_FALSE(a.tab_focus);
+  EXPECT_EQ(a.ui.page, 1);
+  EXPECT_FALSE(a.ui.tab_focus);
   App::NavPresses back;
   back.back = true;
   navigate(back);
-  EXPECT_TRUE(a.tab_focus);
+  EXPECT_TRUE(a.ui.tab_focus);
 }
 
 TEST_F(pages, TextFieldsPopupsCapturesAndTheSetUpWizardPauseTheShoulders) {
@@ -102,95 +102,95 @@ TEST_F(pages, TextFieldsPopupsCapturesAndTheSetUpWizardPauseTheShoulders) {
     const char* what;
     std::function<void()> on, off;
   } pauses[] = {
-      {"popup", [&] { a.popup_open = true; }, [&] { a.popup_open = false; }},
-      {"capture", [&] { a.bind_waiting = 2; }, [&] { a.bind_waiting = -1; }},
-      {"set-up wizard", [&] { a.pad_setup_active = true; }, [&] { a.pad_setup_active = false; }},
+      {"popup", [&] { a.ui.popup_open = true; }, [&] { a.ui.popup_open = false; }},
+      {"capture", [&] { a.controls.bind_waiting = 2; }, [&] { a.controls.bind_waiting = -1; }},
+      {"set-up wizard", [&] { a.controls.pad_setup_active = true; }, [&] { a.controls.pad_setup_active = false; }},
   };
   for (const Pause& pause : pauses) {
-    a.page = 1;
+    a.ui.page = 1;
     pause.on();
     navigate(shoulder(false, true));
-    EXPECT_EQ(a.page, 1) << pause.what;
+    EXPECT_EQ(a.ui.page, 1) << pause.what;
     pause.off();
   }
-  a.page = 1;
+  a.ui.page = 1;
   harness.frame([&] {
     ImGui::GetIO().WantTextInput = true;
-    a.scroll_to_top = true;
+    a.ui.scroll_to_top = true;
     a.navigate(shoulder(false, true));
   });
-  EXPECT_EQ(a.page, 1);
-  EXPECT_FALSE(a.scroll_to_top);
+  EXPECT_EQ(a.ui.page, 1);
+  EXPECT_FALSE(a.ui.scroll_to_top);
 }
 
 TEST_F(pages, AButtonHeldPastACaptureKeepsNavigationStoppedUntilLetGo) {
   App& a = make(1);
-  a.page = 1;
-  a.hold_navigation = true;
+  a.ui.page = 1;
+  a.controls.hold_navigation = true;
   App::NavPresses held = shoulder(false, true);
   held.any_pad_down = true;
   navigate(held);
-  EXPECT_TRUE(a.hold_navigation);
-  EXPECT_EQ(a.page, 1);
+  EXPECT_TRUE(a.controls.hold_navigation);
+  EXPECT_EQ(a.ui.page, 1);
   navigate(shoulder(false, true));
-  EXPECT_FALSE(a.hold_navigation);
-  EXPECT_EQ(a.page, 2);
+  EXPECT_FALSE(a.controls.hold_navigation);
+  EXPECT_EQ(a.ui.page, 2);
 }
 
 TEST_F(pages, ARunningGamePausesTheShoulders) {
   App& a = make(1);
   ::setenv("FAKE_KESTRUNE_SLEEP_MS", "2000", 1);
   std::string error;
-  const bool started = a.slots[0]->process.start(a.slots[0]->program(), {}, tree.home(), error,
+  const bool started = a.settings.slots[0]->process.start(a.settings.slots[0]->program(), {}, tree.home(), error,
                                                  tree.scratch / "game.log");
   ::unsetenv("FAKE_KESTRUNE_SLEEP_MS");
   ASSERT_TRUE(started) << error;
-  a.page = 1;
+  a.ui.page = 1;
   navigate(shoulder(false, true));
-  EXPECT_EQ(a.page, 1);
+  EXPECT_EQ(a.ui.page, 1);
 }
 
 TEST_F(pages, FavouritesAreRewrittenWithTheGameLast) {
   tree.games({"a", "b", "m"});
   App& a = make();
-  a.slots[2]->base_id = "a";
-  a.ini.set("games", "favorites", "a b a");
+  a.settings.slots[2]->base_id = "a";
+  a.settings.ini.set("games", "favorites", "a b a");
   a.set_favorite(1, true);
-  EXPECT_EQ(a.ini.get("games", "favorites"), "a a b");
+  EXPECT_EQ(a.settings.ini.get("games", "favorites"), "a a b");
   a.set_favorite(0, false);
-  EXPECT_EQ(a.ini.get("games", "favorites"), "b");
+  EXPECT_EQ(a.settings.ini.get("games", "favorites"), "b");
   a.set_favorite(2, true);  // a mod writes its base game
-  EXPECT_EQ(a.ini.get("games", "favorites"), "b a");
+  EXPECT_EQ(a.settings.ini.get("games", "favorites"), "b a");
   EXPECT_NE(tree.launcher_ini().find("b a"), std::string::npos) << tree.launcher_ini();
 }
 
 TEST_F(pages, OpeningAGroupMovesItLastAndClosingRemovesEveryCopy) {
   App& a = make();
-  a.ini.set("games", "open", "A,,B");
+  a.settings.ini.set("games", "open", "A,,B");
   a.open_series("A", true);
-  EXPECT_EQ(a.ini.get("games", "open"), "B,A");
-  EXPECT_EQ(a.last_opened, "A");
+  EXPECT_EQ(a.settings.ini.get("games", "open"), "B,A");
+  EXPECT_EQ(a.listing.last_opened, "A");
   a.open_series("A", false);
-  EXPECT_EQ(a.ini.get("games", "open"), "B");
-  a.ini.set("games", "mods_open", "x,x");
+  EXPECT_EQ(a.settings.ini.get("games", "open"), "B");
+  a.settings.ini.set("games", "mods_open", "x,x");
   a.open_mods("x", false);
-  EXPECT_EQ(a.ini.get("games", "mods_open"), "");
+  EXPECT_EQ(a.settings.ini.get("games", "mods_open"), "");
   a.open_mods("y", true);
-  EXPECT_EQ(a.last_opened, "mods:y");
+  EXPECT_EQ(a.listing.last_opened, "mods:y");
   EXPECT_TRUE(a.mods_open("y"));
 }
 
 TEST_F(pages, AModsShortNameLeavesOutTheWordsItSharesWithItsBase) {
   tree.games({"base", "mod"});
   App& a = make();
-  a.slots[1]->base_id = "base";
-  a.slots[1]->title = "Alpha Beta Gamma";
+  a.settings.slots[1]->base_id = "base";
+  a.settings.slots[1]->title = "Alpha Beta Gamma";
   const struct {
     const char* base;
     const char* shown;
   } cases[] = {{"Alpha Beta", "Gamma"}, {"Alpha Delta", "Beta Gamma"}, {"Omega", "Alpha Beta Gamma"}};
   for (const auto& c : cases) {
-    a.slots[0]->title = c.base;
+    a.settings.slots[0]->title = c.base;
     EXPECT_EQ(a.short_name(1), c.shown) << c.base;
   }
   EXPECT_EQ(a.short_name(0), "Omega");
@@ -200,11 +200,11 @@ TEST_F(pages, PageNamesPickNothingWithoutALibraryAndFullScreenFollowsTheSetting)
   App& a = make();
   for (const char* name : {"multi", "tools", "online", ""}) {
     a.set_page(name);
-    EXPECT_EQ(a.page, 0) << name;
+    EXPECT_EQ(a.ui.page, 0) << name;
   }
-  a.ini.set("launcher", "fullscreen", "1");
+  a.settings.ini.set("launcher", "fullscreen", "1");
   EXPECT_TRUE(a.full_screen());
-  a.ini.set("launcher", "fullscreen", "yes");
+  a.settings.ini.set("launcher", "fullscreen", "yes");
   EXPECT_FALSE(a.full_screen());
   EXPECT_FALSE(a.update_news());  // the updater has not looked
 }

@@ -80,7 +80,7 @@ TEST(library_sort, ByPlayedPutsUnplayedLastAndTiesByTitle) {
 
   played(lib, "storm3", 100);
   played(lib, "rivals", 10);
-  app->played_read_at = 0;
+  app->listing.played_read_at = 0;
   app->library_sort(list);
   EXPECT_EQ(ids(*app, list), (std::vector<std::string>{"rivals", "storm3", "blade", "kestrune", "storm"}));
   app->settings.ini.set("games", "library_sort_down", "0");
@@ -111,12 +111,12 @@ TEST(library_sort, ModsMoveWithTheirGameAndFoldedModsBringItForward) {
 TEST(library_sort, PlayedTimesAreReadAtMostEveryThreeSeconds) {
   FakeLibrary lib("sort-cache");
   auto app = lib.make_app("[games]\nlibrary_sort = played\n");
-  app->played_read_at = 1e18;  // GUI time has not reached the next read
+  app->listing.played_read_at = 1e18;  // GUI time has not reached the next read
   played(lib, "storm", 10);
   std::vector<size_t> list = indices(*app, {"storm", "blade"});
   app->library_sort(list);
   EXPECT_EQ(ids(*app, list), (std::vector<std::string>{"blade", "storm"})) << "no times read: by title";
-  EXPECT_TRUE(app->played_times.empty());
+  EXPECT_TRUE(app->listing.played_times.empty());
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST(challenges, AcceptingAChallengeWaitsForTheirMatchUntilTheRoomSaysNo) {
   EXPECT_EQ(app.online().challenge_note(), "Bo's challenge is over: they took it back, or it ran out.");
   const std::vector<FakeRequest> accepts = roomtest::requests_to(service, "/v1/room/accept");
   ASSERT_EQ(accepts.size(), 1u);
-  EXPECT_EQ(accepts[0].body, "{\"secret\":\"" + app.ini.get("online", "room") + "\",\"from\":\"p1\"}");
+  EXPECT_EQ(accepts[0].body, "{\"secret\":\"" + app.settings.ini.get("online", "room") + "\",\"from\":\"p1\"}");
 }
 
 TEST(challenges, BlockingTwiceBlocksOnce) {
@@ -212,7 +212,7 @@ TEST(challenges, BlockingTwiceBlocksOnce) {
   };
 
   app.online().block("p1");
-  EXPECT_EQ(app.ini.get("online", "blocked"), "p1");
+  EXPECT_EQ(app.settings.ini.get("online", "blocked"), "p1");
   EXPECT_NE(r.tree.launcher_ini().find("blocked=p1"), std::string::npos) << "saved at once";
   EXPECT_EQ(ids(app.online().room().players), Words{"p2"});
   EXPECT_EQ(ids(app.online().room().others), Words{"p3"});
@@ -220,7 +220,7 @@ TEST(challenges, BlockingTwiceBlocksOnce) {
   EXPECT_EQ(app.online().room_answered(), 0u);
   std::vector<FakeRequest> declines = roomtest::requests_to(service, "/v1/room/decline");
   ASSERT_EQ(declines.size(), 2u);
-  const std::string secret = app.ini.get("online", "room");
+  const std::string secret = app.settings.ini.get("online", "room");
   // Each decline goes on a thread of its own, so they may arrive in either order.
   std::set<std::string> bodies = {declines[0].body, declines[1].body};
   EXPECT_EQ(bodies, (std::set<std::string>{"{\"secret\":\"" + secret + "\",\"code\":\"c1\"}",
@@ -238,11 +238,11 @@ TEST(challenges, BlockingTwiceBlocksOnce) {
   // Ids the service should never send are not written where a comma or a word would do harm.
   for (const std::string& bad : Words{"", "a,b", "-x y", std::string(65, 'a'), "caf\xC3\xA9"}) {
     app.online().block(bad);
-    EXPECT_EQ(app.ini.get("online", "blocked"), "p1") << bad;
+    EXPECT_EQ(app.settings.ini.get("online", "blocked"), "p1") << bad;
   }
   app.online().block(std::string(64, 'a'));
   app.online().block("p_2-B");
-  EXPECT_EQ(app.ini.get("online", "blocked"), "p1," + std::string(64, 'a') + ",p_2-B");
+  EXPECT_EQ(app.settings.ini.get("online", "blocked"), "p1," + std::string(64, 'a') + ",p_2-B");
 }
 
 TEST(challenges, TheInvitingHostsWords) {

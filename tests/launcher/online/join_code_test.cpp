@@ -89,7 +89,7 @@ TEST(join_code, FoundMatchStartsWithTheCodeLookedUpNotTheEditedField) {
   EXPECT_FALSE(app->online().code_job().valid());
 
   const std::filesystem::path record = tree.scratch / "record.txt";
-  for (int i = 0; i < 2000 && (app->slots[kestrune]->process.running() || !std::filesystem::exists(record)); ++i) {
+  for (int i = 0; i < 2000 && (app->settings.slots[kestrune]->process.running() || !std::filesystem::exists(record)); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   const std::string text = launchertest::read_text(record);
@@ -118,7 +118,7 @@ TEST(join_code, ServiceAnswersGiveTheirNotesAndTheAddButton) {
   const std::vector<Case> cases = {
       {service.address("/v1/code/OLD"), "That match is on version 0.4.1, and you have 0.4.0: both need the same version.", -1},
       {service.address("/v1/code/NOVA"), "That's a Nova Strike match, which your version of Kestrune hasn't: update to play it.", -1},
-      {service.address("/v1/code/LOST"), "That's a " + app->slots[lost]->title + " match: add your ROM set to join it.",
+      {service.address("/v1/code/LOST"), "That's a " + app->settings.slots[lost]->title + " match: add your ROM set to join it.",
        static_cast<int>(lost)},
       {service.address("/v1/code/GONE"),
        "There's no match with that code. Codes last 30 minutes, and each is good for one match.", -1},
@@ -133,7 +133,7 @@ TEST(join_code, ServiceAnswersGiveTheirNotesAndTheAddButton) {
     app->online().take_code_answer();
     EXPECT_EQ(app->online().join_code_note(), c.note) << c.address;
     EXPECT_EQ(app->online().join_code_game(), c.game) << c.address;
-    EXPECT_FALSE(app->slots[static_cast<size_t>(launchertest::FakeLibrary::index_of(*app, "kestrune"))]->process.running());
+    EXPECT_FALSE(app->settings.slots[static_cast<size_t>(launchertest::FakeLibrary::index_of(*app, "kestrune"))]->process.running());
   }
 }
 

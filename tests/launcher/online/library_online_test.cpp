@@ -47,15 +47,15 @@ struct LibraryOnline {
     const std::vector<recomp::FeatureInfo> features = {
         online_feature("voice", "Voice chat", {}, recomp::kFeatureMenuSubset),
         online_feature("rollback", "Rollback frames", {"Off", "Two", "Four"}, recomp::kFeatureMenuSubset)};
-    app->shared.clear();
+    app->settings.shared.clear();
     for (size_t f = 0; f < features.size(); ++f) {
       launcher::App::SharedFeature entry{features[f], {}};
       for (const char* id : {"storm", "kestrune", "blade"}) {
         const size_t slot = static_cast<size_t>(launchertest::FakeLibrary::index_of(*app, id));
-        if (f == 0) app->slots[slot]->features = features;
+        if (f == 0) app->settings.slots[slot]->features = features;
         entry.games.emplace_back(slot, f);
       }
-      app->shared.push_back(entry);
+      app->settings.shared.push_back(entry);
     }
   }
 
@@ -135,7 +135,7 @@ TEST(online_feature_rows, ASwitchClickWritesEveryCarryingGame) {
     recomp::Ini stored(o.tree.game_folder(id) / "settings.ini");
     stored.load();
     const long slot = launchertest::FakeLibrary::index_of(*o.app, id);
-    EXPECT_EQ(recomp::FeatureValues(stored, o.app->slots[slot]->features)[0], 1) << id;
+    EXPECT_EQ(recomp::FeatureValues(stored, o.app->settings.slots[slot]->features)[0], 1) << id;
   }
 }
 

@@ -86,7 +86,7 @@ TEST(lobby_card, FetchesAfterThePeriodFocusedOrInTheBackground) {
 
   // Refresh 10 s, focused: the same 10,000 ms.
   o.focused = true;
-  app.ini.set("online", "refresh", "10");
+  app.settings.ini.set("online", "refresh", "10");
   o.advance_ms(10000);
   o.frame(card);
   EXPECT_FALSE(app.online().lobby_job().valid());

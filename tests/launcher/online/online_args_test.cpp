@@ -47,13 +47,13 @@ TEST(online_args, JoiningNeverAddsTheDelayWhateverItHolds) {
   AppTree tree("online-args-join-delay");
   auto app = tree.make();
   for (const char* delay : {"", "0", "5", "8", "9"}) {
-    app->ini.set("online", "delay", delay);
+    app->settings.ini.set("online", "delay", delay);
     EXPECT_EQ(app->online().join_arguments(tree.description.online, "AB12", false), (Words{"--join", "AB12"})) << delay;
   }
   // A game whose joiner chooses its own delay sends it.
   launcher::Online own = tree.description.online;
   own.joiner_delay = true;
-  app->ini.set("online", "delay", "5");
+  app->settings.ini.set("online", "delay", "5");
   EXPECT_EQ(app->online().join_arguments(own, "AB12", false), (Words{"--join", "AB12", "--net-delay", "5"}));
   EXPECT_EQ(app->online().join_arguments(own, "AB12", true), (Words{"", "AB12"})) << "no watch word, no delay";
 }
@@ -67,11 +67,11 @@ TEST(online_args, TheDelaySetting) {
     int delay;
   } cases[] = {{"0", 0}, {"1", 1}, {"8", 8}, {"9", 2}, {"10", 2}, {"04", 2}, {"4x", 2}, {"x", 2}, {"", 2}, {"-1", 2}};
   for (const Case& c : cases) {
-    app->ini.set("online", "delay", c.value);
+    app->settings.ini.set("online", "delay", c.value);
     EXPECT_EQ(app->online().delay_chosen(record), c.delay) << '"' << c.value << '"';
   }
   // The record's own default is kept within 0 to 8.
-  app->ini.set("online", "delay", "");
+  app->settings.ini.set("online", "delay", "");
   record.default_delay = 12;
   EXPECT_EQ(app->online().delay_chosen(record), 8);
   record.default_delay = -1;
@@ -95,7 +95,7 @@ TEST(online_args, RefreshAndCheckInPeriods) {
                {"05", 3, 3000, 10000}, {"7", 3, 3000, 10000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    app->ini.set("online", "refresh", c.value);
+    app->settings.ini.set("online", "refresh", c.value);
     EXPECT_EQ(app->online().refresh(), c.seconds);
     focused = true;
     EXPECT_EQ(app->online().every(), c.focused_ms);
@@ -122,12 +122,12 @@ TEST(online_args, SpectatorsArcadeAndWatchForGamesThatOfferThem) {
       {"on", "11", {"--host", "--net-delay", "2"}},
   };
   for (const Case& c : cases) {
-    app->ini.set("online", "spectators", c.spectators);
-    app->ini.set("online", "arcade", c.arcade);
+    app->settings.ini.set("online", "spectators", c.spectators);
+    app->settings.ini.set("online", "arcade", c.arcade);
     EXPECT_EQ(app->online().host_arguments(record), c.words) << c.spectators << "/" << c.arcade;
   }
   record.spectators_default = true;
-  app->ini.set("online", "spectators", "");
+  app->settings.ini.set("online", "spectators", "");
   EXPECT_TRUE(app->online().spectators_on(record));
   EXPECT_EQ(app->online().join_arguments(record, "AB12", true), (Words{"--watch", "AB12"}));
 }
@@ -164,9 +164,9 @@ TEST(online_args, CanPlayOnlyWithAProgramAGoodFileAndNoCheckOrRun) {
     AppTree::settle(*app);
     EXPECT_TRUE(app->can_play(0));
     // A new check of the same game makes it unplayable again until it ends, however the last went.
-    app->slots[0]->checking = true;
+    app->settings.slots[0]->checking = true;
     EXPECT_FALSE(app->can_play(0));
-    app->slots[0]->checking = false;
+    app->settings.slots[0]->checking = false;
   }
   {
     AppTree tree("online-args-refused");

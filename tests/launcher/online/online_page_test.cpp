@@ -18,7 +18,7 @@ using onlinetest::OnlineApp;
 
 // The words of the stand-in's last run, once it has ended.
 std::vector<std::string> recorded_words(OnlineApp& o) {
-  for (int i = 0; i < 2000 && (o.app->slots[0]->process.running() ||
+  for (int i = 0; i < 2000 && (o.app->settings.slots[0]->process.running() ||
                                !std::filesystem::exists(o.tree.scratch / "record.txt"));
        ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -65,7 +65,7 @@ TEST(online_page, HostPressStartsTheGameHostingAfterItsDiscWords) {
   ASSERT_TRUE(host->enabled);
   click(o, *host, page);
   const std::vector<std::string> words = recorded_words(o);
-  const std::vector<std::string> disc = launcher::arguments_for(app.ini, app.slots[0]->target());
+  const std::vector<std::string> disc = launcher::arguments_for(app.settings.ini, app.settings.slots[0]->target());
   ASSERT_GE(words.size(), disc.size() + 3);
   EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + disc.size()), disc);
   EXPECT_EQ(std::vector<std::string>(words.end() - 3, words.end()),
@@ -86,8 +86,8 @@ TEST(online_page, JoinTakesTheTrimmedCodeWhileTheSettingKeepsWhatWasTyped) {
 
   // As the field does when the player types.
   std::strcpy(app.online().address(), " AB12 ");
-  app.ini.set("online", "address", app.online().address());
-  app.ini.save();
+  app.settings.ini.set("online", "address", app.online().address());
+  app.settings.ini.save();
   std::strcpy(app.online().name(), "Ana");
   o.frame(page);
   join = button(o, "Join");

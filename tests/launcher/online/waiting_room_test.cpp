@@ -60,7 +60,7 @@ TEST(waiting_room, CheckInsCarryTheSettingsAndFollowTheirPeriods) {
   EXPECT_EQ(check_ins()[0].content_type, "application/json");
 
   // The secret replaced the stored one of the wrong length, and only the owner reads the file now.
-  const std::string secret = app.ini.get("online", "room");
+  const std::string secret = app.settings.ini.get("online", "room");
   ASSERT_EQ(secret.size(), 32u);
   EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_NE(body.find(secret), std::string::npos);
@@ -107,7 +107,7 @@ TEST(waiting_room, CheckInsCarryTheSettingsAndFollowTheirPeriods) {
   r.until_answered();
   EXPECT_NE(check_ins().back().body.find(R"("asks":true,"away":true})"), std::string::npos)
       << check_ins().back().body;
-  EXPECT_EQ(app.ini.get("online", "room"), secret);
+  EXPECT_EQ(app.settings.ini.get("online", "room"), secret);
 }
 
 TEST(waiting_room, AwayAfterTenMinutesWithoutInputOrAGame) {
@@ -166,7 +166,7 @@ TEST(waiting_room, NewInvitationCodesChimeOnceAndMutedNever) {
   EXPECT_EQ(app.online().handled_invitations(), std::vector<std::string>{}) << "c2 no longer stands";
   EXPECT_EQ(app.online().announced_invitations(), (std::vector<std::string>{"c1", "c3", "c4"}));
 
-  app.ini.set("audio", "muted", "1");
+  app.settings.ini.set("audio", "muted", "1");
   r.answer_with(with({invitation("c5", "p1", "Bo")}));
   r.step();
   EXPECT_EQ(r.chimes, 3) << "muted";
@@ -209,7 +209,7 @@ TEST(waiting_room, LeavingDuringACheckInPostsOneLeaveOnlyAfterAGoodAnswer) {
   EXPECT_EQ(leaves().size(), 0u) << "the leave waits for the answer";
   r.until_answered(false);
   ASSERT_EQ(leaves().size(), 1u);
-  EXPECT_EQ(leaves()[0].body, "{\"secret\":\"" + app.ini.get("online", "room") + "\"}");
+  EXPECT_EQ(leaves()[0].body, "{\"secret\":\"" + app.settings.ini.get("online", "room") + "\"}");
   EXPECT_FALSE(app.online().room().ok) << "the answer of a room left is dropped";
   r.step(false);
   EXPECT_EQ(leaves().size(), 1u) << "one leave a leaving";
@@ -249,7 +249,7 @@ TEST(waiting_room, StartingTheGameLeavesTheRoomAndMinimizedKeepsIt) {
   ::setenv("FAKE_KESTRUNE_SLEEP_MS", "300", 1);
   app.play(0, {}, false);
   ::unsetenv("FAKE_KESTRUNE_SLEEP_MS");
-  ASSERT_TRUE(app.any_running()) << app.slots[0]->message;
+  ASSERT_TRUE(app.any_running()) << app.settings.slots[0]->message;
   r.step();
   EXPECT_FALSE(app.online().in_room());
   EXPECT_EQ(roomtest::requests_to(service, "/v1/room/leave").size(), 1u);

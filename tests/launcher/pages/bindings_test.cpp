@@ -63,7 +63,7 @@ TEST(bindings, KeysSwapWithinAPlayerAndMoveAcrossPlayers) {
   EXPECT_EQ(app->controls.shared_bindings.pads[0][c], recomp::PadInput{});
   // Each change is in the file at once, and a new App reads it back.
   auto again = tree.make();
-  EXPECT_EQ(again->shared_bindings, app->controls.shared_bindings);
+  EXPECT_EQ(again->controls.shared_bindings, app->controls.shared_bindings);
 }
 
 TEST(bindings, ControllerSlotsReadAndChosen) {

@@ -48,7 +48,7 @@ class update_card : public ::testing::Test {
   update_card() : tree("update-card", false), harness(720, 1300) {
     tree.games({"one"});
     app = tree.make();
-    app->interactive = true;
+    app->runs.interactive = true;
   }
 
   std::function<void()> body(bool running = false, bool headed = true) {
@@ -149,10 +149,10 @@ TEST_F(update_card, TheSwitchWritesCheckAndMenuLookLeavesTheNewsCardOut) {
   harness.frame(body());
   ImVec2 at = cardtest::switch_of(harness, "Check when the launcher opens", kX, kWidth);
   input.click(at.x, at.y, body());
-  EXPECT_EQ(app->ini.get("update", "check"), "0");
+  EXPECT_EQ(app->settings.ini.get("update", "check"), "0");
   EXPECT_NE(tree.launcher_ini().find("check=0"), std::string::npos);
   input.click(at.x, at.y, body());
-  EXPECT_EQ(app->ini.get("update", "check"), "1");
+  EXPECT_EQ(app->settings.ini.get("update", "check"), "1");
 
   tree.description.look = 1;
   fake.status.state = State::available;
@@ -223,7 +223,7 @@ TEST_F(update_card, DoNotShowAgainThenDismissHidesTheMessageForGood) {
   EXPECT_TRUE(state.never);
   input.click(dismiss->x + dismiss->w / 2, dismiss->y + dismiss->h / 2, body);
   EXPECT_EQ(state.dismissed.count("spring-sale"), 1u);
-  EXPECT_EQ(app->ini.get("messages", "spring-sale"), "hidden");
+  EXPECT_EQ(app->settings.ini.get("messages", "spring-sale"), "hidden");
   EXPECT_NE(tree.launcher_ini().find("spring-sale=hidden"), std::string::npos);
 
   // Without the tick, Dismiss hides it for this run only.
@@ -241,7 +241,7 @@ TEST_F(update_card, DoNotShowAgainThenDismissHidesTheMessageForGood) {
   ASSERT_TRUE(dismiss);
   input.click(dismiss->x + dismiss->w / 2, dismiss->y + dismiss->h / 2, body2);
   EXPECT_EQ(once.dismissed.count("other"), 1u);
-  EXPECT_EQ(app->ini.get("messages", "other"), "");
+  EXPECT_EQ(app->settings.ini.get("messages", "other"), "");
 }
 
 // The game page's lower cards with news: the card outlined in the accent colour. The pictures are
