@@ -31,8 +31,11 @@ const char* const kUsage[] = {
     "  --fullscreen --scale N --mute --unthrottled",
     "  --shader FILE          draw through that RetroArch shader preset (.slangp), whatever the Display page says",
     "  --video MODE           gpu (default in a window): polygons drawn by the GPU at high resolution",
+    "                         (where OpenGL is drawn by the processor, as llvmpipe, softpipe or swrast draw it,",
+    "                         software is the default in a window too; --video gpu still draws on it)",
     "                         software (default headless): the original resolution, exact",
-    "  --internal-scale N     gpu: draw polygons at N times the original resolution (default: to fit the window)",
+    "  --internal-scale N     gpu: draw polygons at N times the original resolution (default: the least N that",
+    "                         draws them at twice the window's height or more, at most 8, smoothing their edges)",
     "  --widescreen           gpu: a 16:9 picture: fights show more at the sides (--aspect W:H: another shape)",
     "  --output WxH           gpu, headless: the size of the picture (default 704x448)",
     "  --headless --frames N  run without a window for N frames",
@@ -77,11 +80,45 @@ bool TwoNumbers(const std::string& s, char sep, unsigned& a, unsigned& b) {
   return true;
 }
 
-// Makes the parse a usage error that names the option and what it takes.
-void Refuse(ParsedCommandLine& p, const std::string& option, const std::string& value, const char* takes) {
+// Adds one problem to the parse's line and makes it a usage error; the reading goes on, so that
+// every word the program cannot use is named at once.
+void Problem(ParsedCommandLine& p, const std::string& what) {
   p.action = ParsedCommandLine::Action::Usage;
-  p.error = option + " takes " + takes + ", not '" + value + "'";
+  if (!p.error.empty()) p.error += "; ";
+  p.error += what;
 }
+
+void Refuse(ParsedCommandLine& p, const std::string& option, const std::string& value, const char* takes) {
+  Problem(p, option + " takes " + takes + ", not '" + value + "'");
+}
+
+// The options whose value is one of a few words: any other word would otherwise run as a
+// different run without a word said (a typo of "software" drawing on the GPU, say).
+struct WordChoice {
+  const char* option;
+  const char* words[6];
+  const char* takes;
+};
+const WordChoice kWordChoices[] = {
+    {"--video", {"gpu", "software"}, "gpu or software"},
+    {"--cpu", {"native", "free", "recomp", "interp", "pure"}, "native, free, recomp, interp or pure"},
+    {"--net-relay", {"on", "only", "off"}, "on, only or off"},
+    {"--net-forward", {"on", "off"}, "on or off"},
+};
+
+// False, with the problem named, when `option` is one of the word choices and `value` none of its words.
+bool CheckWordChoice(ParsedCommandLine& p, const std::string& option, const std::string& value) {
+  for (const WordChoice& c : kWordChoices) {
+    if (option != c.option) continue;
+    for (const char* w : c.words)
+      if (w && value == w) return true;
+    Refuse(p, option, value, c.takes);
+    return false;
+  }
+  return true;
+}
+
+bool Stopped(const ParsedCommandLine& p) { return p.action == ParsedCommandLine::Action::Usage; }
 
 }  // namespace
 
@@ -131,11 +168,9 @@ void ParseCommandLine(int argc, char** argv, CommandLine& o, ParsedCommandLine& 
     bool known = false;
     for (const Text& t : texts)
       if (word == t.name) {
-        if (i + 1 >= argc) {
-          p.action = ParsedCommandLine::Action::Usage;
-          return;
-        }
+        if (i + 1 >= argc) return Problem(p, word + " takes a value after it");
         *t.target = argv[++i];
+        CheckWordChoice(p, word, *t.target);
         known = true;
       }
     if (known) continue;
@@ -145,12 +180,13 @@ void ParseCommandLine(int argc, char** argv, CommandLine& o, ParsedCommandLine& 
         known = true;
       }
     if (known) continue;
+    // The list options end the reading where they stand, unless a word before them was wrong.
     if (word == "--list-songs") {
-      p.action = ParsedCommandLine::Action::ListSongs;
+      if (!Stopped(p)) p.action = ParsedCommandLine::Action::ListSongs;
       return;
     }
     if (word == "--list-features") {
-      p.action = ParsedCommandLine::Action::ListFeatures;
+      if (!Stopped(p)) p.action = ParsedCommandLine::Action::ListFeatures;
       return;
     }
     if (word == "--widescreen") {
@@ -160,49 +196,64 @@ void ParseCommandLine(int argc, char** argv, CommandLine& o, ParsedCommandLine& 
     bool needsValue = false;
     for (const char* name : valued) needsValue |= word == name;
     if (needsValue) {
-      if (i + 1 >= argc) {
-        p.action = ParsedCommandLine::Action::Usage;
-        return;
-      }
+      if (i + 1 >= argc) return Problem(p, word + " takes a value after it");
       const std::string v = argv[++i];
       unsigned a = 0, b = 0;
       uint64_t n = 0, m = 0;
       if (word == "--dump-decode") {
+        if (Stopped(p)) return;
         p.action = ParsedCommandLine::Action::DumpDecode;
         p.dumpDecodePath = v;
         return;
       } else if (word == "--scale" || word == "--internal-scale") {
-        if (!WholeNumber(v, 1, kMaxScale, n)) return Refuse(p, word, v, "a whole number from 1 to 16");
-        (word == "--scale" ? o.scale : o.internalScale) = int(n);
+        if (WholeNumber(v, 1, kMaxScale, n))
+          (word == "--scale" ? o.scale : o.internalScale) = int(n);
+        else
+          Refuse(p, word, v, "a whole number from 1 to 16");
       } else if (word == "--aspect") {
-        if (!TwoNumbers(v, ':', a, b)) return Refuse(p, word, v, "W:H, two whole numbers from 1 to 65535");
-        o.aspect = float(a) / float(b);
+        if (TwoNumbers(v, ':', a, b))
+          o.aspect = float(a) / float(b);
+        else
+          Refuse(p, word, v, "W:H, two whole numbers from 1 to 65535");
       } else if (word == "--output") {
-        if (!TwoNumbers(v, 'x', a, b)) return Refuse(p, word, v, "WxH, two whole numbers from 1 to 65535");
-        o.outputWidth = a;
-        o.outputHeight = b;
+        if (TwoNumbers(v, 'x', a, b)) {
+          o.outputWidth = a;
+          o.outputHeight = b;
+        } else {
+          Refuse(p, word, v, "WxH, two whole numbers from 1 to 65535");
+        }
       } else if (word == "--frames") {
-        if (!WholeNumber(v, 0, UINT64_MAX, n)) return Refuse(p, word, v, "a whole number of frames (0: no end)");
-        o.frames = n;
+        if (WholeNumber(v, 0, UINT64_MAX, n))
+          o.frames = n;
+        else
+          Refuse(p, word, v, "a whole number of frames (0: no end)");
       } else if (word == "--shot-every") {
         const size_t colon = v.find(':');
-        if (!WholeNumber(v.substr(0, colon), 1, UINT32_MAX, n))
-          return Refuse(p, word, v, "N[:PREFIX], N a whole number of frames from 1");
-        o.shotEvery = uint32_t(n);
-        o.shotPrefix = colon == std::string::npos ? "shot_" : v.substr(colon + 1);
+        if (WholeNumber(v.substr(0, colon), 1, UINT32_MAX, n)) {
+          o.shotEvery = uint32_t(n);
+          o.shotPrefix = colon == std::string::npos ? "shot_" : v.substr(colon + 1);
+        } else {
+          Refuse(p, word, v, "N[:PREFIX], N a whole number of frames from 1");
+        }
       } else if (word == "--auto") {
         const size_t colon = v.find(':');
-        if (!WholeNumber(v.substr(0, colon), 1, UINT64_MAX, n) ||
-            (colon != std::string::npos && !WholeNumber(v.substr(colon + 1), 0, UINT64_MAX, m)))
-          return Refuse(p, word, v, "SEED[:FROM], a whole number from 1 and a frame");
-        o.autoSeed = n;
-        o.autoFrom = m;
+        if (WholeNumber(v.substr(0, colon), 1, UINT64_MAX, n) &&
+            (colon == std::string::npos || WholeNumber(v.substr(colon + 1), 0, UINT64_MAX, m))) {
+          o.autoSeed = n;
+          o.autoFrom = m;
+        } else {
+          Refuse(p, word, v, "SEED[:FROM], a whole number from 1 and a frame");
+        }
       }
       continue;
     }
-    if (!Netplay::Option(argc, argv, i, p.net, p.match, &p.error)) {
-      p.action = ParsedCommandLine::Action::Usage;
-      return;
+    if (i + 1 < argc) CheckWordChoice(p, word, argv[i + 1]);
+    std::string refused;
+    const int at = i;
+    if (!Netplay::Option(argc, argv, i, p.net, p.match, &refused)) {
+      Problem(p, refused.empty() ? "unknown option '" + word + "'" : refused);
+      // A refused value has been named with its option: it is not read again as a word of its own.
+      if (!refused.empty() && i == at && i + 1 < argc) ++i;
     }
   }
 }

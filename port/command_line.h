@@ -36,17 +36,17 @@ struct ParsedCommandLine {
   std::string menuScript, resetTest, exportPicturesAt;
   Netplay::Settings net;
   bool match = false;
-  // With Action::Usage: what was wrong, naming the option ("--frames takes ..."); empty when the
-  // command line was merely short of a word or held an unknown one.
+  // With Action::Usage: everything that was wrong, each naming its word ("unknown option '--x'",
+  // "--frames takes ..."), joined by "; " into one line.
   std::string error;
 };
 
 void PrintUsage(const char* program);
 
 // Reads the options from argv[1] on into `options` and `parsed`; a word that is none of the port's
-// own goes to online play's options. A missing value of the port's own options, a refused online
-// option or an unknown word gives Action::Usage at once; the list options end the reading where they
-// stand.
+// own goes to online play's options. An unknown word, a value the program cannot use or a refused
+// online option gives Action::Usage, and the reading goes on to name every such word; a missing last
+// value ends it. The list options end the reading where they stand.
 void ParseCommandLine(int argc, char** argv, CommandLine& options, ParsedCommandLine& parsed);
 
 }  // namespace port

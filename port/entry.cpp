@@ -14,6 +14,9 @@
 #include "port/port.h"
 #include "port/states/rollback.h"
 #include "port/window/game_window.h"
+#include "shared/i18n/i18n.h"
+#include "shared/i18n/language_choice.h"
+#include "shared/sdl/display_check.h"
 #include "shared/settings/feature_list.h"
 
 namespace port {
@@ -108,6 +111,9 @@ int Main(int argc, char** argv) {
     case ParsedCommandLine::Action::Run:
       break;
   }
+  // The launcher passes its language on in RECOMP_LANGUAGE; run on its own, the program chooses as
+  // the launcher does, so that both speak the same language.
+  recomp::i18n::SetLanguage(recomp::i18n::ChooseLanguage("", recomp::i18n::LanguageCandidates()));
   port.menuScript = parsed.menuScript;
   port.resetTest = parsed.resetTest;
   port.exportPicturesAt = parsed.exportPicturesAt;
@@ -121,6 +127,15 @@ int Main(int argc, char** argv) {
     online.title = "Kestrune";
     online.game.port = &port;
     port.online = &online;
+  }
+  // Without --headless the run is for a window: with no display to show one on, the start fails at
+  // once rather than the game running on unseen.
+  if (!port.options.headless) {
+    std::string why;
+    if (!recomp::sdl::CheckDisplay(why)) {
+      std::fprintf(stderr, "window: %s; --headless runs without a window\n", why.c_str());
+      return 1;
+    }
   }
   if (!port.Init()) return 1;
   int status = 0;

@@ -1,5 +1,7 @@
 #include "port/port.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,8 +20,11 @@
 #include "console/runtime/runtime.h"
 #include "console/sound/chip.h"
 #include "console/sound/music.h"
+#include "console/video/gl_api.h"
 #include "console/video/gpu.h"
+#include "console/video/gpu_device.h"
 #include "console/video/renderer.h"
+#include "port/scratch_folder.h"
 #include "shared/settings/file_replace.h"
 #include "shared/sdl/compat.h"
 
@@ -65,11 +70,32 @@ bool CanWriteBeside(const std::string& path, std::string& why) {
   return true;
 }
 
+// Why the disc path cannot be read at all, in the system's words (a folder, no permission, no
+// such file), or empty when it opens as a file: the image readers would otherwise read a folder as
+// an empty file or say only that the file did not open.
+std::string DiscPathProblem(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  ::close(fd);
+  return folder ? std::strerror(EISDIR) : std::string();
+}
+
 }  // namespace
 
 uint32_t WidescreenExtra(float aspect) {
   const float base = aspect > kWideThreshold ? 352.0f * aspect : 625.7778f;
   return uint32_t((base * 0.75f - 352.0f) * 0.5f + 0.5f);
+}
+
+bool IsSoftwareRasteriser(const std::string& renderer) {
+  std::string name = renderer;
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  for (const char* word : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software renderer", "gdi generic"})
+    if (name.find(word) != std::string::npos) return true;
+  return false;
 }
 
 float PictureAspectOf(uint32_t extra) { return (2.0f * float(extra) + 352.0f) / 352.0f * 4.0f / 3.0f; }
@@ -105,6 +131,11 @@ void Port::Sample(int16_t left, int16_t right) {
 }
 
 bool Port::OpenDiscFiles() {
+  if (const std::string problem = DiscPathProblem(options.disc); !problem.empty()) {
+    std::fprintf(stderr, "Cannot read '%s' as a Nembra disc image\n", options.disc.c_str());
+    std::fprintf(stderr, "disc: cannot open the file: %s\n", problem.c_str());
+    return false;
+  }
   if (!discFiles.Open(options.disc)) {
     std::fprintf(stderr, "Cannot read '%s' as a Nembra disc image\n", options.disc.c_str());
     if (!discFiles.error.empty()) std::fprintf(stderr, "disc: %s\n", discFiles.error.c_str());
@@ -160,6 +191,20 @@ bool Port::StartGpu() {
   }
   videoStarted_ = true;
   gpuDevice = nemrecomp::video::CreateDevice(std::getenv("NEMRECOMP_GPU_DEBUG") != nullptr);
+  // A window's default: OpenGL drawn by the processor runs the GPU path at a fraction of the
+  // console's rate while using every core, where the software presenter keeps the full rate.
+  if (gpuDevice && options.video.empty() && gpuDevice->gl.GetString) {
+    const GLubyte* name = gpuDevice->gl.GetString(GL_RENDERER);
+    const std::string renderer = name ? reinterpret_cast<const char*>(name) : "";
+    if (IsSoftwareRasteriser(renderer)) {
+      std::fprintf(stderr, "video: OpenGL here is %s, drawn by the processor: drawing in software (--video gpu "
+                           "draws on it anyway)\n", renderer.c_str());
+      startNote = "OpenGL is drawn by the processor here: drawing in software";
+      nemrecomp::video::DestroyDevice(gpuDevice);
+      gpuDevice = nullptr;
+      return true;
+    }
+  }
   gpu = std::make_unique<nemrecomp::video::Gpu>();
   if (!gpuDevice || !gpu->Init(gpuDevice)) {
     std::fprintf(stderr, "No GPU renderer (%s): drawing in software\n", SDL_GetError());
@@ -181,6 +226,18 @@ void Port::SetWideSplitsOn() {
   renderer->wideSplitsOn = g->wideSplitsOn ? g->wideSplitsOn() : 1;
   renderer->rotationWidened = g->sceneProbe ? g->sceneProbe() : 0;
 }
+
+bool Port::MakeScratchRun(const std::string& imageName) {
+  const std::string parent = TemporaryFolder();
+  SweepScratchFolders(parent);
+  scratchFolder_ = MakeScratchFolder(parent, long(::getpid()));
+  if (scratchFolder_.empty()) return false;
+  options.backup = scratchFolder_ + "/" + imageName;
+  temporaryBackup = true;
+  return true;
+}
+
+bool Port::SavedSomething() const { return stateSaved_ || nemrecomp::hle::BackupImage().Image() != openedSaves_; }
 
 bool Port::Init() {
   if (StartRun()) return true;
@@ -230,18 +287,18 @@ bool Port::StartRun() {
   nemrecomp::hle::Install(*machine, std::move(boot));
 
   if (options.backup.empty()) {
-    // A name nobody can predict, so no other user can plant a file or a link there first.
-    options.backup = recomp::MakeTemporaryFile("nemrecomp-backup-" + std::to_string(::getpid()) + "-", ".bin");
-    if (options.backup.empty()) {
+    // A scratch run: its backup image and its state slots go in a folder of its own, which no
+    // other user can enter and no other run shares, and which goes at the run's end.
+    if (!MakeScratchRun("backup.bin")) {
       std::fprintf(stderr, "Cannot make a temporary backup memory image: %s\n", std::strerror(errno));
       return false;
     }
-    temporaryBackup = true;
   }
   std::error_code ec;
   const std::filesystem::path backupFolder = std::filesystem::path(options.backup).parent_path();
   if (!backupFolder.empty()) std::filesystem::create_directories(backupFolder, ec);
   nemrecomp::hle::OpenBackup(options.backup);
+  openedSaves_ = nemrecomp::hle::BackupImage().Image();
 
   renderer = machine->renderer.get();
   const bool wantGpu = options.video == "gpu" || (options.video.empty() && !options.headless);

@@ -69,6 +69,8 @@ class Port {
   void NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw);
   uint32_t GameHash() const;
   std::vector<uint8_t> SaveMemory() const;
+  // Whether the backup memory differs from the image the run opened, or a state was saved.
+  bool SavedSomething() const;
   bool TakeSaveMemory(const std::vector<uint8_t>& image);
 
   // Menu actions, the reset point and the reset to the start snapshot.
@@ -104,6 +106,8 @@ class Port {
   void (*audioOut)(int left, int right, void* user) = nullptr;
   void* audioUser = nullptr;
   FILE* hashLog = nullptr;
+  // The backup image is a scratch run's, in a folder of the run's own that goes at its end (a run
+  // without --backup, or an online match's image).
   bool temporaryBackup = false;
   uint64_t soundHash = nemrecomp::kFnvOffset;
   DiscFiles discFiles;
@@ -128,10 +132,18 @@ class Port {
   bool touchEditRequested = false;
   bool crtSetupRequested = false;
   Online* online = nullptr;  // set only for an online match
+  // What the window says once at its start about how this run draws (empty: nothing to say).
+  std::string startNote;
 
  private:
   bool StartRun();
   void DropTemporaryBackup();
+  // Makes the run's scratch folder and puts the backup image `imageName` in it; false, with errno,
+  // when the folder cannot be made.
+  bool MakeScratchRun(const std::string& imageName);
+  std::string scratchFolder_;
+  std::vector<uint8_t> openedSaves_;
+  bool stateSaved_ = false;
   void RunMachineFrame();
   // Chooses the GPU path and installs its frame callback; false only when SDL's video cannot start.
   bool StartGpu();
@@ -164,5 +176,8 @@ void RegisterPortFeatures();
 // The widescreen extra dots a side for an aspect, and the picture aspect it gives.
 uint32_t WidescreenExtra(float aspect);
 float PictureAspectOf(uint32_t extra);
+
+// Whether an OpenGL renderer's name (GL_RENDERER) is a rasteriser that draws on the processor.
+bool IsSoftwareRasteriser(const std::string& renderer);
 
 }  // namespace port

@@ -11,6 +11,7 @@
 #include "console/video/gpu.h"
 #include "console/video/renderer.h"
 #include "port/port.h"
+#include "port/scratch_folder.h"
 #include "shared/settings/file_replace.h"
 
 namespace port {
@@ -66,8 +67,8 @@ void Port::Shutdown() {
 
 void Port::DropTemporaryBackup() {
   if (!temporaryBackup) return;
-  std::error_code ec;
-  std::filesystem::remove(options.backup, ec);
+  RemoveScratchFolder(scratchFolder_);
+  scratchFolder_.clear();
   temporaryBackup = false;
 }
 

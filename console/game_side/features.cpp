@@ -76,6 +76,14 @@ void SaveLauncherFeature(std::string_view key, int value) {
   }
 }
 
+// A settings file that names no preset (none at all on a fresh start) is on Enhanced, as the
+// launcher's first run makes every game's file: the menu's defaults are that preset's values, so the
+// options start at them and none shows as changed. Only in memory: a run on its own makes no file.
+void TakeFirstRunPreset(recomp::Ini& ini) {
+  if (ini.get(recomp::kFeaturesSection, recomp::kPresetKey).empty())
+    ini.set(recomp::kFeaturesSection, recomp::kPresetKey, "enhanced");
+}
+
 }  // namespace
 
 std::vector<recomp::FeatureInfo> FeatureList() {
@@ -119,6 +127,7 @@ void LoadFeatures(const std::string& settingsPath, const std::string& overrides)
 
   recomp::Ini ini(settingsPath);
   ini.load();
+  TakeFirstRunPreset(ini);
   const std::vector<int> values = recomp::FeatureValues(ini, FeatureList());
   for (size_t i = 0; i < values.size() && i < game->features.size(); ++i) Store(game->features[i].key, values[i]);
 
@@ -178,6 +187,7 @@ void SetFeatureValue(std::string_view key, int value) {
     if (list[i].key != key) continue;
     recomp::Ini ini(path);
     ini.load();
+    TakeFirstRunPreset(ini);
     recomp::SetFeature(ini, list, i, value);
     ini.save();
   }

@@ -12,6 +12,18 @@ bool begins_with_dash(const char* text) { return text[0] == '-'; }
 
 }  // namespace
 
+void print_usage(const char* program) {
+  std::printf(
+      "Usage: %s [options]\n"
+      "  --play [GAME]          start the game without the launcher's window (-- then passes options to it)\n"
+      "  --page NAME            open the launcher on that page\n"
+      "  --size WxH             the window's size in design pixels (at least 320x240)\n"
+      "  --screenshot PATH      draw the window once into PATH.png and end (a test aid)\n"
+      "  --press KEYS           keys pressed one a frame, for --screenshot (a test aid)\n"
+      "  --help                 this text\n",
+      program);
+}
+
 Options parse_options(int argc, const char* const* argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -33,6 +45,8 @@ Options parse_options(int argc, const char* const* argv) {
       if (has_value && !begins_with_dash(argv[i + 1])) o.game = argv[++i];
     } else if (arg == "--page" && has_value) {
       o.page = argv[++i];
+    } else if (arg == "--help" || arg == "-h") {
+      o.help = true;
     } else if (arg == "--") {
       for (++i; i < argc; ++i) o.passed_on.emplace_back(argv[i]);
     }

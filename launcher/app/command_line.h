@@ -16,7 +16,11 @@ struct Options {
   std::string game;
   std::string page;
   std::vector<std::string> passed_on;  // after "--", for the game program
+  bool help = false;                   // --help or -h: the usage is printed and nothing is opened
 };
+
+// The usage text with the program's path, on standard output.
+void print_usage(const char* program);
 
 // Reads the arguments from argv[1] on; an option without its value and anything unknown are left.
 Options parse_options(int argc, const char* const* argv);

@@ -17,6 +17,7 @@
 #include "launcher/ui/theme.h"
 #include "shared/png/png.h"
 #include "shared/sdl/compat.h"
+#include "shared/sdl/display_check.h"
 
 namespace launcher {
 namespace sdl = recomp::sdl;
@@ -310,6 +311,11 @@ std::vector<ScriptInput> PressScript::step(bool ready) {
 }
 
 int run_launcher(const Options& options) {
+  // With no display a message box cannot be shown either: one line, and the start fails at once.
+  if (std::string why; !sdl::CheckDisplay(why)) {
+    std::fprintf(stderr, "launcher: %s\n", why.c_str());
+    return 1;
+  }
   if (!sdl::Init(sdl::kInitVideo | sdl::kInitGamepad)) return fail();
   const float scale = positive_or_one(sdl::DisplayContentScale(sdl::PrimaryDisplay()));
   SDL_Rect usable{};

@@ -10,6 +10,10 @@
 
 int main(int argc, char** argv) {
   const launcher::Options options = launcher::parse_options(argc, argv);
+  if (options.help) {
+    launcher::print_usage(argv[0]);
+    return 0;
+  }
   // --play starts the game without the launcher's window.
   if (const std::optional<int> played = launcher::play_from_options(options)) return *played;
   SDL_SetHint(SDL_HINT_APP_NAME, "Kestrune");

@@ -1,9 +1,13 @@
 // Save states: the state stream around the machine, the state image that wraps it, slot files
 // and their side files. A load that fails leaves the running game exactly as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "console/boot/hle.h"
 #include "console/game_side/game_definition.h"
@@ -22,6 +26,30 @@ constexpr char kIdentifier[] = "kestrune";
 // More than the state stream holds beside the machine's memories.
 constexpr size_t kRoomBesideMemories = size_t(1) << 20;
 const char* const kAnotherVersion = "This state is from another version of the game program.";
+// Far more than any state image: a larger file is not a slot file, and is not read into memory.
+constexpr off_t kLargestSlotFile = off_t(1) << 30;
+
+// Reads a slot file whole. A link in the slot's place is not followed and only a plain file is
+// read: the slot is the run's own file, never something another user set there.
+bool ReadSlotFile(const std::string& path, std::vector<uint8_t>& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestSlotFile;
+  if (ok) {
+    out.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    out.resize(got);
+  }
+  ::close(fd);
+  return ok;
+}
 }  // namespace
 
 void SerializeState(Port& port, nemrecomp::Archive& ar) {
@@ -95,16 +123,16 @@ bool Port::SaveState(const std::string& path, std::string& error) {
     WriteSlotInfo(path, "", pixels.data(), int(w), int(h), int(w));
   else
     WriteSlotInfo(path, "", nullptr, 0, 0, 0);
+  stateSaved_ = true;
   return true;
 }
 
 bool Port::LoadState(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::vector<uint8_t> image;
+  if (!ReadSlotFile(path, image)) {
     error = "There is no state in this slot.";
     return false;
   }
-  std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), {}};
   return LoadStateData(image, error);
 }
 

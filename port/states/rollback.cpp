@@ -101,12 +101,8 @@ std::vector<uint8_t> Port::SaveMemory() const { return nemrecomp::hle::BackupIma
 
 bool Port::TakeSaveMemory(const std::vector<uint8_t>& image) {
   if (image.size() != nemrecomp::hle::BackupImage().Image().size()) return false;
-  if (!temporaryBackup) {
-    // The player's own backup file is never written during a match; slot files follow the path too.
-    options.backup = (std::filesystem::temp_directory_path() /
-                      ("nemrecomp-online-" + std::to_string(::getpid()) + ".bin")).string();
-    temporaryBackup = true;
-  }
+  // The player's own backup file is never written during a match; slot files follow the path too.
+  if (!temporaryBackup && !MakeScratchRun("online-backup.bin")) return false;
   recomp::ReplaceFile(options.backup, image);
   nemrecomp::hle::OpenBackup(options.backup);
   return nemrecomp::hle::BackupImage().Image() == image;

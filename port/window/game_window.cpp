@@ -65,11 +65,14 @@ GameWindow::~GameWindow() { Finish(); }
 
 int GameWindow::Start() {
   if (diag_.hidden) sdl::RunAsBackgroundApp();
-  if (!sdl::Init(sdl::kInitAudio | sdl::kInitVideo | sdl::kInitGamepad)) {
+  if (!sdl::Init(sdl::kInitVideo | sdl::kInitGamepad)) {
     std::fprintf(stderr, "SDL init: %s\n", sdl::LastError().c_str());
     return 1;
   }
   sdlStarted_ = true;
+  // Sound is started on its own: a machine without a sound device plays the game silently, and the
+  // opening of the sound below says so.
+  sdl::Init(sdl::kInitAudio);
   table_ = recomp::bind_table_from(bindings_);
   if (!options_.settings.empty()) recomp::read_bind_table(options_.settings, table_, bindings_);
 
@@ -108,10 +111,14 @@ int GameWindow::Start() {
   port_.SetOpenFolder(OpenFolder);
 
   sound_ = openSound_();
-  if (sound_)
+  std::string startNote = port_.StartNote();
+  if (sound_) {
     port_.SetSoundHook(CollectSample, &samples_);
-  else
-    std::fprintf(stderr, "Audio: %s\n", sdl::LastError().c_str());
+  } else {
+    std::fprintf(stderr, "sound: no sound device (%s): playing silently\n", sdl::LastError().c_str());
+    startNote += (startNote.empty() ? "" : "   ") + std::string("No sound device: playing silently");
+  }
+  if (!startNote.empty()) notes_.Show(startNote);
 
   if (!options_.settings.empty()) slots_ = recomp::ReadControllerSlots(options_.settings);
   touch_.SetFolder(options_.settings);

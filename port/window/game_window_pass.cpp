@@ -81,6 +81,9 @@ bool GameWindow::Pass() {
   }
 
   keepRunning_ = true;
+  // About twice a second: the first save of a run without --backup says that it goes with the run
+  // (a match's save memory is the match's, and goes with it anyway).
+  if (pass_ % 30 == 0 && !online_ && port_.ScratchRun() && port_.SavedSomething()) notes_.ScratchSave("SAVED");
   RunScriptedKeys();
   if (diag_.log) {
     const std::string text = WindowLogText(MenuOpen(), paused_, port_.GameMenu().Rate().label, menu.slot,

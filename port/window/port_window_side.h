@@ -46,6 +46,9 @@ class PortWindowSide : public WindowPort {
   Online* OnlineMatch() override { return port_.online; }
   FILE* HashLog() override { return port_.hashLog; }
   uint16_t MovieWord(bool secondPlayer) const override;
+  std::string StartNote() const override { return port_.startNote; }
+  bool ScratchRun() const override { return port_.temporaryBackup; }
+  bool SavedSomething() const override { return port_.SavedSomething(); }
 
  private:
   Port& port_;

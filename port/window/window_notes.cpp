@@ -22,6 +22,12 @@ void WindowNotes::Show(const std::string& text) {
   holdUntil_ = clock_.NowNs() + kHoldNs;
 }
 
+void WindowNotes::ScratchSave(const std::string& what) {
+  if (scratchNoted_ || !port_.ScratchRun()) return;
+  scratchNoted_ = true;
+  Show(what + " FOR THIS RUN ONLY: START FROM THE LAUNCHER, OR PASS --backup FILE, TO KEEP IT");
+}
+
 bool WindowNotes::Held() {
   if (holdUntil_ != 0 && clock_.NowNs() >= holdUntil_) holdUntil_ = 0;
   return holdUntil_ != 0;
@@ -34,6 +40,7 @@ void WindowNotes::StateAction(unsigned flags) {
   if (flags & kStateSave) {
     if (port_.SaveState(port_.StatePath(slot), error)) {
       Show("STATE SAVED  SLOT " + std::to_string(slot));
+      ScratchSave("STATE SAVED  SLOT " + std::to_string(slot));
     } else {
       std::fprintf(stderr, "state %d: %s\n", slot, error.c_str());
       Show("STATE NOT SAVED");

@@ -24,6 +24,10 @@ class WindowNotes {
   WindowNotes(WindowPort& port, WindowClock& clock) : port_(port), clock_(clock) {}
 
   void Show(const std::string& text);
+  // The first save of a run without --backup, of the game's or a state: it says once that the run's
+  // saves go with it.
+  // `what` names the save ("SAVED", "STATE SAVED  SLOT 2").
+  void ScratchSave(const std::string& what);
   // One action a call: save wins over load, load over a slot change, the slot after over before.
   void StateAction(unsigned flags);
   void ResetPointAction(bool set);
@@ -42,6 +46,7 @@ class WindowNotes {
   WindowClock& clock_;
   std::string text_;
   uint64_t holdUntil_ = 0;
+  bool scratchNoted_ = false;
 };
 
 }  // namespace port

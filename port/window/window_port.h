@@ -87,6 +87,12 @@ class WindowPort {
   virtual Online* OnlineMatch() { return nullptr; }
   // The hash log (--hash-log) the match writes; null without one.
   virtual FILE* HashLog() { return nullptr; }
+  // What the window says once as it opens about how this run draws; empty for nothing.
+  virtual std::string StartNote() const { return {}; }
+  // A run without --backup: its saves and states go with it at its end.
+  virtual bool ScratchRun() const { return false; }
+  // Whether the run has saved anything: the game into its save memory, or a state.
+  virtual bool SavedSomething() const { return false; }
   // This side's pad word of the played movie (--movie) at the current frame.
   virtual uint16_t MovieWord(bool secondPlayer) const {
     (void)secondPlayer;

@@ -1,10 +1,13 @@
 // The game program as a person runs it: command-line errors, the test disc headless, and runs that
 // must repeat exactly.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,18 @@ TEST(GameProgram, WhatAPlayerTypesWrong) {
       {"a port out of range", {"--net-port", "70000"}, 2, "command line: --net-port takes a port from 1 to 65535, not '70000'\n"},
       {"an output of one number", {"--output", "704"}, 2, "command line: --output takes WxH"},
       {"an auto seed with a tail", {"--auto", "7:1z"}, 2, "command line: --auto takes SEED[:FROM]"},
+      {"an unknown option", {"--frobnicate"}, 2, "command line: unknown option '--frobnicate'\n"},
+      {"a video path that does not exist", {"--video", "foo"}, 2,
+       "command line: --video takes gpu or software, not 'foo'\n"},
+      {"a processor mode that does not exist", {"--cpu", "fast"}, 2, "command line: --cpu takes native, free"},
+      {"a relay mode that does not exist", {"--net-relay", "maybe"}, 2,
+       "command line: --net-relay takes on, only or off, not 'maybe'\n"},
+      {"every wrong word in one line, before the usage", {"--frobnicate", "--video", "foo", "--scale", "0", "--net-port", "70000"}, 2,
+       "command line: unknown option '--frobnicate'; --video takes gpu or software, not 'foo'; --scale takes a whole "
+       "number from 1 to 16, not '0'; --net-port takes a port from 1 to 65535, not '70000'\nUsage: "},
+      {"a value missing at the end", {"--movie"}, 2, "command line: --movie takes a value after it\nUsage: "},
+      {"a folder for the disc", {"--disc", dir}, 1,
+       "Cannot read '" + dir + "' as a Nembra disc image\ndisc: cannot open the file: Is a directory\n"},
       {"a hash log in no folder", {"--hash-log", dir + "/none/h.txt"}, 1,
        "hash log: cannot write '" + dir + "/none/h.txt': No such file or directory\n"},
       {"a recording in no folder", {"--record", dir + "/none/m.txt"}, 1,
@@ -143,4 +158,72 @@ TEST(GameProgram, NoBackupLeavesNoTemporaryFile) {
   ProgramResult r = RunProgram({kProgram, "--disc", kDisc, "--headless", "--frames", "2"}, dir, {"TMPDIR=" + tmp});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the temporary backup image is removed at the end";
+}
+
+// A run without --backup keeps its files in a folder of its own that no other user can enter, and a
+// killed run's folder goes at the next start; what is not provably a dead run's own folder stays.
+TEST(GameProgram, ScratchRunAfterAKillLeavesNothingBehind) {
+  namespace fs = std::filesystem;
+  const std::string dir = Scratch("killed");
+  const std::string tmp = dir + "/tmp";
+  fs::create_directories(tmp);
+  const std::vector<std::string> env = {"TMPDIR=" + tmp};
+  const std::string live = "kestrune-run-" + std::to_string(getpid()) + "-abcdef";  // this process lives
+  fs::create_directories(tmp + "/" + live);
+  fs::create_directories(tmp + "/kestrune-run-notanumber-abcdef");
+  fs::create_directories(dir + "/elsewhere");
+  std::ofstream(dir + "/elsewhere/keep.txt") << "mine";
+  // A link named as a dead run's folder: it is not a folder of ours, and what it points at stays.
+  fs::create_directory_symlink(dir + "/elsewhere", tmp + "/kestrune-run-999999999-abcdef");
+  const std::set<std::string> kept = {live, "kestrune-run-notanumber-abcdef", "kestrune-run-999999999-abcdef"};
+
+  const pid_t child = SpawnProgram({kProgram, "--disc", kDisc, "--headless", "--frames", "0"}, dir + "/err.txt",
+                                   dir, env);
+  ASSERT_GT(child, 0);
+  const std::string prefix = "kestrune-run-" + std::to_string(child) + "-";
+  std::string made;
+  for (int i = 0; i < 3000 && made.empty(); ++i) {
+    for (const auto& e : fs::directory_iterator(tmp))
+      if (e.path().filename().string().rfind(prefix, 0) == 0 && fs::exists(e.path() / "backup.bin"))
+        made = e.path().string();
+    if (made.empty()) usleep(10000);
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_FALSE(made.empty()) << Slurp(dir + "/err.txt");
+  EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+  ASSERT_TRUE(fs::exists(made)) << "a killed run cannot clear up after itself";
+
+  const ProgramResult next = RunProgram({kProgram, "--disc", kDisc, "--headless", "--frames", "2"}, dir, env);
+  EXPECT_EQ(next.status, 0) << next.err;
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(tmp)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, kept);
+  EXPECT_TRUE(fs::exists(dir + "/elsewhere/keep.txt"));
+}
+
+// Without --headless the run is for a window: with no display to show it on (none set, or one that
+// does not answer) the start fails at once with one line that names the display.
+TEST(GameProgram, NoDisplayIsAFailedStart) {
+  const std::string dir = Scratch("nodisplay");
+  const struct {
+    const char* name;
+    std::vector<std::string> env;
+    std::string named;
+  } cases[] = {
+      {"no display set", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, "(none: DISPLAY and WAYLAND_DISPLAY are not set)"},
+      {"a display nobody serves", {"DISPLAY=:4093", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, "':4093'"},
+      {"X11 asked for where there is none", {"DISPLAY=:4093", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"}, "':4093'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> env = c.env;
+    env.push_back("TMPDIR=" + dir);
+    const ProgramResult r = RunProgram({kProgram, "--disc", kDisc, "--frames", "600"}, dir, env);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("window: no window can be opened on the display " + c.named + ": "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("video: "), std::string::npos) << "no frame ran: " << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+  }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "port/port.h"
 #include "tests/support/gl_env.h"
 #include "tests/support/png_decode.h"
 #include "tests/support/run_program.h"
@@ -138,3 +139,22 @@ TEST_F(GpuPath, RollbacksAndRunAheadKeepTheHashLogs) {
 }
 
 }  // namespace
+
+// The OpenGL renderers that draw on the processor, by the names they give, and real devices' names.
+TEST(SoftwareRasteriser, KnownByItsName) {
+  const struct {
+    const char* name;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa DRI swrast", true},
+      {"Apple Software Renderer", true},
+      {"GDI Generic", true},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(port::IsSoftwareRasteriser(c.name), c.software) << c.name;
+}

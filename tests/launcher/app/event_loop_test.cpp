@@ -193,3 +193,29 @@ TEST(event_loop, ScreenshotThatCannotBeSavedEndsTheRunWithStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// --help answers without a display and opens nothing; with no display and no --help the launcher
+// ends at once with one line that names it.
+TEST(event_loop, HelpNeedsNoDisplayAndNoDisplayIsAFailedStart) {
+  launchertest::Scratch scratch("event-loop-no-display");
+  const std::vector<std::string> none = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
+                                         "KESTRUNE_HOME=" + (scratch / "home").string()};
+  for (const char* help : {"--help", "-h"}) {
+    const ProgramResult r = RunProgram({launcher_program(), help}, "", none);
+    EXPECT_EQ(r.status, 0) << help << r.err;
+    EXPECT_EQ(r.err, "") << help;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch / "home")) << "--help makes no data folder";
+  const ProgramResult started = RunProgram({launcher_program()}, "", none);
+  EXPECT_EQ(started.status, 1);
+  // (The system's Wayland library may add a line of its own when it looks for a display.)
+  const std::vector<std::string> lines = Lines(started.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            "launcher: no window can be opened on the display (none: DISPLAY and WAYLAND_DISPLAY are not set): no "
+            "display answered (SDL found only its offscreen driver)");
+}
+
+}  // namespace

@@ -154,6 +154,42 @@ TEST_F(PortMenuTest, ConfiguresFeaturesPagesTabsAndBar) {
   EXPECT_EQ(Config().groups.size(), 5u) << "no save, load and slot group";
 }
 
+// A fresh start (no settings file) is on the menu's defaults: nothing shows as changed, an option on
+// by default starts on, and changing another option keeps it on. A file that chose Pure keeps it.
+TEST_F(PortMenuTest, FreshStartShowsNothingChanged) {
+  const struct {
+    const char* name;
+    std::string fileText;  // empty: no file
+    int quickRounds;
+    int gameChanges;
+  } cases[] = {
+      {"no settings file", "", 1, 0},
+      {"a file that names no preset", "[features]\nstage_pick=0\n", 1, 0},
+      {"a file on Pure", "[features]\npreset=pure\n", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(settings);
+    if (!c.fileText.empty()) std::ofstream(settings) << c.fileText;
+    nemrecomp::LoadFeatures(settings, "");
+    menu.configured = false;
+    menu.Open(true);
+    EXPECT_EQ(nemrecomp::FeatureValue("quick_rounds"), c.quickRounds);
+    EXPECT_EQ(menu.menu.PageChanges("Game"), c.gameChanges);
+    for (size_t i = 0; i < Config().features.size(); ++i) {
+      if (Keys()[i] != "quick_rounds") {
+        EXPECT_FALSE(menu.menu.Changed(i)) << Keys()[i];
+      }
+    }
+    EXPECT_EQ(std::filesystem::exists(settings), !c.fileText.empty()) << "a run on its own makes no file";
+    // Another option changed: the one on by default keeps the value the player saw.
+    nemrecomp::SetFeatureValue("stage_pick", 1);
+    nemrecomp::LoadFeatures(settings, "");
+    EXPECT_EQ(nemrecomp::FeatureValue("quick_rounds"), c.quickRounds);
+    EXPECT_EQ(nemrecomp::FeatureValue("stage_pick"), 1);
+  }
+}
+
 TEST_F(PortMenuTest, ChosenRowsBecomeActions) {
   menu.touchEditing = true;
   nemrecomp::TheGame()->exportPictures = NoPictures;

@@ -140,8 +140,8 @@ TEST(OnlineOptions, InTheWholeCommandLine) {
       {"a match", {"--disc", "x", "--host", "--headless"}, port::ParsedCommandLine::Action::Run, "x", "", "", true},
       {"an online option missing its word is no usage error", {"--disc", "x", "--net-name"},
        port::ParsedCommandLine::Action::Run, "x", "", "", false},
-      {"a word no parser knows", {"--disc", "x", "--net-bogus"}, port::ParsedCommandLine::Action::Usage, "x", "", "", false},
-      {"a refused port", {"--net-port", "99999", "--disc", "x"}, port::ParsedCommandLine::Action::Usage, "", "",
+      {"a word no parser knows", {"--disc", "x", "--net-bogus"}, port::ParsedCommandLine::Action::Usage, "x", "", "unknown option '--net-bogus'", false},
+      {"a refused port", {"--net-port", "99999", "--disc", "x"}, port::ParsedCommandLine::Action::Usage, "x", "",
        "--net-port takes a port from 1 to 65535, not '99999'", false},
   };
   for (const auto& c : cases) {
@@ -162,6 +162,6 @@ TEST(OnlineOptions, InTheWholeCommandLine) {
   const ProgramResult unknown =
       RunProgram({KESTRUNE_BINARY_DIR "/bin/kestrune", "--disc", "x", "--net-bogus", "--headless"});
   EXPECT_EQ(unknown.status, 2);
-  EXPECT_EQ(unknown.err.find("command line: "), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("command line: unknown option '--net-bogus'\n"), std::string::npos) << unknown.err;
   EXPECT_NE(unknown.err.find("Usage: "), std::string::npos) << unknown.err;
 }

@@ -164,10 +164,16 @@ TEST_F(RollbackTest, TakeSaveMemoryKeepsThePlayersOwnFile) {
   std::vector<uint8_t> theirs = mine;
   theirs[200] ^= 0x33;
   ASSERT_TRUE(port->TakeSaveMemory(theirs));
-  const std::string online =
-      (std::filesystem::temp_directory_path() / ("nemrecomp-online-" + std::to_string(::getpid()) + ".bin")).string();
-  EXPECT_EQ(port->options.backup, online);
-  EXPECT_EQ(port->StatePath(2), (std::filesystem::path(online).parent_path() / "state2.bin").string());
+  // The match's image lives in a folder of the run's own in the temporary folder, never at a name
+  // another user could know.
+  const std::string online = port->options.backup;
+  const std::filesystem::path folder = std::filesystem::path(online).parent_path();
+  EXPECT_EQ(std::filesystem::path(online).filename(), "online-backup.bin");
+  EXPECT_TRUE(std::filesystem::equivalent(folder.parent_path(), std::filesystem::temp_directory_path()));
+  EXPECT_EQ(folder.filename().string().rfind("kestrune-run-" + std::to_string(::getpid()) + "-", 0), 0u);
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  EXPECT_EQ(port->StatePath(2), (folder / "state2.bin").string());
   EXPECT_EQ(Backup(), theirs);
   EXPECT_EQ(ReadAll(online), theirs);
   EXPECT_EQ(ReadAll(own), mine) << "the player's own backup file is never written during a match";
@@ -177,7 +183,7 @@ TEST_F(RollbackTest, TakeSaveMemoryKeepsThePlayersOwnFile) {
   EXPECT_EQ(port->options.backup, online) << "a second image goes into the same temporary file";
   EXPECT_EQ(ReadAll(online), theirs);
   port->Shutdown();
-  EXPECT_FALSE(std::filesystem::exists(online)) << "the temporary image is removed at the end";
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "the temporary image and its folder are removed at the end";
   port.reset();
 }
 
@@ -188,7 +194,7 @@ class RollbackWithoutBackupTest : public TestDiscPort {
 
 TEST_F(RollbackWithoutBackupTest, TakeSaveMemoryUsesTheStartupTemporaryFile) {
   const std::string temporary = port->options.backup;
-  ASSERT_NE(temporary.find("nemrecomp-backup-"), std::string::npos);
+  ASSERT_NE(temporary.find("/kestrune-run-"), std::string::npos);
   std::vector<uint8_t> theirs = Backup();
   theirs[300] ^= 0xFF;
   ASSERT_TRUE(port->TakeSaveMemory(theirs));

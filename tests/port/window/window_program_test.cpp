@@ -94,14 +94,53 @@ TEST_F(UnderXWindowProgram, QueuedSoundAndPictureEqualTheHeadlessRun) {
   EXPECT_EQ(picture, Slurp(dir + "/h_000040.png"));
 }
 
-// By default the window presents through the GPU path on the device's one context.
+// Asked for, the window presents through the GPU path on the device's one context, even on an
+// OpenGL that the processor draws (the X server of the tests has no other).
 TEST_F(UnderXWindowProgram, TheGpuPathPresentsInTheWindow) {
-  const ProgramResult r = RunProgram({kProgram, "--disc", kDisc, "--frames", "12", "--backup", dir + "/g.bin"}, dir,
-                                     WindowEnv("11:SHOT=" + dir + "/gpu.png"));
+  const ProgramResult r =
+      RunProgram({kProgram, "--disc", kDisc, "--frames", "12", "--video", "gpu", "--backup", dir + "/g.bin"}, dir,
+                 WindowEnv("11:SHOT=" + dir + "/gpu.png"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("No GPU renderer"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("window: pass 1 frame 0"), std::string::npos);
   EXPECT_EQ(Slurp(dir + "/gpu.png").substr(1, 3), "PNG");
+}
+
+// Where OpenGL is drawn by the processor (as on the tests' X server) the window's default is the
+// software presenter, said in one line and a note; the picture is the headless run's.
+TEST_F(UnderXWindowProgram, ASoftwareOpenGlMakesSoftwareTheDefault) {
+  const ProgramResult r = RunProgram({kProgram, "--disc", kDisc, "--frames", "12", "--backup", dir + "/d.bin"}, dir,
+                                     WindowEnv("11:SHOT=" + dir + "/default.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("video: OpenGL here is "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(", drawn by the processor: drawing in software (--video gpu draws on it anyway)\n"),
+            std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("note \"OpenGL is drawn by the processor here: drawing in software"), std::string::npos) << r.err;
+  const ProgramResult headless = RunProgram({kProgram, "--disc", kDisc, "--headless", "--frames", "10", "--backup",
+                                             dir + "/h.bin", "--shot-every", "10:" + dir + "/h_"}, dir);
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  // The picture is the console's own size, as software draws it (the GPU path's is the window's).
+  const std::string shot = Slurp(dir + "/default.png"), own = Slurp(dir + "/h_000010.png");
+  ASSERT_GT(shot.size(), 24u);
+  ASSERT_GT(own.size(), 24u);
+  EXPECT_EQ(shot.substr(16, 8), own.substr(16, 8)) << "the PNG files' width and height";
+}
+
+// The window's first passes when no sound device opens: one line, a note, and the game runs on.
+TEST_F(UnderXWindowProgram, NoSoundDeviceIsOneLineAndANote) {
+  std::vector<std::string> env = WindowEnv("5:F5,20:QUIT");
+  for (std::string& e : env)
+    if (e.rfind("SDL_AUDIODRIVER=", 0) == 0) e = "SDL_AUDIODRIVER=no-such-driver";
+  const ProgramResult r = RunProgram({kProgram, "--disc", kDisc, "--video", "software"}, dir, env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("sound: no sound device ("), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("): playing silently\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("note \"No sound device: playing silently\""), std::string::npos) << r.err;
+  // Without --backup the first state save says where it goes: nowhere after this run.
+  EXPECT_NE(r.err.find("note \"STATE SAVED  SLOT 1 FOR THIS RUN ONLY: START FROM THE LAUNCHER, OR PASS --backup "
+                       "FILE, TO KEEP IT\""),
+            std::string::npos)
+      << r.err;
 }
 
 // One scene through the shader presenter (the stand-in presets library's plain copy, square pixels,
