@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/fnv1a.h"
 #include "tests/port/netplay/match_pair.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/loopback_ports.h"
 #include "tests/support/png_decode.h"
 #include "tests/support/run_program.h"
@@ -141,6 +144,38 @@ TEST_F(UnderXWindowProgram, NoSoundDeviceIsOneLineAndANote) {
                        "FILE, TO KEEP IT\""),
             std::string::npos)
       << r.err;
+}
+
+// The menu in the window speaks the language the launcher passes on in RECOMP_LANGUAGE, or, run on
+// its own, the one the locale names, by the launcher's rule; English otherwise.
+TEST_F(UnderXWindowProgram, TheMenuSpeaksTheLanguageItIsGiven) {
+  const std::vector<std::string> nothingElse = {"RECOMP_LANGUAGE=", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="};
+  auto menuShot = [&](const std::string& name, const std::vector<std::string>& language) {
+    std::vector<std::string> env = WindowEnv("20:ESC,30:SHOT=" + dir + "/" + name + ".png,35:QUIT");
+    for (const std::vector<std::string>* list : {&nothingElse, &language})
+      for (const std::string& e : *list) {
+        const std::string key = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string& have) { return have.rfind(key, 0) == 0; });
+        env.push_back(e);
+      }
+    const ProgramResult r =
+        RunProgram({kProgram, "--disc", kDisc, "--video", "software", "--backup", dir + "/b.bin"}, dir, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    EXPECT_TRUE(testsupport::ReadRgbPng(dir + "/" + name + ".png", w, h, rgb)) << name;
+    return std::make_tuple(rgb, w, h);
+  };
+  const auto [portuguese, pw, ph] = menuShot("pt", {"RECOMP_LANGUAGE=pt-BR"});
+  EXPECT_TRUE(testsupport::MatchesGolden("window_menu_pt_br", portuguese, pw, ph));
+  const auto [spanish, sw, sh] = menuShot("es", {"RECOMP_LANGUAGE=es"});
+  EXPECT_TRUE(testsupport::MatchesGolden("window_menu_es", spanish, sw, sh));
+  const auto [english, ew, eh] = menuShot("en", {});
+  EXPECT_NE(english, spanish);
+  EXPECT_NE(english, portuguese);
+  // No RECOMP_LANGUAGE: a Mexican Spanish locale gives the same Spanish menu.
+  const auto [fromLocale, lw, lh] = menuShot("locale", {"LANG=es_MX.UTF-8"});
+  EXPECT_EQ(fromLocale, spanish);
 }
 
 // One scene through the shader presenter (the stand-in presets library's plain copy, square pixels,
