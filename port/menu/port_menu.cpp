@@ -110,6 +110,8 @@ bool Menu::Fixed(const std::string& key) {
   return key.size() > kBest.size() && key.compare(key.size() - kBest.size(), kBest.size(), kBest) == 0;
 }
 
+bool Menu::CrtSetupReachable() { return false; }
+
 void Menu::Open(bool states) {
   matchMode = false;
   Configure(states);
@@ -261,11 +263,12 @@ void Menu::Configure(bool states) {
               kActEditTouchControls);
   config.pages.push_back({"Arcade monitor", "Display",
                           "A CRT in a mode of 240 lines at the Nembra's own rate: set on the launcher.", false, {}});
-  addAction("Arcade monitor", "CRT picture",
-            "The picture's size and place on the CRT, set on the CRT itself: a test grid in place of the game, the "
-            "d-pad or the arrows moving it, the shoulders or Q and E making it narrower or wider (the mode's own "
-            "timings, never scaled). Kept for every game on this computer. Only with the CRT output on, on Windows.",
-            kActCrtPicture);
+  if (CrtSetupReachable())
+    addAction("Arcade monitor", "CRT picture",
+              "The picture's size and place on the CRT, set on the CRT itself: a test grid in place of the game, the "
+              "d-pad or the arrows moving it, the shoulders or Q and E making it narrower or wider (the mode's own "
+              "timings, never scaled). Kept for every game on this computer. Only with the CRT output on, on Windows.",
+              kActCrtPicture);
   if (game.exportPictures) {
     const std::string folder = PicturesFolder();
     config.pages.push_back(

@@ -190,6 +190,11 @@ class Menu {
     int value = 0;
     float x = 0, y = 0, width = 0, height = 0;
   };
+  // A text the tabbed drawing put down, as far as it shows (a scrolling text: its window).
+  struct TextBox {
+    float x = 0, y = 0, width = 0, height = 0;
+    std::string text;
+  };
 
   void Configure(MenuConfig config);
   void Open();
@@ -265,6 +270,7 @@ class Menu {
   mutable std::vector<PlainBox> plainBoxes;
   mutable float rowsLeft = 0, rowsRight = 0;
   mutable std::vector<TabbedBox> tabbedBoxes;
+  mutable std::vector<TextBox> textBoxes;
   mutable int rowScroll = 0;
   // What the tabbed drawing describes, and since when: scrolling texts start over when it changes.
   mutable std::string animationKey;

@@ -111,11 +111,12 @@ void TabbedPainter::Rows() {
     last = i;
     if (!row.heading.empty()) {
       const std::string heading = UpperText(i18n::tr_string(row.heading));
-      if (crt) {
-        DrawSmallText(ctx_.view, th.c[3], heading, RL + 4 * u, y + 2 * u, u);
-      } else {
-        DrawSmallText(ctx_.view, th.c[3], heading, RL + 10 * u, float(RoundAway(y + 30 * u - 13 * u)), t);
-      }
+      // The small font: 4 cells a character, 5 high.
+      const float hs = crt ? u : t;
+      const float hx = crt ? RL + 4 * u : RL + 10 * u;
+      const float hy = crt ? y + 2 * u : float(RoundAway(y + 30 * u - 13 * u));
+      Placed(heading, hx, hy, 4 * hs * float(TextChars(heading)) - hs, 5 * hs);
+      DrawSmallText(ctx_.view, th.c[3], heading, hx, hy, hs);
       y += groupHeight;
     } else if (row.gap) {
       Fill(th.c[1], RL + 4 * u, float(RoundAway(y + gapHeight / 2)), RW - 8 * u, crt ? 2 * u : std::max(1, RoundAway(u)));
@@ -224,7 +225,8 @@ void TabbedPainter::Rows() {
       }
     }
 
-    const float labelX = crt ? RL + 4 * u : RL + 22 * u;
+    // The CRT look's changed mark is a character at the row's start: labels begin past it.
+    const float labelX = crt ? float(RoundAway(RL + u)) + Width("*", t) + u : RL + 22 * u;
     const float labelRoom = valueLeft - 8 * u - labelX;
     const bool warning = row.kind == Menu::kRowQuit || row.kind == Menu::kRowResetAll || row.kind == Menu::kRowYes ||
                          row.kind == Menu::kRowRestart || row.kind == Menu::kRowShutDown;

@@ -143,8 +143,10 @@ TEST_F(PortMenuTest, ConfiguresFeaturesPagesTabsAndBar) {
   EXPECT_EQ(Config().backLegend, "Backspace or B");
   EXPECT_TRUE(Config().slotInfo == nullptr) << "no state path installed";
 
-  // Without touch editing or a pictures export only the CRT picture row is there, on its own page.
-  EXPECT_EQ(ActionLabels(), std::vector<std::string>{"CRT picture"});
+  // Without touch editing or a pictures export there is no action row: the CRT picture set-up needs
+  // the CRT output, which this build lacks, so its row is left out rather than shown doing nothing.
+  ASSERT_FALSE(Menu::CrtSetupReachable());
+  EXPECT_EQ(ActionLabels(), std::vector<std::string>{});
   EXPECT_EQ(menu.menu.PageOf("Arcade monitor")->parent, "Display");
   EXPECT_EQ(menu.menu.PageOf("Pictures"), nullptr);
 
@@ -158,8 +160,7 @@ TEST_F(PortMenuTest, ChosenRowsBecomeActions) {
   menu.touchEditing = true;
   nemrecomp::TheGame()->exportPictures = NoPictures;
   menu.Open(true);
-  EXPECT_EQ(ActionLabels(), (std::vector<std::string>{"Edit touch layout", "CRT picture", "Export pictures",
-                                                      "Show pictures folder"}));
+  EXPECT_EQ(ActionLabels(), (std::vector<std::string>{"Edit touch layout", "Export pictures", "Show pictures folder"}));
   EXPECT_EQ(menu.menu.PageOf("Pictures")->parent, "Game");
 
   const struct {
@@ -176,10 +177,9 @@ TEST_F(PortMenuTest, ChosenRowsBecomeActions) {
       {Chosen::Item, 3, Menu::kActQuit},
       {Chosen::Item, 7, Menu::kActGoToResetPoint},
       {Chosen::Action, 0, Menu::kActEditTouchControls},
-      {Chosen::Action, 1, Menu::kActCrtPicture},
-      {Chosen::Action, 2, Menu::kActExportPictures},
-      {Chosen::Action, 3, Menu::kActShowPicturesFolder},
-      {Chosen::Action, 4, Menu::kActNone},
+      {Chosen::Action, 1, Menu::kActExportPictures},
+      {Chosen::Action, 2, Menu::kActShowPicturesFolder},
+      {Chosen::Action, 3, Menu::kActNone},
       {Chosen::Action, -1, Menu::kActNone},
       {Chosen::ResetGame, 0, Menu::kActResetGame},
       {Chosen::ResetAll, 0, Menu::kActOptionsBack},
