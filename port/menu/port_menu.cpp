@@ -112,6 +112,8 @@ bool Menu::Fixed(const std::string& key) {
 
 bool Menu::CrtSetupReachable() { return false; }
 
+bool Menu::Locked(const std::string& key) { return Fixed(key) || !nemrecomp::FeatureUnavailable(key).empty(); }
+
 void Menu::Open(bool states) {
   matchMode = false;
   Configure(states);
@@ -121,7 +123,7 @@ void Menu::Open(bool states) {
 void Menu::FeatureCallables(recomp::MenuConfig& config) {
   config.value = [this](size_t i) { return i < featureKeys.size() ? nemrecomp::FeatureSetting(featureKeys[i]) : 0; };
   config.setValue = [this](size_t i, int v) {
-    if (i < featureKeys.size() && !Fixed(featureKeys[i])) nemrecomp::SetFeatureValue(featureKeys[i], v);
+    if (i < featureKeys.size() && !Locked(featureKeys[i])) nemrecomp::SetFeatureValue(featureKeys[i], v);
   };
   config.muted = [this] { return muted; };
   config.setMuted = [this](bool b) { muted = b; };
@@ -168,11 +170,13 @@ void Menu::Configure(bool states) {
   for (size_t i : featureIndex) {
     const nemrecomp::Feature& f = game.features[i];
     featureKeys.push_back(f.key);
-    config.features.push_back({f.page, f.title, f.help, f.choices, false});
+    // A feature this disc cannot give stays on its page, locked, its reason in place of its help.
+    const std::string unavailable = nemrecomp::FeatureUnavailable(f.key);
+    config.features.push_back({f.page, f.title, unavailable.empty() ? std::string(f.help) : unavailable, f.choices, false});
   }
 
   FeatureCallables(config);
-  config.offered = [this](size_t i, int) { return i >= featureKeys.size() || !Fixed(featureKeys[i]); };
+  config.offered = [this](size_t i, int) { return i >= featureKeys.size() || !Locked(featureKeys[i]); };
   const std::vector<int> enhanced = EnhancedValues();
   config.defaultValue = [index = featureIndex, enhanced](size_t i) {
     return i < index.size() && index[i] < enhanced.size() ? enhanced[index[i]] : 0;

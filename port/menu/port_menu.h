@@ -62,6 +62,8 @@ class Menu {
   static int FeatureOrder(const std::string& key);
   static bool FeatureOrderLess(const std::string& a, const std::string& b);
   static bool Fixed(const std::string& key);
+  // Shown but never changed here: a fixed feature, or one this disc cannot give.
+  static bool Locked(const std::string& key);
   // Whether the CRT picture set-up screen can be reached here: it needs the CRT output (full screen
   // on a CRT in a mode the program made), which this build does not have, so its row is left out.
   static bool CrtSetupReachable();

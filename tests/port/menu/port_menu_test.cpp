@@ -231,6 +231,16 @@ TEST_F(PortMenuTest, FixedFeaturesCannotBeChanged) {
   EXPECT_EQ(c.value(99), 0);
   EXPECT_TRUE(c.offered(99, 0));
   c.setValue(99, 1);
+  // A feature this disc cannot give is locked the same way and tells why in place of its help.
+  nemrecomp::SetFeatureUnavailable("hud_look", "Off on this disc.");
+  menu.Open(true);
+  EXPECT_FALSE(c.offered(hud, 0));
+  c.setValue(hud, 0);
+  EXPECT_EQ(nemrecomp::FeatureSetting("hud_look"), 1);
+  EXPECT_EQ(Config().features[hud].note, "Off on this disc.");
+  nemrecomp::SetFeatureUnavailable("hud_look", "");
+  menu.Open(true);
+  EXPECT_EQ(Config().features[hud].note, "A display setting.");
   // The default is the "enhanced" preset's value.
   const size_t quick = size_t(std::find(Keys().begin(), Keys().end(), "quick_rounds") - Keys().begin());
   EXPECT_EQ(c.defaultValue(quick), 1);
