@@ -3,6 +3,7 @@
 // every other text. A kept picture cannot tell an overlap; these checks can.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "port/port.h"
 #include "shared/i18n/i18n.h"
 #include "shared/menu/menu_draw_tabbed.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/menu_layout_check.h"
 
 namespace {
@@ -129,6 +131,33 @@ TEST_F(MenuLayout, EveryTextStaysInItsBoxAndClearOfTheOthers) {
     }
   }
   recomp::i18n::SetLanguage("en");
+}
+
+// The first page as the player first sees it, kept at the sizes that matter, so a later change shows.
+TEST_F(MenuLayout, KeptPicturesOfTheFirstPage) {
+  const struct {
+    Canvas canvas;
+    const char* name;
+  } kept[] = {
+      {{640, 480, false, "the smallest window"}, "game_menu_smallest"},
+      {{960, 720, false, "960x720"}, "game_menu_960x720"},
+      {{1280, 720, false, "widescreen"}, "game_menu_widescreen"},
+      {{320, 224, true, "CRT look"}, "game_menu_crt"},
+  };
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.name);
+    menu.Open(true);
+    recomp::Menu& m = menu.menu;
+    m.clock = [] { return std::chrono::steady_clock::time_point{}; };
+    m.crt = k.canvas.crt;
+    const int w = k.canvas.width, h = k.canvas.height;
+    std::vector<uint32_t> picture(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        picture[size_t(y) * size_t(w) + size_t(x)] = (x / 40 + y / 40) % 2 ? 0xFF3070C0u : 0xFFC08030u;
+    m.Draw(picture.data(), w, h);
+    EXPECT_TRUE(testsupport::MatchesGolden(k.name, testsupport::RgbOf(picture.data(), w, h), w, h));
+  }
 }
 
 // The check itself finds the faults it is there for, in a layout made to have them.
