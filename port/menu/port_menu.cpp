@@ -176,6 +176,10 @@ void Menu::Configure(bool states) {
   }
 
   FeatureCallables(config);
+  config.remark = [this](size_t i) {
+    const auto it = i < featureKeys.size() ? remarks.find(featureKeys[i]) : remarks.end();
+    return it == remarks.end() ? std::string() : it->second;
+  };
   config.offered = [this](size_t i, int) { return i >= featureKeys.size() || !Locked(featureKeys[i]); };
   const std::vector<int> enhanced = EnhancedValues();
   config.defaultValue = [index = featureIndex, enhanced](size_t i) {

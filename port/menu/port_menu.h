@@ -91,6 +91,8 @@ class Menu {
   void ConfigureSpeeds();
   std::string SlotLine(int slot);
 
+  // Sentences the window adds to features' descriptions for this run (a presenter it lacks), by key.
+  std::map<std::string, std::string> remarks;
   bool touchEditing = false;
   bool muted = false;
   std::function<std::string(int)> statePath;

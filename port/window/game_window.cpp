@@ -17,6 +17,12 @@
 
 namespace port {
 
+namespace {
+constexpr const char* kNoPresetsLibrary =
+    "Not on this computer: librashader.so, which draws the presets, was not found beside the game.";
+constexpr const char* kNoPresetsNote = "NO SHADER: LIBRASHADER.SO NOT FOUND";
+}  // namespace
+
 namespace sdl = recomp::sdl;
 
 namespace {
@@ -140,7 +146,11 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
   bool wantGl = false;
   if (!presetPath_.empty()) {
     wantGl = presenters_.ShadingAvailable(error);
-    if (!wantGl) std::fprintf(stderr, "shader: %s\n", error.c_str());
+    if (!wantGl) {
+      std::fprintf(stderr, "shader: %s\n", error.c_str());
+      // The player chose a preset and sees no change: say why once, and keep it in the row's description.
+      if (port_.GameMenu().remarks.emplace("display_shader", kNoPresetsLibrary).second) notes_.Show(kNoPresetsNote);
+    }
   }
   const bool gpu = port_.GpuPath() != nullptr;
   uint64_t made = flags | sdl::kWindowResizable;

@@ -100,6 +100,9 @@ struct MenuConfig {
   std::string tabLegend = "LB/RB";
   std::string backLegend = "B";
   std::function<std::string(size_t)> hotkeyText;
+  // A sentence after a feature's note for this run (what the program lacks here to do it); unset or
+  // empty: none.
+  std::function<std::string(size_t)> remark;
   std::string hotkeyLegend = "Y";
   std::vector<uint32_t> picture;
   int pictureWidth = 0;

@@ -248,6 +248,17 @@ TEST_F(PortMenuTest, FixedFeaturesCannotBeChanged) {
   EXPECT_EQ(c.defaultValue(99), 0);
 }
 
+TEST_F(PortMenuTest, TheWindowsRemarkFollowsAFeaturesDescription) {
+  menu.remarks["hud_look"] = "Not on this computer.";
+  menu.Open(true);
+  const size_t hud = size_t(std::find(Keys().begin(), Keys().end(), "hud_look") - Keys().begin());
+  ASSERT_LT(hud, Keys().size());
+  std::string label, value, note;
+  int state = 0;
+  menu.menu.Describe({recomp::Menu::kRowFeature, hud, {}, false, {}}, label, value, state, note);
+  EXPECT_EQ(note, "A display setting. Not on this computer.");
+}
+
 TEST_F(PortMenuTest, SpeedsAndRates) {
   const struct {
     int speed;

@@ -236,6 +236,11 @@ TEST_F(GameWindowTest, PresenterChoiceAndFallbacks) {
     EXPECT_EQ((w.FlagsAsked() & recomp::sdl::kWindowOpenGl) != 0, c.openGlWindow);
     EXPECT_EQ((w.FlagsAsked() & recomp::sdl::kWindowHighPixelDensity) != 0, c.openGlWindow);
     EXPECT_EQ(w.PresetPath(), c.presetAfter);
+    if (!c.shading) {
+      // A chosen preset that cannot be shown says why, in a note and in the Shader row's description.
+      EXPECT_EQ(w.Notes().Text(), "NO SHADER: LIBRASHADER.SO NOT FOUND");
+      EXPECT_EQ(fake.GameMenu().remarks.count("display_shader"), 1u);
+    }
     const PresenterLog& gl = maker.Log(PresenterKind::kOpenGl);
     if (c.glOpenFails || c.glLoadFails) {
       EXPECT_EQ(gl.closes, 1) << "the failed presenter lets go of the window";
