@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/game_side/features.h"
 #include "console/runtime/guest.h"
 #include "game/routines.h"
 
@@ -19,16 +20,20 @@ struct Watched {
   u32 address;
   u32 size;
   std::vector<const char*> features;  // what the player loses when its digest stays 0 (else speed only)
+  std::vector<const char*> keys;      // those features' keys, for the menu to show them locked
 };
 
 std::vector<Watched> AllRoutines() {
   std::vector<Watched> all;
   for (const routines::Placed& p : routines::Table()) {
     const bool music = p.replacement == &shared::kCdPlay;
-    all.push_back({p.name ? p.name : p.replacement->name, p.address, p.size, music ? std::vector<const char*>{"music carries on"} : std::vector<const char*>{}});
+    all.push_back({p.name ? p.name : p.replacement->name, p.address, p.size,
+                   music ? std::vector<const char*>{"music carries on"} : std::vector<const char*>{},
+                   music ? std::vector<const char*>{shared::kMusicCarriesOn} : std::vector<const char*>{}});
   }
   all.push_back({"FightSetup", routines::address::kFightSetup, routines::kFightSetupSize,
-                 {"random stage", "survival stage", "CPU outfits"}});
+                 {"random stage", "survival stage", "CPU outfits"},
+                 {"random_stage", "survival_stage", "cpu_outfits"}});
   return all;
 }
 
@@ -57,6 +62,10 @@ void TakeRoutineDigests(const LoadedProgram& program) {
   for (const Watched& w : all) {
     const u64 digest = known ? DigestInProgram(program, w.address, w.size) : 0;
     SetLiftDigest(w.address, digest);
+    const char* why = digest != 0 ? ""
+                      : known     ? "Off on this disc: the routine it needs lies outside the disc's program file."
+                                  : "Off on this disc: it is not the release the game's routine replacements were made for.";
+    for (const char* key : w.keys) SetFeatureUnavailable(key, why);
     if (digest != 0) continue;
     off.push_back(w.name);
     features.insert(features.end(), w.features.begin(), w.features.end());

@@ -17,6 +17,7 @@ struct Switches {
   std::set<std::string, std::less<>> trainingAids;
   std::string settingsPath;
   bool runningAhead = false;
+  std::map<std::string, std::string, std::less<>> unavailable;
 };
 
 Switches& State() {
@@ -160,6 +161,22 @@ int FeatureValue(std::string_view key) {
 }
 
 bool FeatureOn(std::string_view key) { return FeatureValue(key) != 0; }
+
+void SetFeatureUnavailable(std::string_view key, const std::string& reason) {
+  auto& unavailable = State().unavailable;
+  if (reason.empty()) {
+    const auto it = unavailable.find(key);
+    if (it != unavailable.end()) unavailable.erase(it);
+    return;
+  }
+  unavailable[std::string(key)] = reason;
+}
+
+std::string FeatureUnavailable(std::string_view key) {
+  const auto& unavailable = State().unavailable;
+  const auto it = unavailable.find(key);
+  return it == unavailable.end() ? std::string() : it->second;
+}
 
 int FeatureSetting(std::string_view key) {
   const auto& values = State().values;

@@ -38,6 +38,12 @@ void SetFeatureForNow(std::string_view key, int value);
 // Back to the "enhanced" preset, in memory and in the files.
 void ResetFeatures();
 
+// A feature this run cannot give (the routine it rests on does not run on this disc), with the
+// sentence that tells the player why; an empty reason gives it back. The menu shows it locked.
+void SetFeatureUnavailable(std::string_view key, const std::string& reason);
+// Why the feature cannot be had in this run; empty when it can.
+std::string FeatureUnavailable(std::string_view key);
+
 // Marks the game's features with these keys as training aids.
 void TrainingAids(const std::vector<std::string>& keys);
 

@@ -11,13 +11,6 @@
 
 namespace port {
 
-namespace {
-
-// The CRT output (full screen on a CRT in a mode the program made) does not exist in this build.
-bool CrtOutputActive() { return false; }
-
-}  // namespace
-
 void Port::MenuAct(Menu::Action action) {
   switch (action) {
     case Menu::kActSaveState:
@@ -72,7 +65,7 @@ void Port::MenuAct(Menu::Action action) {
       menu.menu.open = false;
       return;
     case Menu::kActCrtPicture:
-      if (CrtOutputActive())
+      if (Menu::CrtSetupReachable())
         crtSetupRequested = true;
       else
         menu.menu.message = "Only with the CRT output on, in full screen on the CRT, on Windows.";

@@ -110,6 +110,10 @@ bool Menu::Fixed(const std::string& key) {
   return key.size() > kBest.size() && key.compare(key.size() - kBest.size(), kBest.size(), kBest) == 0;
 }
 
+bool Menu::CrtSetupReachable() { return false; }
+
+bool Menu::Locked(const std::string& key) { return Fixed(key) || !nemrecomp::FeatureUnavailable(key).empty(); }
+
 void Menu::Open(bool states) {
   matchMode = false;
   Configure(states);
@@ -119,7 +123,7 @@ void Menu::Open(bool states) {
 void Menu::FeatureCallables(recomp::MenuConfig& config) {
   config.value = [this](size_t i) { return i < featureKeys.size() ? nemrecomp::FeatureSetting(featureKeys[i]) : 0; };
   config.setValue = [this](size_t i, int v) {
-    if (i < featureKeys.size() && !Fixed(featureKeys[i])) nemrecomp::SetFeatureValue(featureKeys[i], v);
+    if (i < featureKeys.size() && !Locked(featureKeys[i])) nemrecomp::SetFeatureValue(featureKeys[i], v);
   };
   config.muted = [this] { return muted; };
   config.setMuted = [this](bool b) { muted = b; };
@@ -166,11 +170,17 @@ void Menu::Configure(bool states) {
   for (size_t i : featureIndex) {
     const nemrecomp::Feature& f = game.features[i];
     featureKeys.push_back(f.key);
-    config.features.push_back({f.page, f.title, f.help, f.choices, false});
+    // A feature this disc cannot give stays on its page, locked, its reason in place of its help.
+    const std::string unavailable = nemrecomp::FeatureUnavailable(f.key);
+    config.features.push_back({f.page, f.title, unavailable.empty() ? std::string(f.help) : unavailable, f.choices, false});
   }
 
   FeatureCallables(config);
-  config.offered = [this](size_t i, int) { return i >= featureKeys.size() || !Fixed(featureKeys[i]); };
+  config.remark = [this](size_t i) {
+    const auto it = i < featureKeys.size() ? remarks.find(featureKeys[i]) : remarks.end();
+    return it == remarks.end() ? std::string() : it->second;
+  };
+  config.offered = [this](size_t i, int) { return i >= featureKeys.size() || !Locked(featureKeys[i]); };
   const std::vector<int> enhanced = EnhancedValues();
   config.defaultValue = [index = featureIndex, enhanced](size_t i) {
     return i < index.size() && index[i] < enhanced.size() ? enhanced[index[i]] : 0;
@@ -261,11 +271,12 @@ void Menu::Configure(bool states) {
               kActEditTouchControls);
   config.pages.push_back({"Arcade monitor", "Display",
                           "A CRT in a mode of 240 lines at the Nembra's own rate: set on the launcher.", false, {}});
-  addAction("Arcade monitor", "CRT picture",
-            "The picture's size and place on the CRT, set on the CRT itself: a test grid in place of the game, the "
-            "d-pad or the arrows moving it, the shoulders or Q and E making it narrower or wider (the mode's own "
-            "timings, never scaled). Kept for every game on this computer. Only with the CRT output on, on Windows.",
-            kActCrtPicture);
+  if (CrtSetupReachable())
+    addAction("Arcade monitor", "CRT picture",
+              "The picture's size and place on the CRT, set on the CRT itself: a test grid in place of the game, the "
+              "d-pad or the arrows moving it, the shoulders or Q and E making it narrower or wider (the mode's own "
+              "timings, never scaled). Kept for every game on this computer. Only with the CRT output on, on Windows.",
+              kActCrtPicture);
   if (game.exportPictures) {
     const std::string folder = PicturesFolder();
     config.pages.push_back(

@@ -62,6 +62,11 @@ class Menu {
   static int FeatureOrder(const std::string& key);
   static bool FeatureOrderLess(const std::string& a, const std::string& b);
   static bool Fixed(const std::string& key);
+  // Shown but never changed here: a fixed feature, or one this disc cannot give.
+  static bool Locked(const std::string& key);
+  // Whether the CRT picture set-up screen can be reached here: it needs the CRT output (full screen
+  // on a CRT in a mode the program made), which this build does not have, so its row is left out.
+  static bool CrtSetupReachable();
 
   void Open(bool withStates);
   void Configure(bool withStates);
@@ -86,6 +91,8 @@ class Menu {
   void ConfigureSpeeds();
   std::string SlotLine(int slot);
 
+  // Sentences the window adds to features' descriptions for this run (a presenter it lacks), by key.
+  std::map<std::string, std::string> remarks;
   bool touchEditing = false;
   bool muted = false;
   std::function<std::string(int)> statePath;

@@ -17,6 +17,12 @@
 
 namespace port {
 
+namespace {
+constexpr const char* kNoPresetsLibrary =
+    "Not on this computer: librashader.so, which draws the presets, was not found beside the game.";
+constexpr const char* kNoPresetsNote = "NO SHADER: LIBRASHADER.SO NOT FOUND";
+}  // namespace
+
 namespace sdl = recomp::sdl;
 
 namespace {
@@ -53,6 +59,7 @@ GameWindow::GameWindow(WindowPort& port, WindowSetup setup)
       openSound_(setup.openSound ? std::move(setup.openSound) : OpenDefaultSound),
       displayPaces_(std::move(setup.displayPaces)),
       showMessage_(std::move(setup.showMessage)),
+      displaySize_(std::move(setup.displaySize)),
       diag_(setup.diagnostics ? *setup.diagnostics : WindowDiagnostics::FromEnvironment()),
       options_(port.Options()),
       bindings_(BindingTable()),
@@ -80,6 +87,14 @@ int GameWindow::Start() {
   int width = 0, height = 0;
   nemrecomp::video::Gpu* gpu = port_.GpuPath();
   WindowSize(scale_, gpu != nullptr, gpu ? gpu->aspect : 1.3333334f, width, height);
+  int displayWidth = 0, displayHeight = 0;
+  if (displaySize_) {
+    if (!displaySize_(displayWidth, displayHeight)) displayWidth = displayHeight = 0;
+  } else if (SDL_Rect bounds{}; sdl::DisplayBounds(sdl::PrimaryDisplay(), bounds)) {
+    displayWidth = bounds.w;
+    displayHeight = bounds.h;
+  }
+  FitWindowToDisplay(displayWidth, displayHeight, width, height);
 
   sdl::ArcadeBoard board;
   board.width = 352;
@@ -138,7 +153,11 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
   bool wantGl = false;
   if (!presetPath_.empty()) {
     wantGl = presenters_.ShadingAvailable(error);
-    if (!wantGl) std::fprintf(stderr, "shader: %s\n", error.c_str());
+    if (!wantGl) {
+      std::fprintf(stderr, "shader: %s\n", error.c_str());
+      // The player chose a preset and sees no change: say why once, and keep it in the row's description.
+      if (port_.GameMenu().remarks.emplace("display_shader", kNoPresetsLibrary).second) notes_.Show(kNoPresetsNote);
+    }
   }
   const bool gpu = port_.GpuPath() != nullptr;
   uint64_t made = flags | sdl::kWindowResizable;
@@ -164,6 +183,12 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
     return false;
   }
   paced_ = false;
+  {
+    const nemrecomp::video::Gpu* path = port_.GpuPath();
+    int least = 0, leastHeight = 0;
+    MinimumWindowSize(path != nullptr, path ? path->aspect : 0, least, leastHeight);
+    sdl::SetWindowMinimumSize(window_, least, leastHeight);
+  }
   if (borderless) {
     sdl::DisplayId display = sdl::DisplayForWindow(window_);
     if (display == 0) display = sdl::PrimaryDisplay();

@@ -45,6 +45,9 @@ struct WindowSetup {
   // Shows a message box over the window (kMessageWarning or kMessageInformation); unset: SDL's
   // own, which waits for the player.
   std::function<void(uint32_t flags, const std::string& title, const std::string& text)> showMessage;
+  // The size of the display a new window opens on, in window units; false when unknown. Unset: the
+  // primary display's.
+  std::function<bool(int& width, int& height)> displaySize;
 };
 
 // SDL's message box kinds.
@@ -93,6 +96,8 @@ class GameWindow {
   bool MakeWindow(int width, int height, uint64_t flags);
   void CloseWindow();
   void ToggleMenu();
+  // Fits the menu's background to the picture's place in the window and draws the menu anew.
+  void FitMenuBackground();
 
  private:
   void ChangePreset();
@@ -145,6 +150,7 @@ class GameWindow {
   std::function<std::unique_ptr<SoundOut>()> openSound_;
   std::function<bool()> displayPaces_;
   std::function<void(uint32_t, const std::string&, const std::string&)> showMessage_;
+  std::function<bool(int&, int&)> displaySize_;
   WindowDiagnostics diag_;
   WindowOptions options_;
   bool sdlStarted_ = false;
@@ -216,6 +222,10 @@ class GameWindow {
   bool menuDirty_ = false;
   std::vector<uint32_t> menuBackground_, menuBuffer_;
   uint32_t menuWidth_ = 0, menuHeight_ = 0;
+  // The picture the menu opened over, as the game left it: the background is made again from it
+  // whenever the window's size or density changes.
+  std::vector<uint32_t> menuPicture_;
+  uint32_t menuPictureWidth_ = 0, menuPictureHeight_ = 0;
   bool menuShotWritten_ = false;
   // The match page over the running game: installed as the HUD's panel, its drawing kept until the
   // menu changes.
@@ -226,6 +236,8 @@ class GameWindow {
   std::vector<uint32_t> overlay_;
   int overlayWidth_ = 0, overlayHeight_ = 0;
   bool overlayUploaded_ = false;
+  // The overlay is taken away while the menu is open, so no button lies over its rows.
+  bool overlayHeldBack_ = false;
 };
 
 // The windowed run of the game program: 0 after the player quit, 1 when SDL or the first window

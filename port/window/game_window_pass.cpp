@@ -218,6 +218,8 @@ void GameWindow::RunScriptedWord(const std::string& word) {
   } else if (word == "EDITTOUCH") {
     port_.RequestTouchEdit();
   } else if (begins("TOUCHSHOT=")) {
+    // The overlay as it stands now, even when no picture has been shown since it last changed.
+    RefreshTouchOverlay();
     if (!overlay_.empty()) WriteTouchShot(word.substr(10), overlay_, overlayWidth_, overlayHeight_);
   } else if (begins("FEATURE=") && word.size() >= 9) {
     const size_t equals = word.find('=', 8);
@@ -301,6 +303,7 @@ void GameWindow::TakeEvents() {
         break;
       case sdl::kEventWindowPixelSizeChanged:
         overlayUploaded_ = false;
+        if (menu.menu.open && !online_ && !menuPicture_.empty()) FitMenuBackground();
         break;
       case sdl::kEventKeyDown:
         FixedKey(e);

@@ -68,9 +68,14 @@ void GameWindow::RefreshTouchOverlay() {
   const float ph = pictureHeight_ ? float(pictureHeight_) : 224.0f;
   touch_.Layout(w, h, PictureRect(w, h, pw, ph, true));
   if (touch_.TakePicture(overlay_, overlayWidth_, overlayHeight_)) overlayUploaded_ = false;
+  const bool heldBack = MenuOpen() && !touch_.Editing();
+  if (heldBack != overlayHeldBack_) {
+    overlayHeldBack_ = heldBack;
+    overlayUploaded_ = false;
+  }
   if (overlayUploaded_ || !presenter_) return;
   overlayUploaded_ = true;
-  if (overlay_.empty())
+  if (overlay_.empty() || heldBack)
     presenter_->SetOverlay(nullptr, 0, 0);
   else
     presenter_->SetOverlay(overlay_.data(), overlayWidth_, overlayHeight_);
@@ -91,17 +96,26 @@ void GameWindow::ToggleMenu() {
     menu.menu.open = false;
     return;
   }
-  std::vector<uint32_t> pixels;
-  uint32_t w = 0, h = 0;
-  if (!port_.MenuPicture(pixels, w, h)) return;
+  if (!port_.MenuPicture(menuPicture_, menuPictureWidth_, menuPictureHeight_)) return;
+  FitMenuBackground();
+  const int touchMode = nemrecomp::FeatureValue("touch_controls");
+  menu.touchEditing = touchMode == 2 ? false : (touch_.Shown() || touch_.TouchMouse());
+  menu.Open(true);
+  menuDirty_ = true;
+}
+
+void GameWindow::FitMenuBackground() {
+  std::vector<uint32_t> pixels = menuPicture_;
+  uint32_t w = menuPictureWidth_, h = menuPictureHeight_;
   if (crtLook_) {
     uint32_t screenWidth = 320;
     double rate = 0;
     port_.ScreenMode(screenWidth, rate, false);
     if (screenWidth == 0) screenWidth = 320;
     ShrinkForCrt(pixels, w, h, screenWidth);
-  } else if (presenter_ && presenter_->Kind() != PresenterKind::kRenderer) {
-    // Presenters that scale on the GPU show the menu's text sharp when it is drawn at screen size.
+  } else if (presenter_) {
+    // Drawn at the window's own pixels, the menu's texts stay sharp and it is laid out for the
+    // room it really has, whichever presenter shows it.
     int ow = 0, oh = 0;
     OutputSize(ow, oh);
     const sdl::FRect rect = PictureRect(ow, oh, float(w), float(h), true);
@@ -110,9 +124,6 @@ void GameWindow::ToggleMenu() {
   menuBackground_ = std::move(pixels);
   menuWidth_ = w;
   menuHeight_ = h;
-  const int touchMode = nemrecomp::FeatureValue("touch_controls");
-  menu.touchEditing = touchMode == 2 ? false : (touch_.Shown() || touch_.TouchMouse());
-  menu.Open(true);
   menuDirty_ = true;
 }
 

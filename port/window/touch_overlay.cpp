@@ -12,7 +12,8 @@ namespace port {
 
 namespace {
 
-// An idle pad fades out after this long, so it does not sit over a game played with a keyboard.
+// An idle pad fades out after this long, so it does not sit over a game played with a keyboard;
+// set to On it stays, as the option promises.
 constexpr uint64_t kFadeAfterMs = 5000;
 
 constexpr Rgb kColumns[3] = {{70, 140, 255}, {80, 200, 110}, {240, 70, 70}};
@@ -32,7 +33,7 @@ int FittingScale(const std::string& label, float radius, int k) {
 }  // namespace
 
 bool TouchControls::TakePicture(std::vector<uint32_t>& pixels, int& width, int& height) {
-  if (shown_ && !faded_ && !editing_ && fingers_.empty() && Now() - lastTouch_ > kFadeAfterMs) {
+  if (mode_ != 1 && shown_ && !faded_ && !editing_ && fingers_.empty() && Now() - lastTouch_ > kFadeAfterMs) {
     faded_ = true;
     changed_ = true;
   }

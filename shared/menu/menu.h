@@ -100,6 +100,9 @@ struct MenuConfig {
   std::string tabLegend = "LB/RB";
   std::string backLegend = "B";
   std::function<std::string(size_t)> hotkeyText;
+  // A sentence after a feature's note for this run (what the program lacks here to do it); unset or
+  // empty: none.
+  std::function<std::string(size_t)> remark;
   std::string hotkeyLegend = "Y";
   std::vector<uint32_t> picture;
   int pictureWidth = 0;
@@ -190,6 +193,11 @@ class Menu {
     int value = 0;
     float x = 0, y = 0, width = 0, height = 0;
   };
+  // A text the tabbed drawing put down, as far as it shows (a scrolling text: its window).
+  struct TextBox {
+    float x = 0, y = 0, width = 0, height = 0;
+    std::string text;
+  };
 
   void Configure(MenuConfig config);
   void Open();
@@ -265,6 +273,7 @@ class Menu {
   mutable std::vector<PlainBox> plainBoxes;
   mutable float rowsLeft = 0, rowsRight = 0;
   mutable std::vector<TabbedBox> tabbedBoxes;
+  mutable std::vector<TextBox> textBoxes;
   mutable int rowScroll = 0;
   // What the tabbed drawing describes, and since when: scrolling texts start over when it changes.
   mutable std::string animationKey;

@@ -267,6 +267,26 @@ std::vector<std::string> WrapText(const MenuTextContext& context, const std::str
   return lines;
 }
 
+std::vector<std::string> BreakWideLines(const MenuTextContext& context, const std::vector<std::string>& lines,
+                                        float scale, float maxWidth) {
+  std::vector<std::string> out;
+  for (std::string line : lines) {
+    while (TextChars(line) > 1 && TextWidth(context, line, scale) > maxWidth) {
+      size_t cut = 0;
+      for (size_t at = 0; at < line.size();) {
+        const size_t next = at + port::DecodeUtf8(line.data(), at, line.size()).length;
+        if (cut > 0 && TextWidth(context, line.substr(0, next), scale) > maxWidth) break;
+        cut = at = next;
+      }
+      if (cut == 0 || cut >= line.size()) break;
+      out.push_back(line.substr(0, cut));
+      line.erase(0, cut);
+    }
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
 int CountTextLines(const std::string& text, float scale, float width) {
   const size_t size = text.size();
   if (size == 0) return 0;

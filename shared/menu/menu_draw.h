@@ -63,6 +63,10 @@ void DrawText(MenuTextContext& context, uint32_t colour, const std::string& text
 std::string FitText(const MenuTextContext& context, const std::string& text, float scale, float maxWidth);
 std::vector<std::string> WrapText(const MenuTextContext& context, const std::string& text, float scale,
                                   float maxWidth);
+// The lines, each one wider than the width (a word too long for any line, as a folder's path)
+// broken where the width ends, so that no line runs out of its box.
+std::vector<std::string> BreakWideLines(const MenuTextContext& context, const std::vector<std::string>& lines,
+                                        float scale, float maxWidth);
 // The number of lines port::DrawTextLines draws for the text.
 int CountTextLines(const std::string& text, float scale, float width);
 

@@ -81,7 +81,7 @@ void TabbedPainter::Description() {
   Fill(th.c[1], X0 + 4 * u, boxTop, PW - 8 * u, crt ? 2 * u : std::max(1, RoundAway(u)));
   const float width = PW - (crt ? 16 * u : 40 * u);
   const std::string text = crt ? UpperText(shown_) : shown_;
-  const std::vector<std::string> wrapped = WrapText(ctx_, text, t, width);
+  const std::vector<std::string> wrapped = BreakWideLines(ctx_, WrapText(ctx_, text, t, width), t, width);
   const uint32_t colour = showsMessage_ ? th.c[4] : crt ? kNoteCrt : kNote;
   const float x = X0 + (crt ? 8 * u : 20 * u), y = boxTop + (crt ? 4 * u : 10 * u);
   for (int k = 0; k < lines && size_t(k) < wrapped.size(); ++k) {
@@ -151,7 +151,7 @@ void TabbedPainter::SideColumn() {
       if (int(j) == current || !m.config.offered || m.config.offered(f, int(j))) choices.push_back({int(j), names[j]});
   }
 
-  const std::vector<std::string> lines = WrapText(ctx_, shown_, t, CW);
+  const std::vector<std::string> lines = BreakWideLines(ctx_, WrapText(ctx_, shown_, t, CW), t, CW);
   const float pitch = 10 * t + 2 * u;
   const float A = std::max(0.0f, footerTop_ - 12 * u - y);
   const float textHeight = lines.empty() ? 0 : float(lines.size() - 1) * pitch + 10 * t;
@@ -161,6 +161,7 @@ void TabbedPainter::SideColumn() {
     box = std::min(textHeight, std::max(0.0f, A - R - 14 * u));
   }
   const uint32_t colour = showsMessage_ ? th.c[4] : kNote;
+  if (!lines.empty() && CW > 0 && box > 0) Placed(shown_, x, y, CW, std::min(box, textHeight - 3 * t));
   if (DrawScrollingLines(ctx_, colour, lines, x, y, CW, box, t, pitch, seconds_, 0)) {
     const float barX = X0 + PW - 10 * u;
     Fill(0x14FFFFFF, barX, y, 3 * u, box);
@@ -199,6 +200,18 @@ void TabbedPainter::SideColumn() {
       Text(nameColour, FitText(ctx_, name, t, room), x, textY, t);
     }
     Box(7, choice.index, x - 10 * u, ry, CW + 20 * u, 28 * u);
+  }
+  // Like the tab strip's arrows: the list goes on past what its room shows.
+  const float middle = x + CW / 2;
+  if (first > 0) Triangle(th.c[4], middle, listTop - 11 * u, 5 * u, true);
+  if (first + k < n) Triangle(th.c[4], middle, listTop + float(k) * 32 * u, 5 * u, false);
+}
+
+void TabbedPainter::Triangle(uint32_t colour, float middle, float top, float height, bool up) {
+  const int rows = std::max(2, RoundAway(height));
+  for (int r = 0; r < rows; ++r) {
+    const float half = float(up ? r + 1 : rows - r);
+    Fill(colour, middle - half, top + float(r), 2 * half, 1);
   }
 }
 

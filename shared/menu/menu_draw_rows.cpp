@@ -111,11 +111,12 @@ void TabbedPainter::Rows() {
     last = i;
     if (!row.heading.empty()) {
       const std::string heading = UpperText(i18n::tr_string(row.heading));
-      if (crt) {
-        DrawSmallText(ctx_.view, th.c[3], heading, RL + 4 * u, y + 2 * u, u);
-      } else {
-        DrawSmallText(ctx_.view, th.c[3], heading, RL + 10 * u, float(RoundAway(y + 30 * u - 13 * u)), t);
-      }
+      // The small font: 4 cells a character, 5 high.
+      const float hs = crt ? u : t;
+      const float hx = crt ? RL + 4 * u : RL + 10 * u;
+      const float hy = crt ? y + 2 * u : float(RoundAway(y + 30 * u - 13 * u));
+      Placed(heading, hx, hy, 4 * hs * float(TextChars(heading)) - hs, 5 * hs);
+      DrawSmallText(ctx_.view, th.c[3], heading, hx, hy, hs);
       y += groupHeight;
     } else if (row.gap) {
       Fill(th.c[1], RL + 4 * u, float(RoundAway(y + gapHeight / 2)), RW - 8 * u, crt ? 2 * u : std::max(1, RoundAway(u)));
@@ -148,21 +149,26 @@ void TabbedPainter::Rows() {
     Box(4, i, RL, y, RW, RH);
 
     float valueLeft = RL + RW;
+    bool locked = false;
     if (SwitchRow(m_, row)) {
       const bool on = row.kind == Menu::kRowMute ? m_.config.muted && m_.config.muted()
                                                  : m_.config.value && m_.config.value(row.index) != 0;
+      // A switch the port will not turn (its feature cannot be had here) is drawn greyed, with no control.
+      locked = row.kind == Menu::kRowFeature && m_.config.offered && !m_.config.offered(row.index, on ? 0 : 1);
       if (crt) {
         const std::string text = Tr(on ? "On" : "Off");
         valueLeft = VR - Width(text, t);
-        Text(crtSelected ? th.c[5] : on ? th.c[6] : th.c[3], text, valueLeft, textY, t);
+        Text(crtSelected ? th.c[5] : on && !locked ? th.c[6] : th.c[3], text, valueLeft, textY, t);
       } else {
         const float trackRight = VR - 4 * u, trackTop = y + (RH - 24 * u) / 2;
         valueLeft = trackRight - 44 * u;
-        FillRoundRect(ctx_.view, on ? th.c[4] : 0xFF40312A, valueLeft, trackTop, 44 * u, 24 * u, 12 * u);
-        FillRoundRect(ctx_.view, on ? th.c[5] : th.c[3], on ? trackRight - 21 * u : valueLeft + 3 * u, trackTop + 3 * u,
-                      18 * u, 18 * u, 9 * u);
+        const uint32_t track = locked ? th.c[1] : on ? th.c[4] : 0xFF40312A;
+        const uint32_t knob = locked ? th.c[0] : on ? th.c[5] : th.c[3];
+        FillRoundRect(ctx_.view, track, valueLeft, trackTop, 44 * u, 24 * u, 12 * u);
+        FillRoundRect(ctx_.view, knob, on ? trackRight - 21 * u : valueLeft + 3 * u, trackTop + 3 * u, 18 * u, 18 * u,
+                      9 * u);
       }
-      Box(6, i, valueLeft - 6 * u, y, VR + 6 * u - (valueLeft - 6 * u), RH);
+      if (!locked) Box(6, i, valueLeft - 6 * u, y, VR + 6 * u - (valueLeft - 6 * u), RH);
     } else if (row.kind == Menu::kRowPage) {
       const int count = m_.PageChanges(row.text);
       const uint32_t colour = crtSelected ? th.c[5] : th.c[3];
@@ -224,11 +230,12 @@ void TabbedPainter::Rows() {
       }
     }
 
-    const float labelX = crt ? RL + 4 * u : RL + 22 * u;
+    // The CRT look's changed mark is a character at the row's start: labels begin past it.
+    const float labelX = crt ? float(RoundAway(RL + u)) + Width("*", t) + u : RL + 22 * u;
     const float labelRoom = valueLeft - 8 * u - labelX;
     const bool warning = row.kind == Menu::kRowQuit || row.kind == Menu::kRowResetAll || row.kind == Menu::kRowYes ||
                          row.kind == Menu::kRowRestart || row.kind == Menu::kRowShutDown;
-    const uint32_t labelColour = crtSelected ? th.c[5] : warning ? th.c[8] : th.c[2];
+    const uint32_t labelColour = crtSelected ? th.c[5] : locked ? th.c[3] : warning ? th.c[8] : th.c[2];
     if (selected && Width(label, t) > labelRoom) {
       Scrolling(labelColour, label, labelX, textY, labelRoom, t);
     } else {

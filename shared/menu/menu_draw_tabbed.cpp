@@ -111,11 +111,19 @@ TabbedPainter::TabbedPainter(const Menu& menu, uint32_t* pixels, int width, int 
 float TabbedPainter::Width(const std::string& text, float scale) const { return TextWidth(ctx_, text, scale); }
 
 void TabbedPainter::Text(uint32_t colour, const std::string& text, float x, float y, float scale) {
-  DrawText(ctx_, colour, theme.crt ? UpperText(text) : text, x, y, scale);
+  const std::string shown = theme.crt ? UpperText(text) : text;
+  Placed(shown, x, y, Width(shown, scale), 7 * scale);
+  DrawText(ctx_, colour, shown, x, y, scale);
 }
 
 void TabbedPainter::Scrolling(uint32_t colour, const std::string& text, float x, float y, float width, float scale) {
-  DrawScrollingLine(ctx_, colour, theme.crt ? UpperText(text) : text, x, y, width, scale, seconds_, 0);
+  const std::string shown = theme.crt ? UpperText(text) : text;
+  if (width > 0) Placed(shown, x, y, std::min(width, Width(shown, scale)), 7 * scale);
+  DrawScrollingLine(ctx_, colour, shown, x, y, width, scale, seconds_, 0);
+}
+
+void TabbedPainter::Placed(const std::string& text, float x, float y, float width, float height) {
+  if (!text.empty()) m_.textBoxes.push_back({x, y, width, height, text});
 }
 
 void TabbedPainter::Box(int kind, int value, float x, float y, float w, float h) {
@@ -141,6 +149,7 @@ std::string TabbedPainter::TabName() const {
 
 void TabbedPainter::Paint() {
   m_.tabbedBoxes.clear();
+  m_.textBoxes.clear();
   const float u = theme.u;
   port::PixelView& view = ctx_.view;
   BlendRect(view, theme.darken, 0, 0, w_, h_);

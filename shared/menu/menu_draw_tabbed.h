@@ -48,8 +48,12 @@ class TabbedPainter {
   float Width(const std::string& text, float scale) const;
   void Text(uint32_t colour, const std::string& text, float x, float y, float scale);
   void Scrolling(uint32_t colour, const std::string& text, float x, float y, float width, float scale);
+  // Notes where a text went, for the layout checks.
+  void Placed(const std::string& text, float x, float y, float width, float height);
   void Box(int kind, int value, float x, float y, float w, float h);
   void Fill(uint32_t colour, float x, float y, float w, float h);
+  // A small arrow pointing up or down, its rows height pixels from top.
+  void Triangle(uint32_t colour, float middle, float top, float height, bool up);
   bool Wide() const;
   float DescriptionBoxHeight() const;
   int DescriptionLines() const;

@@ -512,6 +512,8 @@ void Menu::Describe(const Row& row, std::string& label, std::string& value, int&
       }
       state = v != 0 ? 2 : 1;
       note = i18n::tr_string(f.note);
+      if (const std::string remark = config.remark ? config.remark(row.index) : std::string(); !remark.empty())
+        note += " " + i18n::tr_string(remark);
       if (Favourites(row.index))
         note += TrFormat(" ({}: the one shown a favourite, or not.)", {i18n::tr_string(config.confirmLegend)});
       break;

@@ -267,6 +267,8 @@ std::optional<DisplayMode> FullscreenMode(SDL_Window* window);
 // Setters whose outcome the window system decides; SyncWindow waits for it.
 bool SetWindowBordered(SDL_Window* window, bool bordered);
 bool SetWindowSize(SDL_Window* window, int w, int h);
+// The smallest size the player can give the window, in window coordinates.
+bool SetWindowMinimumSize(SDL_Window* window, int w, int h);
 bool SetWindowPosition(SDL_Window* window, int x, int y);
 bool MaximizeWindow(SDL_Window* window);
 bool RestoreWindow(SDL_Window* window);

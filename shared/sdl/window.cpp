@@ -195,6 +195,12 @@ bool SetWindowSize(SDL_Window* window, int w, int h) {
   return true;
 }
 
+bool SetWindowMinimumSize(SDL_Window* window, int w, int h) {
+  if (!window || w <= 0 || h <= 0) return SDL_SetError("minimum window size %dx%d", w, h), false;
+  SDL_SetWindowMinimumSize(window, w, h);
+  return true;
+}
+
 bool SetWindowPosition(SDL_Window* window, int x, int y) {
   ChangeRecord(window, [&](WindowRecord& r) { r.position = std::pair(x, y); });
   SDL_SetWindowPosition(window, x, y);

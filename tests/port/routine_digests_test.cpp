@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/game_side/features.h"
 #include "console/game_side/routine_digests.h"
 #include "console/machine/machine.h"
 #include "console/runtime/guest.h"
@@ -107,6 +108,13 @@ TEST(RoutineDigests, TakenFromTheProgramFileOfTheKnownReleaseOnly) {
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(started) << err;
     EXPECT_EQ(err.substr(0, c.line.size()), c.line);
+    // What stays off is locked in the menu, its reason in place of its help; here the fight set-up
+    // lies outside the program file even on the known release.
+    for (const char* key : {"music_carries_on", "random_stage", "survival_stage", "cpu_outfits"})
+      EXPECT_EQ(nemrecomp::FeatureUnavailable(key),
+                c.runs ? "Off on this disc: the routine it needs lies outside the disc's program file."
+                       : "Off on this disc: it is not the release the game's routine replacements were made for.")
+          << key;
     for (const nemrecomp::Lift& lift : nemrecomp::Lifts()) {
       if (lift.address == reader) {
         EXPECT_EQ(lift.hash, c.runs ? want : 0u);

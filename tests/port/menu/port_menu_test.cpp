@@ -143,8 +143,10 @@ TEST_F(PortMenuTest, ConfiguresFeaturesPagesTabsAndBar) {
   EXPECT_EQ(Config().backLegend, "Backspace or B");
   EXPECT_TRUE(Config().slotInfo == nullptr) << "no state path installed";
 
-  // Without touch editing or a pictures export only the CRT picture row is there, on its own page.
-  EXPECT_EQ(ActionLabels(), std::vector<std::string>{"CRT picture"});
+  // Without touch editing or a pictures export there is no action row: the CRT picture set-up needs
+  // the CRT output, which this build lacks, so its row is left out rather than shown doing nothing.
+  ASSERT_FALSE(Menu::CrtSetupReachable());
+  EXPECT_EQ(ActionLabels(), std::vector<std::string>{});
   EXPECT_EQ(menu.menu.PageOf("Arcade monitor")->parent, "Display");
   EXPECT_EQ(menu.menu.PageOf("Pictures"), nullptr);
 
@@ -194,8 +196,7 @@ TEST_F(PortMenuTest, ChosenRowsBecomeActions) {
   menu.touchEditing = true;
   nemrecomp::TheGame()->exportPictures = NoPictures;
   menu.Open(true);
-  EXPECT_EQ(ActionLabels(), (std::vector<std::string>{"Edit touch layout", "CRT picture", "Export pictures",
-                                                      "Show pictures folder"}));
+  EXPECT_EQ(ActionLabels(), (std::vector<std::string>{"Edit touch layout", "Export pictures", "Show pictures folder"}));
   EXPECT_EQ(menu.menu.PageOf("Pictures")->parent, "Game");
 
   const struct {
@@ -212,10 +213,9 @@ TEST_F(PortMenuTest, ChosenRowsBecomeActions) {
       {Chosen::Item, 3, Menu::kActQuit},
       {Chosen::Item, 7, Menu::kActGoToResetPoint},
       {Chosen::Action, 0, Menu::kActEditTouchControls},
-      {Chosen::Action, 1, Menu::kActCrtPicture},
-      {Chosen::Action, 2, Menu::kActExportPictures},
-      {Chosen::Action, 3, Menu::kActShowPicturesFolder},
-      {Chosen::Action, 4, Menu::kActNone},
+      {Chosen::Action, 1, Menu::kActExportPictures},
+      {Chosen::Action, 2, Menu::kActShowPicturesFolder},
+      {Chosen::Action, 3, Menu::kActNone},
       {Chosen::Action, -1, Menu::kActNone},
       {Chosen::ResetGame, 0, Menu::kActResetGame},
       {Chosen::ResetAll, 0, Menu::kActOptionsBack},
@@ -267,11 +267,32 @@ TEST_F(PortMenuTest, FixedFeaturesCannotBeChanged) {
   EXPECT_EQ(c.value(99), 0);
   EXPECT_TRUE(c.offered(99, 0));
   c.setValue(99, 1);
+  // A feature this disc cannot give is locked the same way and tells why in place of its help.
+  nemrecomp::SetFeatureUnavailable("hud_look", "Off on this disc.");
+  menu.Open(true);
+  EXPECT_FALSE(c.offered(hud, 0));
+  c.setValue(hud, 0);
+  EXPECT_EQ(nemrecomp::FeatureSetting("hud_look"), 1);
+  EXPECT_EQ(Config().features[hud].note, "Off on this disc.");
+  nemrecomp::SetFeatureUnavailable("hud_look", "");
+  menu.Open(true);
+  EXPECT_EQ(Config().features[hud].note, "A display setting.");
   // The default is the "enhanced" preset's value.
   const size_t quick = size_t(std::find(Keys().begin(), Keys().end(), "quick_rounds") - Keys().begin());
   EXPECT_EQ(c.defaultValue(quick), 1);
   EXPECT_EQ(c.defaultValue(hud), 0);
   EXPECT_EQ(c.defaultValue(99), 0);
+}
+
+TEST_F(PortMenuTest, TheWindowsRemarkFollowsAFeaturesDescription) {
+  menu.remarks["hud_look"] = "Not on this computer.";
+  menu.Open(true);
+  const size_t hud = size_t(std::find(Keys().begin(), Keys().end(), "hud_look") - Keys().begin());
+  ASSERT_LT(hud, Keys().size());
+  std::string label, value, note;
+  int state = 0;
+  menu.menu.Describe({recomp::Menu::kRowFeature, hud, {}, false, {}}, label, value, state, note);
+  EXPECT_EQ(note, "A display setting. Not on this computer.");
 }
 
 TEST_F(PortMenuTest, SpeedsAndRates) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,11 @@ class GameWindowTest : public testing::Test {
     s.showMessage = [this](uint32_t flags, const std::string& title, const std::string& text) {
       boxes.push_back({flags, title, text});
     };
+    s.displaySize = [this](int& w, int& h) {
+      w = displayWidth;
+      h = displayHeight;
+      return true;
+    };
     return s;
   }
   port::GameWindow& Open() {
@@ -187,6 +193,7 @@ class GameWindowTest : public testing::Test {
   port::ManualWindowClock clock;
   port::WindowDiagnostics diagnostics;
   std::optional<bool> paces;
+  int displayWidth = 3840, displayHeight = 2160;  // large enough for every window the tests make
   std::vector<int> puts;
   struct Box {
     uint32_t flags;
@@ -229,6 +236,11 @@ TEST_F(GameWindowTest, PresenterChoiceAndFallbacks) {
     EXPECT_EQ((w.FlagsAsked() & recomp::sdl::kWindowOpenGl) != 0, c.openGlWindow);
     EXPECT_EQ((w.FlagsAsked() & recomp::sdl::kWindowHighPixelDensity) != 0, c.openGlWindow);
     EXPECT_EQ(w.PresetPath(), c.presetAfter);
+    if (!c.shading) {
+      // A chosen preset that cannot be shown says why, in a note and in the Shader row's description.
+      EXPECT_EQ(w.Notes().Text(), "NO SHADER: LIBRASHADER.SO NOT FOUND");
+      EXPECT_EQ(fake.GameMenu().remarks.count("display_shader"), 1u);
+    }
     const PresenterLog& gl = maker.Log(PresenterKind::kOpenGl);
     if (c.glOpenFails || c.glLoadFails) {
       EXPECT_EQ(gl.closes, 1) << "the failed presenter lets go of the window";
@@ -276,8 +288,15 @@ TEST_F(GameWindowTest, WindowSizeFromTheScaleAndTheFeature) {
   window.reset();
   fake.options.scale = 1;
   recomp::sdl::WindowUnitSize(Open().Window(), width, height);
-  EXPECT_EQ(width, 320);
-  EXPECT_EQ(height, 240);
+  EXPECT_EQ(width, 640) << "no smaller than the window the menu fits";
+  EXPECT_EQ(height, 480);
+  window.reset();
+  fake.options.scale = 6;
+  displayWidth = 1280;
+  displayHeight = 800;
+  recomp::sdl::WindowUnitSize(Open().Window(), width, height);
+  EXPECT_EQ(width, 1066) << "a first window fits its display";
+  EXPECT_EQ(height, 800);
 }
 
 TEST_F(GameWindowTest, PresetChangeKeepsTheWindowOrItsSizeAndFullScreen) {
@@ -366,6 +385,48 @@ TEST_F(GameWindowTest, TouchOverlayReachesThePresenterOnceForEachNewPicture) {
   SDL_PushEvent(&resized);
   Passes(1);
   EXPECT_EQ(gl.overlays, 3) << "a new pixel size hands the overlay over again";
+}
+
+TEST_F(GameWindowTest, TouchControlsSetToOnShowFromTheStartButNeverOverTheMenu) {
+  fake.preset = "a.slangp";
+  nemrecomp::SetFeatureForNow("touch_controls", 1);
+  diagnostics.keys = port::ParseScriptedKeys("3:ESC,6:ESC");
+  port::GameWindow& w = Open();
+  const PresenterLog& gl = maker.Log(PresenterKind::kOpenGl);
+  Passes(2);
+  EXPECT_TRUE(gl.overlayShown) << "on from the first picture";
+  Passes(2);
+  ASSERT_TRUE(w.MenuBuffer().size() > 0 && fake.GameMenu().menu.open);
+  EXPECT_FALSE(gl.overlayShown) << "the open menu lies bare";
+  Passes(3);
+  ASSERT_FALSE(fake.GameMenu().menu.open);
+  EXPECT_TRUE(gl.overlayShown) << "back with the game";
+}
+
+TEST_F(GameWindowTest, ResizingWithTheMenuOpenLaysItOutAgain) {
+  diagnostics.keys = port::ParseScriptedKeys("3:ESC");
+  port::GameWindow& w = Open();
+  Passes(4);
+  const recomp::Menu& menu = fake.GameMenu().menu;
+  ASSERT_TRUE(menu.open);
+  ASSERT_EQ(w.MenuWidth(), 960u);
+  auto rightmost = [&menu] {
+    float right = 0;
+    for (const recomp::Menu::TabbedBox& b : menu.tabbedBoxes) right = std::max(right, b.x + b.width);
+    return right;
+  };
+  const float before = rightmost();
+  SDL_SetWindowSize(w.Window(), 1280, 960);
+  SDL_Event resized{};
+  resized.type = SDL_WINDOWEVENT;
+  resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  resized.window.windowID = SDL_GetWindowID(w.Window());
+  SDL_PushEvent(&resized);
+  Passes(1);
+  EXPECT_EQ(w.MenuWidth(), 1280u);
+  EXPECT_EQ(w.MenuHeight(), 960u);
+  EXPECT_GT(rightmost(), before + 200) << "the bar is laid out across the wider window";
+  EXPECT_EQ(w.MenuBuffer().size(), size_t(1280) * 960);
 }
 
 TEST_F(GameWindowTest, FramesSoundAndPacingBySpeed) {
@@ -476,8 +537,9 @@ TEST_F(GameWindowTest, MenuOpensOverThePictureAndTakesItsKeys) {
   uint32_t pw = 0, ph = 0;
   std::vector<uint8_t> rgb;
   ASSERT_TRUE(testsupport::DecodePngRgb(file, pw, ph, rgb));
-  EXPECT_EQ(pw, 320u);
-  EXPECT_EQ(ph, 224u);
+  // Drawn at the window's own pixels over the enlarged picture, on the software presenter too.
+  EXPECT_EQ(pw, 960u);
+  EXPECT_EQ(ph, 720u);
   Passes(1);
   EXPECT_FALSE(fake.GameMenu().menu.open);
   EXPECT_TRUE(fake.shots.empty());
@@ -489,26 +551,28 @@ TEST_F(GameWindowTest, PointerInTheMenuMapsToItsPicture) {
   Passes(4);
   recomp::Menu& menu = fake.GameMenu().menu;
   ASSERT_TRUE(menu.open);
-  // The 320 x 224 menu fills the 960 x 720 window: a window point is three menu pixels.
-  const recomp::Menu::TabbedBox* tab = nullptr;
+  // The menu is drawn at the window's own pixels: it fills the 960 x 720 window point for point.
+  ASSERT_EQ(w.MenuWidth(), 960u);
+  ASSERT_EQ(w.MenuHeight(), 720u);
+  const recomp::Menu::TabbedBox* next = nullptr;
   for (const recomp::Menu::TabbedBox& box : menu.tabbedBoxes)
-    if (box.kind == 1 && box.value != menu.tab) tab = &box;
-  ASSERT_NE(tab, nullptr) << "the drawing left its tabs' boxes";
-  const int wanted = tab->value;
+    if (box.kind == 10) next = &box;
+  ASSERT_NE(next, nullptr) << "the drawing left the Slot button's boxes";
+  const int wanted = menu.slot + 1;
   recomp::sdl::Event click;
   click.type = recomp::sdl::kEventMouseButtonDown;
   click.windowId = recomp::sdl::WindowId(w.Window());
   click.mouse.button = recomp::sdl::kMouseButtonLeft;
   click.mouse.down = true;
-  click.mouse.x = (tab->x + tab->width / 2) * 3;
-  click.mouse.y = (tab->y + tab->height / 2) * 3;
+  click.mouse.x = next->x + next->width / 2;
+  click.mouse.y = next->y + next->height / 2;
   recomp::sdl::PushEvent(click);
   recomp::sdl::Event middle = click;
   middle.mouse.button = recomp::sdl::kMouseButtonMiddle;
   middle.mouse.x = 3;
   recomp::sdl::PushEvent(middle);
   Passes(1);
-  EXPECT_EQ(menu.tab, wanted);
+  EXPECT_EQ(menu.slot, wanted);
   ASSERT_TRUE(menu.open);
   Passes(1);
   EXPECT_FALSE(menu.open) << "a right click at the top page closes the menu";
@@ -528,11 +592,11 @@ TEST_F(GameWindowTest, MuteAndQuitEvent) {
 }
 
 // The software picture through SDL's renderer at square pixels in a window of its own size comes
-// back from the window exactly.
+// back from the window exactly (at the smallest window the menu allows).
 TEST_F(GameWindowTest, RendererShowsThePictureAsItIs) {
-  fake.options.scale = 1;
-  fake.width = 320;
-  fake.height = 240;
+  fake.options.scale = 2;
+  fake.width = 640;
+  fake.height = 480;
   nemrecomp::SetFeatureForNow("display_shape", 1);
   diagnostics.keys = port::ParseScriptedKeys("100:QUIT");
   port::GameWindow& w = Open();
@@ -540,8 +604,8 @@ TEST_F(GameWindowTest, RendererShowsThePictureAsItIs) {
   std::vector<uint32_t> shown;
   int width = 0, height = 0;
   ASSERT_TRUE(w.CurrentPresenter()->ReadBack(shown, width, height));
-  ASSERT_EQ(width, 320);
-  ASSERT_EQ(height, 240);
+  ASSERT_EQ(width, 640);
+  ASSERT_EQ(height, 480);
   EXPECT_EQ(shown, fake.Pattern());
 }
 

@@ -99,6 +99,19 @@ TEST(TouchOverlay, FadesAfterFiveIdleSecondsButNeverWhileEditing) {
   EXPECT_FALSE(rig.touch.Faded());
 }
 
+TEST(TouchOverlay, SetToOnTheControlsStayWithoutATouch) {
+  Rig rig;
+  rig.touch.SetMode(1);
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(rig.touch.TakePicture(pixels, w, h));
+  EXPECT_FALSE(pixels.empty()) << "shown before any touch";
+  rig.now += 3600000;
+  EXPECT_FALSE(rig.touch.TakePicture(pixels, w, h)) << "an hour idle changes nothing";
+  EXPECT_FALSE(rig.touch.Faded());
+  EXPECT_TRUE(rig.touch.Shown());
+}
+
 uint32_t AlphaAt(const std::vector<uint32_t>& pixels, int w, float x, float y) {
   return pixels[size_t(int(y / 2)) * size_t(w) + size_t(int(x / 2))] >> 24;
 }

@@ -103,6 +103,34 @@ TEST(WindowSize, ScaleAndSizeTable) {
   }
 }
 
+TEST(WindowSize, AFirstWindowFitsItsDisplayAndTheSmallestKeepsTheMenusRoom) {
+  const struct {
+    int displayWidth, displayHeight, width, height, fitWidth, fitHeight;
+  } fits[] = {
+      {1280, 800, 1282, 720, 1280, 718},  // widescreen one pixel too wide: the aspect stays
+      {1280, 800, 960, 720, 960, 720},    // fits already
+      {1280, 800, 1920, 1440, 1066, 800}, // too tall
+      {0, 0, 1920, 1440, 1920, 1440},     // no display known
+  };
+  for (const auto& c : fits) {
+    int w = c.width, h = c.height;
+    port::FitWindowToDisplay(c.displayWidth, c.displayHeight, w, h);
+    EXPECT_EQ(w, c.fitWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(h, c.fitHeight) << c.width << "x" << c.height;
+  }
+  const struct {
+    bool gpu;
+    float aspect;
+    int width, height;
+  } least[] = {{false, 0, 640, 480}, {true, 1.3333334f, 640, 480}, {true, 1.7777778f, 853, 480}};
+  for (const auto& c : least) {
+    int w = 0, h = 0;
+    port::MinimumWindowSize(c.gpu, c.aspect, w, h);
+    EXPECT_EQ(w, c.width) << c.aspect;
+    EXPECT_EQ(h, c.height) << c.aspect;
+  }
+}
+
 TEST(WindowNotes, SlotsWrapWithinTheCount) {
   EXPECT_EQ(port::StepSlot(1, 9, false), 9);
   EXPECT_EQ(port::StepSlot(9, 9, true), 1);

@@ -231,6 +231,15 @@ TEST(MenuDrawTabbed, ChoiceControlsOnlyWhereTheValueCanChange) {
   // A switch has one control and no "<".
   EXPECT_EQ(std::count(left.begin(), left.end(), widescreen), 0);
   EXPECT_EQ(std::count(right.begin(), right.end(), widescreen), 1);
+
+  // A switch the port will not turn (its feature cannot be had) is shown without its control.
+  c.offered = [](size_t f, int) { return f != 0; };
+  scene->menu.Configure(c);
+  scene->menu.ShowTab(1);
+  scene->Drawn();
+  int switches = 0;
+  for (const Menu::TabbedBox& b : BoxesOf(scene->menu, 6)) switches += b.value == widescreen;
+  EXPECT_EQ(switches, 0);
 }
 
 TEST(MenuDrawTabbed, ANewDescriptionRestartsTheScrollingClock) {
