@@ -10,6 +10,7 @@
 #include "console/runtime/host_callbacks.h"
 #include "console/runtime/runtime.h"
 #include "port/command_line.h"
+#include "port/netplay/leave_signal.h"
 #include "port/netplay/online.h"
 #include "port/port.h"
 #include "port/states/rollback.h"
@@ -55,11 +56,13 @@ void Nap() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 // A match without a window: the wait, the frames on the movie's inputs, a last stretch of ticks
 // that lets the other side finish, the statistics and the leave. The match's fault is the status.
 int OnlineRun(Port& port, Online& online) {
+  // SIGINT and SIGTERM end the match as the player's leave, then the program.
+  const LeaveSignal signals;
   if (!online.Start()) {
     std::fprintf(stderr, "online: %s\n", online.error.c_str());
     return 1;
   }
-  while (online.waitState == 0) {
+  while (online.waitState == 0 && !LeaveSignal::Raised()) {
     online.Wait();
     Nap();
   }
@@ -69,20 +72,30 @@ int OnlineRun(Port& port, Online& online) {
     match.Leave();
     return 1;
   }
+  if (online.waitState == 0) {
+    std::fprintf(stderr, "online: left the match on a signal\n");
+    match.Leave();
+    return 0;
+  }
   online.game.hashLog = port.hashLog;
   const bool second = match.OwnSlot() == 1;
-  while ((port.options.frames == 0 || port.frame < port.options.frames) && !match.Stopped()) {
+  while ((port.options.frames == 0 || port.frame < port.options.frames) && !match.Stopped() &&
+         !LeaveSignal::Raised()) {
     if (match.Ready(port.frame)) {
       match.Frame(online.game, MovieInput(port.movie, port.frame, second), false);
     } else {
       Nap();
     }
   }
-  for (int i = 0; i < 300 && !match.Stopped(); ++i) {
+  for (int i = 0; i < 300 && !match.Stopped() && !LeaveSignal::Raised(); ++i) {
     match.Ready(port.frame);
     Nap();
   }
-  if (match.Stopped()) std::fprintf(stderr, "online: %s\n", match.StopText().c_str());
+  if (match.Stopped()) {
+    std::fprintf(stderr, "online: %s\n", match.StopText().c_str());
+  } else if (LeaveSignal::Raised()) {
+    std::fprintf(stderr, "online: left the match on a signal\n");
+  }
   match.Report(true);
   match.Leave();
   online.game.hashLog = nullptr;
@@ -148,6 +161,7 @@ int Main(int argc, char** argv) {
   else
     status = PlainRun(port);
   port.online = nullptr;
+  online.End();
   port.Shutdown();
   // What the run still holds (the machine and its memories, the start snapshot, the pictures)
   // costs more to free piece by piece than the system takes to reclaim with the process, and

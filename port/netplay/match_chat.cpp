@@ -58,6 +58,9 @@ void MatchChat::TakeAck(const uint8_t* data, size_t size) {
   if (size < 9 || lines_.empty()) return;
   ReadString r(data, size);
   const uint32_t next = r.U32();
+  // Lines past the last one given were never sent: such an acknowledgement would drop lines the
+  // peer never had.
+  if (next > nextNumber_) return link_.Refused();
   while (!lines_.empty() && lines_.front().number < next) lines_.pop_front();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "port/netplay/net_address.h"
@@ -42,12 +43,22 @@ class MatchLink {
   void Heard(uint64_t now) { lastHeard_ = now; }
   uint64_t LastHeard() const { return lastHeard_; }
 
+  // A datagram of the peer whose counts cannot be (past what this side sent, or behind what the
+  // peer itself said before) is dropped and counted here; the first is logged, the rest would
+  // only flood the log.
+  void Refused() {
+    if (refused_++ == 0)
+      std::fprintf(stderr, "online: the other side sent a datagram whose counts cannot be; such datagrams are dropped\n");
+  }
+  uint64_t RefusedCount() const { return refused_; }
+
  private:
   const NetClock& clock_;
   RelaySocket socket_;
   SimulatedNetwork network_;
   NetAddress peer_;
   uint64_t lastHeard_ = 0;
+  uint64_t refused_ = 0;
 };
 
 }  // namespace port

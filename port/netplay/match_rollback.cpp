@@ -16,6 +16,15 @@ constexpr double kFrameSeconds = 1.0 / 59.94;
 constexpr double kFrameMilliseconds = 1000.0 / 59.94;
 constexpr uint64_t kReportMs = 10000;
 constexpr uint64_t kHashKeptFrames = 1200;
+// A peer's 32-bit field read back as the 64-bit value nearest to `near` (counts and frames move by
+// far less than 2^31 between two datagrams); false when that would lie below 0.
+bool Widen(uint32_t value, uint64_t near, uint64_t& out) {
+  const int64_t step = int32_t(value - uint32_t(near));
+  if (step < 0 && uint64_t(-step) > near) return false;
+  out = near + uint64_t(step);
+  return true;
+}
+
 // The guess of a frame beyond what arrived repeats the last word without this button, whose held
 // state the game reads as a fresh press.
 constexpr uint16_t kUnguessedBit = 0x0002;
@@ -34,6 +43,7 @@ void MatchRollback::StartAt(int inputDelay) {
   delay_ = std::clamp(inputDelay, 0, 8);
   ownInputCount_ = uint64_t(delay_);
   peerInputCount_ = uint64_t(delay_);
+  lastProgress_ = link_.Now();
 }
 
 void MatchRollback::Run(NetGame& game, uint64_t f, bool shown, bool current) {
@@ -149,6 +159,10 @@ bool MatchRollback::Pace(uint64_t u) {
   if (u >= peerInputCount_ + kMostAhead) {
     ++figures_.ticksWaited;
     SendInputs();
+    // A peer that keeps talking but whose inputs never come is as lost as a silent one.
+    const uint64_t now = link_.Now();
+    if (lastProgress_ == 0) lastProgress_ = now;
+    if (now - lastProgress_ > kStalledMs) end_.StopWith("Lost the connection to the other player.", true);
     return false;
   }
   if (u % 60 == 0 && u != lastWaitedFrame_ && waitFrames_ == 0) {
@@ -203,25 +217,41 @@ void MatchRollback::SendInputs() {
 
 void MatchRollback::TakeInputs(const uint8_t* data, size_t size, uint64_t now) {
   InputsFields& f = received_;
-  if (!ReadInputs(data, size, f)) return;
+  if (!ReadInputs(data, size, f)) return link_.Refused();
+  uint64_t first = 0, acknowledged = 0;
+  if (!Widen(f.first, peerInputCount_, first) || !Widen(f.peerInputCount, ownInputCount_, acknowledged))
+    return link_.Refused();
+  const uint64_t last = first + f.inputs.size();
+  // The peer's own count never shrinks: a datagram that ends below what was taken is an old one
+  // come late, or one played again, and carries nothing but stale times and counts.
+  if (last < peerInputCount_) return;
+  uint64_t frame = 0, hashFrame = 0;
+  const bool frameFits = Widen(f.frame, peerFrame_, frame);
+  const bool hashFits = f.hashFrame == 0 || Widen(f.hashFrame, lastHashFrame_, hashFrame);
+  // What an honest peer cannot send: a count of this side's inputs past those sent, a first
+  // input past the ring, a frame past its own inputs, a hash of a frame no multiple of 60 or past
+  // what it could settle, or an advantage past the clamp its writer applies.
+  if (acknowledged > ownInputCount_ || first > confirmed_ + kRing || !frameFits || frame > last || !hashFits ||
+      hashFrame % 60 != 0 || hashFrame > ownInputCount_ || hashFrame > last || f.advantage < -10000 ||
+      f.advantage > 10000)
+    return link_.Refused();
   link_.Heard(now);
-  peerFrame_ = std::max<uint64_t>(peerFrame_, f.frame);
-  peerAck_ = std::max<uint64_t>(peerAck_, f.peerInputCount);
+  peerFrame_ = std::max(peerFrame_, frame);
+  // The newest word, not the largest ever heard: an acknowledgement that went wrong on the way
+  // would otherwise stop the re-sending of what the peer lacks for the rest of the match.
+  peerAck_ = acknowledged;
   peerAdvantage_ = f.advantage / 100.0;
   // Inputs that start past the count would leave the frames between counted as received with
   // whatever the ring held: they wait for a datagram that carries the gap.
-  const uint64_t first = f.first;
-  const uint64_t last = first + f.inputs.size();
   if (first <= peerInputCount_) {
     for (uint64_t i = peerInputCount_; i < last && i < confirmed_ + kRing; ++i) {
       peerInputs_[i % kRing] = f.inputs[size_t(i - first)];
       peerInputCount_ = i + 1;
+      lastProgress_ = now;
     }
   }
-  // An honest peer hashes only frames it settled, which needs this side's inputs; anything past
-  // them, or older than the comparison keeps, would only fill the map.
-  if (f.hashFrame != 0 && f.hashFrame <= ownInputCount_ && uint64_t(f.hashFrame) + 1200 >= confirmed_)
-    peerHashes_[f.hashFrame] = f.hash;
+  // Anything older than the comparison keeps would only fill the map.
+  if (hashFrame != 0 && hashFrame + kHashKeptFrames >= confirmed_) peerHashes_[hashFrame] = f.hash;
   peerSendTime_ = f.sendTime;
   peerSendArrival_ = now;
   peerSendArrived_ = true;

@@ -19,6 +19,7 @@ class MatchRollback {
   static constexpr size_t kRing = 128;       // inputs kept per player, by frame mod 128
   static constexpr size_t kSaved = 16;       // rollback records, by frame mod 16
   static constexpr uint64_t kMostAhead = 8;  // frames a side may run past the other's inputs
+  static constexpr uint64_t kStalledMs = 5000;  // waiting this long for inputs that never come ends the match
 
   // What the statistics line reports.
   struct Figures {
@@ -51,7 +52,8 @@ class MatchRollback {
   bool Holding() const { return held_; }
   void SendHeld();
   void SendInputs();
-  // The other side's Inputs datagram (magic and sender already checked).
+  // The other side's Inputs datagram (magic and sender already checked). One whose counts cannot
+  // be is dropped and counted by the link; an old one come late is dropped.
   void TakeInputs(const uint8_t* data, size_t size, uint64_t now);
   // Own hashes against the peer's: a difference stops the match and tells the peer.
   void Compare();
@@ -95,6 +97,7 @@ class MatchRollback {
   uint64_t peerInputCount_ = 0;
   uint64_t peerAck_ = 0;
   uint64_t peerFrame_ = 0;
+  uint64_t lastProgress_ = 0;  // when the peer's input count last grew
   bool held_ = false;
   SavedFrame saved_[kSaved];
   uint64_t confirmed_ = 0;

@@ -114,6 +114,8 @@ void Netplay::MatchOn(NetGame& game, uint64_t now) {
 }
 
 void Netplay::Leave() {
+  // A side that ends before it has a peer has no one to tell.
+  if (link_.Peer().length == 0) return;
   // A Stop this side sent is said once and may still be held by the simulated network, or be lost:
   // the other side must hear it before the Leave, or it would take a desync for a player leaving.
   link_.Network().Flush();

@@ -21,6 +21,9 @@ class Online {
   bool Start();
   // While waiting, one pass of the match's wait.
   void Wait();
+  // Ends the match object now, as the program's end must (its exit skips destructors): what the
+  // simulated network holds goes out and the router forward is taken away.
+  void End() { match.reset(); }
   std::vector<std::string> WaitingText() const;
   std::vector<nemrecomp::HudLine> Readout() const;
   // The game the match plays: `game` over the port, or the stand-in a test put in its place.

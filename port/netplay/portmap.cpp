@@ -299,6 +299,7 @@ Mapping Forward(uint16_t port, int limitMs, const Options& options, const NetClo
       result.method = "NAT-PMP";
       result.made = true;
       result.router = DottedQuad(natPmpRouter);
+      result.routerPort = natPmpPort;
       result.internalClient = DottedQuad(local);
       result.internalPort = port;
       result.externalPort = externalPort;
@@ -384,12 +385,12 @@ void Remove(const Mapping& mapping, int limitMs, const NetClock& clock) {
     return;
   }
   const uint32_t router = ParseDottedQuad(mapping.router);
-  if (router == 0) return;
+  if (router == 0 || mapping.routerPort <= 0 || mapping.routerPort > 65535) return;
   Socket socket;
   if (!socket.IsOpen()) return;
   uint8_t removal[12];
   MappingRequest(removal, uint16_t(mapping.internalPort), 0, 0);
-  SendTo(socket, router, 5351, removal, sizeof removal);
+  SendTo(socket, router, uint16_t(mapping.routerPort), removal, sizeof removal);
   const int wait = std::max(0, std::min(limitMs, 250));
   fd_set readable;
   FD_ZERO(&readable);

@@ -17,6 +17,7 @@ struct Mapping {
   bool made = false;     // the router accepted a forward, which must be removed at the end
   std::string method;    // "NAT-PMP" or "UPnP"
   std::string router;    // the NAT-PMP answerer, or the host of the UPnP description URL
+  int32_t routerPort = 5351;  // NAT-PMP: the port the forward was asked at, where it is taken away
   std::string external;  // outside address and port; empty when the router did not say its address
   std::string note;      // what went wrong, notes joined by "; "
   std::string internalClient;

@@ -155,10 +155,16 @@ RelayClient::Taken RelayClient::Take(const uint8_t* bytes, size_t count, const u
   const auto match = std::find_if(pending_.begin(), pending_.end(),
                                   [&](const Pending& p) { return p.transaction == message.transaction; });
   if (match == pending_.end()) return kNotForClient;
+  const int code = ErrorCode(message);
+  // Once a key is known only the server that shares it can answer: an answer without its integrity
+  // is dropped and the request stays pending. The challenges are the exception, as a server cannot
+  // sign with a key it does not accept; they only ever lead to a new signed request or a failure.
+  const bool challenge = code == 401 || code == 438;
+  if (!stun::FingerprintHolds(bytes, message) || (!key_.empty() && !challenge && !stun::IntegrityHolds(bytes, message, key_)))
+    return kHandled;
   const Pending request = std::move(*match);
   pending_.erase(match);
 
-  const int code = ErrorCode(message);
   if (code == 401 || code == 438) {
     const std::string realm = Text(message, stun::kRealm);
     const std::string nonce = Text(message, stun::kNonce);

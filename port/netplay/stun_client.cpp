@@ -67,23 +67,23 @@ std::vector<uint8_t> BindingRequest(const stun::TransactionId& id) {
 }
 
 bool IsBindingAnswer(const uint8_t* data, size_t length, const stun::TransactionId& id) {
-  return length >= stun::kHeaderSize && data[0] == 0x01 && data[1] == 0x01 &&
-         std::memcmp(data + 8, id.data(), id.size()) == 0;
+  stun::Message message;
+  // Parse holds the magic cookie and a length field that stays within the datagram.
+  return stun::Parse(data, length, message) && message.type == 0x0101 && message.transaction == id &&
+         stun::FingerprintHolds(data, message);
 }
 
 bool MappedAddressText(const uint8_t* data, size_t length, std::string& text) {
-  size_t at = stun::kHeaderSize;
-  while (at + 4 <= length) {
-    const uint16_t type = Big16(data + at);
-    const uint16_t size = Big16(data + at + 2);
-    const uint8_t* value = data + at + 4;
-    if (type == stun::kXorMappedAddress && size >= 8 && at + 4 + 8 <= length && value[1] == 1) {
-      const uint16_t port = Big16(value + 2) ^ kXorPortMask;
-      const uint32_t address = Big32(value + 4) ^ stun::kMagicCookie;
-      text = AddressText(address, port);
-      return true;
-    }
-    at += 4 + ((size_t(size) + 3) & ~size_t(3));
+  stun::Message message;
+  if (!stun::Parse(data, length, message)) return false;
+  for (const stun::Attribute& a : message.attributes) {
+    if (a.type != stun::kXorMappedAddress || a.length < 8 || a.value[1] != 1) continue;
+    const uint16_t port = Big16(a.value + 2) ^ kXorPortMask;
+    const uint32_t address = Big32(a.value + 4) ^ stun::kMagicCookie;
+    // No server sees anyone at address 0 or port 0: such a mapping is a broken or forged answer.
+    if (address == 0 || port == 0) return false;
+    text = AddressText(address, port);
+    return true;
   }
   return false;
 }

@@ -28,11 +28,12 @@ std::vector<NetAddress> ResolveStunServers();
 // The 20-byte Binding request with the transaction id.
 std::vector<uint8_t> BindingRequest(const stun::TransactionId& id);
 
-// Whether the datagram is a Binding success answer carrying the id (magic cookie and length field
-// are not looked at).
+// Whether the datagram is a whole Binding success answer carrying the id: the magic cookie, a length
+// field within the datagram, attributes within it, and a FINGERPRINT that holds when there is one.
 bool IsBindingAnswer(const uint8_t* data, size_t length, const stun::TransactionId& id);
 
-// The first XOR-MAPPED-ADDRESS of a Binding answer that is whole and IPv4, as "a.b.c.d:port".
+// The first XOR-MAPPED-ADDRESS of a Binding answer that is whole and IPv4, as "a.b.c.d:port";
+// false when the message is not whole or that mapping says address 0 or port 0.
 bool MappedAddressText(const uint8_t* data, size_t length, std::string& text);
 
 class StunClient {

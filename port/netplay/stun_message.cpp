@@ -116,6 +116,46 @@ std::array<uint8_t, 8> XorAddressValue(uint32_t address, uint16_t port) {
           uint8_t(xaddress)};
 }
 
+namespace {
+
+// Where an attribute of the parsed bytes begins (its type field).
+size_t OffsetOf(const uint8_t* data, const Attribute& attribute) { return size_t(attribute.value - data) - 4; }
+
+}  // namespace
+
+bool FingerprintHolds(const uint8_t* data, const Message& message) {
+  for (size_t i = 0; i < message.attributes.size(); ++i) {
+    const Attribute& a = message.attributes[i];
+    if (a.type != kFingerprint) continue;
+    if (i + 1 != message.attributes.size() || a.length != 4) return false;
+    const uint32_t carried = uint32_t(a.value[0]) << 24 | uint32_t(a.value[1]) << 16 | uint32_t(a.value[2]) << 8 |
+                             uint32_t(a.value[3]);
+    // The header's length as sent already counts the fingerprint, which is last.
+    return (Crc32(data, OffsetOf(data, a)) ^ kFingerprintXor) == carried;
+  }
+  return true;
+}
+
+bool IntegrityHolds(const uint8_t* data, const Message& message, const std::vector<uint8_t>& key) {
+  if (key.empty()) return false;
+  for (size_t i = 0; i < message.attributes.size(); ++i) {
+    const Attribute& a = message.attributes[i];
+    if (a.type != kMessageIntegrity) continue;
+    if (a.length != 20) return false;
+    for (size_t j = i + 1; j < message.attributes.size(); ++j)
+      if (message.attributes[j].type != kFingerprint) return false;
+    // The digest covers the bytes before the attribute, under a header whose length ends with it.
+    const size_t at = OffsetOf(data, a);
+    std::vector<uint8_t> signedPart(data, data + at);
+    SetLength(signedPart, at + 24 - kHeaderSize);
+    const auto digest = HmacSha1(key.data(), key.size(), signedPart.data(), signedPart.size());
+    uint8_t difference = 0;
+    for (size_t k = 0; k < digest.size(); ++k) difference |= uint8_t(digest[k] ^ a.value[k]);
+    return difference == 0;
+  }
+  return false;
+}
+
 const Attribute* FindAttribute(const Message& message, uint16_t type) {
   for (const Attribute& attribute : message.attributes) {
     if (attribute.type == type) return &attribute;

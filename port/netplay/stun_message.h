@@ -81,6 +81,12 @@ std::array<uint8_t, 8> XorAddressValue(uint32_t address, uint16_t port);
 // none, or the first one is too short or not IPv4.
 bool FindXorAddress(const Message& message, uint16_t type, uint32_t& address, uint16_t& port);
 
+// Checks of a message parsed from `data` (the same bytes): FINGERPRINT, when there is one, is the
+// last attribute and its CRC matches; MESSAGE-INTEGRITY is there, under the key, and nothing but
+// FINGERPRINT follows it.
+bool FingerprintHolds(const uint8_t* data, const Message& message);
+bool IntegrityHolds(const uint8_t* data, const Message& message, const std::vector<uint8_t>& key);
+
 // The first attribute of the type, or null.
 const Attribute* FindAttribute(const Message& message, uint16_t type);
 

@@ -82,7 +82,20 @@ class FakeTurnServer {
   void Send(const port::NetAddress& to, const std::vector<uint8_t>& bytes) {
     socket_.Send(to, bytes.data(), bytes.size());
   }
-  void Answer(const TurnRequest& request, const std::vector<uint8_t>& bytes) { Send(request.from, bytes); }
+  // As a real server does, an answer to a signed request is signed under the key given here
+  // (unless it is a 401 or 438 challenge, which a server cannot sign with a key it refuses).
+  void Answer(const TurnRequest& request, const std::vector<uint8_t>& bytes) {
+    port::stun::Message asked, answer;
+    const bool signedRequest = request.Parse(asked) && port::stun::FindAttribute(asked, port::stun::kMessageIntegrity);
+    bool challenge = false;
+    if (port::stun::Parse(bytes.data(), bytes.size(), answer)) {
+      const port::stun::Attribute* error = port::stun::FindAttribute(answer, port::stun::kErrorCode);
+      const int code = error && error->length >= 4 ? (error->value[2] & 7) * 100 + error->value[3] : 0;
+      challenge = code == 401 || code == 438;
+    }
+    Send(request.from, signedRequest && !key_.empty() && !challenge ? port::stun::Finish(bytes, key_) : bytes);
+  }
+  void SignWith(const std::vector<uint8_t>& key) { key_ = key; }
 
   // An answer of the class (0x0100 success, 0x0110 error) to the request's method.
   static std::vector<uint8_t> Reply(const TurnRequest& request, uint16_t kind) {
@@ -126,6 +139,7 @@ class FakeTurnServer {
  private:
   port::UdpSocket socket_;
   bool open_ = false;
+  std::vector<uint8_t> key_;
 };
 
 }  // namespace testsupport

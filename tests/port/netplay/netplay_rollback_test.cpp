@@ -148,10 +148,12 @@ TEST(NetplayDatagrams, SendInputsCarriesWhatThePeerLacks) {
   EXPECT_EQ(U32At(d, 32 + 24), uint32_t(s.clock.Milliseconds() - 7)) << "the peer's send time echoed";
   EXPECT_EQ(U32At(d, 36 + 24), 7u) << "held for 7 ms";
 
-  // An acknowledgement past what was sent carries nothing rather than a wrapped count.
+  // An acknowledgement past what was sent cannot be: it is dropped, and what the peer lacks still
+  // goes out.
   s.Acknowledge(1000);
   s.match.SendInputs();
-  EXPECT_EQ(s.LastSent()[17], 0);
+  EXPECT_EQ(s.LastSent()[17], 12);
+  EXPECT_EQ(s.match.Link().RefusedCount(), 1u);
 }
 
 struct EdgeCase {

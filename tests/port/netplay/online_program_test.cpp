@@ -5,6 +5,7 @@
 // games must notice as a desync.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -236,6 +237,47 @@ TEST_F(OnlineProgram, ChangedInputsStopBothGames) {
   const std::string text = "online: The two games came apart (a desync at frame 360): the match is stopped.\n";
   EXPECT_NE(hostErr.find(text), std::string::npos) << hostErr;
   EXPECT_NE(joinerErr.find(text), std::string::npos) << joinerErr;
+}
+
+// SIGTERM or SIGINT to a headless side is that player's leave: the other side hears the Leave and
+// ends without a fault, and the side that was told to go still writes its hash log whole.
+TEST_F(OnlineProgram, ASignalIsTheLeaveOfThatPlayer) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    std::filesystem::remove(dir + "/host-hashes.txt");
+    std::filesystem::remove(dir + "/joiner-hashes.txt");
+    const uint16_t port = testsupport::FreeUdpPort();
+    std::vector<std::string> host = Side("host", "100000");
+    for (const std::string& a : {std::string("--host"), std::to_string(port), std::string("--net-service"),
+                                 std::string("off")})
+      host.push_back(a);
+    std::vector<std::string> joiner = Side("joiner", "100000");
+    joiner.push_back("--join");
+    joiner.push_back("127.0.0.1:" + std::to_string(port));
+    const pid_t h = SpawnProgram(host, dir + "/host-err.txt");
+    const pid_t j = SpawnProgram(joiner, dir + "/joiner-err.txt");
+    ASSERT_GT(h, 0);
+    ASSERT_GT(j, 0);
+    // Well into the match: its hash log holds more than one buffer's worth of lines.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Lines(Slurp(dir + "/host-hashes.txt")).size() < 600 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(h, signal);
+    const int joinerStatus = WaitProgram(j);
+    const int hostStatus = WaitProgram(h);
+    hostErr = Slurp(dir + "/host-err.txt");
+    joinerErr = Slurp(dir + "/joiner-err.txt");
+    EXPECT_EQ(hostStatus, 0) << hostErr;
+    EXPECT_EQ(joinerStatus, 0) << joinerErr;
+    EXPECT_NE(joinerErr.find("online: The other player left.\n"), std::string::npos) << joinerErr;
+    EXPECT_NE(hostErr.find("online: left the match on a signal\n"), std::string::npos) << hostErr;
+    const std::string log = Slurp(dir + "/host-hashes.txt");
+    const std::vector<std::string> lines = Lines(log);
+    ASSERT_GT(lines.size(), 600u);
+    EXPECT_EQ(log.back(), '\n') << "the last line is whole";
+    for (size_t i = 0; i < lines.size(); ++i)
+      ASSERT_EQ(lines[i].substr(0, lines[i].find(' ')), std::to_string(i + 1)) << "line " << i + 1;
+  }
 }
 
 }  // namespace

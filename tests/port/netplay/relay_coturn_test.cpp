@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "port/netplay/relay_client.h"
 #include "port/netplay/relay_socket.h"
+#include "port/netplay/stun_digests.h"
 #include "port/netplay/stun_message.h"
 #include "tests/support/coturn_server.h"
 #include "tests/support/manual_net_clock.h"
@@ -133,6 +136,87 @@ TEST(RelayCoturn, FirstAllocateGets401AndTheSignedOneARelayedLoopbackAddress) {
   ASSERT_EQ(client.CurrentState(), RelayClient::kAllocated) << client.Reason();
   EXPECT_EQ(client.RelayedAddress(), 0x7F000001u);
   EXPECT_NE(client.RelayedPort(), 0);
+}
+
+// The signed Allocate's answer changed on its way, as a tampering step between client and server
+// would change it: only the answer as the server signed it is taken, and a changed one leaves the
+// request waiting for the true answer.
+TEST(RelayCoturn, AnAnswerWithoutTheServersIntegrityIsDropped) {
+  // The bytes before the attribute at `at` with a new length and a fingerprint made again over them.
+  const auto cutAndFingerprint = [](std::vector<uint8_t> bytes, size_t at) {
+    bytes.resize(at);
+    const size_t length = bytes.size() - 20 + 8;
+    bytes[2] = uint8_t(length >> 8);
+    bytes[3] = uint8_t(length);
+    const uint32_t crc = port::stun::Crc32(bytes.data(), bytes.size()) ^ 0x5354554Eu;
+    for (const uint8_t b : {0x80, 0x28, 0x00, 0x04}) bytes.push_back(b);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(crc >> shift));
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::vector<uint8_t>(const std::vector<uint8_t>&, size_t integrityAt)> change;
+  };
+  const Case cases[] = {
+      {"its integrity zeroed and the fingerprint made again",
+       [&](const std::vector<uint8_t>& b, size_t at) {
+         std::vector<uint8_t> zeroed = b;
+         std::fill(zeroed.begin() + long(at) + 4, zeroed.begin() + long(at) + 24, 0);
+         return cutAndFingerprint(zeroed, at + 24);
+       }},
+      {"its integrity left out", [&](const std::vector<uint8_t>& b, size_t at) { return cutAndFingerprint(b, at); }},
+      {"its fingerprint broken",
+       [](const std::vector<uint8_t>& b, size_t) {
+         std::vector<uint8_t> broken = b;
+         broken.back() ^= 0xFF;
+         return broken;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::CoturnServer server;
+    ASSERT_TRUE(server.Ready()) << server.Error();
+    UdpSocket socket;
+    socket.RefuseDualStack();
+    std::string error;
+    ASSERT_TRUE(socket.Open(0, error)) << error;
+    testsupport::ManualNetClock clock;
+    RelayClient client;
+    client.Restart(clock.Milliseconds(), clock.Nanoseconds(), server.Username(), server.Password());
+    const auto exchange = [&](const std::vector<uint8_t>& request, std::vector<uint8_t>& answer) {
+      socket.Send(server.Address(), request.data(), request.size());
+      answer.assign(1500, 0);
+      NetAddress from;
+      if (!WaitReadable(socket.Descriptor(), 3000)) return false;
+      const long got = socket.Receive(answer.data(), answer.size(), from);
+      answer.resize(got > 0 ? size_t(got) : 0);
+      return got > 0;
+    };
+    const uint8_t* payload = nullptr;
+    size_t length = 0;
+    uint32_t peer = 0;
+    uint16_t peerPort = 0;
+    std::vector<uint8_t> answer;
+    auto out = client.Poll(clock.Milliseconds());
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_TRUE(exchange(out[0], answer));
+    client.Take(answer.data(), answer.size(), payload, length, peer, peerPort, clock.Milliseconds());
+    out = client.Poll(clock.Milliseconds());
+    ASSERT_EQ(out.size(), 1u) << "the signed Allocate";
+    ASSERT_TRUE(exchange(out[0], answer));
+    stun::Message message;
+    ASSERT_TRUE(stun::Parse(answer.data(), answer.size(), message));
+    ASSERT_EQ(message.type, stun::kAllocateSuccess);
+    const stun::Attribute* integrity = stun::FindAttribute(message, stun::kMessageIntegrity);
+    ASSERT_NE(integrity, nullptr) << "the server signs its answer";
+    const size_t integrityAt = size_t(integrity->value - answer.data()) - 4;
+    const std::vector<uint8_t> changed = c.change(answer, integrityAt);
+    client.Take(changed.data(), changed.size(), payload, length, peer, peerPort, clock.Milliseconds());
+    EXPECT_EQ(client.CurrentState(), RelayClient::kAllocating);
+    EXPECT_EQ(client.PendingRequests().size(), 1u) << "the Allocate still waits";
+    client.Take(answer.data(), answer.size(), payload, length, peer, peerPort, clock.Milliseconds());
+    EXPECT_EQ(client.CurrentState(), RelayClient::kAllocated) << client.Reason();
+  }
 }
 
 // The game socket dual-stack and forced IPv4-only: on the IPv4-only kind the server's answers arrive

@@ -73,6 +73,7 @@ struct Rig {
     for (size_t i = 0; i < count; ++i) {
       servers.push_back(std::make_unique<FakeTurnServer>());
       ASSERT_TRUE(servers.back()->IsOpen());
+      servers.back()->SignWith(stun::LongTermKey(kUsername, kRealm, kPassword));
       addresses.push_back(servers.back()->Address());
     }
     std::string error;

@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,75 @@ TEST(StunAnswer, SkipsUnusableAttributesAndCutOffValues) {
   // The same answer cut inside the last value has no usable mapping.
   bytes.resize(bytes.size() - 1);
   EXPECT_FALSE(port::MappedAddressText(bytes.data(), bytes.size(), text));
+}
+
+// What a Binding answer must be before its mapping is taken: a cookie, a length within the datagram,
+// a fingerprint that holds when there is one, and a mapping that names an address and a port.
+TEST(StunAnswer, OnlyWholeAnswersWithARealMappingAreTaken) {
+  struct Case {
+    const char* name;
+    std::function<std::vector<uint8_t>(const stun::TransactionId&)> bytes;
+    bool taken;
+  };
+  const auto fingerprinted = [](const stun::TransactionId& id, uint32_t address, uint16_t port) {
+    std::vector<uint8_t> message = stun::NewMessage(0x0101, id);
+    const auto value = stun::XorAddressValue(address, port);
+    stun::AddAttribute(message, stun::kXorMappedAddress, value.data(), value.size());
+    return stun::Finish(message, {});
+  };
+  const Case cases[] = {
+      {"a plain answer", [](const stun::TransactionId& id) { return Answer(id, Mapped(0xC0000201, 58657)); }, true},
+      {"an answer with a fingerprint that holds",
+       [&](const stun::TransactionId& id) { return fingerprinted(id, 0xC0000201, 58657); }, true},
+      {"a fingerprint that does not hold",
+       [&](const stun::TransactionId& id) {
+         auto b = fingerprinted(id, 0xC0000201, 58657);
+         b.back() ^= 1;
+         return b;
+       },
+       false},
+      {"a fingerprint that is not last",
+       [&](const stun::TransactionId& id) {
+         auto b = fingerprinted(id, 0xC0000201, 58657);
+         const auto more = Mapped(0xC0000202, 1000);
+         b.insert(b.end(), more.begin(), more.end());
+         b[3] = uint8_t(b.size() - 20);
+         return b;
+       },
+       false},
+      {"a wrong magic cookie",
+       [](const stun::TransactionId& id) {
+         auto b = Answer(id, Mapped(0xC0000201, 58657));
+         b[7] ^= 0x40;
+         return b;
+       },
+       false},
+      {"a length past the datagram",
+       [](const stun::TransactionId& id) {
+         auto b = Answer(id, Mapped(0xC0000201, 58657));
+         b[3] += 4;
+         return b;
+       },
+       false},
+      {"an attribute past the length",
+       [](const stun::TransactionId& id) {
+         auto b = Answer(id, Mapped(0xC0000201, 58657));
+         b[23] = 12;
+         return b;
+       },
+       false},
+      {"a mapping of 0.0.0.0:0", [](const stun::TransactionId& id) { return Answer(id, Mapped(0, 0)); }, false},
+      {"a mapping of address 0", [](const stun::TransactionId& id) { return Answer(id, Mapped(0, 4000)); }, false},
+      {"a mapping of port 0", [](const stun::TransactionId& id) { return Answer(id, Mapped(0xC0000201, 0)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture fixture({kFirst, kSecond});
+    fixture.client.AskStun(1000, fixture.socket);
+    const std::vector<uint8_t> bytes = c.bytes(fixture.client.Transaction());
+    fixture.client.TakeStun(bytes.data(), bytes.size(), kFirst, 1100);
+    EXPECT_EQ(fixture.client.SeenAs(), c.taken ? "192.0.2.1:58657" : "");
+  }
 }
 
 TEST(StunBatch, RequestIsTwentyBytesWithTheBatchIdToEveryServer) {
