@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "launcher/app/environment.h"
+#include "shared/service/environment.h"
 #include "shared/i18n/i18n.h"
 #include "shared/sdl/compat.h"
 
