@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "launcher/app/data_folder.h"
-#include "launcher/app/environment.h"
+#include "shared/service/environment.h"
 #include "launcher/app/host_services.h"
 
 namespace launcher {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "launcher/app/environment.h"
+#include "shared/service/environment.h"
 #include "shared/service/child_program.h"
 #include "shared/sdl/compat.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 #include "shared/service/child_program.h"
+#include "shared/service/environment.h"
 #include "shared/system/own_program.h"
 
 #ifndef KESTRUNE_AGENT_ID
@@ -16,12 +16,6 @@ namespace launcher {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::mutex tool_lock;
-std::string& tool() {
-  static std::string program = "/usr/bin/osascript";
-  return program;
-}
 
 std::string escaped(const std::string& text) {
   std::string out;
@@ -49,8 +43,62 @@ std::string agent_label() { return std::string(KESTRUNE_AGENT_ID) + ".launcher";
 
 fs::path agent_file() {
   const char* home = std::getenv("HOME");
+#if defined(__APPLE__)
   if (!home || !fs::path(home).is_absolute()) return {};
   return fs::path(home) / "Library" / "LaunchAgents" / (agent_label() + ".plist");
+#else
+  // A relative XDG_CONFIG_HOME is to be ignored, as the base-directory rules say.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  fs::path folder;
+  if (config && fs::path(config).is_absolute()) folder = config;
+  else if (home && fs::path(home).is_absolute()) folder = fs::path(home) / ".config";
+  else return {};
+  return folder / "autostart" / (agent_label() + ".desktop");
+#endif
+}
+
+fs::path launcher_program() {
+  const char* appimage = std::getenv("APPIMAGE");
+  if (appimage && fs::path(appimage).is_absolute()) return appimage;
+  return recomp::OwnProgramFile();
+}
+
+std::string exec_argument(const std::string& argument) {
+  // Characters that make the desktop-entry rules ask for quotes around an argument.
+  static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
+  bool quote = argument.empty();
+  std::string quoted;
+  for (char c : argument) {
+    if (reserved.find(c) != std::string::npos) quote = true;
+    if (c == '%') quoted += "%%";  // a lone % would start a field code
+    else if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += std::string("\\") + c;
+    else quoted += c;
+  }
+  if (quote) quoted = "\"" + quoted + "\"";
+  // Then the escapes every string value of the file takes.
+  std::string value;
+  for (char c : quoted) {
+    if (c == '\\') value += "\\\\";
+    else if (c == '\n') value += "\\n";
+    else if (c == '\t') value += "\\t";
+    else if (c == '\r') value += "\\r";
+    else value += c;
+  }
+  return value;
+}
+
+std::string autostart_entry_text(const std::vector<std::string>& arguments) {
+  std::string exec;
+  for (const std::string& argument : arguments) {
+    if (!exec.empty()) exec += ' ';
+    exec += exec_argument(argument);
+  }
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Kestrune\n"
+         "Exec=" + exec + "\n"
+         "Terminal=false\n"
+         "X-GNOME-Autostart-enabled=true\n";
 }
 
 std::vector<std::string> agent_arguments(const fs::path& executable) {
@@ -64,6 +112,14 @@ std::vector<std::string> agent_arguments(const fs::path& executable) {
 }
 
 std::string agent_text(const fs::path& executable) {
+#if defined(__APPLE__)
+  return launch_agent_text(executable);
+#else
+  return autostart_entry_text(agent_arguments(executable));
+#endif
+}
+
+std::string launch_agent_text(const fs::path& executable) {
   std::string text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -112,7 +168,7 @@ bool set_starts_with_computer(bool on, std::string& error) {
   }
   fs::create_directories(file.parent_path(), ec);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << agent_text(recomp::OwnProgramFile());
+  out << agent_text(launcher_program());
   out.flush();
   if (!out) {
     error = "Could not write " + file.string() + ".";
@@ -123,7 +179,7 @@ bool set_starts_with_computer(bool on, std::string& error) {
 
 void refresh_starts_with_computer() {
   if (!starts_with_computer()) return;
-  if (read_whole(agent_file()) == agent_text(recomp::OwnProgramFile())) return;
+  if (read_whole(agent_file()) == agent_text(launcher_program())) return;
   std::string dropped;
   set_starts_with_computer(true, dropped);
 }
@@ -145,23 +201,27 @@ Power take_power_request(const fs::path& data_home) {
   return Power::none;
 }
 
-void set_power_tool(const std::string& program) {
-  std::lock_guard<std::mutex> hold(tool_lock);
-  tool() = program;
+std::vector<std::string> power_command(Power request) {
+  if (request == Power::restart) return {"systemctl", "reboot"};
+  if (request == Power::shut_down) return {"systemctl", "poweroff"};
+  return {};
+}
+
+std::vector<std::string> scripted_power_command(Power request) {
+  if (request == Power::none) return {};
+  const std::string event = request == Power::restart ? "aevtrrst" : "aevtrsdn";
+  return {"/usr/bin/osascript", "-e", "tell application \"loginwindow\" to \xC2\xAB" "event " + event + "\xC2\xBB"};
 }
 
 bool power(Power request, std::string& error) {
   if (request == Power::none) return true;
-  const bool restart = request == Power::restart;
-  const std::string script = restart ? "tell application \"loginwindow\" to \xC2\xAB" "event aevtrrst\xC2\xBB"
-                                     : "tell application \"loginwindow\" to \xC2\xAB" "event aevtrsdn\xC2\xBB";
-  std::string program;
-  {
-    std::lock_guard<std::mutex> hold(tool_lock);
-    program = tool();
-  }
-  if (run_program(program, {"-e", script}, nullptr) != 0) {
-    error = restart ? "The computer would not restart." : "The computer would not shut down.";
+#if defined(__APPLE__)
+  const std::vector<std::string> command = scripted_power_command(request);
+#else
+  const std::vector<std::string> command = power_command(request);
+#endif
+  if (run_program(command[0], {command.begin() + 1, command.end()}, nullptr) != 0) {
+    error = request == Power::restart ? "The computer would not restart." : "The computer would not shut down.";
     return false;
   }
   return true;

@@ -1,6 +1,6 @@
 #include "launcher/app/language.h"
 
-#include "launcher/app/environment.h"
+#include "shared/service/environment.h"
 #include "shared/i18n/i18n.h"
 #include "shared/i18n/language_choice.h"
 

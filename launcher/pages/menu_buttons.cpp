@@ -6,7 +6,7 @@
 
 #include "launcher/app/game_settings.h"
 #include "launcher/app/data_folder.h"
-#include "launcher/app/environment.h"
+#include "shared/service/environment.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/dropdown.h"
 #include "launcher/ui/widgets.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "shared/service/child_program.h"
+#include "shared/service/environment.h"
 #include "shared/service/http_client.h"
 #include "launcher/update/client_address.h"
 #include "launcher/update/json.h"
@@ -17,7 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool LocalReleases() { return std::getenv("RECOMP_UPDATE_RELEASES") != nullptr; }
+// The check runs on a worker: the variable is read through the environment's lock.
+bool LocalReleases() { return variable("RECOMP_UPDATE_RELEASES").has_value(); }
 
 // The client may speak only HTTPS (and read local files while a local releases list is in use),
 // also after a redirect; the address follows "--globoff --url" so that neither a pattern nor an
@@ -139,8 +141,8 @@ void Updater::check_work() {
 void Updater::do_check() {
   const std::string asset = "update-" + platform() + ".txt";
   std::string releases_address;
-  if (const char* local = std::getenv("RECOMP_UPDATE_RELEASES"); local && *local)
-    releases_address = local;
+  if (const auto local = variable("RECOMP_UPDATE_RELEASES"); local && !local->empty())
+    releases_address = *local;
   else
     releases_address = releases_base + "/repos/" + repository + "/releases?per_page=30";
 

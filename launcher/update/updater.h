@@ -73,8 +73,12 @@ class Updater {
   // the record keeps what the lines before the first bad one set.
   static bool parse_manifest(std::string_view text, Manifest& manifest);
 
-  // The platform word of update assets and of the messages feed.
+  // The platform word of update assets and of the messages feed: the system this build runs on.
+#if defined(__APPLE__)
   static std::string platform() { return "macos"; }
+#else
+  static std::string platform() { return "linux"; }
+#endif
 
   // Whether an address may reach the HTTP client: the client's rule, with "file://" while
   // RECOMP_UPDATE_RELEASES exists.

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-extern char** environ;
+#include "shared/service/environment.h"
 
 namespace launcher {
 
@@ -74,6 +74,14 @@ int run_program(const std::string& program, const std::vector<std::string>& argu
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The child's own copy, and PATH read from it: the table behind environ may be rewritten by
+  // another thread meanwhile, and posix_spawnp would read PATH from that table.
+  std::vector<std::string> environment = environment_copy();
+  const std::string path = program_on_path(program, environment);
+  std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -81,7 +89,7 @@ int run_program(const std::string& program, const std::vector<std::string>& argu
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   if (input) posix_spawn_file_actions_adddup2(&actions, in_pair[1], 0);
   pid_t pid = -1;
-  const int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(out_pipe[1]);
   if (input) ::close(in_pair[1]);

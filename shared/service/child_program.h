@@ -8,8 +8,8 @@
 namespace launcher {
 
 // Runs `program` (looked up on PATH when it holds no slash) with `arguments` after its own name, in
-// this process's environment, and waits for it. Its standard error goes to /dev/null. Its standard
-// input is this process's, or, when `input` is given, a stream that carries exactly that text and
+// a copy of this process's environment taken under its lock, and waits for it. Its standard error
+// goes to /dev/null. Its standard input is this process's, or, when `input` is given, a stream that carries exactly that text and
 // then ends (so secrets never need to stand on a command line).
 // Returns the exit code (0 to 255), or -1 when the child could not be started or was ended by a
 // signal. Once the child started, `output` (when given) receives everything it wrote, also when it

@@ -7,6 +7,7 @@
 #include "launcher/app/app.h"
 #include "launcher/app/host_services.h"
 #include "tests/launcher/app/play_fixture.h"
+#include "tests/launcher/app/power_stand_in.h"
 
 namespace fs = std::filesystem;
 using launchertest::AppTree;
@@ -23,22 +24,6 @@ void run_to_end(launcher::App& app) {
   launchertest::wait_until_stopped(*app.settings.slots[0]);
   app.stopped_games_step();
 }
-
-// The scripting tool's stand-in: it appends its arguments to a file, so a test sees every call.
-class FakePowerTool {
- public:
-  explicit FakePowerTool(const fs::path& folder) : calls_(folder / "power-calls.txt") {
-    const fs::path tool = folder / "power-tool";
-    write_text(tool, "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + calls_.string() + "'\necho >> '" + calls_.string() + "'\n");
-    ::chmod(tool.c_str(), 0755);
-    launcher::set_power_tool(tool.string());
-  }
-  ~FakePowerTool() { launcher::set_power_tool("/usr/bin/osascript"); }
-  std::string calls() const { return read_text(calls_); }
-
- private:
-  fs::path calls_;
-};
 
 }  // namespace
 
@@ -81,7 +66,7 @@ TEST(after_game, SettingsAndTogglesAreTakenBackAndABadEndKeepsItsLog) {
 TEST(after_game, PowerRequestOnlyFromAnArmedRunOfAnInteractiveLauncher) {
   AppTree tree("after-game-power");
   Variables env(launchertest::quiet_game());
-  FakePowerTool tool(tree.scratch.dir());
+  launchertest::PowerStandIn tool(tree.scratch.dir());
   auto app = tree.make();
   const fs::path request = launcher::power_request_file(tree.home());
   env.set("FAKE_KESTRUNE_WRITE", (request.string() + "=restart").c_str());
@@ -96,7 +81,6 @@ TEST(after_game, PowerRequestOnlyFromAnArmedRunOfAnInteractiveLauncher) {
     EXPECT_FALSE(fs::exists(request)) << c.power_menu << c.interactive;
     EXPECT_EQ(tool.calls().empty(), !c.carried_out) << c.power_menu << c.interactive;
   }
-  EXPECT_EQ(tool.calls(),
-            "-e|tell application \"loginwindow\" to \xC2\xAB" "event aevtrrst\xC2\xBB|\n");
+  EXPECT_EQ(tool.calls(), "reboot|\n");
   EXPECT_TRUE(app->runs.power_message.empty());
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "launcher/app/environment.h"
+#include "shared/service/environment.h"
 #include "tests/launcher/app/fake_game.h"
 
 namespace fs = std::filesystem;

@@ -36,13 +36,13 @@ std::unique_ptr<launcher::Updater> relaunching_updater(const fs::path& scratch) 
                       R"([{"name": "kestrune/kestrune-launcher", "data": "launcher 0.4.0"}])"));
   const std::string archive = update_test::ReadFile(releases / "1.0.0" / "kestrune.zip");
   const std::string base = "file://" + releases.string();
-  update_test::WriteFile(releases / "1.0.0" / "update-macos.txt",
+  update_test::WriteFile(releases / "1.0.0" / "update-linux.txt",
                          update_test::ManifestText("1.0.0", {program}, "kestrune.zip", update_test::Digest(archive),
                                                    archive.size()));
-  update_test::WriteFile(releases / "0.4.0" / "update-macos.txt", update_test::ManifestText("0.4.0", {program}));
+  update_test::WriteFile(releases / "0.4.0" / "update-linux.txt", update_test::ManifestText("0.4.0", {program}));
   update_test::WriteFile(releases / "releases.json",
-                         update_test::ReleasesJson({{"1.0.0", base + "/1.0.0/update-macos.txt"},
-                                                    {"0.4.0", base + "/0.4.0/update-macos.txt"}}));
+                         update_test::ReleasesJson({{"1.0.0", base + "/1.0.0/update-linux.txt"},
+                                                    {"0.4.0", base + "/0.4.0/update-linux.txt"}}));
   const std::string list = base + "/releases.json";
   Variables releases_list(Variables::List{{"RECOMP_UPDATE_RELEASES", list.c_str()}});
   auto updater = std::make_unique<launcher::Updater>(root, "kestrune-launcher", "0.4.0", "owner/kestrune", nullptr);

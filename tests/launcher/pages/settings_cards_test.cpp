@@ -12,6 +12,7 @@
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
 #include "tests/launcher/app/app_fixture.h"
+#include "tests/launcher/app/power_stand_in.h"
 #include "tests/launcher/pages/card_probe.h"
 #include "tests/launcher/ui/widget_input.h"
 #include "tests/support/launcher_harness.h"
@@ -23,19 +24,14 @@ constexpr float kX = 10, kWidth = 600;
 
 class settings_cards : public ::testing::Test {
  protected:
-  settings_cards() : tree("settings-cards", false), harness(800, 700), input(harness) {
+  // A login manager that only leaves a mark, so a press that reached it shows.
+  settings_cards() : tree("settings-cards", false), harness(800, 700), input(harness), tool(tree.scratch.dir()) {
     tree.games({"one"});
     app = tree.make();
     app->runs.interactive = true;
-    // A power tool that only leaves a mark, so a press that reached it shows.
-    tool = tree.scratch / "power-tool";
-    launchertest::write_text(tool, "#!/bin/sh\necho \"$@\" >> \"$0.calls\"\n");
-    fs::permissions(tool, fs::perms::owner_all);
-    launcher::set_power_tool(tool.string());
   }
-  ~settings_cards() override { launcher::set_power_tool("/usr/bin/osascript"); }
 
-  std::string tool_calls() const { return launchertest::read_text(tool.string() + ".calls"); }
+  std::string tool_calls() const { return tool.calls(); }
 
   std::function<void()> startup(const std::function<void()>& after = nullptr) {
     return [this, after] {
@@ -59,7 +55,7 @@ class settings_cards : public ::testing::Test {
   widgettest::Input input;
   std::unique_ptr<launcher::App> app;
   launcher::StartupState state;
-  fs::path tool;
+  launchertest::PowerStandIn tool;
   ImVec2 pointer{-100, -100};
 };
 

@@ -105,7 +105,7 @@ struct Release {
   std::string manifest_address;  // empty: the release has no update asset
   bool draft = false;
   bool prerelease = false;
-  std::string asset_name = "update-macos.txt";
+  std::string asset_name = "update-linux.txt";
 };
 
 inline std::string ReleasesJson(const std::vector<Release>& releases) {

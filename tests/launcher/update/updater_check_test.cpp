@@ -47,7 +47,7 @@ TEST(updater_check, up_to_date) {
   const Installed installed;
   const std::string newer = installed.publish("new.txt", ManifestText("2.0.0", {kLauncher}, "k.zip", std::string(64, 'a'), 10));
   const std::string same = installed.publish("same.txt", ManifestText("0.4.0", {kLauncher}));
-  const std::vector<Release> no_asset = {{"1.0.0", newer, false, false, "update-linux.txt"}, {"v0.4.0", same}};
+  const std::vector<Release> no_asset = {{"1.0.0", newer, false, false, "update-macos.txt"}, {"v0.4.0", same}};
   const std::vector<Release> only_draft = {{"2.0.0", newer, true}, {"0.4.0", same}};
   const std::vector<Release> only_prerelease = {{"2.0.0", newer, false, true}};
   for (const std::string& json : {std::string("[]"), ReleasesJson({}), ReleasesJson(no_asset), ReleasesJson(only_draft),
@@ -64,7 +64,7 @@ TEST(updater_check, available) {
   const ListedFile changed{"kestrune-launcher", "the new launcher", true};
   const ListedFile added{"data/new.txt", "a file the old version lacked"};
   const std::string manifest = installed.publish(
-      "update-macos.txt", ManifestText("1.0.0", {changed, kSame, added}, "kestrune.zip", std::string(64, 'b'), 1000000));
+      "update-linux.txt", ManifestText("1.0.0", {changed, kSame, added}, "kestrune.zip", std::string(64, 'b'), 1000000));
   const std::string prerelease =
       installed.publish("pre.txt", ManifestText("2.0.0-rc.1", {changed}, "k.zip", std::string(64, 'c'), 5));
   const Updater::Status status =
@@ -85,7 +85,7 @@ TEST(updater_check, available) {
 TEST(updater_check, cannot_update) {
   const Installed installed;
   const std::string manifest = installed.publish(
-      "update-macos.txt", ManifestText("1.0.0", {{"other-launcher", "x"}, kSame}, "kestrune.zip", std::string(64, 'b'), 10));
+      "update-linux.txt", ManifestText("1.0.0", {{"other-launcher", "x"}, kSame}, "kestrune.zip", std::string(64, 'b'), 10));
   const Updater::Status status = CheckAgainst(installed, ReleasesJson({{"1.0.0", manifest}}));
   EXPECT_EQ(status.state, State::cannot_update);
   EXPECT_EQ(status.message,
@@ -185,7 +185,7 @@ TEST(updater_check, texts) {
       {35, "the download failed (curl 35)"},
   };
   for (const auto& [code, text] : reasons) EXPECT_EQ(Updater::failure_reason(code), text) << code;
-  EXPECT_EQ(Updater::platform(), "macos");
+  EXPECT_EQ(Updater::platform(), "linux");
 }
 
 // Over HTTPS an error answer reads as a missing file, and a redirect may lead nowhere but HTTPS.
@@ -196,7 +196,7 @@ TEST(updater_check, https_answers) {
                          {0, {{"/away", "file://" + (installed.scratch.path() / "secret.txt").string()}}});
   ASSERT_TRUE(server.running());
   const Variable trust("CURL_CA_BUNDLE", server.certificate().c_str());
-  installed.publish("releases.json", ReleasesJson({{"1.0.0", server.address("/missing/update-macos.txt")}}));
+  installed.publish("releases.json", ReleasesJson({{"1.0.0", server.address("/missing/update-linux.txt")}}));
   const Variable releases("RECOMP_UPDATE_RELEASES", server.address("/releases.json").c_str());
 
   Watcher watcher;

@@ -50,12 +50,12 @@ struct UpdateSetup {
     fs::create_directories(releases);
     if (!MakeZip((releases / "kestrune.zip").string(), zip_spec)) return false;
     const std::string archive = ReadFile(releases / "kestrune.zip");
-    WriteFile(releases / "1.0.0" / "update-macos.txt",
+    WriteFile(releases / "1.0.0" / "update-linux.txt",
               ManifestText("1.0.0", new_files, "kestrune.zip", Digest(archive), archive.size() + size_change));
     fs::rename(releases / "kestrune.zip", releases / "1.0.0" / "kestrune.zip");
-    WriteFile(releases / "0.4.0" / "update-macos.txt", ManifestText("0.4.0", old_files));
-    WriteFile(releases / "releases.json", ReleasesJson({{"1.0.0", base + "/1.0.0/update-macos.txt"},
-                                                        {"0.4.0", base + "/0.4.0/update-macos.txt"}}));
+    WriteFile(releases / "0.4.0" / "update-linux.txt", ManifestText("0.4.0", old_files));
+    WriteFile(releases / "releases.json", ReleasesJson({{"1.0.0", base + "/1.0.0/update-linux.txt"},
+                                                        {"0.4.0", base + "/0.4.0/update-linux.txt"}}));
     return true;
   }
 };
