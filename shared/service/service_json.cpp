@@ -1,5 +1,6 @@
 #include "shared/service/service_json.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -23,8 +24,13 @@ std::string read_text(std::string_view answer, size_t at, size_t limit, size_t* 
 }
 
 // The offset where `pattern` first stands at or after `span.begin`, when that is before its end.
+// Only the object itself is searched (plus the pattern's length less one, for a pattern that starts
+// inside it): searching on to the answer's end would rescan every later object for each absent
+// field, and a long list would take minutes.
 bool find_in(std::string_view answer, ObjectSpan span, const std::string& pattern, size_t* at) {
-  const size_t found = answer.find(pattern, span.begin);
+  if (span.begin >= span.end || span.begin >= answer.size() || pattern.empty()) return false;
+  const size_t reach = std::min(answer.size(), span.end + pattern.size() - 1);
+  const size_t found = answer.substr(0, reach).find(pattern, span.begin);
   if (found == std::string_view::npos || found >= span.end) return false;
   *at = found;
   return true;
