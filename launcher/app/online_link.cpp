@@ -27,8 +27,8 @@ class AppOnlineLink final : public OnlineLauncher {
     // The record stays what it was for the application object's life; only a test swaps it.
     if (library_of_ != app_.library) {
       const Library& l = *app_.library;
-      library_ = OnlineLibrary{l.online_note,  l.lobby_address, l.code_lookup_address,
-                               l.room_address, l.file_word,     l.host_feature_keys};
+      library_ = OnlineLibrary{l.online_note, l.lobby_address,     l.code_lookup_address, l.room_address,
+                               l.file_word,   l.host_feature_keys, l.protocol};
       library_of_ = app_.library;
     }
     return &library_;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "shared/disc/disc_image.h"
+#include "shared/text/clean_text.h"
 
 namespace launcher {
 namespace fs = std::filesystem;
@@ -57,6 +58,15 @@ std::string header_field(const std::array<uint8_t, kHeaderBytes>& header, size_t
   return text;
 }
 
+namespace {
+
+// A header field as a message shows it: the disc is whoever made it, and may hold any bytes there.
+std::string shown_field(const std::array<uint8_t, kHeaderBytes>& header, size_t offset, size_t length) {
+  return recomp::CleanText(header_field(header, offset, length), 3 * length, recomp::Kept::kAllButControls);
+}
+
+}  // namespace
+
 FileCheck judge_header(const std::array<uint8_t, kHeaderBytes>& header) {
   FileCheck check;
   const std::string product = header_field(header, 32, 10);
@@ -67,7 +77,7 @@ FileCheck judge_header(const std::array<uint8_t, kHeaderBytes>& header) {
       check.message = "Kestrune (USA), verified.";
     } else {
       check.state = 1;
-      check.message = "Kestrune, but another release (" + version +
+      check.message = "Kestrune, but another release (" + shown_field(header, 42, 6) +
                       ") than the known one: parts of it will run slower.";
     }
   } else if (product == kJapanProduct) {
@@ -75,7 +85,7 @@ FileCheck judge_header(const std::array<uint8_t, kHeaderBytes>& header) {
         "This is Kestrune (Japan). Choose Kestrune (USA) here, and keep this one in the same folder (or a "
         "folder in it): the game takes what it needs from it.";
   } else {
-    check.message = "This disc is a different game (" + header_field(header, 96, 112) + "), not Kestrune.";
+    check.message = "This disc is a different game (" + shown_field(header, 96, 112) + "), not Kestrune.";
   }
   return check;
 }

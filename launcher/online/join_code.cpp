@@ -7,6 +7,7 @@
 
 #include "launcher/online/online_args.h"
 #include "launcher/online/online_room.h"
+#include "launcher/online/outside_texts.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/text_inputs.h"
 #include "launcher/ui/theme.h"
@@ -55,7 +56,8 @@ std::string code_answer_note(const CodeLookup& answer, bool game_found, bool can
 
 void OnlineRoom::take_code_answer() {
   if (!code_job_.valid() || code_job_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-  const CodeLookup answer = code_job_.get();
+  CodeLookup answer = code_job_.get();
+  clean_for_showing(answer);
   const std::string code = std::move(code_job_code_);
   code_job_code_.clear();
   join_code_game_ = -1;

@@ -29,6 +29,8 @@ using recomp::i18n::TrFormat;
 
 constexpr const char* kSection = "online";
 
+}  // namespace
+
 bool title_before(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -39,11 +41,6 @@ bool title_before(const std::string& a, const std::string& b) {
   }
   return a.size() < b.size();
 }
-
-}  // namespace
-
-// The divider between two rows of a card, as the feature lists draw it (launcher/pages/feature_rows.cpp).
-void row_divider(float width);
 
 std::string match_status(const OpenMatch& match) {
   std::string status;

@@ -8,6 +8,7 @@
 #include "launcher/online/online_args.h"
 #include "launcher/online/online_page.h"
 #include "launcher/online/online_room.h"
+#include "launcher/online/outside_texts.h"
 #include "launcher/pages/card.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
@@ -44,12 +45,19 @@ std::string lobby_note(const OpenMatch& match) {
   return note;
 }
 
+bool OnlineRoom::follows_library_lobby() const {
+  const OnlineLibrary* library = launcher_.library();
+  return library && !library->lobby_address.empty() && library->lobby_address == followed_lobby_;
+}
+
 void OnlineRoom::follow_lobby(const std::string& address) {
   const uint64_t now = launcher_.now_ms();
-  // The library's own lobby can come with the waiting room's answers instead; this build has none.
-  const bool library_lobby = false;
+  // The library's lobby comes with the waiting room's answers while the launcher is in the room.
+  const OnlineLibrary* library = launcher_.library();
+  const bool library_lobby = library && !library->lobby_address.empty() && library->lobby_address == address;
   if (lobby_job_.valid() && lobby_job_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
     std::pair<bool, std::vector<OpenMatch>> answer = lobby_job_.get();
+    clean_for_showing(answer.second);
     lobby_failed_ = !answer.first;
     if (answer.first) lobby_ = std::move(answer.second);
     lobby_time_ = now;
@@ -69,8 +77,8 @@ void OnlineRoom::follow_lobby(const std::string& address) {
     const int period = launcher_.focused() ? seconds : std::max(seconds, kBackgroundSeconds);
     if (now - lobby_time_ <= static_cast<uint64_t>(period) * 1000) return;
   }
-  // The job owns its copy of the address and touches nothing of the launcher; releasing an
-  // unfinished job's future waits for it, so closing waits out a fetch under way.
+  // The job owns its copy of the address and touches nothing of the launcher, so a fetch still
+  // under way when the launcher closes is left to end by itself.
   lobby_job_ = std::async(std::launch::async, [address] {
     std::vector<OpenMatch> matches;
     const bool ok = fetch_lobby(address, matches);

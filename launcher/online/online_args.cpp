@@ -65,7 +65,8 @@ bool OnlineRoom::spectators_on(const Online& record) const {
 }
 
 int OnlineRoom::room_protocol() const {
-  // A library of games speaks its own protocol; this build's one game gives its record's.
+  // A library of games speaks its own protocol, whatever the game whose description it carries.
+  if (const OnlineLibrary* library = launcher_.library()) return library->protocol;
   const Description* description = launcher_.description();
   return description ? description->online.protocol : 0;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@ struct OnlineLibrary {
   std::string room_address;
   std::string file_word;
   std::string host_feature_keys;
+  int32_t protocol = 0;  // of its waiting room and lobby
 };
 
 // One of the library's online features as the online page lists it; index names it to the launcher.
@@ -126,6 +128,9 @@ class OnlineRoom {
   static constexpr size_t kCodeSize = 32;
 
   explicit OnlineRoom(OnlineLauncher& launcher);
+  // Requests still under way are left to end by themselves: closing the launcher never waits for
+  // a service that does not answer.
+  ~OnlineRoom();
   OnlineRoom(const OnlineRoom&) = delete;
   OnlineRoom& operator=(const OnlineRoom&) = delete;
 
@@ -152,6 +157,8 @@ class OnlineRoom {
 
   // The lobby: fetched on a job of its own at the lists' period.
   void follow_lobby(const std::string& address);
+  // The lobby followed is the library's, which the room's answers carry.
+  bool follows_library_lobby() const;
   std::vector<OpenMatch>& lobby() { return lobby_; }
   const std::vector<OpenMatch>& lobby() const { return lobby_; }
   bool lobby_failed() const { return lobby_failed_; }
@@ -179,6 +186,10 @@ class OnlineRoom {
   // The last answer of the room, whose lists the cards draw.
   Room& room() { return room_; }
   const Room& room() const { return room_; }
+  // The room ids of the players whose game list the room card shows in full; kept while they are
+  // away from the room.
+  std::set<std::string>& expanded_game_lists() { return expanded_game_lists_; }
+  const std::set<std::string>& expanded_game_lists() const { return expanded_game_lists_; }
   // When the last answer was taken; 0 checks in at the next step.
   uint64_t room_answered() const { return room_answered_; }
   void set_room_answered(uint64_t ms) { room_answered_ = ms; }
@@ -259,6 +270,7 @@ class OnlineRoom {
   bool room_lobby_ = false;
   std::future<Room> room_job_;
   Room room_;
+  std::set<std::string> expanded_game_lists_;
   std::vector<std::string> handled_invitations_;
   std::vector<std::string> announced_invitations_;
   Challenge challenge_;

@@ -3,16 +3,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "launcher/online/challenges.h"
 #include "launcher/online/online_args.h"
 #include "launcher/online/online_room.h"
+#include "launcher/ui/animation.h"
 #include "launcher/ui/flags.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
+#include "shared/settings/ini.h"
 
 namespace launcher {
 namespace {
@@ -106,6 +109,87 @@ void room_player_actions(OnlineRoom& online, const RoomPlayer& player, bool othe
   }
   ImGui::SameLine(0, ui::px(10));
   if (ui::button("Block", ui::Kind::secondary, 100, true, 36)) online.block(player.id);
+}
+
+}  // namespace launcher
+
+namespace launcher {
+
+TheirGames their_games(const OnlineRoom& online, const RoomPlayer& player, const std::vector<size_t>& games) {
+  const OnlineLauncher& launcher = online.launcher();
+  using recomp::i18n::TrFormat;
+  TheirGames list;
+  std::vector<TheirGame> had, not_had;
+  for (const std::string& word : player.games) {
+    TheirGame entry{word, false, launcher.game_count()};
+    for (size_t slot = 0; slot < launcher.game_count(); ++slot) {
+      if (online.room_game(slot) != word) continue;
+      entry = {launcher.game_title(slot), std::find(games.begin(), games.end(), slot) != games.end(), slot};
+      break;
+    }
+    (entry.have ? had : not_had).push_back(std::move(entry));
+  }
+  const auto by_name = [](const TheirGame& a, const TheirGame& b) { return a.name < b.name; };
+  std::sort(had.begin(), had.end(), by_name);
+  std::sort(not_had.begin(), not_had.end(), by_name);
+  list.had = had.size();
+  list.entries = std::move(had);
+  list.entries.insert(list.entries.end(), not_had.begin(), not_had.end());
+  const size_t total = list.entries.size();
+  if (total == 0) return list;
+  list.long_list = list.had < total && total >= 5;
+  list.expanded = !list.long_list || online.expanded_game_lists().count(player.id) != 0;
+  const std::string count = std::to_string(total), both = std::to_string(list.had);
+  if (list.had == 0) {
+    list.heading = TrFormat("Their games ({}): none you have too", {count});
+  } else if (!list.expanded) {
+    list.heading = TrFormat("Their games ({}), the {} you both have:", {count, both});
+  } else if (list.had == total) {
+    list.heading = TrFormat("Their games ({}), all of which you have:", {count});
+  } else {
+    list.heading = TrFormat("Their games ({}), the {} you both have first:", {count, both});
+  }
+  return list;
+}
+
+void their_games_list(OnlineRoom& online, const RoomPlayer& player, const std::vector<size_t>& games, float wrap) {
+  const TheirGames list = their_games(online, player, games);
+  if (list.entries.empty()) return;
+  const ui::Palette& p = *ui::palette();
+  ui::gap(6);
+  ui::text(list.heading.c_str(), ui::Font::regular, 12.5f, p.text_secondary, wrap);
+  if (list.had > 0 || list.expanded) {
+    const size_t shown = list.expanded ? list.entries.size() : list.had;
+    std::vector<ui::Piece> pieces;
+    for (size_t i = 0; i < shown; ++i) {
+      const TheirGame& entry = list.entries[i];
+      pieces.push_back({entry.name, entry.have ? ui::Font::semibold : ui::Font::regular, entry.have});
+    }
+    ui::gap(2);
+    const int clicked = ui::pieces(pieces, ", ", 12.5f, p.text_secondary, p.accent, wrap * ui::scale());
+    OnlineLauncher& launcher = online.launcher();
+    if (clicked >= 0 && static_cast<size_t>(clicked) < shown) {
+      const TheirGame& entry = list.entries[static_cast<size_t>(clicked)];
+      if (entry.have && entry.slot < launcher.game_count()) {
+        recomp::Ini& ini = launcher.settings();
+        ini.set("online", "invite_game", launcher.game_id(entry.slot));
+        ini.save();
+        ui::request_frames(2);
+      }
+    }
+  }
+  if (!list.long_list) return;
+  const std::string label =
+      list.expanded ? std::string(recomp::i18n::Tr("Show fewer"))
+                    : recomp::i18n::TrFormat("Show all {}", {std::to_string(list.entries.size())});
+  if (ui::link("##their_games", label.c_str(), 12.5f)) {
+    std::set<std::string>& expanded = online.expanded_game_lists();
+    if (list.expanded) {
+      expanded.erase(player.id);
+    } else {
+      expanded.insert(player.id);
+    }
+  }
 }
 
 }  // namespace launcher

@@ -12,6 +12,7 @@
 #include "launcher/app/data_folder.h"
 #include "launcher/online/online_args.h"
 #include "launcher/online/online_room.h"
+#include "launcher/online/outside_texts.h"
 #include "launcher/ui/flags.h"
 #include "shared/settings/ini.h"
 
@@ -66,8 +67,8 @@ std::vector<std::string> blocked_ids(const std::string& stored) {
 }
 
 std::optional<std::string> OnlineRoom::room_url() const {
-  // The library record carries no room of its own yet; the game's is the one room.
-  const std::string& room = launcher_.description()->online.room_address;
+  const OnlineLibrary* library = launcher_.library();
+  const std::string& room = library ? library->room_address : launcher_.description()->online.room_address;
   if (room.empty()) return std::nullopt;
   return room;
 }
@@ -106,6 +107,11 @@ void OnlineRoom::follow_room(bool on) {
       } else {
         // The lists stay as they were; only the flag says the room could not be reached.
         room_.ok = false;
+        // A lobby that comes with the check-ins failed with it.
+        if (room_lobby_ && follows_library_lobby()) {
+          lobby_failed_ = true;
+          lobby_time_ = room_answered_;
+        }
       }
     }
   }
@@ -156,8 +162,9 @@ void OnlineRoom::start_check_in(const std::string& address) {
   check_in.version = own_version();
   check_in.invitable = ini.get(kSection, "invitable") != "0";
   check_in.blocked = blocked_ids(ini.get(kSection, "blocked"));
-  // Only a library with a lobby of its own has the room carry the matches; this layout has none.
-  check_in.lobby = false;
+  // A library's lobby comes with the room's answers, so lobby and room never disagree.
+  const OnlineLibrary* library = launcher_.library();
+  check_in.lobby = library && !library->lobby_address.empty();
   check_in.away = room_away();
   if (!challenge_.to.empty()) {
     check_in.ask_to = challenge_.to;
@@ -165,13 +172,14 @@ void OnlineRoom::start_check_in(const std::string& address) {
     check_in.ask_title =
         challenge_.slot < launcher_.game_count() ? launcher_.game_title(challenge_.slot) : challenge_.game;
   }
-  // The job owns its copies and touches nothing of the launcher; releasing an unfinished job's
-  // future waits for it, so closing the launcher waits out a check-in under way.
+  // The job owns its copies and touches nothing of the launcher, so a check-in still under way when
+  // the launcher closes is left to end by itself.
   room_job_ = std::async(std::launch::async,
                          [address, check_in = std::move(check_in)] { return room_check_in(address, check_in); });
 }
 
 void OnlineRoom::take_room_answer(Room answer) {
+  clean_for_showing(answer);
   keep_standing(handled_invitations_, answer.invitations);
   bool arrived = false;
   for (const Invitation& invitation : answer.invitations) {
@@ -183,12 +191,18 @@ void OnlineRoom::take_room_answer(Room answer) {
   if (arrived && launcher_.settings().get("audio", "muted") != "1" && chime_) chime_();
 
   // With the automatic refresh off the shown lists change only when the player asks.
-  if (refresh() == 0 && !room_refresh_asked_ && room_.ok) {
+  const bool lists_kept = refresh() == 0 && !room_refresh_asked_ && room_.ok;
+  if (lists_kept) {
     answer.players = room_.players;
     answer.others = room_.others;
   }
   room_refresh_asked_ = false;
   room_lobby_ = answer.has_matches;
+  if (!lists_kept && answer.has_matches && follows_library_lobby()) {
+    lobby_ = answer.matches;
+    lobby_failed_ = false;
+    lobby_time_ = room_answered_;
+  }
   room_ = std::move(answer);
   follow_challenges();
 }

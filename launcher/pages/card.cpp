@@ -52,7 +52,7 @@ float card_outline_thickness() { return std::max(ui::px(1.5f), 1.0f); }
 float divider_thickness() { return std::max(std::floor(ui::scale()), 1.0f); }
 
 void setting_row(const Card& card, bool first, const char* label, const char* note, float control_w, float control_h,
-                 const std::function<void(ImVec2)>& draw_control) {
+                 const std::function<void(ImVec2)>& draw_control, const std::function<void(float)>& draw_below_note) {
   const ui::Palette& p = *ui::palette();
   const float inset = ui::px(kInset);
   const float width = card.width;
@@ -78,6 +78,7 @@ void setting_row(const Card& card, bool first, const char* label, const char* no
     ui::gap(3);
     ui::text(note, ui::Font::regular, 12.5f, p.text_secondary, wrap);
   }
+  if (draw_below_note) draw_below_note(wrap);
   ImGui::EndGroup();
   float bottom = ImGui::GetItemRectMax().y + ui::px(14);
 

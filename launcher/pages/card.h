@@ -32,8 +32,10 @@ float divider_thickness();
 // A row of a card: label and note (may be null or empty) at the left, the control of control_w by
 // control_h design pixels drawn by draw_control at the screen position it is given, right-aligned,
 // or under the text when the text column would be under 230 design pixels. Every row but a card's
-// first begins with a divider.
+// first begins with a divider. draw_below_note, when given, adds to the text block under the note,
+// wrapping at the width in design pixels it is given, and the control is centred against it all.
 void setting_row(const Card& card, bool first, const char* label, const char* note, float control_w, float control_h,
-                 const std::function<void(ImVec2)>& draw_control);
+                 const std::function<void(ImVec2)>& draw_control,
+                 const std::function<void(float)>& draw_below_note = nullptr);
 
 }  // namespace launcher

@@ -283,8 +283,9 @@ void App::show_page(float width, float height) {
   browser();
   ImGui::EndChild();
 
-  if (!description->online.room_address.empty()) {
-    const Page room = description->online_offered ? Page::online : Page::game;
+  // A library has a room of its own, followed from its Online page.
+  if (library ? !library->room_address.empty() : !description->online.room_address.empty()) {
+    const Page room = library || description->online_offered ? Page::online : Page::game;
     follow_room(which == room && !any_running());
   }
 }

@@ -7,6 +7,7 @@
 #include "launcher/update/client_address.h"
 #include "launcher/update/json.h"
 #include "launcher/update/updater.h"
+#include "shared/text/clean_text.h"
 
 namespace launcher {
 
@@ -31,6 +32,15 @@ bool IsIdentifier(const std::string& id) {
 
 bool TextsFit(const Message::Texts& t) {
   return t.title.size() <= kMaxTitle && t.text.size() <= kMaxText && t.button.size() <= kMaxButton;
+}
+
+// The texts as the banner shows them: whoever writes the feed could put control characters or
+// broken UTF-8 in them.
+Message::Texts Shown(const Message::Texts& t) {
+  using recomp::CleanText;
+  using recomp::Kept;
+  return {CleanText(t.title, kMaxTitle, Kept::kAllButControls), CleanText(t.text, kMaxText, Kept::kAllButControls),
+          CleanText(t.button, kMaxButton, Kept::kAllButControls)};
 }
 
 Message::Texts TextsOf(const Json& value) {
@@ -113,6 +123,10 @@ std::vector<Message> Messages::parse(std::string_view feed, const std::string& p
     m.button = TextOf(item["button"]);
     if (!IsIdentifier(m.id)) continue;
     if (m.title.empty() || !TextsFit({m.title, m.text, m.button})) continue;
+    const Message::Texts shown = Shown({m.title, m.text, m.button});
+    m.title = shown.title;
+    m.text = shown.text;
+    m.button = shown.button;
     // The first element that is well formed claims its identifier, even when it is not for us.
     if (!claimed.insert(m.id).second) continue;
     if (!Admits(item["for"], project) || !Admits(item["platforms"], platform)) continue;
@@ -124,7 +138,7 @@ std::vector<Message> Messages::parse(std::string_view feed, const std::string& p
     for (const auto& [language, value] : item.members) {
       if (value.kind != Json::object) continue;
       const Message::Texts texts = TextsOf(value);
-      if (TextsFit(texts)) m.translations[language] = texts;
+      if (TextsFit(texts)) m.translations[language] = Shown(texts);
     }
     kept.push_back(std::move(m));
   }

@@ -11,12 +11,17 @@
 #include "launcher/update/json.h"
 #include "launcher/update/manifest.h"
 #include "shared/i18n/i18n.h"
+#include "shared/text/clean_text.h"
 
 namespace launcher {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the update card has room for: a version beside its title, and a message of a few lines.
+constexpr size_t kLongestShownVersion = 32;
+constexpr size_t kLongestShownMessage = 1024;
 
 // The check runs on a worker: the variable is read through the environment's lock.
 bool LocalReleases() { return variable("RECOMP_UPDATE_RELEASES").has_value(); }
@@ -69,7 +74,9 @@ void Updater::set(State state, std::string message) {
   {
     const std::lock_guard<std::mutex> lock(mutex);
     status_.state = state;
-    status_.message = std::move(message);
+    // The message may carry a release's name from the releases list, which anyone who can publish
+    // there writes.
+    status_.message = recomp::CleanText(message, kLongestShownMessage, recomp::Kept::kAllButControls);
   }
   if (changed) changed();
 }
@@ -185,7 +192,7 @@ void Updater::do_check() {
   }
   {
     const std::lock_guard<std::mutex> lock(mutex);
-    status_.version = best_version;
+    status_.version = recomp::CleanText(best_version, kLongestShownVersion, recomp::Kept::kAllButControls);
     status_.page = TextOf((*best)["html_url"]);
   }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -23,8 +24,9 @@ void close_if_open(int& fd) {
 }
 
 // Reads the child's output and feeds its input at the same time, so a child that answers as it
-// reads (or writes more than a pipe holds before reading) never waits on us.
-void exchange(int& out_fd, int& in_fd, const std::string* input, std::string& buffer) {
+// reads (or writes more than a pipe holds before reading) never waits on us. Keeps at most `kept`
+// bytes; answers whether the child wrote more than that.
+bool exchange(int& out_fd, int& in_fd, const std::string* input, std::string& buffer, size_t kept) {
   size_t sent = 0;
   if (in_fd >= 0 && input->empty()) close_if_open(in_fd);
   char chunk[kChunk];
@@ -47,17 +49,26 @@ void exchange(int& out_fd, int& in_fd, const std::string* input, std::string& bu
       } else {
         const ssize_t n = ::read(out_fd, chunk, sizeof chunk);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) close_if_open(out_fd);
-        else buffer.append(chunk, size_t(n));
+        if (n <= 0) {
+          close_if_open(out_fd);
+        } else if (size_t(n) > kept - buffer.size()) {
+          buffer.append(chunk, kept - buffer.size());
+          close_if_open(out_fd);
+          close_if_open(in_fd);
+          return true;
+        } else {
+          buffer.append(chunk, size_t(n));
+        }
       }
     }
   }
+  return false;
 }
 
 }  // namespace
 
 int run_program(const std::string& program, const std::vector<std::string>& arguments, std::string* output,
-                const std::string* input) {
+                const std::string* input, size_t kept) {
   // Close-on-exec from the start: a child started meanwhile by another thread must not hold our
   // write end, or our end of file would wait for that child to end.
   int out_pipe[2];
@@ -103,9 +114,12 @@ int run_program(const std::string& program, const std::vector<std::string>& argu
   }
   if (in_fd >= 0) ::fcntl(in_fd, F_SETFL, ::fcntl(in_fd, F_GETFL) | O_NONBLOCK);
   std::string buffer;
-  exchange(out_fd, in_fd, input, buffer);
+  const bool overflowed = exchange(out_fd, in_fd, input, buffer, kept);
   close_if_open(out_fd);
   close_if_open(in_fd);
+  // A child that writes without end would otherwise hold this thread (and our memory) for as long
+  // as it runs. It is ours and not yet waited for, so the id cannot name another process.
+  if (overflowed) ::kill(pid, SIGKILL);
 
   int status = 0;
   pid_t waited;
@@ -113,7 +127,7 @@ int run_program(const std::string& program, const std::vector<std::string>& argu
     waited = ::waitpid(pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
   if (output) *output = std::move(buffer);
-  if (waited != pid || !WIFEXITED(status)) return -1;
+  if (overflowed || waited != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
 

@@ -2,10 +2,16 @@
 // HTTP library): its path, the three argument shapes, and posting JSON bodies.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace launcher {
+
+// The longest answer the service's requests keep: its lists are of the players in one room, the open
+// matches of one lobby and one player's invitations, a few thousand entries at the very most, which
+// stay far below this. A longer answer is no answer: the client is ended and its status is non-zero.
+inline constexpr size_t kLongestServiceAnswer = size_t(512) << 10;
 
 // "/usr/bin/curl" when something stands at that path, else "curl" for run_program to find on PATH.
 // Looked at anew on each call.
@@ -29,12 +35,17 @@ int plain_get(const std::string& address, std::string* answer);
 // the client's 8-second limit) and leaves its output in `answer`.
 int post_json(const std::string& address, const std::string& body, std::string* answer);
 
-// Posts on a thread of its own and returns at once; the outcome is never reported. The threads are
-// kept and joined at exit, so none still runs while the program's statics are destroyed.
+// Posts on a thread of its own and returns at once; the outcome is never reported. The program's
+// exit never waits on one for long (see leave_detached_posts_at_exit).
 void post_json_detached(const std::string& address, const std::string& body);
 
-// Waits for every post_json_detached still running (each ends within the client's time limit).
-// Runs by itself at exit; a caller may use it to end them sooner at a point of its choosing.
+// Waits for every post_json_detached still running (each ends within the client's time limit), for
+// a caller that wants them done at a point of its choosing.
 void join_detached_posts();
+
+// Runs by itself at exit: gives the posts still running a fraction of a second, then leaves the
+// rest to end with the process, so closing the program is never held by a service that does not
+// answer.
+void leave_detached_posts_at_exit();
 
 }  // namespace launcher

@@ -1,5 +1,8 @@
 #include "shared/service/service_json.h"
 
+#include <string.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -23,10 +26,19 @@ std::string read_text(std::string_view answer, size_t at, size_t limit, size_t* 
 }
 
 // The offset where `pattern` first stands at or after `span.begin`, when that is before its end.
+// Only the object itself is searched (plus the pattern's length less one, for a pattern that starts
+// inside it): searching on to the answer's end would rescan every later object for each absent
+// field, and a long list would take minutes.
 bool find_in(std::string_view answer, ObjectSpan span, const std::string& pattern, size_t* at) {
-  const size_t found = answer.find(pattern, span.begin);
-  if (found == std::string_view::npos || found >= span.end) return false;
-  *at = found;
+  if (span.begin >= span.end || span.begin >= answer.size() || pattern.empty()) return false;
+  const size_t reach = std::min(answer.size(), span.end + pattern.size() - 1);
+  // Every pattern starts with a double quote, of which an answer is full: a plain search would stop
+  // and compare at each. The system's search skips ahead by the whole pattern.
+  const void* found = ::memmem(answer.data() + span.begin, reach - span.begin, pattern.data(), pattern.size());
+  if (!found) return false;
+  const size_t offset = static_cast<size_t>(static_cast<const char*>(found) - answer.data());
+  if (offset >= span.end) return false;
+  *at = offset;
   return true;
 }
 
@@ -53,11 +65,26 @@ std::string json_list(const std::vector<std::string>& texts) {
   return out;
 }
 
-std::string quoted_key(std::string_view key) { return "\"" + std::string(key) + "\""; }
-std::string text_pattern(std::string_view key) { return quoted_key(key) + ":\""; }
-std::string list_pattern(std::string_view key) { return quoted_key(key) + ":["; }
-std::string object_pattern(std::string_view key) { return quoted_key(key) + ":{"; }
-std::string flag_pattern(std::string_view key) { return quoted_key(key) + ":true"; }
+namespace {
+
+// Built in one piece: every field of every object of a long list asks for its pattern.
+std::string key_pattern(std::string_view key, std::string_view after) {
+  std::string pattern;
+  pattern.reserve(key.size() + 2 + after.size());
+  pattern.push_back('"');
+  pattern.append(key);
+  pattern.push_back('"');
+  pattern.append(after);
+  return pattern;
+}
+
+}  // namespace
+
+std::string quoted_key(std::string_view key) { return key_pattern(key, ""); }
+std::string text_pattern(std::string_view key) { return key_pattern(key, ":\""); }
+std::string list_pattern(std::string_view key) { return key_pattern(key, ":["); }
+std::string object_pattern(std::string_view key) { return key_pattern(key, ":{"); }
+std::string flag_pattern(std::string_view key) { return key_pattern(key, ":true"); }
 
 std::string json_text(std::string_view answer, std::string_view key) {
   const std::string pattern = text_pattern(key);
@@ -108,7 +135,7 @@ bool json_field_flag(std::string_view answer, ObjectSpan span, std::string_view 
 }
 
 int json_field_number(std::string_view answer, ObjectSpan span, std::string_view key, int absent) {
-  const std::string pattern = quoted_key(key) + ":";
+  const std::string pattern = key_pattern(key, ":");
   size_t at = 0;
   if (!find_in(answer, span, pattern, &at)) return absent;
   return json_integer(answer, at + pattern.size());

@@ -16,7 +16,10 @@ enum class Kept {
   // 32..126, then spaces trimmed at both ends: a peer's chat line, name or stop reason, which the
   // game program draws in a font of ASCII alone.
   kPrintableAscii,
-  // Every byte but 0..31 and 127, so UTF-8 stays whole: a message of the service shown as it came.
+  // Every whole UTF-8 character but the control characters (U+0000..U+001F, U+007F..U+009F); a
+  // byte that begins no well-formed character becomes U+FFFD. For every text from outside that the
+  // launcher shows or the game program logs: the service's messages, names, titles and versions,
+  // a peer's name, the release feed's texts, a disc's names.
   kAllButControls,
 };
 

@@ -20,6 +20,14 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
   };
   std::vector<std::vector<uint8_t>> out;
   for (const std::string& s : seeds) out.emplace_back(s.begin(), s.end());
+  // A long list whose objects leave most fields out: a reader that searches past an object's end
+  // for an absent field takes quadratic time here and shows as a timeout.
+  std::string many = "m{\"matches\":[";
+  for (int i = 0; i < 8000; ++i) many += std::string(i ? "," : "") + "{\"code\":\"C" + std::to_string(i) + "\"}";
+  many += "],\"players\":[";
+  for (int i = 0; i < 8000; ++i) many += std::string(i ? "," : "") + "{\"id\":\"p" + std::to_string(i) + "\"}";
+  many += "]}";
+  out.emplace_back(many.begin(), many.end());
   return out;
 }
 

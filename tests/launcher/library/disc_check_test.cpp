@@ -119,6 +119,11 @@ TEST(disc_check, ReleasesByHeader) {
        "This is Kestrune (Japan). Choose Kestrune (USA) here, and keep this one in the same folder (or a folder in "
        "it): the game takes what it needs from it."},
       {with("T-99999", "V1.000", "OTHER GAME"), 2, "This disc is a different game (OTHER GAME), not Kestrune."},
+      // The disc's own texts are shown cleaned of control bytes and broken UTF-8.
+      {with("VR-30418", "V1.\x07\xff"), 1,
+       "Kestrune, but another release (V1.\xEF\xBF\xBD) than the known one: parts of it will run slower." + kNoJapan},
+      {with("T-99999", "V1.000", "OTHER\x1b[2J\x82\xa0"), 2,
+       "This disc is a different game (OTHER[2J\xEF\xBF\xBD\xEF\xBF\xBD), not Kestrune."},
   };
   Scratch s("disc-check-releases");
   int n = 0;

@@ -251,3 +251,26 @@ TEST(updater_check, root_and_leftovers) {
     EXPECT_FALSE(fs::exists(root / ".update")) << folder;
   }
 }
+
+// A release's name is written by whoever publishes it: the card shows it cut and cleaned.
+TEST(updater_check, release_names_are_shown_cut_and_cleaned) {
+  const Installed installed;
+  const std::string box = "\xEF\xBF\xBD";
+  const std::string failed = " is out, but its list of files couldn't be downloaded: the download failed (curl 37).";
+  const struct {
+    std::string tag;
+    std::string version;
+    std::string message;
+  } cases[] = {
+      {"9.9.9\xff", "9.9.9" + box, "Version 9.9.9" + box + failed},
+      {"9.9.9\\u001b[2J\\u0007", "9.9.9[2J", "Version 9.9.9[2J" + failed},
+      {"9.9." + std::string(1 << 20, '9'), "9.9." + std::string(28, '9'),
+       ("Version 9.9." + std::string(1 << 20, '9')).substr(0, 1024)},
+  };
+  for (const auto& c : cases) {
+    const Updater::Status status = CheckAgainst(installed, ReleasesJson({{c.tag, installed.url("missing.txt")}}));
+    EXPECT_EQ(status.state, State::failed) << c.tag.substr(0, 20);
+    EXPECT_EQ(status.version, c.version) << c.tag.substr(0, 20);
+    EXPECT_EQ(status.message, c.message) << c.tag.substr(0, 20);
+  }
+}

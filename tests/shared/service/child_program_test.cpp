@@ -121,3 +121,30 @@ TEST(RunProgram, AnotherRunsChildDoesNotHoldOurStreamsOpen) {
   EXPECT_EQ(second.get(), 0);
   fs::remove_all(dir);
 }
+
+TEST(RunProgram, OutputPastWhatIsKeptEndsTheChild) {
+  struct Case {
+    std::string script;
+    size_t kept;
+    int result;
+    size_t output_size;
+  } cases[] = {
+      {"head -c 1000 /dev/zero; exit 3", 1000, 3, 1000},  // exactly what is kept is a normal run
+      {"head -c 1001 /dev/zero; exit 3", 1000, -1, 1000},
+      {"head -c 100000 /dev/zero", 40000, -1, 40000},
+      {"printf x", 0, -1, 0},
+      // Writes without end: only ending it lets the run return.
+      {"while :; do echo endless; done", 65536, -1, 65536},
+      {"exec yes", 1, -1, 1},
+  };
+  for (const Case& c : cases) {
+    std::string output = "before";
+    EXPECT_EQ(run_program("/bin/sh", {"-c", c.script}, &output, nullptr, c.kept), c.result) << c.script;
+    EXPECT_EQ(output.size(), c.output_size) << c.script;
+  }
+  // The child reading its input still gets ended once it writes too much.
+  const std::string input(1 << 20, 'i');
+  std::string output;
+  EXPECT_EQ(run_program("/bin/sh", {"-c", "cat; sleep 100"}, &output, &input, 4096), -1);
+  EXPECT_EQ(output, input.substr(0, 4096));
+}

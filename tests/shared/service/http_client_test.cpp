@@ -1,8 +1,20 @@
 #include "shared/service/http_client.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+
+#include "shared/service/lobby.h"
+#include "shared/service/room.h"
 #include "tests/support/fake_online_service.h"
+#include "tests/support/scripted_http_server.h"
 
 using launcher::json_post_arguments;
 using launcher::plain_get_arguments;
@@ -66,4 +78,71 @@ TEST(HttpClient, DetachedPostReturnsAndArrives) {
   const std::vector<FakeRequest> seen = service.requests();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].body, "{\"secret\":\"s\"}");
+}
+
+TEST(HttpClient, AnswersLongerThanTheServiceMeansAreNoAnswer) {
+  // A well-formed answer that every reader would take, padded to the length its path asks for.
+  const auto answer_of = [](size_t length) {
+    std::string body = R"({"game":"kestrune","matches":[{"code":"AB12"}],"players":[{"id":"p1"}],"pad":")";
+    body.append(length - body.size() - 2, 'x');
+    return body + "\"}";
+  };
+  const size_t cap = launcher::kLongestServiceAnswer;
+  testsupport::ScriptedHttpServer server;
+  ASSERT_TRUE(server.Start(0x7F000001, 0, [&](const std::string& request) {
+    const std::string body = answer_of(request.find(" /long") != std::string::npos ? cap + 1 : cap - 64);
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+  }));
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+  launcher::RoomCheckIn check_in;
+  check_in.secret = "00ff";
+  for (const char* path : {"/short", "/long"}) {
+    const bool taken = std::string(path) == "/short";
+    const std::string address = base + path;
+    std::vector<launcher::OpenMatch> matches;
+    EXPECT_EQ(launcher::fetch_lobby(address, matches), taken) << path;
+    EXPECT_EQ(matches.size(), taken ? 1u : 0u) << path;
+    EXPECT_EQ(launcher::room_check_in(address, check_in).ok, taken) << path;
+    const launcher::CodeLookup lookup = launcher::lookup_code(address);
+    EXPECT_EQ(lookup.status, taken ? 200 : 0) << path;
+    EXPECT_EQ(lookup.game, taken ? "kestrune" : "") << path;
+  }
+}
+
+TEST(HttpClient, ExitIsNotHeldByAPostThatGetsNoAnswer) {
+  // A service that takes the connection and never answers.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof where;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length), 0);
+  const std::string address = "http://127.0.0.1:" + std::to_string(ntohs(where.sin_port)) + "/v1/room/leave";
+
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    launcher::post_json_detached(address, "{\"secret\":\"s\"}");
+    std::exit(0);  // the way a closed launcher ends, with its exit handlers
+  }
+  const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(connection, 0) << "the post never reached the service";
+  int status = 0;
+  ASSERT_EQ(::waitpid(program, &status, 0), program);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // The program has ended while its client still waits for the answer (it would give up only after
+  // its 8 seconds): the connection is still open.
+  ::fcntl(connection, F_SETFL, O_NONBLOCK);
+  char bytes[4096];
+  ssize_t got;
+  while ((got = ::recv(connection, bytes, sizeof bytes, 0)) > 0) {
+  }
+  EXPECT_TRUE(got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) << "the program waited for its post to end";
+  ::close(connection);
+  ::close(listener);
 }

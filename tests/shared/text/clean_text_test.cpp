@@ -47,4 +47,35 @@ TEST(CleanText, PeerTextsAndServiceMessages) {
   for (const auto& c : cases) EXPECT_EQ(recomp::CleanText(c.text, c.limit, c.kept), c.clean) << c.text;
 }
 
+TEST(CleanText, TextsFromOutsideKeepOnlyWholeCharacters) {
+  const std::string box = "\xEF\xBF\xBD";
+  const std::string long_text(1 << 20, 'x');
+  const struct {
+    std::string text;
+    size_t limit;
+    std::string clean;
+  } cases[] = {
+      {"Version 9.9.9\xff is out", 60, "Version 9.9.9" + box + " is out"},
+      {"\xc3", 60, box},                        // a character's start with nothing after it
+      {"a\xc3(b", 60, "a" + box + "(b"},         // a start followed by no continuation
+      {"\x80\xbf", 60, box + box},              // lone continuation bytes
+      {"\xc0\xaf", 60, box + box},              // an overlong slash
+      {"\xed\xa0\x80", 60, box + box + box},     // a surrogate
+      {"\xf4\x90\x80\x80", 60, box + box + box + box},  // past U+10FFFF
+      {"\xf0\x9f\x98\x80 \xe2\x82\xac", 60, "\xf0\x9f\x98\x80 \xe2\x82\xac"},
+      {"bell\x07 esc\x1b[2J del\x7f", 60, "bell esc[2J del"},
+      {"c1\xc2\x85\xc2\x9b end\xc2\xa0", 60, "c1 end\xc2\xa0"},  // C1 controls go, a no-break space stays
+      {std::string("nul\0inside", 11), 60, "nulinside"},
+      // The cut never leaves half a character, nor half of a replacement.
+      {std::string(58, 'a') + "\xff", 60, std::string(58, 'a')},
+      {std::string(57, 'a') + "\xff", 60, std::string(57, 'a') + box},
+      {long_text, 200, std::string(200, 'x')},
+      {std::string(1 << 20, '\n') + "end", 200, "end"},
+      {std::string(1 << 20, '\xff'), 30, box + box + box + box + box + box + box + box + box + box},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(recomp::CleanText(c.text, c.limit, Kept::kAllButControls), c.clean) << c.text.substr(0, 80);
+  }
+}
+
 }  // namespace
