@@ -59,7 +59,12 @@ class MenuLayout : public testing::Test {
     nemrecomp::TheGame()->exportPictures = keptExport;
     nemrecomp::LoadFeatures("", "");
   }
-  void SetUp() override { menu.touchEditing = true; }
+  // Every feature at its value from a fresh start and available, whatever ran before.
+  void SetUp() override {
+    menu.touchEditing = true;
+    nemrecomp::LoadFeatures("/home/a-player-with-a-long-name/.local/share/the-game-program-folder/settings.ini", "");
+    for (const nemrecomp::Feature& f : nemrecomp::TheGame()->features) nemrecomp::SetFeatureUnavailable(f.key, "");
+  }
 
   // Draws the menu as it stands and keeps what is wrong with it, named by where it was seen.
   void Check(const Canvas& c, const std::string& where) {
