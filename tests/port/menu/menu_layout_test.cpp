@@ -138,6 +138,12 @@ TEST_F(MenuLayout, EveryTextStaysInItsBoxAndClearOfTheOthers) {
   recomp::i18n::SetLanguage("en");
 }
 
+// Below the smallest window the menu no longer fits, and the same check says so.
+TEST_F(MenuLayout, BelowTheSmallestWindowTheCheckFindsOverlaps) {
+  WalkAll({160, 120, false, "a window of 160x120"});
+  EXPECT_FALSE(faults.empty());
+}
+
 // The first page as the player first sees it, kept at the sizes that matter, so a later change shows.
 TEST_F(MenuLayout, KeptPicturesOfTheFirstPage) {
   const struct {
