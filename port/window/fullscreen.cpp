@@ -72,6 +72,12 @@ void SetFullscreen(sdl::Window* window, bool want, sdl::ArcadeScreen& arcade) {
   if (sdlFull) {
     sdl::SetFullscreen(window, false);
     sdl::SyncWindow(window);
+    if (b.windowedKept) {
+      b.windowedKept = false;
+      sdl::SetWindowSize(window, b.windowedW, b.windowedH);
+      sdl::SetWindowPosition(window, b.windowedX, b.windowedY);
+      sdl::SyncWindow(window);
+    }
   }
   if (b.active) {
     b.active = false;
@@ -85,6 +91,11 @@ void SetFullscreen(sdl::Window* window, bool want, sdl::ArcadeScreen& arcade) {
   if (p) {
     EnterBorderless(window, display);
     return;
+  }
+  if (!(sdl::WindowFlags(window) & sdl::kWindowMaximized)) {
+    sdl::WindowPosition(window, b.windowedX, b.windowedY);
+    sdl::WindowUnitSize(window, b.windowedW, b.windowedH);
+    b.windowedKept = b.windowedW > 0 && b.windowedH > 0;
   }
   arcade.SetFullscreen(window, CrtChoices(), false);
   sdl::SetFullscreen(window, true);

@@ -13,6 +13,10 @@ struct Borderless {
   bool active = false;
   bool maximized = false;
   int x = 0, y = 0, w = 0, h = 0;
+  // The window's place before SDL's own full screen: without a window manager nothing else gives
+  // it back when full screen ends.
+  bool windowedKept = false;
+  int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;
 };
 Borderless& ProcessBorderless();
 

@@ -183,7 +183,9 @@ bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {
     return false;
   }
   paced_ = false;
-  {
+  // A CRT's mode of 240 lines is smaller than any window the menu needs; there the menu takes the
+  // CRT look made for it.
+  if (crtOutput <= 0) {
     const nemrecomp::video::Gpu* path = port_.GpuPath();
     int least = 0, leastHeight = 0;
     MinimumWindowSize(path != nullptr, path ? path->aspect : 0, least, leastHeight);

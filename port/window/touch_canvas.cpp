@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "shared/menu/menu_draw.h"
 #include "shared/text/bitmap_font.h"
 
 namespace port {
@@ -69,6 +70,24 @@ void TouchCanvas::Text(const std::string& text, float cx, float cy, int scale, f
       }
     }
     left += 6 * s;
+  }
+}
+
+void TouchCanvas::SmallText(const std::string& text, float cx, float cy, float alpha) {
+  const size_t n = CharacterCount(text);
+  if (n == 0) return;
+  int left = int(cx - (4.0f * float(n) - 1) / 2);
+  const int top = int(cy - 2.5f);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const uint8_t* glyph = recomp::SmallGlyph(byte);
+    for (int row = 0; row < 5; ++row)
+      for (int column = 0; column < 3; ++column) {
+        const int x = left + column, y = top + row;
+        if ((glyph[row] >> (2 - column) & 1) && x >= 0 && x < w && y >= 0 && y < h) Blend(x, y, kWhite, alpha);
+      }
+    left += 4;
   }
 }
 

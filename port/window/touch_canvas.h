@@ -30,6 +30,8 @@ struct TouchCanvas {
   void Rect(Rgb c, float x0, float y0, float x1, float y1, float alpha);
   // White text centred on (cx, cy), `scale` layer pixels to a font pixel.
   void Text(const std::string& text, float cx, float cy, int scale, float alpha);
+  // The same in the 3 x 5 capitals, one layer pixel to a font pixel, for labels too wide for the font.
+  void SmallText(const std::string& text, float cx, float cy, float alpha);
 };
 
 }  // namespace port

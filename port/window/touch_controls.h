@@ -109,6 +109,17 @@ class TouchControls {
   // False when nothing changed since the last call; on true, `pixels` is the new overlay (premultiplied
   // RGBA, red in the low byte), empty when nothing is to be shown.
   bool TakePicture(std::vector<uint32_t>& pixels, int& width, int& height);
+  // Where each control's label goes in the overlay picture (its pixels), in the controls' order: the
+  // bitmap font at the largest scale its group allows; where even scale 1 would spill out of the
+  // circle, the small capitals, and on the smallest circles the label without its "+" signs or its
+  // first letter alone.
+  struct LabelPlace {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int scale = 1;
+    bool small = false;
+    std::string text;
+  };
+  std::vector<LabelPlace> LabelPlaces() const;
   void Draw();
 
   // ---- What tests and the window look at ----

@@ -50,6 +50,48 @@ bool TouchControls::TakePicture(std::vector<uint32_t>& pixels, int& width, int& 
   return true;
 }
 
+std::vector<TouchControls::LabelPlace> TouchControls::LabelPlaces() const {
+  const int k = std::max(1, RoundHalfAway(0.5f * float(height_) / 260.0f));
+  int faceScale = k, otherScale = k;
+  for (const Control& c : controls_) {
+    int& group = c.face ? faceScale : otherScale;
+    group = std::min(group, FittingScale(c.label, c.baseSize, k));
+  }
+  std::vector<LabelPlace> places;
+  for (const Control& c : controls_) {
+    int scale = c.face ? faceScale : otherScale;
+    if (c.size != c.baseSize)
+      scale = std::min(FittingScale(c.label, c.size, k), std::max(1, RoundHalfAway(c.size * float(scale) / c.baseSize)));
+    // The circle is c.size / 2 layer pixels in radius, its ring the last pixel: a label's box keeps
+    // its corners inside, and never takes more than 0.8 of the circle's width.
+    const float radius = c.size / 2 - 1, room = 0.8f * c.size;
+    auto fits = [&](float width, float height) {
+      return width <= room && std::hypot(width / 2, height / 2) <= radius;
+    };
+    LabelPlace place;
+    place.text = c.label;
+    const float n = float(CharacterCount(c.label));
+    while (scale > 1 && !fits(6 * float(scale) * n - float(scale), 7 * float(scale))) --scale;
+    place.scale = scale;
+    float width = n == 0 ? 0 : 6 * float(scale) * n - float(scale), height = 7 * float(scale);
+    if (n > 0 && !fits(width, height)) {
+      place.small = true;
+      std::string shorter = c.label;
+      shorter.erase(std::remove(shorter.begin(), shorter.end(), '+'), shorter.end());
+      for (const std::string& candidate : {c.label, shorter, c.label.substr(0, 1)}) {
+        place.text = candidate;
+        width = 4 * float(CharacterCount(candidate)) - 1;
+        height = 5;
+        if (fits(width, height)) break;
+      }
+    }
+    const float cx = c.x / 2, cy = c.y / 2;
+    place.x0 = cx - width / 2, place.y0 = cy - height / 2, place.x1 = cx + width / 2, place.y1 = cy + height / 2;
+    places.push_back(std::move(place));
+  }
+  return places;
+}
+
 void TouchControls::Draw() {
   pictureWidth_ = std::max(1, width_ / 2);
   pictureHeight_ = std::max(1, height_ / 2);
@@ -63,11 +105,7 @@ void TouchControls::Draw() {
   canvas.Circle(kWhite, stickX_ / 2, stickY_ / 2, stickRadius_ / 2, 2 * fk, 0.35f * q);
   canvas.Circle(kWhite, knobX_ / 2, knobY_ / 2, 0.42f * stickRadius_ / 2, 0, (stickBits_ ? 0.55f : 0.35f) * q);
 
-  int faceScale = k, otherScale = k;
-  for (const Control& c : controls_) {
-    int& group = c.face ? faceScale : otherScale;
-    group = std::min(group, FittingScale(c.label, c.baseSize, k));
-  }
+  const std::vector<LabelPlace> labels = LabelPlaces();
   std::vector<bool> held(controls_.size(), false);
   for (const auto& [id, finger] : fingers_)
     if (finger.control >= 0) held[size_t(finger.control)] = true;
@@ -76,11 +114,11 @@ void TouchControls::Draw() {
     const Rgb colour = c.colour >= 0 && c.colour < 3 ? kColumns[c.colour] : kGrey;
     canvas.Circle(colour, c.x / 2, c.y / 2, c.size / 2, 0, (held[i] ? 0.65f : 0.25f) * q);
     canvas.Circle(colour, c.x / 2, c.y / 2, c.size / 2, 1.5f * fk, 0.7f * q);
-    int scale = c.face ? faceScale : otherScale;
-    if (c.size != c.baseSize)
-      scale = std::min(FittingScale(c.label, c.size, k),
-                       std::max(1, RoundHalfAway(c.size * float(scale) / c.baseSize)));
-    canvas.Text(c.label, c.x / 2, c.y / 2, scale, 0.85f * q);
+    const LabelPlace& place = labels[i];
+    if (place.small)
+      canvas.SmallText(place.text, c.x / 2, c.y / 2, 0.85f * q);
+    else
+      canvas.Text(c.label, c.x / 2, c.y / 2, place.scale, 0.85f * q);
   }
 
   if (!editing_) return;

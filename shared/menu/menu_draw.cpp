@@ -65,12 +65,16 @@ constexpr uint8_t kSmallFont[69][5] = {
     {2, 2, 2, 2, 2}, {6, 2, 3, 2, 6}, {0, 3, 6, 0, 0},
 };
 
+}  // namespace
+
 const uint8_t* SmallGlyph(uint32_t c) {
   if (c >= 'a' && c <= 'z') c -= 0x20;
   if (c >= 32 && c <= 96) return kSmallFont[c - 32];
   if (c >= 123 && c <= 126) return kSmallFont[65 + (c - 123)];
   return kSmallFont['?' - 32];
 }
+
+namespace {
 
 // The byte length of the last whole character of a text.
 size_t LastCharLength(const std::string& text) {

@@ -45,6 +45,8 @@ void BlendRect(port::PixelView& view, uint32_t colour, int x0, int y0, int x1, i
 void FillRoundRect(port::PixelView& view, uint32_t colour, float x, float y, float w, float h, float radius);
 void FrameRect(port::PixelView& view, uint32_t colour, float x, float y, float w, float h, float thickness);
 
+// A character of the 3 x 5 capital font: five rows, three bits each, the left column the highest.
+const uint8_t* SmallGlyph(uint32_t c);
 // The 3 x 5 capital font: each lit cell is scale x scale, characters 4 x scale apart.
 void DrawSmallText(port::PixelView& view, uint32_t colour, const std::string& text, float x, float y, float scale);
 

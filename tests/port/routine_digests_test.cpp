@@ -127,6 +127,8 @@ TEST(RoutineDigests, TakenFromTheProgramFileOfTheKnownReleaseOnly) {
     EXPECT_EQ(now, c.runs ? 0x8010 : 0) << "the replacement writes the pad word the game would read";
     p.Shutdown();
   }
+  for (const char* key : {"music_carries_on", "random_stage", "survival_stage", "cpu_outfits"})
+    nemrecomp::SetFeatureUnavailable(key, "");
 }
 
 TEST(RoutineDigests, OnlyBytesWithinTheFileCount) {

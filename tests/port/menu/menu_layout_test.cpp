@@ -59,7 +59,12 @@ class MenuLayout : public testing::Test {
     nemrecomp::TheGame()->exportPictures = keptExport;
     nemrecomp::LoadFeatures("", "");
   }
-  void SetUp() override { menu.touchEditing = true; }
+  // Every feature at its value from a fresh start and available, whatever ran before.
+  void SetUp() override {
+    menu.touchEditing = true;
+    nemrecomp::LoadFeatures("/home/a-player-with-a-long-name/.local/share/the-game-program-folder/settings.ini", "");
+    for (const nemrecomp::Feature& f : nemrecomp::TheGame()->features) nemrecomp::SetFeatureUnavailable(f.key, "");
+  }
 
   // Draws the menu as it stands and keeps what is wrong with it, named by where it was seen.
   void Check(const Canvas& c, const std::string& where) {
@@ -131,6 +136,12 @@ TEST_F(MenuLayout, EveryTextStaysInItsBoxAndClearOfTheOthers) {
     }
   }
   recomp::i18n::SetLanguage("en");
+}
+
+// Below the smallest window the menu no longer fits, and the same check says so.
+TEST_F(MenuLayout, BelowTheSmallestWindowTheCheckFindsOverlaps) {
+  WalkAll({160, 120, false, "a window of 160x120"});
+  EXPECT_FALSE(faults.empty());
 }
 
 // The first page as the player first sees it, kept at the sizes that matter, so a later change shows.

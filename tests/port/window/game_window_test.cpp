@@ -797,3 +797,64 @@ TEST_F(GameWindowMatch, TheEndOfTheMatchShowsInABox) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same window on a real X server (no window manager), where full screen really changes the
+// window's size and place.
+class UnderXGameWindow : public GameWindowTest {
+ protected:
+  void SetUp() override {
+    GameWindowTest::SetUp();
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    diagnostics.hidden = false;
+  }
+};
+
+TEST_F(UnderXGameWindow, FullScreenAndBackLeaveThePicturePlacedAsBefore) {
+  diagnostics.keys = port::ParseScriptedKeys("4:F11,10:F11");
+  port::GameWindow& w = Open();
+  auto shown = [&w](int& width, int& height) {
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(w.CurrentPresenter()->ReadBack(pixels, width, height));
+    return pixels;
+  };
+  Passes(3);
+  int w0 = 0, h0 = 0;
+  const std::vector<uint32_t> before = shown(w0, h0);
+  ASSERT_EQ(w0, 960);
+  int x0 = 0, y0 = 0;
+  recomp::sdl::WindowPosition(w.Window(), x0, y0);
+  Passes(4);
+  int fw = 0, fh = 0;
+  const std::vector<uint32_t> full = shown(fw, fh);
+  SDL_Rect display{};
+  ASSERT_TRUE(recomp::sdl::DisplayBounds(recomp::sdl::PrimaryDisplay(), display));
+  EXPECT_EQ(fw, display.w);
+  EXPECT_EQ(fh, display.h);
+  // The picture keeps its shape, centred: black at both sides, the picture between.
+  const int pictureWidth = fh * 4 / 3, left = (fw - pictureWidth) / 2;
+  ASSERT_GT(left, 2);
+  for (int y : {fh / 4, fh / 2, 3 * fh / 4}) {
+    EXPECT_EQ(full[size_t(y) * size_t(fw) + size_t(left / 2)] & 0xFFFFFFu, 0u) << y;
+    EXPECT_EQ(full[size_t(y) * size_t(fw) + size_t(fw - left / 2)] & 0xFFFFFFu, 0u) << y;
+    EXPECT_NE(full[size_t(y) * size_t(fw) + size_t(left + 4)] & 0xFFFFFFu, 0u) << y;
+    EXPECT_NE(full[size_t(y) * size_t(fw) + size_t(fw - left - 4)] & 0xFFFFFFu, 0u) << y;
+  }
+  Passes(6);
+  int w1 = 0, h1 = 0;
+  const std::vector<uint32_t> after = shown(w1, h1);
+  EXPECT_EQ(w1, w0);
+  EXPECT_EQ(h1, h0);
+  // Below the pattern's moving dot on its first row, the picture is placed as before.
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(std::equal(after.begin() + 8 * w0, after.end(), before.begin() + 8 * w0))
+      << "back in the window, the picture is placed as before";
+  int x1 = 0, y1 = 0;
+  recomp::sdl::WindowPosition(w.Window(), x1, y1);
+  EXPECT_EQ(x1, x0);
+  EXPECT_EQ(y1, y0);
+}
+
+}  // namespace

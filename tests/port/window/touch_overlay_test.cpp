@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "port/window/touch_canvas.h"
@@ -114,6 +115,28 @@ TEST(TouchOverlay, SetToOnTheControlsStayWithoutATouch) {
 
 uint32_t AlphaAt(const std::vector<uint32_t>& pixels, int w, float x, float y) {
   return pixels[size_t(int(y / 2)) * size_t(w) + size_t(int(x / 2))] >> 24;
+}
+
+TEST(TouchOverlay, EveryLabelFitsInsideItsCircleAtEverySize) {
+  const struct {
+    int w, h;
+  } sizes[] = {{640, 480}, {853, 480}, {960, 720}, {1280, 720}, {1600, 900}, {1920, 1080}, {3840, 2160}};
+  for (const auto& s : sizes) {
+    const float pictureWidth = float(s.h) * 4 / 3;
+    Rig rig(s.w, s.h, {(float(s.w) - pictureWidth) / 2, 0, pictureWidth, float(s.h)});
+    const auto& controls = rig.touch.Controls();
+    const std::vector<port::TouchControls::LabelPlace> places = rig.touch.LabelPlaces();
+    ASSERT_EQ(places.size(), controls.size());
+    for (size_t i = 0; i < controls.size(); ++i) {
+      const port::TouchControls::Control& c = controls[i];
+      const port::TouchControls::LabelPlace& p = places[i];
+      // In the overlay's pixels the circle is half the control's radius; the ring takes its edge.
+      const float cx = c.x / 2, cy = c.y / 2, inner = c.size / 2 - 1;
+      for (float x : {p.x0, p.x1})
+        for (float y : {p.y0, p.y1})
+          EXPECT_LE(std::hypot(x - cx, y - cy), inner) << c.label << " at " << s.w << "x" << s.h;
+    }
+  }
 }
 
 TEST(TouchOverlay, OpacityScalesTheControlsButNotThePanel) {

@@ -181,7 +181,7 @@ TEST_F(UnderXWindowProgram, TheMenuSpeaksTheLanguageItIsGiven) {
 // One scene through the shader presenter (the stand-in presets library's plain copy, square pixels,
 // the window one picture wide) and through SDL's renderer: the window holds the very picture the
 // renderer's run shot, placed 1:1 in the middle of the window's lines.
-TEST_F(UnderXWindowProgram, TheShaderPresenterShowsTheRenderersPictureOneToOne) {
+TEST_F(UnderXWindowProgram, TheShaderPresenterShowsTheRenderersPictureExactly) {
   const std::string preset = dir + "/copy.slangp";
   std::ofstream(preset) << "copy\n";
   std::ofstream(dir + "/settings.ini") << "[features]\ndisplay_shape=1\n";
@@ -203,12 +203,15 @@ TEST_F(UnderXWindowProgram, TheShaderPresenterShowsTheRenderersPictureOneToOne) 
   const std::string plainFile = Slurp(dir + "/plain.png"), shadedFile = Slurp(dir + "/shaded.png");
   ASSERT_TRUE(testsupport::DecodePngRgb({plainFile.begin(), plainFile.end()}, pw, ph, picture));
   ASSERT_TRUE(testsupport::DecodePngRgb({shadedFile.begin(), shadedFile.end()}, sw, sh, window));
-  ASSERT_EQ(sw, pw) << "one picture wide";
-  ASSERT_GE(sh, ph);
-  const uint32_t top = (sh - ph) / 2;
-  for (uint32_t y = 0; y < ph; ++y)
-    ASSERT_EQ(0, std::memcmp(&window[size_t(y + top) * sw * 3], &picture[size_t(y) * pw * 3], size_t(pw) * 3))
-        << "line " << y;
+  // --scale 1 gives the smallest window the menu fits, two pictures wide: each picture pixel is a
+  // square of two by two.
+  ASSERT_EQ(sw, 2 * pw) << "two pictures wide";
+  ASSERT_GE(sh, 2 * ph);
+  const uint32_t top = (sh - 2 * ph) / 2;
+  for (uint32_t y = 0; y < 2 * ph; ++y)
+    for (uint32_t x = 0; x < sw; ++x)
+      ASSERT_EQ(0, std::memcmp(&window[(size_t(y + top) * sw + x) * 3], &picture[(size_t(y / 2) * pw + x / 2) * 3], 3))
+          << "line " << y << " column " << x;
   for (uint32_t y = 0; y < top; ++y)
     for (uint32_t x = 0; x < sw * 3; ++x) ASSERT_EQ(window[size_t(y) * sw * 3 + x], 0) << "black above the picture";
 }
