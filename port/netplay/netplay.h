@@ -40,6 +40,9 @@ class Netplay final : private MatchStart::Match {
   static constexpr size_t kSaved = MatchRollback::kSaved;
   static constexpr uint64_t kMostAhead = MatchRollback::kMostAhead;
   static constexpr uint64_t kSilenceMs = 5000;
+  static constexpr uint64_t kTurnAwayEveryMs = 250;
+  // What a player who comes while the match runs is told.
+  static constexpr const char* kMatchTaken = "This match is taken: the host is already playing it with another player.";
   static constexpr size_t kStopReasonLimit = MatchEnd::kReasonLimit;
   static constexpr size_t kHeardLimit = MatchChat::kHeardLimit;
 
@@ -137,6 +140,10 @@ class Netplay final : private MatchStart::Match {
   void PeerNamed(const std::string& name) override { chat_.SetPeerName(name); }
   void TakeInMatch(const uint8_t* data, size_t size) override { Take(data, size); }
   void MatchOn(NetGame& game, uint64_t now);
+  // Three Leave datagrams through the send path, when this side gives up on a silent peer.
+  void GiveUp();
+  // A Hello from anyone but the peer while the match runs: a Stop that says the match is taken.
+  void TurnAway(const NetAddress& from);
 
   Settings settings_;
   MatchLink link_;
@@ -148,6 +155,7 @@ class Netplay final : private MatchStart::Match {
   // It speaks through the link's socket, so it is declared after it and goes first.
   MatchStart start_;
   std::vector<uint8_t> buffer_;
+  uint64_t turnedAwayAt_ = 0;
 };
 
 }  // namespace port

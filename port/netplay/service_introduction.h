@@ -100,6 +100,8 @@ class ServiceIntroduction {
  private:
   bool Ready(uint64_t now);
   bool TakeForward(uint64_t now);
+  // Prints why there is no relay and keeps it for a match that may go only through one.
+  void NoRelay(const std::string& why);
   bool TakeRelayGrant(uint64_t now);
   bool AwaitRelayAddress(uint64_t now);
   void NetworkCheck();
@@ -126,6 +128,7 @@ class ServiceIntroduction {
 
   bool relayAsked_ = false;
   bool relayTaken_ = false;
+  std::string noRelay_;  // why there is no relay, as last printed
   uint64_t relayAskedAt_ = 0;
   uint64_t relayGrantedAt_ = 0;
   BackgroundJob<RelayGrant> relayJob_;
