@@ -278,7 +278,11 @@ int MatchStart::HostPass(NetGame& game, uint64_t now, std::string& error) {
         std::vector<uint8_t> stop = NewDatagram(NetKind::kStop);
         PushString(stop, reason);
         link_.Socket().Send(from, stop.data(), stop.size());
-        std::fprintf(stderr, "online: turned away a player: %s\n", reason.c_str());
+        // Once per sender and reason: a stream of junk would otherwise print one line a datagram.
+        if (from != turnedAway_ || reason != turnedAwayReason_)
+          std::fprintf(stderr, "online: turned away a player: %s\n", reason.c_str());
+        turnedAway_ = from;
+        turnedAwayReason_ = reason;
         continue;
       }
       if (!peerHeard_) {

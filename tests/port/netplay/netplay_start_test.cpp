@@ -190,6 +190,14 @@ TEST(NetplayStart, TheHostsChecksOfAHello) {
       EXPECT_EQ(StopReason(got[0]), c.stop);
       EXPECT_EQ(err, "online: turned away a player: " + c.stop + "\n");
       EXPECT_FALSE(host.match->Start().PeerHeard());
+      // The same player again is answered again, but not logged again.
+      joiner.SendTo(host.Port(), Hello(c.protocol, c.id, c.sameSignature ? host.game.buildHash : 1, c.version, c.parts));
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(host.Pass(), 0);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      const auto again = joiner.Received();
+      ASSERT_FALSE(again.empty());
+      EXPECT_EQ(StopReason(again[0]), c.stop);
     }
   }
 }
