@@ -65,6 +65,8 @@ ServiceIntroduction::ServiceIntroduction(RelaySocket& socket, const Netplay::Set
   step_ = serviceOn && (settings_.host || !joinCode_.empty()) ? kAsk : kIdle;
 }
 
+ServiceIntroduction::~ServiceIntroduction() { stunJob_.Abandon(); }
+
 void ServiceIntroduction::StartJobs(uint64_t now, const portmap::Options& forwardOptions,
                                     const StunResolver& resolve) {
   if (!stunJob_.Start(resolve)) {

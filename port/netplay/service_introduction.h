@@ -43,6 +43,10 @@ class ServiceIntroduction {
   // use, else 0.
   ServiceIntroduction(RelaySocket& socket, const Netplay::Settings& settings, ServiceIdentity identity,
                       std::string joinCode);
+  // Does not wait for the STUN servers' name look-up, which may hang on a broken resolver.
+  ~ServiceIntroduction();
+  ServiceIntroduction(const ServiceIntroduction&) = delete;
+  ServiceIntroduction& operator=(const ServiceIntroduction&) = delete;
 
   // The jobs of the match's start: the STUN servers' names, and the router's forward unless it is
   // switched off or every datagram goes through the relay.
