@@ -82,6 +82,24 @@ void MatchRollback::Frame(NetGame& game, uint16_t input, bool heldInput) {
   advantage_ = 0.95 * advantage_ + 0.05 * (double(a) - double(peerFrame_));
   SendInputs();
 
+  const bool keepAll = Reconcile(game, a);
+
+  SavedFrame& present = saved_[a % kSaved];
+  if (keepAll || held_ || a >= peerInputCount_) {
+    game.Keep(present.state);
+    present.frame = a;
+  } else {
+    present.frame = SavedFrame::kNone;
+  }
+  Run(game, a, true, true);
+
+  const double dt = double(link_.Clock().Nanoseconds() - t0) / 1e9;
+  figures_.longestFrame = std::max(figures_.longestFrame, dt);
+  if (dt > kFrameSeconds) ++figures_.slowFrames;
+  Report(false);
+}
+
+bool MatchRollback::Reconcile(NetGame& game, uint64_t a) {
   const uint64_t end = std::min(a, peerInputCount_);
   uint64_t i = end;
   for (uint64_t f = confirmed_; f < end; ++f) {
@@ -116,21 +134,10 @@ void MatchRollback::Frame(NetGame& game, uint16_t input, bool heldInput) {
   for (uint64_t f = confirmed_; f < end; ++f) Settle(game, f);
   confirmed_ = std::max(confirmed_, end);
   Compare();
-
-  SavedFrame& present = saved_[a % kSaved];
-  if (keepAll || held_ || a >= peerInputCount_) {
-    game.Keep(present.state);
-    present.frame = a;
-  } else {
-    present.frame = SavedFrame::kNone;
-  }
-  Run(game, a, true, true);
-
-  const double dt = double(link_.Clock().Nanoseconds() - t0) / 1e9;
-  figures_.longestFrame = std::max(figures_.longestFrame, dt);
-  if (dt > kFrameSeconds) ++figures_.slowFrames;
-  Report(false);
+  return keepAll;
 }
+
+void MatchRollback::CatchUp(NetGame& game) { Reconcile(game, game.Frame()); }
 
 void MatchRollback::Settle(NetGame& game, uint64_t f) {
   const SavedFrame& record = saved_[f % kSaved];

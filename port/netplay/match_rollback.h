@@ -47,6 +47,9 @@ class MatchRollback {
   bool Pace(uint64_t u);
   void Frame(NetGame& game, uint16_t input, bool held);
   void Run(NetGame& game, uint64_t frame, bool shown, bool current);
+  // With no frame to run: frames whose inputs have both come since are run again where the guess
+  // was wrong and settled, so that two sides that stopped at the same frame settle the same ones.
+  void CatchUp(NetGame& game);
   // A held input changed before it went out; with no delay the present frame runs again.
   void Amend(NetGame& game, uint16_t input);
   bool Holding() const { return held_; }
@@ -85,6 +88,9 @@ class MatchRollback {
 
  private:
   void Settle(NetGame& game, uint64_t frame);
+  // Frames from the confirmed one up to `a` (the game's frame) whose inputs both came: a rollback
+  // where a guess was wrong, then settling them. Whether the game keeps every state.
+  bool Reconcile(NetGame& game, uint64_t a);
 
   MatchLink& link_;
   MatchEnd& end_;

@@ -70,6 +70,12 @@ class Netplay final : private MatchStart::Match {
   void Frame(NetGame& game, uint16_t input, bool held) { rollback_.Frame(game, input, held); }
   void Run(NetGame& game, uint64_t frame, bool shown, bool current) { rollback_.Run(game, frame, shown, current); }
   void Amend(NetGame& game, uint16_t input) { rollback_.Amend(game, input); }
+  // Once this side ran its last frame: settles what the peer's inputs now allow and keeps the peer
+  // fed with this side's, so that both sides settle up to the same frame.
+  void CatchUp(NetGame& game) {
+    rollback_.CatchUp(game);
+    rollback_.SendInputs();
+  }
   void SendHeld() { rollback_.SendHeld(); }
   void SendInputs() { rollback_.SendInputs(); }
   void StartAt(int delay) override { rollback_.StartAt(delay); }
