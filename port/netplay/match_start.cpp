@@ -522,7 +522,7 @@ int MatchStart::TakeStateChunk(NetGame& game, const uint8_t* data, size_t size, 
     return -1;
   }
   if (!game.TakeBoardMemories(board)) {
-    error = "The host's board settings_ did not fit this game.";
+    error = "The host's board settings did not fit this game.";
     return -1;
   }
   return 1;

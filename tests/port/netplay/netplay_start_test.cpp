@@ -403,6 +403,37 @@ TEST(NetplayStart, ThirtySecondsWithoutAnAnswer) {
 }
 
 // Both sides' waits, a tick at a time, until each is on or failed.
+// A joiner whose game cannot take the host's board memories says so in the words of the start.
+TEST(NetplayStart, BoardMemoriesThatDoNotFitEndTheJoinersWait) {
+  testsupport::ManualNetClock clock;
+  Netplay::Settings hs;
+  hs.host = true;
+  hs.port = 0;
+  hs.service = "off";
+  Netplay host(hs, clock);
+  FakeNetGame hostGame, joinerGame;
+  hostGame.boardMemories.assign(3000, 0x5A);
+  joinerGame.boardMemories.assign(3000, 0);
+  joinerGame.refusesBoardMemories = true;
+  std::string error;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(host.Begin(hostGame, error)) << error;
+  Netplay::Settings js;
+  js.join = "127.0.0.1:" + std::to_string(host.Socket().LocalPort());
+  js.service = "off";
+  Netplay joiner(js, clock);
+  ASSERT_TRUE(joiner.Begin(joinerGame, error)) << error;
+  int j = 0;
+  for (int i = 0; i < 5000 && j == 0; ++i) {
+    j = joiner.Waiting(joinerGame, error);
+    host.Waiting(hostGame, error);
+    clock.Advance(1);
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(j, -1);
+  EXPECT_EQ(error, "The host's board settings did not fit this game.");
+}
+
 TEST(NetplayStart, TwoMatchObjectsStartAMatch) {
   nemrecomp::RegisterGame();
   port::RegisterPortFeatures();
