@@ -43,7 +43,6 @@ void MatchRollback::StartAt(int inputDelay) {
   delay_ = std::clamp(inputDelay, 0, 8);
   ownInputCount_ = uint64_t(delay_);
   peerInputCount_ = uint64_t(delay_);
-  lastProgress_ = link_.Now();
 }
 
 void MatchRollback::Run(NetGame& game, uint64_t f, bool shown, bool current) {
@@ -168,10 +167,11 @@ bool MatchRollback::Pace(uint64_t u) {
     SendInputs();
     // A peer that keeps talking but whose inputs never come is as lost as a silent one.
     const uint64_t now = link_.Now();
-    if (lastProgress_ == 0) lastProgress_ = now;
-    if (now - lastProgress_ > kStalledMs) end_.StopWith("Lost the connection to the other player.", true);
+    if (waitingSince_ == 0) waitingSince_ = now;
+    if (now - waitingSince_ > kStalledMs) end_.StopWith("Lost the connection to the other player.", true);
     return false;
   }
+  waitingSince_ = 0;
   if (u % 60 == 0 && u != lastWaitedFrame_ && waitFrames_ == 0) {
     const double x = (advantage_ - peerAdvantage_) * 0.5;
     waitFrames_ = x >= 1.0 ? int(std::min(x, 8.0)) : 0;
@@ -254,7 +254,6 @@ void MatchRollback::TakeInputs(const uint8_t* data, size_t size, uint64_t now) {
     for (uint64_t i = peerInputCount_; i < last && i < confirmed_ + kRing; ++i) {
       peerInputs_[i % kRing] = f.inputs[size_t(i - first)];
       peerInputCount_ = i + 1;
-      lastProgress_ = now;
     }
   }
   // Anything older than the comparison keeps would only fill the map.
