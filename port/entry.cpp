@@ -83,12 +83,20 @@ int OnlineRun(Port& port, Online& online) {
          !LeaveSignal::Raised()) {
     if (match.Ready(port.frame)) {
       match.Frame(online.game, MovieInput(port.movie, port.frame, second), false);
+      // The frame just shown, as a plain run writes it; the match steps the port past RunFrame.
+      if (port.options.shotEvery && port.frame % port.options.shotEvery == 0) {
+        char path[1024];
+        std::snprintf(path, sizeof path, "%s%06llu.png", port.options.shotPrefix.c_str(),
+                      static_cast<unsigned long long>(port.frame));
+        port.SaveShot(path);
+      }
     } else {
       Nap();
     }
   }
   for (int i = 0; i < 300 && !match.Stopped() && !LeaveSignal::Raised(); ++i) {
     match.Ready(port.frame);
+    match.CatchUp(online.game);
     Nap();
   }
   if (match.Stopped()) {

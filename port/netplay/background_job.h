@@ -49,6 +49,15 @@ class BackgroundJob {
     return true;
   }
 
+  // Forgets the job without waiting: a task still running goes on alone and its result is thrown
+  // away when it ends. Only for tasks that hold nothing of their caller (a name look-up can take
+  // far longer than a player should wait for the end of a match).
+  void Abandon() {
+    if (joinable_) pthread_detach(thread_);
+    joinable_ = false;
+    result_ = {};
+  }
+
   // Forgets the job, waiting for its task when it still runs.
   void Release() {
     Join();

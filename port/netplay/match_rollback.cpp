@@ -43,7 +43,6 @@ void MatchRollback::StartAt(int inputDelay) {
   delay_ = std::clamp(inputDelay, 0, 8);
   ownInputCount_ = uint64_t(delay_);
   peerInputCount_ = uint64_t(delay_);
-  lastProgress_ = link_.Now();
 }
 
 void MatchRollback::Run(NetGame& game, uint64_t f, bool shown, bool current) {
@@ -82,6 +81,24 @@ void MatchRollback::Frame(NetGame& game, uint16_t input, bool heldInput) {
   advantage_ = 0.95 * advantage_ + 0.05 * (double(a) - double(peerFrame_));
   SendInputs();
 
+  const bool keepAll = Reconcile(game, a);
+
+  SavedFrame& present = saved_[a % kSaved];
+  if (keepAll || held_ || a >= peerInputCount_) {
+    game.Keep(present.state);
+    present.frame = a;
+  } else {
+    present.frame = SavedFrame::kNone;
+  }
+  Run(game, a, true, true);
+
+  const double dt = double(link_.Clock().Nanoseconds() - t0) / 1e9;
+  figures_.longestFrame = std::max(figures_.longestFrame, dt);
+  if (dt > kFrameSeconds) ++figures_.slowFrames;
+  Report(false);
+}
+
+bool MatchRollback::Reconcile(NetGame& game, uint64_t a) {
   const uint64_t end = std::min(a, peerInputCount_);
   uint64_t i = end;
   for (uint64_t f = confirmed_; f < end; ++f) {
@@ -116,21 +133,10 @@ void MatchRollback::Frame(NetGame& game, uint16_t input, bool heldInput) {
   for (uint64_t f = confirmed_; f < end; ++f) Settle(game, f);
   confirmed_ = std::max(confirmed_, end);
   Compare();
-
-  SavedFrame& present = saved_[a % kSaved];
-  if (keepAll || held_ || a >= peerInputCount_) {
-    game.Keep(present.state);
-    present.frame = a;
-  } else {
-    present.frame = SavedFrame::kNone;
-  }
-  Run(game, a, true, true);
-
-  const double dt = double(link_.Clock().Nanoseconds() - t0) / 1e9;
-  figures_.longestFrame = std::max(figures_.longestFrame, dt);
-  if (dt > kFrameSeconds) ++figures_.slowFrames;
-  Report(false);
+  return keepAll;
 }
+
+void MatchRollback::CatchUp(NetGame& game) { Reconcile(game, game.Frame()); }
 
 void MatchRollback::Settle(NetGame& game, uint64_t f) {
   const SavedFrame& record = saved_[f % kSaved];
@@ -161,10 +167,11 @@ bool MatchRollback::Pace(uint64_t u) {
     SendInputs();
     // A peer that keeps talking but whose inputs never come is as lost as a silent one.
     const uint64_t now = link_.Now();
-    if (lastProgress_ == 0) lastProgress_ = now;
-    if (now - lastProgress_ > kStalledMs) end_.StopWith("Lost the connection to the other player.", true);
+    if (waitingSince_ == 0) waitingSince_ = now;
+    if (now - waitingSince_ > kStalledMs) end_.StopWith("Lost the connection to the other player.", true);
     return false;
   }
+  waitingSince_ = 0;
   if (u % 60 == 0 && u != lastWaitedFrame_ && waitFrames_ == 0) {
     const double x = (advantage_ - peerAdvantage_) * 0.5;
     waitFrames_ = x >= 1.0 ? int(std::min(x, 8.0)) : 0;
@@ -247,7 +254,6 @@ void MatchRollback::TakeInputs(const uint8_t* data, size_t size, uint64_t now) {
     for (uint64_t i = peerInputCount_; i < last && i < confirmed_ + kRing; ++i) {
       peerInputs_[i % kRing] = f.inputs[size_t(i - first)];
       peerInputCount_ = i + 1;
-      lastProgress_ = now;
     }
   }
   // Anything older than the comparison keeps would only fill the map.

@@ -19,7 +19,7 @@ class MatchRollback {
   static constexpr size_t kRing = 128;       // inputs kept per player, by frame mod 128
   static constexpr size_t kSaved = 16;       // rollback records, by frame mod 16
   static constexpr uint64_t kMostAhead = 8;  // frames a side may run past the other's inputs
-  static constexpr uint64_t kStalledMs = 5000;  // waiting this long for inputs that never come ends the match
+  static constexpr uint64_t kStalledMs = 5000;  // waiting this long on end for the peer's inputs ends the match
 
   // What the statistics line reports.
   struct Figures {
@@ -47,6 +47,9 @@ class MatchRollback {
   bool Pace(uint64_t u);
   void Frame(NetGame& game, uint16_t input, bool held);
   void Run(NetGame& game, uint64_t frame, bool shown, bool current);
+  // With no frame to run: frames whose inputs have both come since are run again where the guess
+  // was wrong and settled, so that two sides that stopped at the same frame settle the same ones.
+  void CatchUp(NetGame& game);
   // A held input changed before it went out; with no delay the present frame runs again.
   void Amend(NetGame& game, uint16_t input);
   bool Holding() const { return held_; }
@@ -85,6 +88,9 @@ class MatchRollback {
 
  private:
   void Settle(NetGame& game, uint64_t frame);
+  // Frames from the confirmed one up to `a` (the game's frame) whose inputs both came: a rollback
+  // where a guess was wrong, then settling them. Whether the game keeps every state.
+  bool Reconcile(NetGame& game, uint64_t a);
 
   MatchLink& link_;
   MatchEnd& end_;
@@ -97,7 +103,7 @@ class MatchRollback {
   uint64_t peerInputCount_ = 0;
   uint64_t peerAck_ = 0;
   uint64_t peerFrame_ = 0;
-  uint64_t lastProgress_ = 0;  // when the peer's input count last grew
+  uint64_t waitingSince_ = 0;  // when this side began to wait for the peer's inputs; 0: not waiting
   bool held_ = false;
   SavedFrame saved_[kSaved];
   uint64_t confirmed_ = 0;

@@ -278,7 +278,11 @@ int MatchStart::HostPass(NetGame& game, uint64_t now, std::string& error) {
         std::vector<uint8_t> stop = NewDatagram(NetKind::kStop);
         PushString(stop, reason);
         link_.Socket().Send(from, stop.data(), stop.size());
-        std::fprintf(stderr, "online: turned away a player: %s\n", reason.c_str());
+        // Once per sender and reason: a stream of junk would otherwise print one line a datagram.
+        if (from != turnedAway_ || reason != turnedAwayReason_)
+          std::fprintf(stderr, "online: turned away a player: %s\n", reason.c_str());
+        turnedAway_ = from;
+        turnedAwayReason_ = reason;
         continue;
       }
       if (!peerHeard_) {
@@ -518,7 +522,7 @@ int MatchStart::TakeStateChunk(NetGame& game, const uint8_t* data, size_t size, 
     return -1;
   }
   if (!game.TakeBoardMemories(board)) {
-    error = "The host's board settings_ did not fit this game.";
+    error = "The host's board settings did not fit this game.";
     return -1;
   }
   return 1;

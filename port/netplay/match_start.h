@@ -106,6 +106,9 @@ class MatchStart {
   int typedPort_ = 0;
   int introStep_ = 0;
   bool peerHeard_ = false;
+  // The last player turned away and why, so that its repeats are not logged again.
+  NetAddress turnedAway_;
+  std::string turnedAwayReason_;
   std::vector<uint8_t> packedBoard_;  // host: made by Welcome; joiner: filled by the chunks
   uint64_t boardSize_ = 0;
   uint32_t chunkCount_ = 0;

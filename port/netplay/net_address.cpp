@@ -29,6 +29,24 @@ NetAddress NetAddress::FromIpv4(uint32_t address, uint16_t port) {
   return out;
 }
 
+NetAddress NetAddress::FromIpv6(const sockaddr_in6& address) {
+  if (std::memcmp(address.sin6_addr.s6_addr, kMappedPrefix, sizeof kMappedPrefix) == 0) {
+    uint32_t network;
+    std::memcpy(&network, address.sin6_addr.s6_addr + 12, 4);
+    return FromIpv4(ntohl(network), ntohs(address.sin6_port));
+  }
+  sockaddr_in6 six{};
+  six.sin6_family = AF_INET6;
+  six.sin6_port = address.sin6_port;
+  six.sin6_addr = address.sin6_addr;
+  // Only a link-local address needs its interface; elsewhere the number is noise.
+  if (IN6_IS_ADDR_LINKLOCAL(&address.sin6_addr)) six.sin6_scope_id = address.sin6_scope_id;
+  NetAddress out;
+  std::memcpy(out.storage, &six, sizeof six);
+  out.length = int32_t(sizeof six);
+  return out;
+}
+
 bool NetAddress::Ipv4(uint32_t& address, uint16_t& port) const {
   sa_family_t family = 0;
   std::memcpy(&family, storage, sizeof family);

@@ -26,6 +26,11 @@ struct NetAddress {
   // The IPv4 peer at a host-order address and port, in the mapped form with its IPv4 form.
   static NetAddress FromIpv4(uint32_t address, uint16_t port);
 
+  // An IPv6 peer as every producer must keep it, so that one peer always compares equal to itself:
+  // an IPv4-mapped address in the form FromIpv4 makes, any other with its address, port and (for
+  // a link-local one) its interface, the flow label and the rest cleared.
+  static NetAddress FromIpv6(const sockaddr_in6& address);
+
   // The host-order IPv4 address and port when this is an IPv4 peer (plain or mapped), else false.
   bool Ipv4(uint32_t& address, uint16_t& port) const;
 };

@@ -82,7 +82,12 @@ bool Netplay::Ready(uint64_t u) {
   link_.Socket().Tick();
   NetAddress from;
   for (long n; (n = link_.Socket().Receive(buffer_.data(), buffer_.size(), from)) >= 0;) {
-    if (IsNetDatagram(buffer_.data(), size_t(n)) && from == link_.Peer()) Take(buffer_.data(), size_t(n));
+    if (!IsNetDatagram(buffer_.data(), size_t(n))) continue;
+    if (from == link_.Peer()) {
+      Take(buffer_.data(), size_t(n));
+    } else if (NetKind(buffer_[4]) == NetKind::kHello) {
+      TurnAway(from);
+    }
   }
   rollback_.Compare();
   const uint64_t now = link_.Now();
@@ -92,9 +97,33 @@ bool Netplay::Ready(uint64_t u) {
     rollback_.SendInputs();
     return false;
   }
-  if (!Stopped() && now - link_.LastHeard() > kSilenceMs) StopWith("Lost the connection to the other player.", true);
+  if (!Stopped() && now - link_.LastHeard() > kSilenceMs) {
+    StopWith("Lost the connection to the other player.", true);
+    GiveUp();
+  }
   if (Stopped()) return false;
-  return rollback_.Pace(u);
+  const bool run = rollback_.Pace(u);
+  if (Stopped()) GiveUp();
+  return run;
+}
+
+void Netplay::GiveUp() {
+  // A peer that was only stalled learns at once, when it comes back, that this side gave up. These
+  // go the usual way, so a network that loses everything loses them too.
+  const std::vector<uint8_t> leave = NewDatagram(NetKind::kLeave);
+  for (int i = 0; i < 3; ++i) link_.Send(leave);
+  link_.Pump();
+}
+
+void Netplay::TurnAway(const NetAddress& from) {
+  // Once in a while at most: every answer is a datagram sent to whoever claims to be that sender.
+  const uint64_t now = link_.Now();
+  if (turnedAwayAt_ != 0 && now - turnedAwayAt_ < kTurnAwayEveryMs) return;
+  turnedAwayAt_ = now;
+  std::vector<uint8_t> stop = NewDatagram(NetKind::kStop);
+  PushString(stop, kMatchTaken);
+  link_.SendNow(from, stop);
+  std::fprintf(stderr, "online: turned away a player: %s\n", kMatchTaken);
 }
 
 int Netplay::Waiting(NetGame& game, std::string& error) {

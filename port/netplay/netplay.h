@@ -40,6 +40,9 @@ class Netplay final : private MatchStart::Match {
   static constexpr size_t kSaved = MatchRollback::kSaved;
   static constexpr uint64_t kMostAhead = MatchRollback::kMostAhead;
   static constexpr uint64_t kSilenceMs = 5000;
+  static constexpr uint64_t kTurnAwayEveryMs = 250;
+  // What a player who comes while the match runs is told.
+  static constexpr const char* kMatchTaken = "This match is taken: the host is already playing it with another player.";
   static constexpr size_t kStopReasonLimit = MatchEnd::kReasonLimit;
   static constexpr size_t kHeardLimit = MatchChat::kHeardLimit;
 
@@ -67,6 +70,12 @@ class Netplay final : private MatchStart::Match {
   void Frame(NetGame& game, uint16_t input, bool held) { rollback_.Frame(game, input, held); }
   void Run(NetGame& game, uint64_t frame, bool shown, bool current) { rollback_.Run(game, frame, shown, current); }
   void Amend(NetGame& game, uint16_t input) { rollback_.Amend(game, input); }
+  // Once this side ran its last frame: settles what the peer's inputs now allow and keeps the peer
+  // fed with this side's, so that both sides settle up to the same frame.
+  void CatchUp(NetGame& game) {
+    rollback_.CatchUp(game);
+    rollback_.SendInputs();
+  }
   void SendHeld() { rollback_.SendHeld(); }
   void SendInputs() { rollback_.SendInputs(); }
   void StartAt(int delay) override { rollback_.StartAt(delay); }
@@ -137,6 +146,10 @@ class Netplay final : private MatchStart::Match {
   void PeerNamed(const std::string& name) override { chat_.SetPeerName(name); }
   void TakeInMatch(const uint8_t* data, size_t size) override { Take(data, size); }
   void MatchOn(NetGame& game, uint64_t now);
+  // Three Leave datagrams through the send path, when this side gives up on a silent peer.
+  void GiveUp();
+  // A Hello from anyone but the peer while the match runs: a Stop that says the match is taken.
+  void TurnAway(const NetAddress& from);
 
   Settings settings_;
   MatchLink link_;
@@ -148,6 +161,7 @@ class Netplay final : private MatchStart::Match {
   // It speaks through the link's socket, so it is declared after it and goes first.
   MatchStart start_;
   std::vector<uint8_t> buffer_;
+  uint64_t turnedAwayAt_ = 0;
 };
 
 }  // namespace port

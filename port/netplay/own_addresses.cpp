@@ -20,7 +20,8 @@ std::vector<std::string> SystemLocalAddresses() {
 
 std::string AddressesJson(const OwnAddressFacts& facts, const LocalAddressList& local) {
   // Escaped although every text is formed here: the router's outside address is its own word.
-  if (facts.relayMode == 1 && !facts.relayText.empty()) return "[" + JsonString(facts.relayText) + "]";
+  // With everything through the relay no other address of this side is given, even without one.
+  if (facts.relayMode == 1) return facts.relayText.empty() ? "[]" : "[" + JsonString(facts.relayText) + "]";
   std::vector<std::string> texts;
   if (!facts.seenAs.empty()) texts.push_back(facts.seenAs);
   if (facts.forwardOk && facts.forwardExternal != facts.seenAs) texts.push_back(facts.forwardExternal);

@@ -65,6 +65,8 @@ ServiceIntroduction::ServiceIntroduction(RelaySocket& socket, const Netplay::Set
   step_ = serviceOn && (settings_.host || !joinCode_.empty()) ? kAsk : kIdle;
 }
 
+ServiceIntroduction::~ServiceIntroduction() { stunJob_.Abandon(); }
+
 void ServiceIntroduction::StartJobs(uint64_t now, const portmap::Options& forwardOptions,
                                     const StunResolver& resolve) {
   if (!stunJob_.Start(resolve)) {
@@ -216,13 +218,18 @@ bool ServiceIntroduction::TakeForward(uint64_t now) {
   return true;
 }
 
+void ServiceIntroduction::NoRelay(const std::string& why) {
+  std::fprintf(stderr, "online: no relay: %s\n", why.c_str());
+  noRelay_ = why;
+}
+
 bool ServiceIntroduction::TakeRelayGrant(uint64_t now) {
   if (!relayJob_.Pending() || relayTaken_) return true;
   RelayGrant grant;
   if (!relayJob_.TakeIfReady(grant)) {
     if (now - relayAskedAt_ < kRelayGrantWaitMs) return false;
     relayTaken_ = true;
-    std::fprintf(stderr, "online: no relay: the online service did not answer about it in time\n");
+    NoRelay("the online service did not answer about it in time");
     return true;
   }
   relayTaken_ = true;
@@ -230,7 +237,7 @@ bool ServiceIntroduction::TakeRelayGrant(uint64_t now) {
     socket_.StartRelay(grant.servers, grant.username, grant.credential, settings_.relayMode == 1);
     relayGrantedAt_ = now;
   } else {
-    std::fprintf(stderr, "online: no relay: %s\n", grant.reason.c_str());
+    NoRelay(grant.reason);
   }
   return true;
 }
@@ -249,14 +256,14 @@ bool ServiceIntroduction::AwaitRelayAddress(uint64_t now) {
     case RelayClient::kFailed:
       if (relayGrantedAt_ != 0) {
         relayGrantedAt_ = 0;
-        std::fprintf(stderr, "online: no relay: %s\n", client.Reason().c_str());
+        NoRelay(client.Reason());
       }
       return true;
     case RelayClient::kAllocating:
       if (now - relayGrantedAt_ < kRelayAddressWaitMs) return false;
       if (relayGrantedAt_ != 0) {
         relayGrantedAt_ = 0;
-        std::fprintf(stderr, "online: no relay: no address in time\n");
+        NoRelay("no address in time");
       }
       return true;
     default:
@@ -274,7 +281,7 @@ bool ServiceIntroduction::Ready(uint64_t now) {
       const std::string url = settings_.service + "/v1/relay?game=" + launcher::percent_encoded(identity_.gameId);
       if (!relayJob_.Start([url] { return FetchRelayGrant(url); })) {
         relayTaken_ = true;
-        std::fprintf(stderr, "online: no relay: no thread could be started to ask for it\n");
+        NoRelay("no thread could be started to ask for it");
       }
     }
   }
@@ -392,6 +399,13 @@ bool ServiceIntroduction::Introduce(uint64_t now, std::string& error) {
   switch (step_) {
     case kAsk:
       if (!Ready(now)) return true;
+      // Only means only: without the relay this side's own addresses would go to the other player.
+      if (settings_.relayMode == 1 && socket_.Client().CurrentState() != RelayClient::kAllocated) {
+        error = "The relay can't be used (" + (noRelay_.empty() ? std::string("no address in time") : noRelay_) +
+                "), and with --net-relay only the match goes through it or not at all.";
+        step_ = kIdle;
+        return false;
+      }
       if (settings_.host) {
         AskService(now, "POST", "/v1/host", HostBody());
       } else {

@@ -43,6 +43,10 @@ class ServiceIntroduction {
   // use, else 0.
   ServiceIntroduction(RelaySocket& socket, const Netplay::Settings& settings, ServiceIdentity identity,
                       std::string joinCode);
+  // Does not wait for the STUN servers' name look-up, which may hang on a broken resolver.
+  ~ServiceIntroduction();
+  ServiceIntroduction(const ServiceIntroduction&) = delete;
+  ServiceIntroduction& operator=(const ServiceIntroduction&) = delete;
 
   // The jobs of the match's start: the STUN servers' names, and the router's forward unless it is
   // switched off or every datagram goes through the relay.
@@ -100,6 +104,8 @@ class ServiceIntroduction {
  private:
   bool Ready(uint64_t now);
   bool TakeForward(uint64_t now);
+  // Prints why there is no relay and keeps it for a match that may go only through one.
+  void NoRelay(const std::string& why);
   bool TakeRelayGrant(uint64_t now);
   bool AwaitRelayAddress(uint64_t now);
   void NetworkCheck();
@@ -126,6 +132,7 @@ class ServiceIntroduction {
 
   bool relayAsked_ = false;
   bool relayTaken_ = false;
+  std::string noRelay_;  // why there is no relay, as last printed
   uint64_t relayAskedAt_ = 0;
   uint64_t relayGrantedAt_ = 0;
   BackgroundJob<RelayGrant> relayJob_;

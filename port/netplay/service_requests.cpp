@@ -143,21 +143,53 @@ std::string MaskSecrets(const std::string& text) {
 
 std::string JsonText(const std::string& text, const std::string& key) { return launcher::json_text(text, key); }
 
+namespace {
+
+// Reads the string that opens at `at` (its quote) up to its closing quote, a backslash keeping the
+// character after it; false when the text ends first. `at` is left past the closing quote.
+bool ReadJsonString(const std::string& text, size_t& at, std::string& out) {
+  out.clear();
+  for (++at; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') {
+      ++at;
+      return true;
+    }
+    if (c == '\\') {
+      if (++at >= text.size()) return false;
+      out += text[at];
+    } else {
+      out += c;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<std::string> JsonTexts(const std::string& text, const std::string& key) {
   std::vector<std::string> items;
   const std::string pattern = "\"" + key + "\":[";
   const size_t found = text.find(pattern);
   if (found == std::string::npos) return items;
-  size_t end = text.find(']', found);
-  if (end == std::string::npos) end = text.size();
-  size_t at = found + pattern.size();
-  while (true) {
-    const size_t open = text.find('"', at);
-    if (open == std::string::npos || open >= end) break;
-    const size_t close = text.find('"', open + 1);
-    if (close == std::string::npos || close > end) break;
-    items.push_back(text.substr(open + 1, close - open - 1));
-    at = close + 1;
+  // One pass to the array's own closing bracket: brackets and quotes inside strings are text, and
+  // the strings of nested arrays and objects are not items of this one.
+  int depth = 0;
+  std::string item;
+  for (size_t at = found + pattern.size(); at < text.size();) {
+    const char c = text[at];
+    if (c == '"') {
+      if (!ReadJsonString(text, at, item)) break;
+      if (depth == 0) items.push_back(item);
+      continue;
+    }
+    if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (depth == 0) break;
+      --depth;
+    }
+    ++at;
   }
   return items;
 }

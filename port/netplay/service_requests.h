@@ -40,8 +40,9 @@ std::string MaskSecrets(const std::string& text);
 // absent.
 std::string JsonText(const std::string& text, const std::string& key);
 
-// The string items of the first array member `"key":[`, unchanged (no escape decoded); none when
-// absent.
+// The string items of the first array member `"key":[` (written exactly so), up to its own closing
+// bracket: a backslash keeps the character after it, as in JsonText; items of nested arrays and
+// objects are not its items. None when absent.
 std::vector<std::string> JsonTexts(const std::string& text, const std::string& key);
 
 // A text as a JSON string, quotes included: backslash and double quote escaped, bytes below 0x20

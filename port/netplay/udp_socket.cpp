@@ -95,11 +95,10 @@ bool UdpSocket::Resolve(const std::string& host, uint16_t port, NetAddress& addr
     std::memcpy(&four, first.ai_addr, sizeof four);
     address = NetAddress::FromIpv4(ntohl(four.sin_addr.s_addr), port);
     found = true;
-  } else if (first.ai_family == AF_INET6 && first.ai_addrlen <= sizeof address.storage) {
-    NetAddress six;
-    std::memcpy(six.storage, first.ai_addr, first.ai_addrlen);
-    six.length = int32_t(first.ai_addrlen);
-    address = six;
+  } else if (first.ai_family == AF_INET6 && first.ai_addrlen >= sizeof(sockaddr_in6)) {
+    sockaddr_in6 six;
+    std::memcpy(&six, first.ai_addr, sizeof six);
+    address = NetAddress::FromIpv6(six);
     found = true;
   }
   freeaddrinfo(answers);
@@ -173,6 +172,12 @@ long UdpSocket::Receive(void* buffer, size_t size, NetAddress& from) {
     sockaddr_in four;
     std::memcpy(&four, sender, sizeof four);
     from = NetAddress::FromIpv4(ntohl(four.sin_addr.s_addr), ntohs(four.sin_port));
+    return got;
+  }
+  if (family == AF_INET6 && length >= sizeof(sockaddr_in6)) {
+    sockaddr_in6 six;
+    std::memcpy(&six, sender, sizeof six);
+    from = NetAddress::FromIpv6(six);
     return got;
   }
   from = NetAddress{};

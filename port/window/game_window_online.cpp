@@ -81,8 +81,13 @@ bool GameWindow::OnlineWaitPass() {
   // The waiting screen left the GPU path's overlay on.
   if (nemrecomp::video::Gpu* gpu = port_.GpuPath()) gpu->overlayShown = false;
   const Netplay& match = *online_->match;
-  std::fprintf(stderr, "online: the match is on: %s against %s\n", match.Name(match.OwnSlot()).c_str(),
-               match.Name(match.PeerSlot()).c_str());
+  // A player without a name is called as the readout calls it.
+  const auto called = [&match](int slot) {
+    const std::string name = match.Name(slot);
+    return name.empty() ? "PLAYER " + std::to_string(slot + 1) : name;
+  };
+  std::fprintf(stderr, "online: the match is on: %s against %s\n", called(match.OwnSlot()).c_str(),
+               called(match.PeerSlot()).c_str());
   return false;
 }
 

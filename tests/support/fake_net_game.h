@@ -71,7 +71,7 @@ class FakeNetGame : public port::NetGame {
   std::vector<uint8_t> BoardMemories() override { return boardMemories; }
   bool TakeBoardMemories(const std::vector<uint8_t>& image) override {
     ++calls.takeBoardMemories;
-    if (image.size() != boardMemories.size()) return false;
+    if (refusesBoardMemories || image.size() != boardMemories.size()) return false;
     boardMemories = image;
     return true;
   }
@@ -137,6 +137,8 @@ class FakeNetGame : public port::NetGame {
   std::vector<std::string> buildParts = {"FAKE DISC (T-1 V1.000)", ""};
   std::string cannotFollow;
   std::vector<uint8_t> boardMemories = std::vector<uint8_t>(64, 0);
+  // A game that takes no board memories at all, however they fit.
+  bool refusesBoardMemories = false;
   std::map<std::string, int> features;
   bool keepsConfirmedStates = false;
   bool countsSets = false;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -44,6 +45,31 @@ TEST(BackgroundJob, ReleaseWaitsForARunningTask) {
   job.Release();
   EXPECT_TRUE(finished);
   EXPECT_FALSE(job.Pending());
+}
+
+// A task that holds nothing of its caller is let go: Abandon returns while it still runs, and it
+// ends on its own later.
+TEST(BackgroundJob, AbandonDoesNotWaitForARunningTask) {
+  struct Gate {
+    std::atomic<bool> open{false}, finished{false};
+  };
+  const auto gate = std::make_shared<Gate>();
+  {
+    port::BackgroundJob<int> job;
+    ASSERT_TRUE(job.Start([gate] {
+      while (!gate->open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      gate->finished = true;
+      return 1;
+    }));
+    job.Abandon();
+    EXPECT_FALSE(job.Pending());
+  }
+  EXPECT_FALSE(gate->finished) << "neither Abandon nor the end of the job waited";
+  gate->open = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!gate->finished && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(gate->finished);
 }
 
 }  // namespace

@@ -190,6 +190,14 @@ TEST(NetplayStart, TheHostsChecksOfAHello) {
       EXPECT_EQ(StopReason(got[0]), c.stop);
       EXPECT_EQ(err, "online: turned away a player: " + c.stop + "\n");
       EXPECT_FALSE(host.match->Start().PeerHeard());
+      // The same player again is answered again, but not logged again.
+      joiner.SendTo(host.Port(), Hello(c.protocol, c.id, c.sameSignature ? host.game.buildHash : 1, c.version, c.parts));
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(host.Pass(), 0);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      const auto again = joiner.Received();
+      ASSERT_FALSE(again.empty());
+      EXPECT_EQ(StopReason(again[0]), c.stop);
     }
   }
 }
@@ -395,6 +403,37 @@ TEST(NetplayStart, ThirtySecondsWithoutAnAnswer) {
 }
 
 // Both sides' waits, a tick at a time, until each is on or failed.
+// A joiner whose game cannot take the host's board memories says so in the words of the start.
+TEST(NetplayStart, BoardMemoriesThatDoNotFitEndTheJoinersWait) {
+  testsupport::ManualNetClock clock;
+  Netplay::Settings hs;
+  hs.host = true;
+  hs.port = 0;
+  hs.service = "off";
+  Netplay host(hs, clock);
+  FakeNetGame hostGame, joinerGame;
+  hostGame.boardMemories.assign(3000, 0x5A);
+  joinerGame.boardMemories.assign(3000, 0);
+  joinerGame.refusesBoardMemories = true;
+  std::string error;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(host.Begin(hostGame, error)) << error;
+  Netplay::Settings js;
+  js.join = "127.0.0.1:" + std::to_string(host.Socket().LocalPort());
+  js.service = "off";
+  Netplay joiner(js, clock);
+  ASSERT_TRUE(joiner.Begin(joinerGame, error)) << error;
+  int j = 0;
+  for (int i = 0; i < 5000 && j == 0; ++i) {
+    j = joiner.Waiting(joinerGame, error);
+    host.Waiting(hostGame, error);
+    clock.Advance(1);
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(j, -1);
+  EXPECT_EQ(error, "The host's board settings did not fit this game.");
+}
+
 TEST(NetplayStart, TwoMatchObjectsStartAMatch) {
   nemrecomp::RegisterGame();
   port::RegisterPortFeatures();

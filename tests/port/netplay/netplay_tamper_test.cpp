@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <random>
 #include <string>
@@ -138,6 +139,27 @@ TEST(NetplayTampered, ImpossibleCountsAreCounted) {
   EXPECT_GT(match.Side(1).Link().RefusedCount(), 200u);
   EXPECT_EQ(match.Side(0).Link().RefusedCount(), 0u);
   EXPECT_EQ(match.Game(1).frame, 300u);
+}
+
+// A middle that, from frame 100 on, hands the joiner the same Inputs of the host again and again: the
+// joiner hears the host all the time, but no new input ever comes. It gives up as on silence.
+TEST(NetplayTampered, AStreamOfDatagramsWithoutNewInputsIsNoConnection) {
+  testsupport::TamperedMatch match;
+  ASSERT_TRUE(match.Opened());
+  auto frozen = std::make_shared<std::vector<uint8_t>>();
+  match.tamper = [&match, frozen](int from, const std::vector<uint8_t>& d, Datagrams& out) {
+    const bool inputs = d.size() > 4 && d[4] == uint8_t(port::NetKind::kInputs);
+    if (from == 0 && inputs && match.Game(0).frame >= 100) {
+      if (frozen->empty()) *frozen = d;
+      out.push_back(*frozen);
+      return;
+    }
+    out.push_back(d);
+  };
+  match.Play(100000, 20000);
+  EXPECT_EQ(match.Side(1).StopText(), "Lost the connection to the other player.");
+  EXPECT_TRUE(match.Stopped(0)) << "the host hears the joiner give up";
+  EXPECT_LE(match.LongestStill(), port::Netplay::kSilenceMs + 200);
 }
 
 }  // namespace

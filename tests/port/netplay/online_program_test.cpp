@@ -130,6 +130,9 @@ TEST_F(OnlineProgram, HostAndJoinerAgreeOverIpv4) {
   EXPECT_EQ(joiner, 0) << joinerErr;
   EXPECT_NE(hostErr.find("online: the match is on: you are player 1 (2 frames of delay)\n"), std::string::npos);
   ExpectAgreement();
+  // Both sides stopped at the same frame, so both settled up to it.
+  EXPECT_EQ(Lines(Slurp(dir + "/host-hashes.txt")).size(), 1200u);
+  EXPECT_EQ(Lines(Slurp(dir + "/joiner-hashes.txt")).size(), 1200u);
 }
 
 TEST_F(OnlineProgram, HostAndJoinerAgreeOverIpv6) {
@@ -277,6 +280,29 @@ TEST_F(OnlineProgram, ASignalIsTheLeaveOfThatPlayer) {
     EXPECT_EQ(log.back(), '\n') << "the last line is whole";
     for (size_t i = 0; i < lines.size(); ++i)
       ASSERT_EQ(lines[i].substr(0, lines[i].find(' ')), std::to_string(i + 1)) << "line " << i + 1;
+  }
+}
+
+// --shot-every writes its pictures in a match without a window too, of the frames shown.
+TEST_F(OnlineProgram, ShotsAreWrittenInAMatchWithoutAWindow) {
+  const uint16_t port = testsupport::FreeUdpPort();
+  std::vector<std::string> host = Side("host", "120");
+  for (const std::string& a : {std::string("--shot-every"), "60:" + dir + "/shot-", std::string("--host"),
+                               std::to_string(port), std::string("--net-service"), std::string("off")})
+    host.push_back(a);
+  std::vector<std::string> joiner = Side("joiner", "120");
+  joiner.push_back("--join");
+  joiner.push_back("127.0.0.1:" + std::to_string(port));
+  const pid_t h = SpawnProgram(host, dir + "/host-err.txt");
+  const pid_t j = SpawnProgram(joiner, dir + "/joiner-err.txt");
+  ASSERT_GT(h, 0);
+  ASSERT_GT(j, 0);
+  EXPECT_EQ(WaitProgram(j), 0) << Slurp(dir + "/joiner-err.txt");
+  EXPECT_EQ(WaitProgram(h), 0) << Slurp(dir + "/host-err.txt");
+  for (const char* name : {"/shot-000060.png", "/shot-000120.png"}) {
+    const std::string png = Slurp(dir + name);
+    ASSERT_GT(png.size(), 8u) << name;
+    EXPECT_EQ(png.substr(1, 3), "PNG") << name;
   }
 }
 

@@ -509,6 +509,34 @@ TEST(ServiceIntroduction, AGrantedRelayIsAwaitedAndOffered) {
   }
 }
 
+// With every packet through the relay, a relay that refuses the credentials ends the start with its
+// words, before any address of this side goes to the service.
+TEST(ServiceIntroduction, RelayOnlyWithoutTheRelayFailsAndOffersNoAddress) {
+  testsupport::CoturnServer coturn;
+  ASSERT_TRUE(coturn.Ready()) << coturn.Error();
+  const std::string words = "127.0.0.1:" + std::to_string(coturn.Port()) + " " + coturn.Username() + " wrong";
+  ScopedVariable relay("NEMRECOMP_NET_RELAY", words.c_str());
+  for (const bool host : {true, false}) {
+    SCOPED_TRACE(host ? "host" : "joiner");
+    FakeMatchService matches;
+    matches.code = "ABCDEF";
+    FakeOnlineService service({}, matches);
+    ASSERT_TRUE(service.running());
+    port::Netplay::Settings settings = SettingsFor(service.address(""), host);
+    settings.relayMode = 1;
+    testing::internal::CaptureStderr();
+    Side side(settings, host ? "" : "ABCDEF");
+    side.Introduced();
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(side.failed) << lines;
+    EXPECT_EQ(side.error,
+              "The relay can't be used (the relay server refused the credentials), and with --net-relay only the match "
+              "goes through it or not at all.");
+    for (const FakeRequest& request : service.requests())
+      EXPECT_EQ(request.body.find("addresses"), std::string::npos) << request.path << " " << request.body;
+  }
+}
+
 TEST(ServiceIntroduction, TheDebugLinesShowStepsAndMaskTheSecret) {
   FakeMatchService matches;
   matches.code = "ABCDEF";

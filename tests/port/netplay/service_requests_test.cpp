@@ -143,11 +143,12 @@ TEST(JsonTexts, StringItemsOfAnArrayUnchanged) {
       {R"({"addresses":[]})", "addresses", List{}},
       {R"({"other":["a"]})", "addresses", List{}},
       {R"({"addresses": ["a"]})", "addresses", List{}},
-      {R"({"addresses":["a\"b"]})", "addresses", List{"a\\"}},
+      {R"({"addresses":["a\"b"]})", "addresses", List{"a\"b"}},
       {R"({"addresses":["a"],"x":["b"]})", "addresses", List{"a"}},
       {R"({"addresses":["a","b)", "addresses", List{"a"}},
-      {R"({"addresses":["a]b","c"]})", "addresses", List{}},
-      {R"({"servers":[1,"x",{"y":2}]})", "servers", List{"x", "y"}},
+      {R"({"addresses":["[2001:db8::1]:7846","c"]})", "addresses", List{"[2001:db8::1]:7846", "c"}},
+      {R"({"addresses":["a]b","c"],"more":["d"]})", "addresses", List{"a]b", "c"}},
+      {R"({"servers":[1,"x",{"y":"]"},["z"],"w"]})", "servers", List{"x", "w"}},
   };
   for (const auto& [text, key, items] : cases) EXPECT_EQ(port::JsonTexts(text, key), items) << text;
 }
