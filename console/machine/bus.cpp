@@ -120,6 +120,7 @@ void Machine::BusWrite16(u32 address, u16 value) {
       return;
     case 0x02: {
       u8* p = &lowRam[address & 0xFFFFF];
+      written.low[(address & 0xFFFFF) >> 12] = 1;
       Store16(p, value);
       CheckCodeWrite(p);
       return;
@@ -129,6 +130,7 @@ void Machine::BusWrite16(u32 address, u16 value) {
       return;
     case 0x5A:
       Store16(&soundRam[address & 0x7FFFF], value);
+      written.sound[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5B:
       chip->Write(address & 0xFFF, value, true);
@@ -136,6 +138,7 @@ void Machine::BusWrite16(u32 address, u16 value) {
     case 0x5C:
       if (address < 0x05C80000) {
         Store16(&vdp1Ram[address & 0x7FFFF], value);
+        written.vdp1[(address & 0x7FFFF) >> 12] = 1;
       } else {
         Store16(DrawFramebuffer() + (address & 0x3FFFF), value);
       }
@@ -145,6 +148,7 @@ void Machine::BusWrite16(u32 address, u16 value) {
       return;
     case 0x5E:
       Store16(&vdp2Ram[address & 0x7FFFF], value);
+      written.vdp2[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5F:
       if (address < 0x05F80000) {
@@ -160,6 +164,7 @@ void Machine::BusWrite16(u32 address, u16 value) {
     default:
       if (address >= 0x06000000) {
         u8* p = &highRam[address & 0xFFFFF];
+        written.high[(address & 0xFFFFF) >> 12] = 1;
         Store16(p, value);
         CheckCodeWrite(p);
       } else if (address >= 0x01000000 && address < 0x02000000) {
@@ -178,6 +183,7 @@ void Machine::BusWrite8(u32 address, u8 value) {
       return;
     case 0x02: {
       u8* p = &lowRam[address & 0xFFFFF];
+      written.low[(address & 0xFFFFF) >> 12] = 1;
       *p = value;
       CheckCodeWrite(p);
       return;
@@ -187,6 +193,7 @@ void Machine::BusWrite8(u32 address, u8 value) {
       break;
     case 0x5A:
       soundRam[address & 0x7FFFF] = value;
+      written.sound[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5B:
       chip->Write(address & 0xFFF, value, false);
@@ -194,12 +201,14 @@ void Machine::BusWrite8(u32 address, u8 value) {
     case 0x5C:
       if (address < 0x05C80000) {
         vdp1Ram[address & 0x7FFFF] = value;
+        written.vdp1[(address & 0x7FFFF) >> 12] = 1;
       } else {
         DrawFramebuffer()[address & 0x3FFFF] = value;
       }
       return;
     case 0x5E:
       vdp2Ram[address & 0x7FFFF] = value;
+      written.vdp2[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5F:
       if (address < 0x05F80000) {
@@ -210,6 +219,7 @@ void Machine::BusWrite8(u32 address, u8 value) {
     default:
       if (address >= 0x06000000) {
         u8* p = &highRam[address & 0xFFFFF];
+        written.high[(address & 0xFFFFF) >> 12] = 1;
         *p = value;
         CheckCodeWrite(p);
       } else if (address >= 0x01000000 && address < 0x02000000) {
