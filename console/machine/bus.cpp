@@ -153,6 +153,7 @@ void Machine::BusWrite16(u32 address, u16 value) {
     case 0x5F:
       if (address < 0x05F80000) {
         Store16(&colorRam[ColorRamOffset(address)], value);
+        ++colorRamChanges;
       } else if (address < 0x05FE0000) {
         Vdp2WriteRegister(address & 0x1FE, value);
       } else {
@@ -213,6 +214,7 @@ void Machine::BusWrite8(u32 address, u8 value) {
     case 0x5F:
       if (address < 0x05F80000) {
         colorRam[ColorRamOffset(address)] = value;
+        ++colorRamChanges;
         return;
       }
       break;  // VDP2 and control-unit registers

@@ -54,6 +54,7 @@ Machine::Machine()
   memory.framebuffer1 = framebuffers[1].data();
   memory.vdp2Ram = vdp2Ram.data();
   memory.colorRam = colorRam.data();
+  memory.colorRamChanges = &colorRamChanges;
   renderer = std::make_unique<video::Renderer>(memory);
 
   chip = std::make_unique<sound::Chip>(soundRam.data());
@@ -104,6 +105,7 @@ void Machine::Reset(bool hard) {
     Zero(framebuffers[1]);
     FillVdp1PowerOn(vdp1Ram);
     written.MarkAll();
+    ++colorRamChanges;
   }
   SetClock(false);
 

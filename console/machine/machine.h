@@ -148,6 +148,8 @@ class Machine : private sound::M68KBus {
   std::vector<u8> vdp1Ram;
   std::array<std::vector<u8>, 2> framebuffers;
   std::vector<u8> vdp2Ram, colorRam;
+  // Moves on with every change to colour RAM (the renderer's palette follows it).
+  u64 colorRamChanges = 0;
   // The pages of the memories above written since rollback's snapshot store last took them; the
   // framebuffers and colour RAM are not followed (the store takes them whole).
   DirtyPages written;

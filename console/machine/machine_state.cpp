@@ -160,6 +160,7 @@ void Machine::Serialize(Archive& ar) {
   if (!ar.memoriesApart) {
     for (auto* memory : memories) ar.FixedBytes(*memory);
     written.MarkAll();
+    ++colorRamChanges;
   }
   Scalars::Each(*this, ar);
   ar.pos = end;

@@ -122,6 +122,8 @@ bool SnapshotPages::PutBack(const std::vector<uint8_t>& snapshot) {
       p = end;
     }
   }
+  // Colour RAM is among the memories taken whole.
+  ++machine_.colorRamChanges;
   return true;
 }
 
