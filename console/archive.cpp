@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "console/stream_copy.h"
 
 namespace nemrecomp {
 
@@ -14,30 +12,6 @@ namespace {
 // Blocks this large are the machine's memories: written once and read back only if the game is
 // put back, so they go around the caches.
 constexpr size_t kStreamedBlock = 64 * 1024;
-
-// memcpy's result with stores that bypass the caches: the old bytes are not fetched first, and
-// the bytes the next frame works on are not pushed out by the copy.
-void StreamCopy(uint8_t* to, const uint8_t* from, size_t n) {
-#if defined(__SSE2__)
-  const size_t head = std::min(n, size_t(-reinterpret_cast<uintptr_t>(to) & 15));
-  std::memcpy(to, from, head);
-  to += head, from += head, n -= head;
-  for (; n >= 64; n -= 64, to += 64, from += 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
-  }
-  std::memcpy(to, from, n);
-  _mm_sfence();
-#else
-  std::memcpy(to, from, n);
-#endif
-}
 
 }  // namespace
 

@@ -72,6 +72,9 @@ class Archive {
   size_t pos = 0;
   bool writing = true;
   bool ok = true;
+  // The machine's memories are left out of the stream: rollback's snapshot store keeps them
+  // itself, page by page. Never set for a stream that leaves the process.
+  bool memoriesApart = false;
 
  private:
   Archive(bool writing_, std::vector<uint8_t> bytes) : data(std::move(bytes)), writing(writing_) {}

@@ -33,6 +33,7 @@ struct GpuDevice;
 namespace port {
 
 class Online;
+class SnapshotPages;
 
 class Port {
  public:
@@ -66,6 +67,8 @@ class Port {
   // backup memory).
   void KeepGame(std::vector<uint8_t>& out);
   void PutGameBack(const std::vector<uint8_t>& snapshot);
+  // The memories' side of those snapshots, made at the first keep for the running machine.
+  std::shared_ptr<SnapshotPages> snapshotPages;
   void NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw);
   uint32_t GameHash() const;
   std::vector<uint8_t> SaveMemory() const;

@@ -70,6 +70,7 @@ u32 DefaultVector(u32 v) {
 // Direct stores into high work RAM for the boot's work area (no device observes them).
 void Poke32(Machine& m, u32 address, u32 v) {
   u8* p = m.highRam.data() + (address & 0xFFFFF);
+  machine::DirtyPages::Mark(m.written.high, address & 0xFFFFF, 4);
   p[0] = u8(v >> 24);
   p[1] = u8(v >> 16);
   p[2] = u8(v >> 8);
@@ -152,6 +153,7 @@ void WriteWorkArea(Machine& m) {
   const size_t at = s.boot.loadAddress & 0xFFFFF;
   const size_t room = m.highRam.size() - at;
   std::copy_n(s.boot.firstFile.begin(), std::min(room, s.boot.firstFile.size()), m.highRam.begin() + long(at));
+  m.written.MarkAll();
 }
 
 void Boot(SH2& c) {

@@ -99,6 +99,7 @@ void CopyRam(const Machine& m, std::vector<u8>& high, std::vector<u8>& low) {
 void RestoreRam(Machine& m, const std::vector<u8>& high, const std::vector<u8>& low) {
   std::memcpy(m.highRam.data(), high.data(), std::min(high.size(), m.highRam.size()));
   std::memcpy(m.lowRam.data(), low.data(), std::min(low.size(), m.lowRam.size()));
+  m.written.MarkAll();
 }
 
 bool SameWrite(const HardwareWrite& a, const HardwareWrite& b) {

@@ -120,6 +120,7 @@ void Machine::BusWrite16(u32 address, u16 value) {
       return;
     case 0x02: {
       u8* p = &lowRam[address & 0xFFFFF];
+      written.low[(address & 0xFFFFF) >> 12] = 1;
       Store16(p, value);
       CheckCodeWrite(p);
       return;
@@ -129,6 +130,7 @@ void Machine::BusWrite16(u32 address, u16 value) {
       return;
     case 0x5A:
       Store16(&soundRam[address & 0x7FFFF], value);
+      written.sound[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5B:
       chip->Write(address & 0xFFF, value, true);
@@ -136,6 +138,7 @@ void Machine::BusWrite16(u32 address, u16 value) {
     case 0x5C:
       if (address < 0x05C80000) {
         Store16(&vdp1Ram[address & 0x7FFFF], value);
+        written.vdp1[(address & 0x7FFFF) >> 12] = 1;
       } else {
         Store16(DrawFramebuffer() + (address & 0x3FFFF), value);
       }
@@ -145,10 +148,12 @@ void Machine::BusWrite16(u32 address, u16 value) {
       return;
     case 0x5E:
       Store16(&vdp2Ram[address & 0x7FFFF], value);
+      written.vdp2[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5F:
       if (address < 0x05F80000) {
         Store16(&colorRam[ColorRamOffset(address)], value);
+        ++colorRamChanges;
       } else if (address < 0x05FE0000) {
         Vdp2WriteRegister(address & 0x1FE, value);
       } else {
@@ -160,6 +165,7 @@ void Machine::BusWrite16(u32 address, u16 value) {
     default:
       if (address >= 0x06000000) {
         u8* p = &highRam[address & 0xFFFFF];
+        written.high[(address & 0xFFFFF) >> 12] = 1;
         Store16(p, value);
         CheckCodeWrite(p);
       } else if (address >= 0x01000000 && address < 0x02000000) {
@@ -178,6 +184,7 @@ void Machine::BusWrite8(u32 address, u8 value) {
       return;
     case 0x02: {
       u8* p = &lowRam[address & 0xFFFFF];
+      written.low[(address & 0xFFFFF) >> 12] = 1;
       *p = value;
       CheckCodeWrite(p);
       return;
@@ -187,6 +194,7 @@ void Machine::BusWrite8(u32 address, u8 value) {
       break;
     case 0x5A:
       soundRam[address & 0x7FFFF] = value;
+      written.sound[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5B:
       chip->Write(address & 0xFFF, value, false);
@@ -194,22 +202,26 @@ void Machine::BusWrite8(u32 address, u8 value) {
     case 0x5C:
       if (address < 0x05C80000) {
         vdp1Ram[address & 0x7FFFF] = value;
+        written.vdp1[(address & 0x7FFFF) >> 12] = 1;
       } else {
         DrawFramebuffer()[address & 0x3FFFF] = value;
       }
       return;
     case 0x5E:
       vdp2Ram[address & 0x7FFFF] = value;
+      written.vdp2[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5F:
       if (address < 0x05F80000) {
         colorRam[ColorRamOffset(address)] = value;
+        ++colorRamChanges;
         return;
       }
       break;  // VDP2 and control-unit registers
     default:
       if (address >= 0x06000000) {
         u8* p = &highRam[address & 0xFFFFF];
+        written.high[(address & 0xFFFFF) >> 12] = 1;
         *p = value;
         CheckCodeWrite(p);
       } else if (address >= 0x01000000 && address < 0x02000000) {

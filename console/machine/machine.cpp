@@ -54,9 +54,11 @@ Machine::Machine()
   memory.framebuffer1 = framebuffers[1].data();
   memory.vdp2Ram = vdp2Ram.data();
   memory.colorRam = colorRam.data();
+  memory.colorRamChanges = &colorRamChanges;
   renderer = std::make_unique<video::Renderer>(memory);
 
   chip = std::make_unique<sound::Chip>(soundRam.data());
+  chip->dsp.ramPages = written.sound.data();
   chip->onM68kLevel = [this](u8 level) { m68k.interruptLevel = level; };
   chip->onMainInterrupt = [this](bool request) { SoundRequest(request); };
   m68k.bus = this;
@@ -102,6 +104,8 @@ void Machine::Reset(bool hard) {
     Zero(framebuffers[0]);
     Zero(framebuffers[1]);
     FillVdp1PowerOn(vdp1Ram);
+    written.MarkAll();
+    ++colorRamChanges;
   }
   SetClock(false);
 
@@ -149,6 +153,7 @@ void Machine::Write8(u32 address, u8 value) {
   address &= 0xFFFFFF;
   if (address < 0x80000) {
     soundRam[address] = value;
+    written.sound[address >> 12] = 1;
   } else if (address >= 0x100000 && address < 0x200000) {
     chip->Write(address & 0xFFF, value, false);
   }
@@ -159,6 +164,7 @@ void Machine::Write16(u32 address, u16 value) {
   if (address < 0x80000) {
     soundRam[address] = u8(value >> 8);
     soundRam[address + 1] = u8(value);
+    written.sound[address >> 12] = 1;
   } else if (address >= 0x100000 && address < 0x200000) {
     chip->Write(address & 0xFFF, value, true);
   }

@@ -14,6 +14,7 @@
 #include "console/devices/cd_block_state.h"
 #include "console/devices/scu_block.h"
 #include "console/devices/smpc_block.h"
+#include "console/machine/dirty_pages.h"
 #include "console/machine/video_timing.h"
 #include "console/sh2/sh2.h"
 #include "console/sound/m68k.h"
@@ -147,6 +148,11 @@ class Machine : private sound::M68KBus {
   std::vector<u8> vdp1Ram;
   std::array<std::vector<u8>, 2> framebuffers;
   std::vector<u8> vdp2Ram, colorRam;
+  // Moves on with every change to colour RAM (the renderer's palette follows it).
+  u64 colorRamChanges = 0;
+  // The pages of the memories above written since rollback's snapshot store last took them; the
+  // framebuffers and colour RAM are not followed (the store takes them whole).
+  DirtyPages written;
   u8* highRamData = nullptr;
   u8* lowRamData = nullptr;
   u8* romData = nullptr;

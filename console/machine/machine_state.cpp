@@ -117,7 +117,8 @@ void Machine::Serialize(Archive& ar) {
 
   if (ar.Writing()) {
     ar.Tag(kMachineTag);
-    for (auto* memory : memories) ar.Bytes(*memory);
+    if (!ar.memoriesApart)
+      for (auto* memory : memories) ar.Bytes(*memory);
     Scalars::Each(*this, ar);
     SerializeComponents(ar);
     ar.Tag(kMachineEndTag);
@@ -135,7 +136,8 @@ void Machine::Serialize(Archive& ar) {
 
   const size_t start = ar.pos;
   ar.Tag(kMachineTag);
-  for (auto* memory : memories) SkipFixed(ar, memory->size());
+  if (!ar.memoriesApart)
+    for (auto* memory : memories) SkipFixed(ar, memory->size());
   Scalars scalars{};
   Scalars::Each(scalars, ar);
   if (ar.Ok() && !scalars.Valid()) ar.Fail();
@@ -155,7 +157,11 @@ void Machine::Serialize(Archive& ar) {
   const size_t end = ar.pos;
   ar.pos = start;
   ar.Tag(kMachineTag);
-  for (auto* memory : memories) ar.FixedBytes(*memory);
+  if (!ar.memoriesApart) {
+    for (auto* memory : memories) ar.FixedBytes(*memory);
+    written.MarkAll();
+    ++colorRamChanges;
+  }
   Scalars::Each(*this, ar);
   ar.pos = end;
 

@@ -14,6 +14,11 @@ namespace nemrecomp {
 inline u8* g_ramHigh = nullptr;
 inline u8* g_ramLow = nullptr;
 inline u8* g_rom = nullptr;
+// The written-page flags of the two work RAMs (DirtyPages) beside them; while no machine is
+// attached they point at flags nobody reads, so a store never tests them.
+inline u8 g_unfollowedPages[0x100000 >> 12] = {};
+inline u8* g_ramHighPages = g_unfollowedPages;
+inline u8* g_ramLowPages = g_unfollowedPages;
 
 }  // namespace nemrecomp
 

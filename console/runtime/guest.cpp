@@ -67,6 +67,8 @@ void Guest::CopyIn(u32 address, const u8* source, size_t length) {
     u8* host = high ? g_ramHigh : low ? g_ramLow : nullptr;
     if (host && (address & 0xFFFFF) + length <= 0x100000) {
       std::copy_n(source, length, host + (address & 0xFFFFF));
+      u8* pages = high ? g_ramHighPages : g_ramLowPages;
+      for (size_t p = (address & 0xFFFFF) >> 12; p <= ((address & 0xFFFFF) + length - 1) >> 12; ++p) pages[p] = 1;
       machine::BumpCodeEpoch();
       return;
     }

@@ -207,6 +207,7 @@ void ReleaseRuntime() {
   g_ramHigh = nullptr;
   g_ramLow = nullptr;
   g_rom = nullptr;
+  g_ramHighPages = g_ramLowPages = g_unfollowedPages;
 }
 
 u32 BlockRule(const u8* code, size_t bytes, u64& slotMask, u32 address, const std::vector<u32>* syncPoints) {
@@ -320,6 +321,8 @@ void Attach(machine::Machine& m, const Options& options) {
   rt.serviceActive = hle::Active();
   g_ramHigh = m.highRam.data();
   g_ramLow = m.lowRam.data();
+  g_ramHighPages = m.written.high.data();
+  g_ramLowPages = m.written.low.data();
   g_rom = m.rom.data();
 
   u8* a = m.highRam.data();

@@ -95,8 +95,13 @@ using nemrecomp::WholePasses;
 inline void Write8(SH2& cpu, u64& cyc, u32 a, u32 v) {
   ++machine::g_activity[0];
   u8* p = nullptr;
-  if (High(a) && g_ramHigh) p = g_ramHigh + (a & 0xFFFFF);
-  else if (Low(a) && g_ramLow) p = g_ramLow + (a & 0xFFFFF);
+  if (High(a) && g_ramHigh) {
+    p = g_ramHigh + (a & 0xFFFFF);
+    g_ramHighPages[(a & 0xFFFFF) >> 12] = 1;
+  } else if (Low(a) && g_ramLow) {
+    p = g_ramLow + (a & 0xFFFFF);
+    g_ramLowPages[(a & 0xFFFFF) >> 12] = 1;
+  }
   if (p != nullptr) {
     *p = u8(v);
     machine::CheckCodeWrite(p);
@@ -110,8 +115,13 @@ inline void Write8(SH2& cpu, u64& cyc, u32 a, u32 v) {
 inline void Write16(SH2& cpu, u64& cyc, u32 a, u32 v) {
   ++machine::g_activity[0];
   u8* p = nullptr;
-  if (High(a) && g_ramHigh) p = g_ramHigh + (a & 0xFFFFE);
-  else if (Low(a) && g_ramLow) p = g_ramLow + (a & 0xFFFFE);
+  if (High(a) && g_ramHigh) {
+    p = g_ramHigh + (a & 0xFFFFE);
+    g_ramHighPages[(a & 0xFFFFF) >> 12] = 1;
+  } else if (Low(a) && g_ramLow) {
+    p = g_ramLow + (a & 0xFFFFE);
+    g_ramLowPages[(a & 0xFFFFF) >> 12] = 1;
+  }
   if (p != nullptr) {
     const u16 s = Swap16(u16(v));
     std::memcpy(p, &s, 2);
@@ -126,8 +136,13 @@ inline void Write16(SH2& cpu, u64& cyc, u32 a, u32 v) {
 inline void Write32(SH2& cpu, u64& cyc, u32 a, u32 v) {
   ++machine::g_activity[0];
   u8* p = nullptr;
-  if (High(a) && g_ramHigh) p = g_ramHigh + (a & 0xFFFFC);
-  else if (Low(a) && g_ramLow) p = g_ramLow + (a & 0xFFFFC);
+  if (High(a) && g_ramHigh) {
+    p = g_ramHigh + (a & 0xFFFFC);
+    g_ramHighPages[(a & 0xFFFFF) >> 12] = 1;
+  } else if (Low(a) && g_ramLow) {
+    p = g_ramLow + (a & 0xFFFFC);
+    g_ramLowPages[(a & 0xFFFFF) >> 12] = 1;
+  }
   if (p != nullptr) {
     const u32 s = Swap32(v);
     std::memcpy(p, &s, 4);

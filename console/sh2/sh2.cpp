@@ -87,6 +87,7 @@ void SH2::Write8(u32 address, u8 value) {
   if (g_writeWatch.active) CountWriter(*this, address);
   if (IsHighRam(address)) {
     u8* p = machine.highRamData + (address & 0xFFFFF);
+    machine.written.high[(address & 0xFFFFF) >> 12] = 1;
     *p = value;
     CheckCodeWrite(p);
     return;
@@ -108,6 +109,7 @@ void SH2::Write16(u32 address, u16 value) {
   if (g_writeWatch.active) CountWriter(*this, address);
   if (IsHighRam(address)) {
     u8* p = machine.highRamData + (address & 0xFFFFF);
+    machine.written.high[(address & 0xFFFFF) >> 12] = 1;
     StoreBE16(p, value);
     CheckCodeWrite(p);
     return;
@@ -132,6 +134,7 @@ void SH2::Write32(u32 address, u32 value) {
   }
   if (IsHighRam(address)) {
     u8* p = machine.highRamData + (address & 0xFFFFF);
+    machine.written.high[(address & 0xFFFFF) >> 12] = 1;
     StoreBE32(p, value);
     CheckCodeWrite(p);
     return;

@@ -46,6 +46,7 @@ inline void Wr8(SH2& c, u32 a, u32 v) {
   if (IsHighRam(a) && !g_writeWatch.active) {
     ++g_activity[0];
     u8* p = c.machine.highRamData + (a & 0xFFFFF);
+    c.machine.written.high[(a & 0xFFFFF) >> 12] = 1;
     *p = u8(v);
     CheckCodeWrite(p);
     return;
@@ -56,6 +57,7 @@ inline void Wr16(SH2& c, u32 a, u32 v) {
   if (IsHighRam(a) && !g_writeWatch.active) {
     ++g_activity[0];
     u8* p = c.machine.highRamData + (a & 0xFFFFE);
+    c.machine.written.high[(a & 0xFFFFF) >> 12] = 1;
     StoreBE16(p, u16(v));
     CheckCodeWrite(p);
     return;
@@ -66,6 +68,7 @@ inline void Wr32(SH2& c, u32 a, u32 v) {
   if (IsHighRam(a) && !g_writeWatch.active) {
     ++g_activity[0];
     u8* p = c.machine.highRamData + (a & 0xFFFFC);
+    c.machine.written.high[(a & 0xFFFFF) >> 12] = 1;
     StoreBE32(p, v);
     CheckCodeWrite(p);
     return;

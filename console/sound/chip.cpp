@@ -230,6 +230,7 @@ void Slot::Clamp(u32 index) {
 Chip::Chip(u8* soundRam) : ram(soundRam) {
   for (Slot& s : slots) s.envOutput = 0;
   dsp.ram = soundRam;
+  dsp.ramPages = unfollowedPages_;
   Reset();
   ProgramChanged();
 }

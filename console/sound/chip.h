@@ -210,6 +210,8 @@ class Chip {
   bool ValidCommon() const;
 
   bool dmaRunning_ = false;  // a DMA that writes its own start register starts no second one
+  // Where the written sound RAM pages are marked until the machine gives the flags it reads.
+  u8 unfollowedPages_[0x80000 >> 12] = {};
   DspProgram effects_;       // dsp.program compiled; a step is redone when its word changes
   u32 quiet_ = 0;            // bit n: slot n is quiet; cleared by writes to it and state loads
   bool zeroRan_ = false;     // the last effects step run was empty, and nothing it reads changed since

@@ -123,6 +123,7 @@ void Chip::ExecuteDMA() {
       const u16 v = zero ? 0 : Read(regAddress, true);
       ram[m] = u8(v >> 8);
       ram[m + 1] = u8(v);
+      dsp.ramPages[m >> 12] = 1;
     } else {
       const u16 v = zero ? 0 : u16((ram[m] << 8) | ram[m + 1]);
       Write(regAddress, v, true);

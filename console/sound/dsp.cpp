@@ -10,8 +10,10 @@ namespace nemrecomp::sound {
 
 void Dsp::Reset() {
   u8* const keep = ram;
+  u8* const keepPages = ramPages;
   std::memset(static_cast<void*>(this), 0, sizeof(Dsp));
   ram = keep;
+  ramPages = keepPages;
   stepCounter = 104;
   ringMask = 0x1FFF;
   clearMask = 0xFFFF;

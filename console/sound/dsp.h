@@ -47,6 +47,7 @@ struct Dsp {
   u32 memAddress;  // in words, 19 bits
   u8 reserved6[4];
   u8* ram;  // sound RAM; kept across reset and state loads
+  u8* ramPages;  // its written-page flags (4 KB pages), or null; kept as ram is
 
   void Reset();
   void UpdateProgramLength(u8 step);
@@ -91,7 +92,7 @@ struct DspDecoded {
 
 // Bytes of the block before the sound RAM reference.
 inline constexpr size_t kDspSavedBytes = offsetof(Dsp, ram);
-static_assert(kDspSavedBytes == 2080 && sizeof(Dsp) == 2088);
+static_assert(kDspSavedBytes == 2080 && sizeof(Dsp) == 2096);
 static_assert(offsetof(Dsp, temp) == 1024 && offsetof(Dsp, inputMix) == 1856);
 static_assert(offsetof(Dsp, ringBase) == 2024 && offsetof(Dsp, inputLatch) == 2036);
 static_assert(offsetof(Dsp, clearMask) == 2058 && offsetof(Dsp, memAddress) == 2072);
@@ -115,9 +116,10 @@ inline u16 DspEncode(s32 x) {
 // The memory access an earlier step started, on the block or on registers a stretch of steps holds
 // in locals (anything with the block's access fields).
 template <class R>
-[[gnu::always_inline]] inline void FinishDspWrite(R& r, u8* ram) {
+[[gnu::always_inline]] inline void FinishDspWrite(R& r, u8* ram, u8* pages) {
   const u32 byteAddress = 2 * r.memAddress;
   if (byteAddress <= 0x7FFFF) {
+    if (pages) pages[byteAddress >> 12] = 1;
     ram[byteAddress] = u8(r.writeData >> 8);
     ram[byteAddress + 1] = u8(r.writeData);
   }
@@ -125,14 +127,14 @@ template <class R>
 }
 
 template <class R>
-[[gnu::always_inline]] inline void FinishDspAccess(R& r, u8* ram) {
+[[gnu::always_inline]] inline void FinishDspAccess(R& r, u8* ram, u8* pages) {
   if (r.readPending) {
     const u32 byteAddress = 2 * r.memAddress;
     const u16 v = byteAddress > 0x7FFFF ? 0 : u16((ram[byteAddress] << 8) | ram[byteAddress + 1]);
     r.readLatch = r.readRaw ? s32(u32(v) << 8) : DspDecode(v);
     r.readPending = r.readRaw = 0;
   } else if (r.writePending) {
-    FinishDspWrite(r, ram);
+    FinishDspWrite(r, ram, pages);
   }
 }
 
@@ -145,8 +147,8 @@ template <class R>
   --r.ringOffset;
 }
 
-inline void Dsp::FinishWrite() { FinishDspWrite(*this, ram); }
+inline void Dsp::FinishWrite() { FinishDspWrite(*this, ram, ramPages); }
 
-inline void Dsp::FinishAccess() { FinishDspAccess(*this, ram); }
+inline void Dsp::FinishAccess() { FinishDspAccess(*this, ram, ramPages); }
 
 }  // namespace nemrecomp::sound

@@ -69,6 +69,7 @@ struct Registers {
 // What a stretch of steps only reads of the block.
 struct Fixed {
   u8* ram;
+  u8* ramPages;
   u32 ringMask;
   u32 ringBase;
   u32 ringWords;  // the ring mask within the 64K words an address reaches
@@ -167,7 +168,7 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
     if (flags & D::kMemoryWrite) d.memory[e.memory] = Shl(r.readLatch, 8) >> 8;
   }
 
-  FinishDspAccess(r, c.ram);
+  FinishDspAccess(r, c.ram, c.ramPages);
 
   u32 offset = 0;
   if constexpr (!kPlain) {
@@ -244,7 +245,7 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, clas
   if constexpr (kEffect) d.effectOut[e.effect] = s16(u16(u32(sv) >> 8));
   if constexpr (kTemp) d.temp[(e.tempWrite + r.ringOffset) & 127] = sv;
   if constexpr (kMemory) d.memory[e.memory] = Shl(r.readLatch, 8) >> 8;
-  FinishDspAccess(r, c.ram);
+  FinishDspAccess(r, c.ram, c.ramPages);
   if constexpr (kAccess == 0) {
     if (!r.writePending) {
       deferred = &e;
@@ -276,14 +277,14 @@ template <class R>
   const u32 ringOffset = r.ringOffset;
   const s32 t = d.temp[ringOffset & 127];
   r.accumulator = MultiplyAdd(t, r.fraction, u32(t));
-  FinishDspAccess(r, c.ram);
+  FinishDspAccess(r, c.ram, c.ramPages);
   r.memAddress = (((d.addresses[0] + ringOffset) & c.ringMask & 0xFFFF) + c.ringBase) & 0x7FFFF;
 }
 
 // A step run alone, through a pointer: one call straight to its kernel.
 template <u32 kKind>
 void RunAlone(Dsp& d, const DspProgram::Entry& e) {
-  const Fixed c{d.ram, d.ringMask, d.ringBase, d.ringMask & 0xFFFF};
+  const Fixed c{d.ram, d.ramPages, d.ringMask, d.ringBase, d.ringMask & 0xFFFF};
   if constexpr (kKind == DspProgram::kEmpty) ExecZero(d, d, c);
   else Exec<(kKind >> 4) & 3, (kKind >> 2) & 3, kKind & 3, (kKind & 64) != 0, (kKind & 128) != 0>(d, d, c, e);
 }
@@ -437,7 +438,7 @@ void DspProgram::Measure() {
 
 void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
   Registers r(d);
-  const Fixed c{d.ram, d.ringMask, d.ringBase, d.ringMask & 0xFFFF};
+  const Fixed c{d.ram, d.ramPages, d.ringMask, d.ringBase, d.ringMask & 0xFFFF};
   Entry* const steps = steps_;
   u32 counter = d.stepCounter;
   const u32 length = d.programLength;
@@ -538,7 +539,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
     // Past the end only a pending write lands (a pending read waits for a running step); with
     // none, the rest of the stretch only counts.
     if (counter < stop && r.writePending) {
-      FinishDspWrite(r, c.ram);
+      FinishDspWrite(r, c.ram, c.ramPages);
       ++counter;
     }
     counter = stop;

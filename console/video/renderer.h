@@ -21,6 +21,8 @@ struct Memory {
   u8* framebuffer1 = nullptr;  // 256 KB
   u8* vdp2Ram = nullptr;       // 512 KB
   u8* colorRam = nullptr;      // 4 KB
+  // Moves on with every change to colour RAM; null: colour RAM is compared whole on every line.
+  const u64* colorRamChanges = nullptr;
 };
 
 // The VDP1 register state the renderer keeps (the machine keeps the raw copies).
@@ -258,6 +260,7 @@ class Renderer {
   std::vector<u32> paletteCache = std::vector<u32>(2048, 0);
   std::vector<u8> colorRamCopy = std::vector<u8>(4096, 0);
   u8 paletteCacheMode = 0xFF;  // the colour-RAM mode the cache was built for; 0xFF = none
+  u64 colorRamSeen = ~u64(0);  // *memory.colorRamChanges when colorRamCopy was last brought up to date
   void RefreshPalette();
 
   u64 lineCounters[25] = {};

@@ -34,7 +34,11 @@ void Renderer::RefreshPalette() {
   }
   const u8 mode = vdp2.colorRamMode;
   const bool all = paletteCacheMode != mode;
-  // Colour RAM changes on few lines: one compare of the whole settles the others.
+  // Colour RAM changes on few lines: where the machine counts its changes, an unchanged count
+  // settles the others; else one compare of the whole does.
+  const u64 changes = memory.colorRamChanges ? *memory.colorRamChanges : 0;
+  if (!all && memory.colorRamChanges && changes == colorRamSeen) return;
+  colorRamSeen = changes;
   if (!all && std::memcmp(cram, colorRamCopy.data(), 4096) == 0) return;
   constexpr u32 kBlock = 64;
   for (u32 b = 0; b < 4096; b += kBlock) {

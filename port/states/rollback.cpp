@@ -20,6 +20,7 @@
 #include "console/sound/chip.h"
 #include "console/video/renderer.h"
 #include "port/port.h"
+#include "port/states/snapshot_pages.h"
 #include "shared/settings/file_replace.h"
 
 namespace port {
@@ -37,10 +38,16 @@ size_t g_snapshotSize = 0;
 }  // namespace
 
 void Port::KeepGame(std::vector<uint8_t>& out) {
+  if (!snapshotPages || !snapshotPages->Follows(*machine))
+    snapshotPages = std::make_shared<SnapshotPages>(*machine);
   // Rollback keeps a frame into the vector of one kept several frames before, of the same size:
-  // the new snapshot is written over the old bytes, which are never cleared or read.
+  // its memories are brought up to date page by page, and the rest of the state is written over
+  // the old bytes behind them, which are never cleared or read.
   if (out.capacity() < g_snapshotSize) out.reserve(g_snapshotSize);
+  snapshotPages->Keep(out);
   auto w = nemrecomp::Archive::WriterOver(std::move(out));
+  w.pos = snapshotPages->Bytes();
+  w.memoriesApart = true;
   SerializeState(*this, w);
   w.WriteBytes(nemrecomp::hle::BackupImage().Image());
   w.Value(frame);
@@ -50,8 +57,14 @@ void Port::KeepGame(std::vector<uint8_t>& out) {
 }
 
 void Port::PutGameBack(const std::vector<uint8_t>& snapshot) {
-  auto r = nemrecomp::Archive::ReaderOf(snapshot.data(), snapshot.size());
+  if (!snapshotPages || !snapshotPages->Follows(*machine))
+    snapshotPages = std::make_shared<SnapshotPages>(*machine);
   // Snapshots are made by KeepGame in this run and always read back whole: ok is not examined.
+  // The memories go first: the rest of the state is read with them in place.
+  if (!snapshotPages->PutBack(snapshot)) return;
+  const size_t at = snapshotPages->Bytes();
+  auto r = nemrecomp::Archive::ReaderOf(snapshot.data() + at, snapshot.size() - at);
+  r.memoriesApart = true;
   SerializeState(*this, r);
   r.Bytes(g_takenBackup);
   if (r.Remaining() >= 8) r.Value(frame);

@@ -6,12 +6,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "console/boot/backup_memory.h"
 #include "console/machine/machine.h"
 #include "console/sh2/sh2.h"
 #include "console/video/renderer.h"
+#include "console/game_side/game_definition.h"
+#include "console/runtime/translated.h"
 #include "port/states/rollback.h"
+#include "port/states/snapshot_pages.h"
 #include "tests/port/test_disc_port.h"
 
 namespace {
@@ -60,7 +64,8 @@ TEST_F(RollbackTest, PutBackAndSteppedAgainRepeatsTheRun) {
 }
 
 // Snapshots are kept into the vectors of earlier ones: the bytes are those of a fresh vector
-// whatever the vector held before, and putting them back repeats the run.
+// whatever the vector held before (all but the stamp of when it was kept), and putting them back
+// repeats the run.
 TEST_F(RollbackTest, SnapshotOverAnOlderOneIsTheSame) {
   std::vector<uint8_t> older;
   port->KeepGame(older);
@@ -73,7 +78,10 @@ TEST_F(RollbackTest, SnapshotOverAnOlderOneIsTheSame) {
   std::vector<uint8_t>* olds[] = {&older, &longer, &shorter, &empty};
   for (std::vector<uint8_t>* old : olds) {
     port->KeepGame(*old);
-    EXPECT_EQ(*old, fresh) << "held " << (old == &older ? "an older snapshot" : "other bytes");
+    constexpr size_t stamp = port::SnapshotPages::kStampBytes;
+    ASSERT_EQ(old->size(), fresh.size());
+    EXPECT_TRUE(std::equal(old->begin() + stamp, old->end(), fresh.begin() + stamp))
+        << "held " << (old == &older ? "an older snapshot" : "other bytes");
   }
   port->PutGameBack(older);
   EXPECT_EQ(Run(2, true), after);
@@ -242,5 +250,76 @@ TEST_F(RollbackTest, SaveMemoryTravelsPacked) {
     const size_t n = std::string(c.what) == "nothing" ? 0 : c.data->size();
     EXPECT_FALSE(port::UnpackSaveMemory(c.data->data(), n, c.size, kept)) << c.what;
     EXPECT_EQ(kept, (std::vector<uint8_t>{1, 2, 3})) << c.what;
+  }
+}
+
+// The snapshot ring copies only the pages written since a snapshot's storage last held the game,
+// and puts back only the pages that differ: after frames of every device's work, and after stores
+// into every memory by every path, a put-back must give the very state a whole state image kept at
+// the same moment gives.
+TEST_F(RollbackTest, RingPutBackIsTheWholeStateKeptWithIt) {
+  nemrecomp::machine::Machine& m = *port->machine;
+  struct Area {
+    const char* name;
+    uint32_t base, size;
+  };
+  const Area areas[] = {{"high work RAM", 0x06000000, 0x100000}, {"low work RAM", 0x00200000, 0x100000},
+                        {"sound RAM", 0x05A00000, 0x80000},      {"VDP1 RAM", 0x05C00000, 0x80000},
+                        {"framebuffer", 0x05C80000, 0x40000},    {"VDP2 RAM", 0x05E00000, 0x80000},
+                        {"colour RAM", 0x05F00000, 0x1000}};
+  std::mt19937 random(80);
+  // Stores by every way into the memories: the bus at each width, the processor's own path,
+  // translated code's path and the game side's pointers.
+  auto scribble = [&](const Area& area, int n) {
+    for (int i = 0; i < n; ++i) {
+      const uint32_t a = area.base + uint32_t(random() % area.size);
+      const uint32_t v = uint32_t(random());
+      switch (random() % 6) {
+        case 0: m.BusWrite8(a, uint8_t(v)); break;
+        case 1: m.BusWrite16(a & ~1u, uint16_t(v)); break;
+        case 2: m.BusWrite32(a & ~3u, v); break;
+        case 3: m.master.Write32(a & ~3u, v); break;
+        case 4: {
+          uint64_t cycles = m.slave.cycles;
+          nemrecomp::tx::Write16(m.slave, cycles, a & ~1u, v);
+          m.slave.cycles = cycles;
+          break;
+        }
+        default:
+          if (uint8_t* p = nemrecomp::Ram(a)) *p = uint8_t(v);
+          else m.BusWrite8(a, uint8_t(v));
+      }
+    }
+  };
+  constexpr size_t kRing = 5;
+  std::vector<std::vector<uint8_t>> ring(kRing), whole(kRing);
+  std::vector<uint64_t> frames(kRing);
+  auto keep = [&](size_t slot) {
+    port->KeepGame(ring[slot]);
+    port->SaveStateData(whole[slot]);
+    frames[slot] = port->frame;
+  };
+  for (size_t slot = 0; slot < kRing; ++slot) {
+    Run(1, slot & 1);
+    keep(slot);
+  }
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // The game's own frames: processors, DMA, VDP1 drawing and erasing, the sound chip.
+    Run(1 + int(random() % 3), round & 1);
+    if (round % 3 != 2) keep(random() % kRing);
+    for (const Area& area : areas) scribble(area, 1 + int(random() % 40));
+    const size_t back = random() % kRing;
+    port->PutGameBack(ring[back]);
+    std::vector<uint8_t> now;
+    port->SaveStateData(now);
+    ASSERT_EQ(port->frame, frames[back]);
+    ASSERT_TRUE(now == whole[back]) << "put back from slot " << back;
+    // The same snapshot again over a game already as it holds: still the same.
+    if (round % 5 == 0) {
+      port->PutGameBack(ring[back]);
+      port->SaveStateData(now);
+      ASSERT_TRUE(now == whole[back]);
+    }
   }
 }
