@@ -91,6 +91,8 @@ class GameWindow {
   uint64_t QueuedHash() const { return queuedHash_; }
 
   bool MakeWindow(int width, int height, uint64_t flags);
+  // Shows a black picture with the HUD (the start note) before the first frame.
+  void ShowFirstPicture();
   void CloseWindow();
   void ToggleMenu();
 

@@ -633,7 +633,7 @@ TEST_F(GameWindowMatch, WaitingScreenThenAFrameAPassAndTheTitleEverySixtyFrames)
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Tick());
   EXPECT_EQ(hostGame.frame, 0u);
   const PresenterLog& log = maker.Log(PresenterKind::kRenderer);
-  EXPECT_EQ(log.shows, 3);
+  EXPECT_EQ(log.shows, 1 + 3) << "the first picture as the window opens, then one a waiting pass";
   EXPECT_EQ(log.shownWidth, 640);
   EXPECT_EQ(log.shownHeight, 480);
   EXPECT_FALSE(log.shownShaded) << "the waiting screen replaces the game";
