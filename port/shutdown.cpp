@@ -26,7 +26,8 @@ void Port::Shutdown() {
       if (machine->cdCommandCounts[c]) std::fprintf(stderr, " %02X x%llu", c, (unsigned long long)machine->cdCommandCounts[c]);
     std::fprintf(stderr, "\n");
   }
-  if (renderer) renderer->Report();
+  // What the video chips did is a diagnosis, asked for with --video-stats.
+  if (renderer && options.videoStats) renderer->Report();
   if (gpu) {
     gpu->Shutdown();
     gpu.reset();

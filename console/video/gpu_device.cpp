@@ -69,7 +69,9 @@ void GpuDevice::Release(SDL_Window* window) {
 
 bool GpuDevice::SetSwapInterval(int interval) {
   if (SDL_GL_SetSwapInterval(interval) == 0) return true;
-  if (!intervalRefusalNoted) {
+  // Many drivers refuse one interval or the other, and the window paces itself either way: said only
+  // for a device made for diagnosis (NEMRECOMP_GPU_DEBUG).
+  if (debug && !intervalRefusalNoted) {
     std::fprintf(stderr, "video: swap interval %d refused: %s\n", interval, SDL_GetError());
     intervalRefusalNoted = true;
   }

@@ -32,7 +32,8 @@ void Gpu::Present(SDL_Window* window) {
   gl.ClearColor(0, 0, 0, 1);
   gl.Clear(GL_COLOR_BUFFER_BIT);
   const GlTexture& shown = overlayOn ? overlay : outputTexture;
-  if (outputTexture.tex && shown.fbo) {
+  // The overlay (a waiting screen, the first picture) shows before the game has drawn a frame.
+  if ((overlayOn || outputTexture.tex) && shown.fbo) {
     // Textures hold row 0 at the top and the window counts rows from the bottom, so the blit
     // turns the picture over.
     const GLint x0 = GLint(place.x), x1 = GLint(place.x) + GLint(place.width);

@@ -7,6 +7,7 @@
 #include "console/fnv1a.h"
 #include "console/game_side/features.h"
 #include "console/video/gpu.h"
+#include "port/pictures/hud.h"
 #include "port/window/fullscreen.h"
 #include "port/window/open_folder.h"
 #include "port/window/port_window_side.h"
@@ -79,6 +80,7 @@ int GameWindow::Start() {
   sdlStarted_ = true;
   // Sound is started on its own: a machine without a sound device plays the game silently, and the
   // opening of the sound below says so.
+  sdl::QuietSoundLibraries();
   sdl::Init(sdl::kInitAudio);
   table_ = recomp::bind_table_from(bindings_);
   if (!options_.settings.empty()) recomp::read_bind_table(options_.settings, table_, bindings_);
@@ -134,6 +136,7 @@ int GameWindow::Start() {
     startNote += (startNote.empty() ? "" : "   ") + std::string("No sound device: playing silently");
   }
   if (!startNote.empty()) notes_.Show(startNote);
+  ShowFirstPicture();
 
   if (!options_.settings.empty()) slots_ = recomp::ReadControllerSlots(options_.settings);
   touch_.SetFolder(options_.settings);
@@ -146,6 +149,17 @@ int GameWindow::Start() {
   speedLog_.Start(now, port_.Frame());
   loopStartNs_ = clock_.NowNs();
   return 0;
+}
+
+void GameWindow::ShowFirstPicture() {
+  // The console's black picture with the start's note, at once: the game's start-up and an online
+  // match's set-up take a while before the first frame of their own.
+  constexpr int kWidth = 640, kHeight = 480;
+  std::vector<uint32_t> picture(size_t(kWidth) * kHeight, 0xFF000000u);
+  DrawHud(picture.data(), kWidth, kHeight);
+  ShowScreenPicture(picture.data(), kWidth, kHeight);
+  // On the GPU path the picture went in as the overlay; the game's frames replace it.
+  if (nemrecomp::video::Gpu* gpu = port_.GpuPath()) gpu->overlayShown = false;
 }
 
 bool GameWindow::MakeWindow(int width, int height, uint64_t flags) {

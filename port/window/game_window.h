@@ -94,6 +94,8 @@ class GameWindow {
   uint64_t QueuedHash() const { return queuedHash_; }
 
   bool MakeWindow(int width, int height, uint64_t flags);
+  // Shows a black picture with the HUD (the start note) before the first frame.
+  void ShowFirstPicture();
   void CloseWindow();
   void ToggleMenu();
   // Fits the menu's background to the picture's place in the window and draws the menu anew.

@@ -1,6 +1,8 @@
 // The playback stream over a device that pulls through a callback.
 #include "shared/sdl/audio.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,11 @@
 namespace recomp::sdl {
 
 namespace {
+
+// ALSA's own error handler's type; the library is looked up at run time, as SDL looks it up.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+
+void SayNothing(const char*, int, const char*, int, const char*, ...) {}
 
 void ApplyGain(Uint8* data, int bytes, SDL_AudioFormat format, float gain) {
   if (format == AUDIO_S16SYS) {
@@ -24,7 +31,20 @@ void ApplyGain(Uint8* data, int bytes, SDL_AudioFormat format, float gain) {
 
 }  // namespace
 
+void QuietSoundLibraries() {
+  static const bool done = [] {
+    // Kept loaded for the run: SDL uses the same library, and the handler must stay in place.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return false;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&SayNothing);
+    return true;
+  }();
+  (void)done;
+}
+
 std::unique_ptr<AudioStream> AudioStream::Open(const AudioSpec& spec) {
+  QuietSoundLibraries();
   std::unique_ptr<AudioStream> self(new AudioStream());
   SDL_AudioSpec desired{};
   desired.freq = spec.freq;

@@ -20,6 +20,10 @@ struct AudioSpec {
   int deviceFrames = 0;
 };
 
+// Keeps the system's sound library from printing its own errors (ALSA writes a dozen lines when there
+// is no sound card); the caller says in one line what failed. Call before SDL's audio starts.
+void QuietSoundLibraries();
+
 class AudioStream {
  public:
   // The default playback device in exactly this format, paused until Resume. Null when it cannot be

@@ -144,6 +144,9 @@ class FakePort : public port::WindowPort {
   nemrecomp::video::Gpu* GpuPath() override { return gpuPath ? &gpu : nullptr; }
   port::Online* OnlineMatch() override { return online; }
   uint16_t MovieWord(bool secondPlayer) const override { return movieWords[secondPlayer ? 1 : 0]; }
+  std::string StartNote() const override { return startNote; }
+  bool ScratchRun() const override { return scratch; }
+  bool SavedSomething() const override { return savedSomething; }
 
   port::WindowOptions options;
   port::Menu menu;
@@ -151,6 +154,8 @@ class FakePort : public port::WindowPort {
   double rate = 59.826;
   uint64_t frames = 0, pictureSerial = 0, sampleIndex = 0;
   bool paused = false, quit = false, touchEdit = false, failSaves = false, gpuPath = false;
+  bool scratch = false, savedSomething = false;  // a run without --backup, and whether the game saved
+  std::string startNote;
   uint16_t pads[2] = {0, 0};
   SoundHook hook = nullptr;
   void* hookUser = nullptr;

@@ -54,17 +54,23 @@ TEST(GpuDevice, ClaimsAndReleasesAWindowAndToleratesRefusedIntervals) {
   EXPECT_TRUE(env.device->AcquireWindow(window, &w, &h));
   EXPECT_EQ(w, 320);
   EXPECT_EQ(h, 240);
-  // Whether an interval is refused depends on the driver; a refusal is noted once, not fatal.
-  testing::internal::CaptureStderr();
-  const bool immediate = env.device->SetSwapInterval(0);
-  const bool vsync = env.device->SetSwapInterval(1);
-  env.device->SetSwapInterval(1);
-  const std::string printed = testing::internal::GetCapturedStderr();
-  size_t notes = 0;
-  for (size_t at = printed.find("video: swap interval"); at != std::string::npos;
-       at = printed.find("video: swap interval", at + 1))
-    ++notes;
-  EXPECT_EQ(notes, immediate && vsync ? 0u : 1u) << printed;
+  // Whether an interval is refused depends on the driver; a refusal is not fatal, and it is noted
+  // once, only on a device made for diagnosis.
+  for (const bool debug : {false, true}) {
+    env.device->debug = debug;
+    env.device->intervalRefusalNoted = false;
+    testing::internal::CaptureStderr();
+    const bool immediate = env.device->SetSwapInterval(0);
+    const bool vsync = env.device->SetSwapInterval(1);
+    env.device->SetSwapInterval(1);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    size_t notes = 0;
+    for (size_t at = printed.find("video: swap interval"); at != std::string::npos;
+         at = printed.find("video: swap interval", at + 1))
+      ++notes;
+    EXPECT_EQ(notes, debug && !(immediate && vsync) ? 1u : 0u) << printed;
+  }
+  env.device->debug = false;
   int swaps = 0;
   env.device->beforeSwap = [&] { ++swaps; };
   env.device->Swap(window);

@@ -321,6 +321,19 @@ TEST_F(GpuPresent, TheOverlayIsPlacedWithItsOwnLineCount) {
   EXPECT_TRUE(gpu.overlayShown) << "an empty overlay changes nothing";
 }
 
+// A waiting screen or the first picture comes before the game has drawn anything.
+TEST_F(GpuPresent, TheOverlayShowsBeforeTheFirstFrame) {
+  GPUTEST_OPEN();
+  OpenWindow();
+  gpu.shape = 3;
+  const std::vector<u32> overlay(kWindowWidth * 30, Rgba(0, 0, 255));
+  gpu.SetOverlay(overlay.data(), kWindowWidth, 30);
+  ASSERT_TRUE(gpu.overlayShown);
+  gpu.Present(window);
+  ASSERT_EQ(shown.size(), size_t(kWindowWidth * kWindowHeight));
+  EXPECT_EQ(At(10, 20), Rgba(0, 0, 255));
+}
+
 TEST_F(GpuDraw, TheHudIsDrawnOnceAndRedrawnOverTheCleanCopyAfterAChange) {
   GPUTEST_OPEN();
   Open();

@@ -503,6 +503,45 @@ TEST_F(GameWindowTest, ScriptedKeysPauseStepSaveLoadAndQuit) {
   EXPECT_EQ(w.PassCount(), 16u);
 }
 
+// The start's note shows on the first picture; a run without --backup says once, at its first save
+// (the game's or a state), that its saves last for this run only; a run with its own file never does.
+TEST_F(GameWindowTest, StartNoteAndTheScratchRunsFirstSave) {
+  const std::string once = " FOR THIS RUN ONLY: START FROM THE LAUNCHER, OR PASS --backup FILE, TO KEEP IT";
+  const struct {
+    const char* name;
+    bool scratch;
+    bool gameSaves;  // else a state is saved (F5 at pass 3)
+    std::string firstNote;
+  } cases[] = {
+      {"the game saves in a scratch run", true, true, "SAVED" + once},
+      {"a state saved in a scratch run", true, false, "STATE SAVED  SLOT 1" + once},
+      {"a state saved with its own backup file", false, false, "STATE SAVED  SLOT 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.states.clear();
+    fake.savedSomething = false;
+    fake.scratch = c.scratch;
+    fake.startNote = "Drawing in software";
+    if (!c.gameSaves) diagnostics.keys = port::ParseScriptedKeys("3:F5,50:F5");
+    port::GameWindow& w = Open();
+    EXPECT_EQ(w.Notes().Text(), "Drawing in software");
+    if (c.gameSaves) {
+      Passes(10);
+      fake.savedSomething = true;
+      Passes(30);
+    } else {
+      Passes(4);
+    }
+    EXPECT_EQ(w.Notes().Text(), c.firstNote);
+    clock.now += 2000000000;
+    Passes(60);
+    EXPECT_EQ(w.Notes().Text().find("FOR THIS RUN ONLY"), std::string::npos) << "said once";
+    window.reset();
+    diagnostics.keys.clear();
+  }
+}
+
 TEST_F(GameWindowTest, NoteIsHeldThenThePauseReminderComes) {
   diagnostics.keys = port::ParseScriptedKeys("2:F5,3:P");
   port::GameWindow& w = Open();
@@ -697,7 +736,7 @@ TEST_F(GameWindowMatch, WaitingScreenThenAFrameAPassAndTheTitleEverySixtyFrames)
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(Tick());
   EXPECT_EQ(hostGame.frame, 0u);
   const PresenterLog& log = maker.Log(PresenterKind::kRenderer);
-  EXPECT_EQ(log.shows, 3);
+  EXPECT_EQ(log.shows, 1 + 3) << "the first picture as the window opens, then one a waiting pass";
   EXPECT_EQ(log.shownWidth, 640);
   EXPECT_EQ(log.shownHeight, 480);
   EXPECT_FALSE(log.shownShaded) << "the waiting screen replaces the game";
