@@ -104,11 +104,13 @@ TEST(RefreshClock, PredictsOnTheGridFromTheThirtiethRefreshUntilItGoesStale) {
   }
 }
 
-TEST(RefreshClock, ThisSystemHasNoDisplayLinkSoTheClockStaysStoppedQuietly) {
+// This system's links follow the display's rate (under an X server: the UnderX tests); without a
+// window the clock stays stopped, quietly.
+TEST(RefreshClock, ThisSystemHasLinksAndWithoutAWindowTheClockStaysStoppedQuietly) {
+  EXPECT_TRUE(rs::SystemDisplayLinks().Present());
   rs::RefreshClock clock;
   ::testing::internal::CaptureStderr();
   clock.Stop();
-  clock.Start(SomeWindow());
   clock.Start(nullptr);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(clock.Started());
