@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "shared/sdl/compat.h"
@@ -61,7 +62,11 @@ class RateLink final : public DisplayLink {
 
 class RateLinks final : public DisplayLinks {
  public:
-  bool Present() const override { return true; }
+  // The dummy and offscreen drivers have no screen to follow, nor has a program without video.
+  bool Present() const override {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string_view(driver) != "dummy" && std::string_view(driver) != "offscreen";
+  }
   std::unique_ptr<DisplayLink> Follow(SDL_Window* window, std::shared_ptr<RefreshRecord> record) const override {
     const std::optional<DisplayMode> mode = DesktopMode(DisplayForWindow(window));
     double rate = 0;

@@ -104,13 +104,14 @@ TEST(RefreshClock, PredictsOnTheGridFromTheThirtiethRefreshUntilItGoesStale) {
   }
 }
 
-// This system's links follow the display's rate (under an X server: the UnderX tests); without a
-// window the clock stays stopped, quietly.
-TEST(RefreshClock, ThisSystemHasLinksAndWithoutAWindowTheClockStaysStoppedQuietly) {
-  EXPECT_TRUE(rs::SystemDisplayLinks().Present());
+// Without a screen to follow (here: no video at all) this system has no display link; its links
+// under an X server are the UnderX tests'.
+TEST(RefreshClock, WithoutAScreenThisSystemHasNoDisplayLinkSoTheClockStaysStoppedQuietly) {
+  EXPECT_FALSE(rs::SystemDisplayLinks().Present());
   rs::RefreshClock clock;
   ::testing::internal::CaptureStderr();
   clock.Stop();
+  clock.Start(SomeWindow());
   clock.Start(nullptr);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(clock.Started());
