@@ -350,6 +350,9 @@ int run_launcher(const Options& options) {
   }
   PressScript script(options.press);
   const bool scripted = !script.finished();
+  // A player at the desktop gets its own file dialogs; screenshot and scripted runs keep the
+  // launcher's chooser, which they can see and press.
+  app->files.chooser.desktop_dialogs = !screenshots && !scripted;
   std::unique_ptr<TestPad> test_pad = script.uses_pad() ? std::make_unique<TestPad>() : nullptr;
   TouchScroll touch(window, *app, *gui);
   const uint32_t window_id = SDL_GetWindowID(window);

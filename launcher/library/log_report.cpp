@@ -14,6 +14,7 @@
 #include "shared/service/percent_encoding.h"
 #include "launcher/ui/widgets.h"
 #include "shared/settings/file_replace.h"
+#include "shared/sdl/compat.h"
 #include "shared/i18n/i18n.h"
 
 namespace fs = std::filesystem;
@@ -204,19 +205,12 @@ fs::path save_folder(const fs::path& game_folder) {
   return game_folder / "logs";
 }
 
-bool clipboard_reaches_system() {
-  // The dummy and offscreen drivers keep the text inside this process, where no other program
-  // can paste it from: that is no copy at all.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && std::string_view(driver) != "dummy" && std::string_view(driver) != "offscreen";
-}
-
 void copy_log(const SettingsParts& parts, size_t slot, LogMessage& message) {
   if (!parts.runs.interactive) return;
   const Slot& game = *parts.settings.slots[slot];
   const std::string report = log_report(log_about(parts, slot), game.folder, false, kCopiedLogLines);
   message.game = game.id;
-  const bool copied = clipboard_reaches_system() && SDL_SetClipboardText(report.c_str()) == 0;
+  const bool copied = recomp::sdl::CopyToClipboard(report);
   message.text =
       recomp::i18n::Tr(copied ? "Copied. Paste it in your message." : "It couldn't be copied. Save it as a file instead.");
 }

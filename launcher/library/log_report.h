@@ -79,7 +79,6 @@ struct LogMessage {
 
 // What Copy and Save do for the slot while the App is interactive: the short report on the
 // clipboard, or the whole one in a dated file shown in the file manager; message tells how it went.
-bool clipboard_reaches_system();
 void copy_log(const SettingsParts& parts, size_t slot, LogMessage& message);
 void save_log(const SettingsParts& parts, size_t slot, LogMessage& message);
 

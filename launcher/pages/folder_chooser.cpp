@@ -126,6 +126,7 @@ void GameFiles::list_folder(const fs::path& path) {
 }
 
 void browser(GameFiles& files) {
+  desktop_chooser(files);
   FolderChooser& chooser = files.chooser;
   if (chooser.open_asked) {
     ImGui::OpenPopup("##browse");

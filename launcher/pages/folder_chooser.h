@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/platform/desktop_dialog.h"
+
 namespace launcher {
 
 class GameFiles;
@@ -27,10 +29,18 @@ struct FolderChooser {
   bool fresh = false;       // a new listing: scroll to the top and focus the first row
   std::filesystem::path folder;
   std::vector<FolderEntry> entries;
+  // The desktop's own dialog is offered first where there is one; the launcher program turns this
+  // on, tests of the launcher's own chooser leave it off.
+  bool desktop_dialogs = false;
+  DesktopDialog desktop;
 };
 
 // Draws the chooser after every page while it is open, and hands what it picked to the files part.
 void browser(GameFiles& files);
+// Called first by browser(): an asked opening goes to the desktop's dialog when one is there, and
+// its answer to the files part; a cancelled or failed dialog, or none, leaves the opening to the
+// launcher's own chooser.
+void desktop_chooser(GameFiles& files);
 
 // The file kinds of a ";"-separated list, lower-cased; no list stands for "*".
 std::vector<std::string> accepted_kinds(const char* types);

@@ -166,7 +166,7 @@ void display_cards(const PlayParts& parts, size_t index, float width) {
         if (ui::button("Clear", ui::Kind::secondary, 90, true, 36)) files.set_folder_choice(index, i, "");
         ImGui::SameLine(0, ui::px(10));
       }
-      // SDL2 offers no system folder dialog: mouse and gamepad both get the launcher's own chooser.
+      // The desktop's folder dialog where there is one, else the launcher's own chooser.
       if (ui::button("Choose…", ui::Kind::secondary, 130, true, 36)) {
         files.open_browser(index, true);
         files.chooser.option = static_cast<int>(i);

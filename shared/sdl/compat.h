@@ -534,5 +534,10 @@ int AskButtons(uint32_t flags, const char* title, const char* message, const std
 std::vector<std::string> PreferredLocales();
 // Wakes a loop waiting for events with an empty user event; safe from any thread.
 void PushUserEvent();
+// Puts text on the system clipboard. A copy counts only where other programs can paste it: the
+// dummy and offscreen drivers keep the text inside this process, so there it is refused (false).
+bool CopyToClipboard(const std::string& text);
+// The clipboard's text; empty when it holds none or no video driver runs.
+std::string ClipboardText();
 
 }  // namespace recomp::sdl

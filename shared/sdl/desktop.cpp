@@ -1,5 +1,7 @@
-// What the desktop offers the programs: their folders, addresses and message boxes.
+// What the desktop offers the programs: their folders, addresses, message boxes and clipboard.
 #include "shared/sdl/compat.h"
+
+#include <string_view>
 
 namespace recomp::sdl {
 
@@ -18,6 +20,14 @@ std::string BasePath() { return Take(SDL_GetBasePath()); }
 std::string PrefPath(const char* org, const char* app) { return Take(SDL_GetPrefPath(org, app)); }
 
 bool OpenUrl(const char* url) { return SDL_OpenURL(url) == 0; }
+
+bool CopyToClipboard(const std::string& text) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) == "dummy" || std::string_view(driver) == "offscreen") return false;
+  return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string ClipboardText() { return SDL_GetCurrentVideoDriver() ? Take(SDL_GetClipboardText()) : std::string(); }
 
 bool ShowSimpleMessageBox(uint32_t flags, const char* title, const char* message, SDL_Window* window) {
   return SDL_ShowSimpleMessageBox(flags, title, message, window) == 0;

@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kRefreshesBeforePredicting = 30;
 
-class NoDisplayLinks final : public DisplayLinks {
- public:
-  bool Present() const override { return false; }
-  std::unique_ptr<DisplayLink> Follow(SDL_Window*, std::shared_ptr<RefreshRecord>) const override { return nullptr; }
-};
-
 }  // namespace
 
 void RefreshRecord::Record(double refreshNs) {
@@ -75,11 +69,6 @@ double LeadFromSetting(const char* text) {
   if (text && *text) ms = std::clamp(std::atof(text), 0.0, 12.0);
   if (ms != ms) ms = 0;  // not a number
   return ms * 1000000.0;
-}
-
-const DisplayLinks& SystemDisplayLinks() {
-  static const NoDisplayLinks none;
-  return none;
 }
 
 void RefreshClock::Start(SDL_Window* window) {

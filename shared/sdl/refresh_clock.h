@@ -58,7 +58,9 @@ class DisplayLinks {
   // made. The link keeps its own reference to the record.
   virtual std::unique_ptr<DisplayLink> Follow(SDL_Window* window, std::shared_ptr<RefreshRecord> record) const = 0;
 };
-// This system's: it has no display link, so the clock never runs and pacing falls back.
+// This system's: a link keeps to the refresh rate the window's display reports, 60 Hz when it
+// reports none (no link when it reports a rate no screen has, and pacing falls back). Without a
+// screen (no video, or the dummy and offscreen drivers) there are no links.
 const DisplayLinks& SystemDisplayLinks();
 
 class RefreshClock {

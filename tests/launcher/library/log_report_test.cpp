@@ -15,6 +15,7 @@
 #include "launcher/library/log_report.h"
 #include "launcher/pages/folder_cards.h"
 #include "shared/i18n/i18n.h"
+#include "shared/sdl/compat.h"
 #include "tests/launcher/app/app_fixture.h"
 #include "tests/launcher/launcher_scratch.h"
 
@@ -268,10 +269,8 @@ TEST(UnderXLogReport, CopyFillsTheClipboard) {
   launcher::LogMessage message;
   launcher::copy_log(*app, 0, message);
   EXPECT_EQ(message.text, "Copied. Paste it in your message.");
-  char* text = SDL_GetClipboardText();
-  EXPECT_EQ(std::string(text ? text : ""), launcher::log_report(launcher::log_about(*app, 0), app->settings.slots[0]->folder,
-                                                                 false, 150));
-  SDL_free(text);
+  EXPECT_EQ(recomp::sdl::ClipboardText(),
+            launcher::log_report(launcher::log_about(*app, 0), app->settings.slots[0]->folder, false, 150));
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -104,7 +104,10 @@ TEST(RefreshClock, PredictsOnTheGridFromTheThirtiethRefreshUntilItGoesStale) {
   }
 }
 
-TEST(RefreshClock, ThisSystemHasNoDisplayLinkSoTheClockStaysStoppedQuietly) {
+// Without a screen to follow (here: no video at all) this system has no display link; its links
+// under an X server are the UnderX tests'.
+TEST(RefreshClock, WithoutAScreenThisSystemHasNoDisplayLinkSoTheClockStaysStoppedQuietly) {
+  EXPECT_FALSE(rs::SystemDisplayLinks().Present());
   rs::RefreshClock clock;
   ::testing::internal::CaptureStderr();
   clock.Stop();

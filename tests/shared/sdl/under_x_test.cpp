@@ -1,7 +1,12 @@
 // Whole windows on the X server that ctest starts for these tests (xvfb-run, no window manager).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "shared/sdl/arcade_screen.h"
 #include "shared/sdl/compat.h"
+#include "shared/sdl/refresh_clock.h"
 
 namespace {
 
@@ -93,3 +98,25 @@ TEST_F(UnderX, PointerHidesAndShows) {
 }
 
 }  // namespace
+
+// The arcade screen's pacing on this system's refresh clock: it follows the rate the X server's
+// display reports (60 Hz when it tells none), and predicts refreshes once it has seen enough of them.
+TEST_F(UnderX, ArcadePacingRunsOnTheRefreshClock) {
+  const std::optional<rs::DisplayMode> mode = rs::DesktopMode(rs::DisplayForWindow(window_));
+  ASSERT_TRUE(mode);
+  rs::ArcadeScreen screen;
+  rs::ArcadeChoices choices;
+  EXPECT_FALSE(screen.Paced(window_, choices, false, true)) << "frame delay, not the arcade mode";
+  ASSERT_TRUE(screen.Clock().Started());
+  uint64_t next = 0;
+  double period = 0;
+  // Without a deadline: the clock's thread records a refresh each period.
+  while (!screen.Clock().Next(rs::TicksNS(), next, period)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  double rate = mode->refreshDenominator > 0 ? double(mode->refreshNumerator) / mode->refreshDenominator
+                                             : double(mode->refreshRate);
+  if (rate == 0) rate = 60;  // the virtual server tells none
+  EXPECT_NEAR(period, 1e9 / rate, 1e3);
+  EXPECT_GT(next, rs::TicksNS() - uint64_t(period));
+  screen.Paced(nullptr, choices, false, true);
+  EXPECT_FALSE(screen.Clock().Started()) << "no window: the clock stops";
+}
