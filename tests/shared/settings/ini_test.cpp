@@ -166,6 +166,34 @@ TEST_F(IniFile, FailedSaveLeavesTheOldFileIntact) {
   EXPECT_TRUE(fs::is_directory(dir_ / "taken"));
 }
 
+// A settings path that names (or links to) a FIFO or a socket is no file to write over: the save
+// fails and the special file stays. The same rule keeps a link to /dev/zero from replacing the
+// device for a program run as root (not tried here, so a fault cannot take the device away).
+TEST_F(IniFile, SaveNeverReplacesASpecialFile) {
+  for (const char* what : {"fifo", "socket"}) {
+    for (const bool throughLink : {false, true}) {
+      SCOPED_TRACE(std::string(what) + (throughLink ? " through a link" : ""));
+      const fs::path special = fs::path("/tmp") / ("ini-save-" + std::to_string(::getpid()) + "-" + what);
+      ASSERT_TRUE(MakeSpecialFile(what, special));
+      const fs::path p = throughLink ? dir_ / "settings.ini" : special;
+      if (throughLink) fs::create_symlink(special, p);
+      recomp::Ini ini(p);
+      ini.load();
+      ini.set("a", "b", "c");
+      EXPECT_FALSE(ini.save());
+      const fs::file_type kind = fs::symlink_status(special).type();
+      EXPECT_TRUE(kind == fs::file_type::fifo || kind == fs::file_type::socket);
+      if (throughLink) {
+        EXPECT_TRUE(fs::is_symlink(p));
+      }
+      EXPECT_EQ(FilesIn(), throughLink ? 1u : 0u) << "no temporary file is left";
+      fs::remove(p);
+      std::error_code ec;
+      fs::remove(special, ec);
+    }
+  }
+}
+
 TEST_F(IniFile, SaveKeepsTheFilesPermissions) {
   const fs::path p = Write("private.ini", "[a]\nx=1\n");
   fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
