@@ -19,6 +19,10 @@ build: configure
 
 # The fuzz targets built with clang, libFuzzer and AddressSanitizer and run briefly, the unit tests
 # under the sanitizers, then every test of the normal build (its summary closes the output).
+# The installer has put in what the GL and router tests need, so here, as in CI, a test that
+# cannot find them fails rather than skips: a developer's green run means what CI's means.
+test: export RECOMP_TEST_REQUIRE_GL = 1
+test: export RECOMP_TEST_REQUIRE_ROUTER = 1
 test: build
 	@$(MAKE) --no-print-directory fuzz
 	@$(MAKE) --no-print-directory sanitize

@@ -1,10 +1,13 @@
 #include "launcher/library/saved_things.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cmath>
 #include <set>
 
 #include "launcher/library/keepsakes.h"
@@ -12,6 +15,7 @@
 #include "launcher/ui/animation.h"
 #include "shared/sdl/compat.h"
 #include "shared/service/percent_encoding.h"
+#include "shared/system/outside_file.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +25,8 @@ namespace {
 
 // Descriptions are a few lines; a larger file is not read past this.
 constexpr size_t kDescriptionBytes = 4096;
+// Only the head is read, but a file of this size is no description: it is refused and said so.
+constexpr size_t kLargestDescription = 1 << 20;
 
 int64_t modified_seconds(const fs::path& path) {
   std::error_code ec;
@@ -41,11 +47,23 @@ fs::path picture_of(const fs::path& folder) {
 
 // Reads one description; false when it can't be read or describes a clip without frames.
 bool describe(const fs::path& folder, const char* name, Saved& out) {
-  std::ifstream in(folder / name, std::ios::binary);
-  if (!in) return false;
+  // A folder (or a FIFO) of that name is no description, and must not hold the listing up.
+  OutsideFile::Status status;
+  std::string refused;
+  const OutsideFd file = OpenOutsideFile(folder / name, {kLargestDescription}, &status, &refused);
+  if (!file.valid()) {
+    if (status != OutsideFile::Status::kMissing) std::fprintf(stderr, "saved scenes: %s\n", refused.c_str());
+    return false;
+  }
   std::string text(kDescriptionBytes, '\0');
-  in.read(&text[0], static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(file.fd(), text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  text.resize(got);
   Saved saved;
   saved.folder = folder;
   const std::string kind = json_field(text, "kind");
@@ -53,8 +71,9 @@ bool describe(const fs::path& folder, const char* name, Saved& out) {
   if (saved.kind == 1) {
     const double frames = std::atof(json_field(text, "frames").c_str());
     const double fps = std::atof(json_field(text, "fps").c_str());
-    if (!(frames >= 1)) return false;
-    saved.seconds = frames / (fps > 0 ? fps : 60.0);
+    // "1e999" reads as infinity: no clip lasts that long.
+    if (!(frames >= 1) || !std::isfinite(frames)) return false;
+    saved.seconds = frames / (fps > 0 && std::isfinite(fps) ? fps : 60.0);
   } else if (saved.kind == 2) {
     saved.stage = json_field(text, "stage");
   }

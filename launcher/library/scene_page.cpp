@@ -1,12 +1,13 @@
 #include "launcher/library/scene_page.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <utility>
 
 #include "launcher/library/keepsakes.h"
 #include "launcher/library/saved_things.h"
 #include "shared/settings/file_replace.h"
+#include "shared/system/outside_file.h"
 
 namespace fs = std::filesystem;
 
@@ -83,10 +84,15 @@ bool write_page(const fs::path& template_path, const fs::path& scene, const fs::
 namespace launcher {
 
 bool read_whole_file(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  // The viewer's page and a scene's files: pictures at most, never a device or a FIFO.
+  constexpr size_t kLargestPart = size_t(256) << 20;
+  recomp::OutsideFile file = recomp::ReadOutsideFile(path, {kLargestPart});
+  if (!file.ok()) {
+    if (!file.missing()) std::fprintf(stderr, "scene viewer: %s\n", file.error.c_str());
+    return false;
+  }
+  bytes = std::move(file.bytes);
+  return true;
 }
 
 std::string html_escape(const std::string& text) {

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <utility>
 
 #include "launcher/library/library_pictures.h"
 #include "launcher/library/covers.h"
 #include "shared/sdl/compat.h"
+#include "shared/system/outside_file.h"
 
 namespace launcher {
 namespace fs = std::filesystem;
@@ -32,13 +33,9 @@ bool present(const fs::path& path) {
 }
 
 std::string file_text(const fs::path& path, std::uintmax_t most) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec || size > most) return {};
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  recomp::OutsideFile file = recomp::ReadOutsideFile(path, {static_cast<size_t>(most)});
+  if (!file.ok() && !file.missing()) std::fprintf(stderr, "library: %s\n", file.error.c_str());
+  return std::move(file.bytes);
 }
 
 uint32_t channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xffu; }

@@ -5,11 +5,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "shared/settings/file_replace.h"
+#include "shared/system/outside_file.h"
 
 namespace launcher {
 namespace fs = std::filesystem;
@@ -230,11 +229,11 @@ std::string merge_mapping_line(const std::string& text, const std::string& guid,
 }
 
 std::string read_mapping_file(const fs::path& data_folder) {
-  std::ifstream in(data_folder / kMappingFile, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  // A line per pad the player mapped; far more than any player has.
+  constexpr size_t kLargestMappingFile = 4 << 20;
+  recomp::OutsideFile file = recomp::ReadOutsideFile(data_folder / kMappingFile, {kLargestMappingFile});
+  if (!file.ok() && !file.missing()) std::fprintf(stderr, "controllers: %s\n", file.error.c_str());
+  return std::move(file.bytes);
 }
 
 bool save_pad_mapping(const fs::path& data_folder, const std::string& guid, const std::string& platform,

@@ -111,7 +111,7 @@ std::vector<std::string> Updater::download_arguments(const std::string& address,
 
 int Updater::fetch_text(const std::string& address, std::string& body) {
   body.clear();
-  if (!address_allowed(address)) return 22;
+  if (!address_allowed(address)) return kAddressRefused;
   return run_program(curl_program(), fetch_arguments(address), &body);
 }
 
@@ -122,6 +122,8 @@ std::string Updater::failure_reason(int code) {
     case 6:
     case 7:
       return "no connection to the internet (or to GitHub)";
+    case kAddressRefused:
+      return "the launcher does not fetch from that address";
     case 22:
       return "the file was not found on the server";
     case 28:

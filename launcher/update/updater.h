@@ -87,8 +87,11 @@ class Updater {
   static std::vector<std::string> fetch_arguments(const std::string& address);
   static std::vector<std::string> download_arguments(const std::string& address,
                                                      const std::filesystem::path& destination);
-  // Fetches a text through the HTTP client; its exit status (22 for a refused address, -1 when it
-  // could not be run).
+  // The code fetch_text and the download give an address the client may not reach: no exit status
+  // of the client, so the player reads that the address was refused rather than a server's answer.
+  static constexpr int kAddressRefused = -2;
+  // Fetches a text through the HTTP client; its exit status (kAddressRefused for a refused address,
+  // -1 when it could not be run).
   static int fetch_text(const std::string& address, std::string& body);
   // The HTTP client's exit status in the player's words (English).
   static std::string failure_reason(int code);

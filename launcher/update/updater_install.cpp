@@ -125,7 +125,7 @@ int Updater::download(const std::string& address, const fs::path& destination, u
   });
 
   const int code =
-      address_allowed(address) ? run_program(curl_program(), download_arguments(address, destination), nullptr) : 22;
+      address_allowed(address) ? run_program(curl_program(), download_arguments(address, destination), nullptr) : kAddressRefused;
   {
     const std::lock_guard<std::mutex> lock(stop_mutex);
     running = false;

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <sstream>
 #include <vector>
+
+#include "shared/system/outside_file.h"
 
 namespace port {
 
@@ -16,6 +18,9 @@ namespace {
 constexpr char kThumbMagic[8] = {'R', 'C', 'T', 'H', 'U', 'M', 'B', '1'};
 constexpr size_t kThumbHeader = 12;
 constexpr int kThumbMaxSide = 1024;
+constexpr size_t kThumbLargestFile = kThumbHeader + size_t(kThumbMaxSide) * kThumbMaxSide * 3;
+// The side text holds two short lines; anything near this is not one.
+constexpr size_t kSideTextLargestFile = 64 * 1024;
 // A side file written up to this long before its state file still belongs to it.
 constexpr int64_t kSideFileSlack = 5;
 
@@ -49,16 +54,12 @@ std::string LocalTime(int64_t seconds) {
 // The size is checked against its limits and the file's length before anything is allocated: a
 // damaged or hostile thumbnail must not make the menu reserve memory it will never fill.
 void ReadThumbnail(const std::string& path, recomp::MenuSlotInfo& info) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes(kThumbHeader);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(kThumbHeader))) return;
-  const size_t pixels = ThumbnailBytes(bytes.data());
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(path, ec);
-  if (pixels == 0 || ec || size < kThumbHeader + pixels) return;
-  bytes.resize(kThumbHeader + pixels);
-  if (!in.read(reinterpret_cast<char*>(bytes.data() + kThumbHeader), std::streamsize(pixels))) return;
-  DecodeThumbnail(bytes.data(), bytes.size(), info);
+  const recomp::OutsideFile file = recomp::ReadOutsideFile(path, {kThumbLargestFile});
+  if (!file.ok()) {
+    if (!file.missing()) std::fprintf(stderr, "menu: %s\n", file.error.c_str());
+    return;
+  }
+  DecodeThumbnail(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size(), info);
 }
 
 }  // namespace
@@ -99,10 +100,9 @@ recomp::MenuSlotInfo ReadSlotInfo(const std::string& statePath) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(statePath, ec)) return info;
   info.used = true;
-  std::ifstream in(statePath + ".info", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  const SlotSideText side = ParseSlotSideText(text.str());
+  const recomp::OutsideFile text = recomp::ReadOutsideFile(statePath + ".info", {kSideTextLargestFile});
+  if (!text.ok() && !text.missing()) std::fprintf(stderr, "menu: %s\n", text.error.c_str());
+  const SlotSideText side = ParseSlotSideText(text.bytes);
   info.where = side.where;
   const int64_t modified = ModifiedSeconds(statePath);
   int64_t shown = side.when;

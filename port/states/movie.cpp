@@ -1,19 +1,27 @@
 #include "port/states/movie.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "shared/settings/file_replace.h"
+#include "shared/system/outside_file.h"
 
 namespace port {
 
 bool Movie::Load(const std::string& path, std::string* why) {
-  FILE* f = std::fopen(path.c_str(), "r");
+  // An hour of play is a few megabytes of lines; a FIFO or /dev/zero would never end.
+  constexpr size_t kLargestMovie = size_t(256) << 20;
+  recomp::OutsideFile::Status status;
+  std::string refused;
+  recomp::OutsideFd file = recomp::OpenOutsideFile(path, {kLargestMovie}, &status, &refused);
+  FILE* f = file.valid() ? ::fdopen(file.fd(), "r") : nullptr;
   if (!f) {
-    if (why) *why = std::strerror(errno);
+    if (why) *why = file.valid() ? std::strerror(errno) : refused.substr(std::min(refused.size(), path.size() + 2));
     return false;
   }
+  file.release();
   char piece[256];
   bool entry = false, other = false, binary = false;
   // Each fgets piece is at most 255 characters; a longer line is read as several pieces.

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "shared/sdl/compat.h"
+#include "shared/system/outside_file.h"
 
 namespace port {
 
@@ -161,6 +163,13 @@ bool Shading::Load(const std::string& path, std::string& error) {
   error.clear();
   if (!context) return false;
   Using in(*this);
+  // The library opens the preset by name and would wait forever on a FIFO: only a regular file of a
+  // preset's size is handed to it.
+  constexpr size_t kLargestPreset = 1 << 20;
+  if (std::string refused = recomp::CheckOutsideFile(path, {kLargestPreset}); !refused.empty()) {
+    error = std::move(refused);
+    return false;
+  }
   presets::Preset preset = nullptr;
   if (presets::Error e = library->preset_create(path.c_str(), &preset)) {
     error = presets::ErrorText(*library, e);

@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "shared/settings/file_replace.h"
+#include "shared/system/outside_file.h"
 
 namespace port {
 
@@ -52,9 +51,14 @@ void TouchControls::SetFolder(const std::string& settingsPath) {
   }
   if (settingsPath.empty()) return;
   layoutPath_ = (std::filesystem::path(settingsPath).parent_path() / kLayoutFileName).string();
-  std::ifstream in(layoutPath_, std::ios::binary);
-  if (!in) return;
-  ReadLayout(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  // A layout is a few dozen lines.
+  constexpr size_t kLargestLayout = 64 * 1024;
+  const recomp::OutsideFile file = recomp::ReadOutsideFile(layoutPath_, {kLargestLayout});
+  if (!file.ok()) {
+    if (!file.missing()) std::fprintf(stderr, "touch controls: %s\n", file.error.c_str());
+    return;
+  }
+  ReadLayout(file.bytes);
 }
 
 void TouchControls::ReadLayout(std::string_view text) {

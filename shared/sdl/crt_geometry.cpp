@@ -10,6 +10,7 @@
 
 #include "shared/settings/file_replace.h"
 #include "shared/sdl/compat.h"
+#include "shared/system/outside_file.h"
 
 namespace recomp::sdl {
 
@@ -76,12 +77,13 @@ CrtGeometry ParseCrtGeometry(const std::string& text) {
 
 CrtGeometry LoadCrtGeometryFrom(const std::string& path) {
   if (path.empty()) return {};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return {};
-  std::string text(kLargestFile, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), file));
-  std::fclose(file);
-  return ParseCrtGeometry(text);
+  // Read before the window opens: a FIFO here must not hold the window back.
+  const recomp::OutsideFile file = recomp::ReadOutsideFile(path, {kLargestFile});
+  if (!file.ok()) {
+    if (!file.missing()) std::fprintf(stderr, "crt picture: %s\n", file.error.c_str());
+    return {};
+  }
+  return ParseCrtGeometry(file.bytes);
 }
 
 CrtGeometry LoadCrtGeometry() { return LoadCrtGeometryFrom(CrtGeometryPath()); }

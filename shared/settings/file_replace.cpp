@@ -19,6 +19,13 @@ bool Fail(std::string* error, const std::string& what) {
 }  // namespace
 
 bool ReplaceFile(const std::string& path, const uint8_t* data, size_t size, std::string* error) {
+  // The rename would put a file in place of a FIFO, a socket or a device (even /dev/zero, for a
+  // program run with the rights to): only a regular file, a link or nothing is replaced.
+  struct stat present {};
+  if (::lstat(path.c_str(), &present) == 0 && !S_ISREG(present.st_mode) && !S_ISLNK(present.st_mode)) {
+    if (error) *error = "cannot replace " + path + ": not a regular file";
+    return false;
+  }
   std::string pattern = path + ".XXXXXX";
   int fd = mkstemp(pattern.data());
   if (fd < 0) return Fail(error, "cannot create a temporary file beside " + path);

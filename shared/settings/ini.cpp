@@ -1,10 +1,9 @@
 #include "shared/settings/ini.h"
 
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <cstdio>
 
 #include "shared/settings/file_replace.h"
+#include "shared/system/outside_file.h"
 
 namespace recomp {
 
@@ -63,13 +62,19 @@ Ini::Ini(const std::string& path) : path_(path) {}
 
 void Ini::load() {
   lines_.clear();
-  // A folder opens as a stream on Linux and then fails its first read by throwing; a settings path
-  // that names one reads as an empty file, like a missing one.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path_, ec)) return;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  loadError_.clear();
+  // A FIFO, a device, a folder or a file too large for settings reads as an empty file, like a
+  // missing one, with one line saying why.
+  const OutsideFile file = ReadOutsideFile(path_, {kIniMaxBytes});
+  if (!file.ok()) {
+    if (!file.missing()) {
+      loadError_ = file.error;
+      std::fprintf(stderr, "settings: %s\n", file.error.c_str());
+    }
+    reindex();
+    return;
+  }
+  const std::string& text = file.bytes;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -79,6 +84,24 @@ void Ini::load() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines_.push_back(std::move(line));
     start = last ? text.size() : end + 1;
+  }
+  reindex();
+}
+
+void Ini::reindex() {
+  sections_.clear();
+  std::string current;
+  Section* section = &sections_[current];
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    Line line = Classify(lines_[i]);
+    if (line.kind == Line::kHeader) {
+      current = std::move(line.name);
+      section = &sections_[current];
+      section->lastHeader = long(i);
+      continue;
+    }
+    section->lastContent = long(i);
+    if (line.kind == Line::kSetting) section->keys.try_emplace(std::move(line.name), Setting{i, std::move(line.value)});
   }
 }
 
@@ -102,62 +125,48 @@ bool Ini::save() const {
   return ReplaceFile(target.string(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-namespace {
-// The first setting of key in [section], or nothing.
-std::optional<std::string> Lookup(const std::vector<std::string>& lines, const std::string& section,
-                                  const std::string& key) {
-  std::string current;
-  for (const std::string& raw : lines) {
-    Line line = Classify(raw);
-    if (line.kind == Line::kHeader) {
-      current = std::move(line.name);
-    } else if (line.kind == Line::kSetting && current == section && line.name == key) {
-      return std::move(line.value);
-    }
-  }
-  return std::nullopt;
+const Ini::Setting* Ini::find(const std::string& section, const std::string& key) const {
+  const auto s = sections_.find(section);
+  if (s == sections_.end()) return nullptr;
+  const auto k = s->second.keys.find(key);
+  return k == s->second.keys.end() ? nullptr : &k->second;
 }
-}  // namespace
 
 std::string Ini::get(const std::string& section, const std::string& key) const {
-  return Lookup(lines_, section, key).value_or(std::string());
+  const Setting* setting = find(section, key);
+  return setting ? setting->value : std::string();
 }
 
-bool Ini::has(const std::string& section, const std::string& key) const {
-  return Lookup(lines_, section, key).has_value();
-}
+bool Ini::has(const std::string& section, const std::string& key) const { return find(section, key) != nullptr; }
 
 bool Ini::set(const std::string& section, const std::string& key, const std::string& value) {
   if (HasLineBreak(section) || HasLineBreak(value) || !KeyReadsBack(key)) return false;
   const std::string written = key + "=" + value;
 
-  std::optional<size_t> insertAt;
-  std::string current;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    Line line = Classify(lines_[i]);
-    if (line.kind == Line::kHeader) {
-      current = std::move(line.name);
-      continue;
-    }
-    if (current != section) continue;
-    insertAt = i + 1;
-    if (line.kind == Line::kSetting && line.name == key) {
-      lines_[i] = written;
+  // The line written reads back as the same key, so a rewrite in place only changes its value.
+  const auto s = sections_.find(section);
+  if (s != sections_.end()) {
+    const auto k = s->second.keys.find(key);
+    if (k != s->second.keys.end()) {
+      lines_[k->second.line] = written;
+      k->second.value = TrimIni(value);
       return true;
     }
   }
-  if (!insertAt) {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      Line line = Classify(lines_[i]);
-      if (line.kind == Line::kHeader && line.name == section) insertAt = i + 1;
-    }
-  }
-  if (!insertAt) {
+  // A new setting goes after the section's last line (of any of its blocks), or right after its
+  // last header when it has no lines yet, or in a new section at the end.
+  size_t insertAt;
+  if (s != sections_.end() && s->second.lastContent >= 0) {
+    insertAt = size_t(s->second.lastContent) + 1;
+  } else if (s != sections_.end() && s->second.lastHeader >= 0) {
+    insertAt = size_t(s->second.lastHeader) + 1;
+  } else {
     if (!lines_.empty() && !lines_.back().empty()) lines_.emplace_back();
     lines_.push_back("[" + section + "]");
     insertAt = lines_.size();
   }
-  lines_.insert(lines_.begin() + long(*insertAt), written);
+  lines_.insert(lines_.begin() + long(insertAt), written);
+  reindex();
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace recomp {
@@ -15,8 +16,15 @@ class Ini {
   explicit Ini(const std::string& path);
   explicit Ini(const char* path) : Ini(std::string(path)) {}
 
-  // Replaces the held lines with the file's; a missing or unreadable file leaves none.
+  // The largest settings file read; a larger one is refused like an unreadable one.
+  static constexpr size_t kIniMaxBytes = size_t(64) << 20;
+
+  // Replaces the held lines with the file's; a missing or unreadable file leaves none, and a file
+  // that is not a regular file or is too large also leaves none, with one line on stderr.
   void load();
+
+  // Why the last load read nothing although something was there; empty after a read or a missing file.
+  const std::string& loadError() const { return loadError_; }
 
   // Writes the lines to a temporary file beside the target and renames it over the target, so a
   // crash or a full disc never leaves a truncated settings file. False when any step failed; the
@@ -37,8 +45,24 @@ class Ini {
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
+  // Each lookup happens every frame, so the lines are indexed once per load or change: per section,
+  // the first setting of each key with its line and value, and where a new setting would go.
+  struct Setting {
+    size_t line;
+    std::string value;
+  };
+  struct Section {
+    std::unordered_map<std::string, Setting> keys;
+    long lastContent = -1;  // the last line under one of the section's headers
+    long lastHeader = -1;
+  };
+  void reindex();
+  const Setting* find(const std::string& section, const std::string& key) const;
+
   std::filesystem::path path_;
   std::vector<std::string> lines_;
+  std::unordered_map<std::string, Section> sections_;
+  std::string loadError_;
 };
 
 // Trims spaces, tabs and carriage returns (and nothing else) from both ends.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -40,7 +41,7 @@ int OpenNonBlocking(const std::filesystem::path& path, Links links, OutsideFile:
   const int err = errno;
   if (err == ENOENT || err == ENOTDIR) {
     *status = OutsideFile::Status::kMissing;
-    *error = path.string() + ": no such file";
+    *error = path.string() + ": " + std::strerror(err);
     return -1;
   }
   if (err == ELOOP && links == Links::kRefuse) {
@@ -121,12 +122,13 @@ OutsideFile ReadOutsideFile(const std::filesystem::path& path, const OutsideFile
   if (!file.valid()) return out;
   // The size seen at open is a hint: the file may grow or shrink while read, and the bound holds
   // for what is actually read, one byte past it telling a grown file from a full one.
-  out.bytes.resize(file.size() < rules.maxBytes ? file.size() + 1 : rules.maxBytes + 1);
+  const size_t past = rules.maxBytes < SIZE_MAX ? rules.maxBytes + 1 : SIZE_MAX;
+  out.bytes.resize(file.size() < rules.maxBytes ? file.size() + 1 : past);
   size_t got = 0;
   while (true) {
     if (got == out.bytes.size()) {
       if (got > rules.maxBytes) break;
-      out.bytes.resize(std::min(rules.maxBytes + 1, got * 2 + 4096));
+      out.bytes.resize(got < (past - 4096) / 2 ? std::min(past, got * 2 + 4096) : past);
     }
     const ssize_t n = ::read(file.fd(), out.bytes.data() + got, out.bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;

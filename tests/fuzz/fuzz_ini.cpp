@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,41 @@ std::string Path() {
   return p;
 }
 
+// The first value of key in section by reading every line, as the index must answer.
+std::optional<std::string> ScanLines(const std::vector<std::string>& lines, const std::string& section,
+                                     const std::string& key) {
+  std::string current;
+  for (const std::string& raw : lines) {
+    const std::string t = recomp::TrimIni(raw);
+    if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+      current = recomp::TrimIni(t.substr(1, t.size() - 2));
+    } else if (!t.empty() && t[0] != '#' && t[0] != ';' && t.find('=') != std::string::npos && current == section &&
+               recomp::TrimIni(t.substr(0, t.find('='))) == key) {
+      return recomp::TrimIni(t.substr(t.find('=') + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+// Every section and key the lines name, plus one nobody names, looked up through the index.
+void CheckIndex(const recomp::Ini& ini) {
+  std::vector<std::string> names = {"", "features", "preset"};
+  std::string current;
+  for (const std::string& raw : ini.lines()) {
+    const std::string t = recomp::TrimIni(raw);
+    if (t.size() >= 2 && t.front() == '[' && t.back() == ']') names.push_back(recomp::TrimIni(t.substr(1, t.size() - 2)));
+    else if (t.find('=') != std::string::npos) names.push_back(recomp::TrimIni(t.substr(0, t.find('='))));
+    if (names.size() > 64) break;
+  }
+  for (const std::string& section : names) {
+    for (const std::string& key : names) {
+      const std::optional<std::string> expected = ScanLines(ini.lines(), section, key);
+      if (ini.has(section, key) != expected.has_value() || ini.get(section, key) != expected.value_or(""))
+        __builtin_trap();
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::vector<uint8_t>> FuzzSeeds() {
@@ -47,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   recomp::Ini ini(Path());
   ini.load();
   ::unlink(Path().c_str());
+  CheckIndex(ini);
   const auto& list = Features();
   const std::vector<int> values = recomp::FeatureValues(ini, list);
   for (size_t i = 0; i < list.size(); ++i) {
@@ -58,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   recomp::SetFeature(ini, list, size % list.size(), int(size % 4));
   if (!ini.set("features", "preset", "custom") || ini.get("features", "preset") != "custom") __builtin_trap();
   recomp::SetPreset(ini, list, "enhanced");
+  CheckIndex(ini);
 
   const auto parsed = recomp::ParseFeatureList(text);
   recomp::ParseFeatureListNote(text);

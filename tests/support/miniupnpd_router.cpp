@@ -64,6 +64,11 @@ bool Connects(uint32_t address, uint16_t port) {
 
 }  // namespace
 
+bool MiniupnpdRouter::Required() {
+  const char* value = std::getenv("RECOMP_TEST_REQUIRE_ROUTER");
+  return value && std::string(value) == "1";
+}
+
 bool MiniupnpdRouter::Installed(std::string& reason) {
   if (access(kDaemon, X_OK) != 0) {
     reason = std::string(kDaemon) + " is not installed (scripts/install-deps installs it)";

@@ -21,6 +21,9 @@ class MiniupnpdRouter {
 
   // False with the reason when the daemon is not installed.
   static bool Installed(std::string& reason);
+  // Whether a missing daemon fails the test rather than skipping it: RECOMP_TEST_REQUIRE_ROUTER=1,
+  // set where the installer has run (make test, CI).
+  static bool Required();
 
   // Loads the chains, starts the daemon in the router namespace and waits until its HTTP port
   // takes connections from the lan.

@@ -12,6 +12,7 @@
 
 #include "launcher/library/saved_things.h"
 #include "tests/launcher/fake_library.h"
+#include "tests/support/special_files.h"
 
 namespace fs = std::filesystem;
 using launchertest::FakeLibrary;
@@ -60,6 +61,30 @@ TEST(saved_things, JsonFieldIsASearchWithItsQuirks) {
   };
   for (const Case& c : cases) EXPECT_EQ(json_field(c.text, c.key), c.value) << c.text;
   EXPECT_DOUBLE_EQ(std::atof(json_field(R"({"fps": 30 })", "fps").c_str()), 30.0);
+}
+
+// A description that is no file, or a clip too long to be real, describes nothing: the folder is
+// left out (or described by its stage.json), and the look never waits on a FIFO.
+TEST(saved_things, DescriptionsThatDescribeNothing) {
+  launchertest::Scratch scratch("saved-things-special");
+  const fs::path exports = scratch / "exports";
+  fs::create_directories(exports / "scenes");
+  for (const SpecialFile& special : SpecialFiles()) {
+    if (special.what == "socket") continue;  // its name would pass the 108 bytes a socket's name may have
+    const fs::path folder = exports / "scenes" / special.what;
+    fs::create_directories(folder);
+    ASSERT_TRUE(MakeSpecialFile(special.what, folder / "scene.json")) << special.what;
+  }
+  scene(exports, "scenes", "endless", "scene.json", R"({"kind": "clip", "frames": "1e999"})", 5);
+  scene(exports, "scenes", "endless-fps", "scene.json", R"({"kind": "clip", "frames": 60, "fps": 1e999})", 4);
+  const fs::path stage = exports / "scenes" / "folder" / "stage.json";
+  write_text(stage, R"({"kind": "stage", "stage": "Harbor"})");
+  const auto items = recomp::scenes::list_saved(exports);
+  std::vector<std::string> names;
+  for (const auto& item : items) names.push_back(item.folder.filename().string() + " " + std::to_string(item.kind));
+  EXPECT_EQ(names, (std::vector<std::string>{"folder 2", "endless-fps 1"}));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_DOUBLE_EQ(items[1].seconds, 1.0);
 }
 
 TEST(saved_things, OneExportsFolderDescribedAndOrdered) {

@@ -111,6 +111,12 @@ TEST(updater_check, failed) {
       {ReleasesJson({{"1.0.0", other_version}}), no_list},
       {ReleasesJson({{"1.0.0", installed.url("missing.txt")}}),
        "Version 1.0.0 is out, but its list of files couldn't be downloaded: the download failed (curl 37)."},
+      {ReleasesJson({{"1.0.0", "http://example.org/update-macos.txt"}}),
+       "Version 1.0.0 is out, but its list of files couldn't be downloaded: the launcher does not fetch from that "
+       "address."},
+      {ReleasesJson({{"1.0.0", "https://example.org/\\\"update-macos.txt"}}),
+       "Version 1.0.0 is out, but its list of files couldn't be downloaded: the launcher does not fetch from that "
+       "address."},
   };
   for (const auto& [json, message] : cases) {
     const Updater::Status status = CheckAgainst(installed, json);
@@ -120,13 +126,13 @@ TEST(updater_check, failed) {
 }
 
 // Local files are for a local releases list only: without RECOMP_UPDATE_RELEASES a "file://"
-// address is refused before the client runs, and reads like a missing file.
+// address is refused before the client runs, and says so.
 TEST(updater_check, file_addresses_need_the_variable) {
   const Installed installed;
   const Variable none("RECOMP_UPDATE_RELEASES", nullptr);
   const std::string releases = installed.publish("repos/owner/kestrune/releases", "[]");
   std::string body = "left over";
-  EXPECT_EQ(Updater::fetch_text(installed.url("repos/owner/kestrune/releases"), body), 22);
+  EXPECT_EQ(Updater::fetch_text(installed.url("repos/owner/kestrune/releases"), body), Updater::kAddressRefused);
   EXPECT_EQ(body, "");
 
   Watcher watcher;
@@ -135,7 +141,7 @@ TEST(updater_check, file_addresses_need_the_variable) {
   watcher.watch(updater);
   const Updater::Status status = CheckOnce(updater, watcher);
   EXPECT_EQ(status.state, State::failed);
-  EXPECT_EQ(status.message, "Couldn't check for a new version: the file was not found on the server.");
+  EXPECT_EQ(status.message, "Couldn't check for a new version: the launcher does not fetch from that address.");
 
   const Variable local("RECOMP_UPDATE_RELEASES", "");
   EXPECT_EQ(Updater::fetch_text(releases, body), 0);
@@ -181,6 +187,7 @@ TEST(updater_check, texts) {
       {6, "no connection to the internet (or to GitHub)"},
       {7, "no connection to the internet (or to GitHub)"},
       {22, "the file was not found on the server"},
+      {Updater::kAddressRefused, "the launcher does not fetch from that address"},
       {28, "the connection timed out"},
       {35, "the download failed (curl 35)"},
   };

@@ -205,7 +205,7 @@ TEST(updater_install, nothing_to_change_and_a_refused_download) {
     const Updater::Status status = updater.status();
     if (refused) {
       EXPECT_EQ(status.state, State::failed);
-      EXPECT_EQ(status.message, "Couldn't update: the file was not found on the server. Nothing was changed.");
+      EXPECT_EQ(status.message, "Couldn't update: the launcher does not fetch from that address. Nothing was changed.");
     } else {
       EXPECT_EQ(status.state, State::relaunching) << status.message;
       bool unpacked = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "port/menu/slot_info.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -95,6 +97,32 @@ TEST_F(SlotInfoTest, WithAndWithoutSideFiles) {
   // A "when=" far beyond any clock must not overflow the comparison.
   Side(".info", "when=9223372036854775807\nwhere=far\n");
   EXPECT_EQ(port::ReadSlotInfo(state).where, "far");
+}
+
+// A side file that is no file is passed over with one line naming it: the slot shows as without it,
+// and the menu never waits on a FIFO or reads /dev/zero.
+TEST_F(SlotInfoTest, SpecialSideFiles) {
+  State(kSaved);
+  for (const char* suffix : {".info", ".thumb"}) {
+    for (const SpecialFile& special : SpecialFiles()) {
+      SCOPED_TRACE(std::string(suffix) + " " + special.what);
+      fs::remove_all(state + ".info");
+      fs::remove_all(state + ".thumb");
+      Side(".info", "when=" + std::to_string(kSaved) + "\nwhere=Roof\n");
+      Side(".thumb", Thumb(2, 1, 6));
+      ASSERT_TRUE(MakeSpecialFile(special.what, state + suffix));
+      testing::internal::CaptureStderr();
+      const recomp::MenuSlotInfo info = port::ReadSlotInfo(state);
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(info.used);
+      EXPECT_EQ(info.when, Local(kSaved));
+      EXPECT_EQ(info.where, std::string(suffix) == ".info" ? "" : "Roof");
+      EXPECT_EQ(info.thumbnail.size(), std::string(suffix) == ".info" ? 0u : 0u);
+      EXPECT_EQ(said.rfind("menu: " + state + suffix + ": ", 0), 0u) << said;
+      EXPECT_NE(said.find(special.reason), std::string::npos) << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+  }
 }
 
 TEST_F(SlotInfoTest, Thumbnails) {

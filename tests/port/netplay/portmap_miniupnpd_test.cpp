@@ -66,7 +66,10 @@ class PortmapMiniupnpd : public testing::TestWithParam<DaemonCase> {};
 
 TEST_P(PortmapMiniupnpd, ForwardReachesTheLanUntilRemoved) {
   std::string reason;
-  if (!MiniupnpdRouter::Installed(reason)) GTEST_SKIP() << reason;
+  if (!MiniupnpdRouter::Installed(reason)) {
+    if (MiniupnpdRouter::Required()) FAIL() << reason;
+    GTEST_SKIP() << reason;
+  }
   RouterNamespaces namespaces;
   MAKE_ROUTER_NAMESPACES_OR_SKIP(namespaces, true);
   MiniupnpdRouter router;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/special_files.h"
+
 namespace fs = std::filesystem;
 namespace rs = recomp::sdl;
 
@@ -87,6 +89,30 @@ TEST(CrtGeometryFile, AFailedSaveSaysSoAndLeavesTheOldFile) {
   EXPECT_FALSE(rs::SaveCrtGeometryTo(blocked, {4, 4, 4}));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "crt picture: " + blocked + " could not be written\n");
   EXPECT_EQ(rs::LoadCrtGeometry(), (rs::CrtGeometry{1, 2, 3}));
+}
+
+// The window opens after this read: a crt.ini that is no file must be passed over at once.
+TEST(CrtGeometryFile, SpecialFilesReadAsNoFileWithOneLine) {
+  TemporaryHome home;
+  const fs::path path = fs::path("/tmp") / ("crt-" + std::to_string(::getpid()) + ".ini");
+  for (const SpecialFile& special : SpecialFiles()) {
+    SCOPED_TRACE(special.what);
+    ASSERT_TRUE(MakeSpecialFile(special.what, path));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(rs::LoadCrtGeometryFrom(path.string()), rs::CrtGeometry{});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("crt picture: " + path.string() + ": ", 0), 0u) << said;
+    EXPECT_NE(said.find(special.reason), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+  }
+  std::error_code ec;
+  fs::remove_all(path, ec);
+  // Larger than any crt.ini is refused whole rather than read in part.
+  std::ofstream(path) << "width = 3\n" << std::string(64 * 1024, '#') << "\n";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(rs::LoadCrtGeometryFrom(path.string()), rs::CrtGeometry{});
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("larger than"), std::string::npos);
+  fs::remove(path, ec);
 }
 
 TEST(CrtGeometryFile, ReaderBoundsValuesAndPassesOverLinesItDoesNotKnow) {

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/special_files.h"
 
 namespace fs = std::filesystem;
 
@@ -112,6 +115,26 @@ TEST_F(IniFile, AFolderWhereTheFileShouldBeLoadsEmpty) {
   EXPECT_FALSE(ini.save());
 }
 
+TEST_F(IniFile, SpecialFilesLoadEmptyWithTheReason) {
+  for (const SpecialFile& special : SpecialFiles()) {
+    SCOPED_TRACE(special.what);
+    // A socket's name must be short; the fixture's folder name can be long.
+    const fs::path p = fs::path("/tmp") / ("ini-" + std::to_string(::getpid()) + "-" + special.what);
+    ASSERT_TRUE(MakeSpecialFile(special.what, p));
+    recomp::Ini ini(p);
+    ini.load();
+    EXPECT_TRUE(ini.lines().empty());
+    EXPECT_FALSE(ini.has("", ""));
+    EXPECT_NE(ini.loadError().find(p.string()), std::string::npos) << ini.loadError();
+    EXPECT_NE(ini.loadError().find(special.reason), std::string::npos) << ini.loadError();
+    std::error_code ec;
+    fs::remove_all(p, ec);
+  }
+  recomp::Ini missing(dir_ / "none.ini");
+  missing.load();
+  EXPECT_EQ(missing.loadError(), "") << "a missing file is the normal first start";
+}
+
 TEST_F(IniFile, FailedSaveLeavesTheOldFileIntact) {
   const std::string old = "[features]\npreset=enhanced\n";
   const fs::path p = Write("settings.ini", old);
@@ -141,6 +164,34 @@ TEST_F(IniFile, FailedSaveLeavesTheOldFileIntact) {
   onFolder.set("a", "b", "c");
   EXPECT_FALSE(onFolder.save());
   EXPECT_TRUE(fs::is_directory(dir_ / "taken"));
+}
+
+// A settings path that names (or links to) a FIFO or a socket is no file to write over: the save
+// fails and the special file stays. The same rule keeps a link to /dev/zero from replacing the
+// device for a program run as root (not tried here, so a fault cannot take the device away).
+TEST_F(IniFile, SaveNeverReplacesASpecialFile) {
+  for (const char* what : {"fifo", "socket"}) {
+    for (const bool throughLink : {false, true}) {
+      SCOPED_TRACE(std::string(what) + (throughLink ? " through a link" : ""));
+      const fs::path special = fs::path("/tmp") / ("ini-save-" + std::to_string(::getpid()) + "-" + what);
+      ASSERT_TRUE(MakeSpecialFile(what, special));
+      const fs::path p = throughLink ? dir_ / "settings.ini" : special;
+      if (throughLink) fs::create_symlink(special, p);
+      recomp::Ini ini(p);
+      ini.load();
+      ini.set("a", "b", "c");
+      EXPECT_FALSE(ini.save());
+      const fs::file_type kind = fs::symlink_status(special).type();
+      EXPECT_TRUE(kind == fs::file_type::fifo || kind == fs::file_type::socket);
+      if (throughLink) {
+        EXPECT_TRUE(fs::is_symlink(p));
+      }
+      EXPECT_EQ(FilesIn(), throughLink ? 1u : 0u) << "no temporary file is left";
+      fs::remove(p);
+      std::error_code ec;
+      fs::remove(special, ec);
+    }
+  }
 }
 
 TEST_F(IniFile, SaveKeepsTheFilesPermissions) {
@@ -192,6 +243,23 @@ TEST(Ini, SetPlacesLinesWhereTheFileExpectsThem) {
     EXPECT_TRUE(ini.set(c.section, c.key, c.value)) << c.name;
     EXPECT_EQ(ini.lines(), c.after) << c.name;
   }
+}
+
+TEST(Ini, LookupsFollowEachChange) {
+  // Each insertion moves the lines after it: a later rewrite must still find its own line.
+  recomp::Ini ini = FromLines({"[a]", "x=1", "[b]", "y=1", "[a]", "w=0"});
+  EXPECT_TRUE(ini.set("a", "z", "2"));
+  EXPECT_TRUE(ini.set("b", "y", "5"));
+  EXPECT_TRUE(ini.set("c", "n", "3"));
+  EXPECT_TRUE(ini.set("a", "x", " 7 "));
+  EXPECT_TRUE(ini.set("b", "q", "4"));
+  EXPECT_TRUE(ini.set("c", "n", "8"));
+  const std::vector<std::string> expected = {"[a]", "x= 7 ", "[b]", "y=5", "q=4", "[a]", "w=0", "z=2", "", "[c]", "n=8"};
+  EXPECT_EQ(ini.lines(), expected);
+  const std::vector<std::array<std::string, 3>> reads = {
+      {"a", "x", "7"}, {"a", "z", "2"}, {"a", "w", "0"}, {"b", "y", "5"}, {"b", "q", "4"}, {"c", "n", "8"}};
+  for (const auto& [section, key, value] : reads) EXPECT_EQ(ini.get(section, key), value) << section << "." << key;
+  EXPECT_FALSE(ini.has("b", "z"));
 }
 
 TEST(Ini, ReadingRules) {

@@ -66,9 +66,9 @@ TEST_F(OutsideFile, RegularFilesLinksAndBounds) {
       {"one byte over the bound", small, {3}, Status::kRefused, "", "larger than the 3 bytes"},
       {"link followed", dir_ / "link.ini", {64}, Status::kRead, "a=1\n", ""},
       {"link refused", dir_ / "link.ini", {64, recomp::Links::kRefuse}, Status::kRefused, "", "a link"},
-      {"dangling link", dir_ / "dangling.ini", {64}, Status::kMissing, "", "no such file"},
-      {"missing", dir_ / "none.ini", {64}, Status::kMissing, "", "no such file"},
-      {"under a file", small / "x", {64}, Status::kMissing, "", "no such file"},
+      {"dangling link", dir_ / "dangling.ini", {64}, Status::kMissing, "", "No such file"},
+      {"missing", dir_ / "none.ini", {64}, Status::kMissing, "", "No such file"},
+      {"under a file", small / "x", {64}, Status::kMissing, "", "Not a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
