@@ -109,7 +109,7 @@ void App::buttons_card(float width, const std::vector<recomp::sdl::JoystickId>& 
 
 void App::library_pane(size_t game, float width, float height) {
   const PageActions actions = page_actions();
-  launcher::library_pane({files, listing, ui, actions,
+  launcher::library_pane({files, listing, ui, actions, runs,
                           [this](const Online& record) { return host_arguments(record); },
                           [this](const Slot& slot) { return covers_to_choose(slot); }, [this] { look_again(); }},
                          game, width, height);

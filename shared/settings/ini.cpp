@@ -140,7 +140,8 @@ bool Ini::set(const std::string& section, const std::string& key, const std::str
       continue;
     }
     if (current != section) continue;
-    insertAt = i + 1;
+    // Blank lines that end a block part it from the next header: the new line goes above them.
+    if (!TrimIni(lines_[i]).empty()) insertAt = i + 1;
     if (line.kind == Line::kSetting && line.name == key) {
       lines_[i] = written;
       return true;

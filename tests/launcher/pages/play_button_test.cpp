@@ -78,15 +78,29 @@ TEST_F(play_button, DisabledForNoDiscARefusedDiscACheckAndARunningGame) {
   ASSERT_TRUE(play());
   EXPECT_FALSE(play()->enabled) << "no disc chosen";
   EXPECT_FALSE(enabled);
+  if (const char* missing = app->settings.slots[0]->description->file_missing) {
+    EXPECT_TRUE(harness.item(missing)) << "no disc chosen says so beside Play";
+  }
 
   const std::string refused = (tree.scratch / "other.bad").string();
   launchertest::write_text(refused, "");
   app->use_game_file(0, refused, false, nullptr);
   draw();
   EXPECT_FALSE(play()->enabled) << "refused disc";
+  // A disabled Play says why beside it: the check's reason for the refused disc.
+  std::string reason;
+  {
+    std::lock_guard<std::mutex> lock(app->files.result_mutex);
+    reason = app->files.file_message(0, app->settings.slots[0]->check);
+  }
+  ASSERT_FALSE(reason.empty());
+  EXPECT_TRUE(harness.item(reason)) << reason;
+  EXPECT_EQ(launcher::play_disabled_reason(app->files, 0), reason);
 
   choose_good_disc();
   draw();
+  EXPECT_FALSE(harness.item(reason));
+  EXPECT_EQ(launcher::play_disabled_reason(app->files, 0), "");
   EXPECT_TRUE(play()->enabled);
   EXPECT_TRUE(enabled);
   EXPECT_EQ(play()->w, 200);
