@@ -20,6 +20,7 @@
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
+#include "shared/settings/feature_settings.h"
 #include "shared/service/percent_encoding.h"
 
 namespace launcher {
@@ -68,6 +69,18 @@ bool play_button(const PlayParts& parts, size_t index, float width) {
   const ui::Palette& p = *ui::palette();
   const bool enabled = play_enabled(parts.files, index);
   const bool running = slot.process.running();
+  if (slot.description->features_line) {
+    const std::string preset = recomp::Preset(slot.settings);
+    const std::string line =
+        preset == "pure"       ? recomp::i18n::TrFormat("Features: Pure (exactly as {})",
+                                                        {recomp::i18n::Tr(slot.description->hardware_phrase
+                                                                              ? slot.description->hardware_phrase
+                                                                              : "")})
+        : preset == "enhanced" ? std::string(recomp::i18n::Tr("Features: Enhanced"))
+                               : std::string(recomp::i18n::Tr("Features: Custom"));
+    ui::text(line.c_str(), ui::Font::regular, 12.5f, p.text_secondary);
+    ui::gap(12);
+  }
   if (ui::button(running ? "Playing…###play" : "Play###play", ui::Kind::primary, 200, enabled, 48)) {
     parts.actions.play(index, {}, false);
   }

@@ -126,6 +126,29 @@ TEST_F(play_button, DisabledForNoDiscARefusedDiscACheckAndARunningGame) {
   EXPECT_TRUE(play()->enabled);
 }
 
+// Asked for by the description, a line above Play names the game's preset.
+TEST_F(play_button, TheFeaturesLineNamesThePresetWhenTheDescriptionAsksForIt) {
+  ASSERT_TRUE(harness.ok());
+  auto features_lines = [&] {
+    int n = 0;
+    for (const ui::DrawnItem& i : harness.items()) n += i.label.rfind("Features: ", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  draw();
+  EXPECT_EQ(features_lines(), 0) << "not asked for";
+  tree.description.features_line = true;
+  tree.description.hardware_phrase = "on the Nembra";
+  const std::pair<const char*, const char*> cases[] = {{"pure", "Features: Pure (exactly as on the Nembra)"},
+                                                       {"enhanced", "Features: Enhanced"},
+                                                       {"custom", "Features: Custom"}};
+  for (const auto& [preset, line] : cases) {
+    app->settings.slots[0]->settings.set("features", "preset", preset);
+    draw();
+    EXPECT_TRUE(harness.item(line)) << preset;
+    EXPECT_EQ(features_lines(), 1) << preset;
+  }
+}
+
 TEST_F(play_button_without_program, SaysTheProgramIsMissing) {
   ASSERT_TRUE(harness.ok());
   choose_good_disc();
