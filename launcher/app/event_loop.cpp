@@ -71,6 +71,7 @@ bool press_of(char c, bool down, ScriptInput& out) {
     case 'r': out = key(down, SDL_SCANCODE_RIGHT, SDLK_RIGHT); return true;
     case 'e': out = key(down, SDL_SCANCODE_RETURN, SDLK_RETURN); return true;
     case 's': out = key(down, SDL_SCANCODE_SPACE, SDLK_SPACE); return true;
+    case 't': out = key(down, SDL_SCANCODE_TAB, SDLK_TAB); return true;
     case 'x': out = key(down, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); return true;
     case 'f': out = key(down, SDL_SCANCODE_F, SDLK_f, KMOD_LCTRL); return true;
     case 'A': out = pad(down, sdl::kGamepadButtonSouth); return true;
