@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "launcher/app/app.h"
+#include "launcher/pages/menu_buttons.h"
 #include "launcher/platform/gui.h"
 #include "launcher/ui/animation.h"
 #include "launcher/ui/blob.h"
@@ -381,6 +382,8 @@ int run_launcher(const Options& options) {
 
     gui->set_navigation(!app->navigation_paused());
     gui->set_reserved_pad(app->controls.test_pad);
+    // The player's choice of confirm button holds in the launcher as in the game's menu.
+    gui->set_confirm_east(menu_confirm_east(app->settings.ini));
     const uint64_t now = sdl::TicksNS();
     gui->begin_frame(static_cast<float>(now - last) / 1e9f);
     last = now;

@@ -11,6 +11,7 @@
 #include "launcher/pages/controllers_page.h"
 #include "launcher/pages/features_page.h"
 #include "launcher/pages/game_page.h"
+#include "launcher/platform/gui.h"
 #include "launcher/pages/library_page.h"
 #include "launcher/pages/library_pane.h"
 #include "launcher/pages/multi_page.h"
@@ -214,7 +215,8 @@ NavPresses nav_presses() {
   p.right = repeat(ImGuiNavInput_KeyRight_) || repeat(ImGuiNavInput_DpadRight) || repeat(ImGuiNavInput_LStickRight);
   p.l1 = pressed(ImGuiNavInput_FocusPrev);
   p.r1 = pressed(ImGuiNavInput_FocusNext);
-  p.back = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false) || pressed(ImGuiNavInput_Cancel);
+  p.back = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false) || pressed(ImGuiNavInput_Cancel) ||
+           platform::pad_back_pressed();
   return p;
 }
 

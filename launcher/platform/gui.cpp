@@ -17,6 +17,9 @@
 namespace launcher::platform {
 namespace {
 
+// Set by the one Gui each frame, read by the pages through pad_back_pressed.
+bool g_pad_back = false;
+
 using recomp::sdl::Event;
 
 // The backend reads SDL's own events; the launcher's loop sees them translated. The kinds the
@@ -59,6 +62,8 @@ bool as_sdl_event(const Event& in, SDL_Event& out) {
 }
 
 }  // namespace
+
+bool pad_back_pressed() { return g_pad_back; }
 
 void back_key_as_escape(Event& event) {
   bool key = event.type == recomp::sdl::kEventKeyDown || event.type == recomp::sdl::kEventKeyUp;
@@ -156,6 +161,10 @@ void Gui::apply_escape_rule() {
   bool editing = ImGui::GetCurrentContext()->ActiveId != 0;
   bool cancel_reaches_gui = popup || editing;
   io.KeyMap[ImGuiKey_Escape] = cancel_reaches_gui ? SDL_SCANCODE_ESCAPE : -1;
+  // Kept from Dear ImGui, the pad's cancel button is the pages' Back, as Escape is.
+  const bool cancel_down = io.NavInputs[ImGuiNavInput_Cancel] > 0.0f;
+  g_pad_back = !cancel_reaches_gui && cancel_down && !cancel_was_down_;
+  cancel_was_down_ = cancel_down;
   if (!cancel_reaches_gui) io.NavInputs[ImGuiNavInput_Cancel] = 0.0f;
   // No window list on a held menu button or on Ctrl+Tab: the launcher has one window.
   io.NavInputs[ImGuiNavInput_Menu] = 0.0f;

@@ -17,6 +17,9 @@ namespace launcher::platform {
 
 // The "AC Back" key acts as Escape everywhere; turns one into the other in place.
 void back_key_as_escape(recomp::sdl::Event& event);
+// Whether this frame the pad's cancel button went down where it means the pages' Back (no popup
+// or edited field takes it).
+bool pad_back_pressed();
 
 class Gui {
  public:
@@ -64,6 +67,7 @@ class Gui {
   bool pointer_held_ = false;
   ImVec2 pointer_;
   bool confirm_east_ = false;
+  bool cancel_was_down_ = false;
   std::map<recomp::sdl::JoystickId, recomp::sdl::Gamepad*> pads_;
 };
 

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "launcher/platform/gui.h"
 #include "launcher/ui/fonts.h"
 #include "launcher/ui/widgets.h"
 #include "tests/launcher/ui/widget_input.h"
@@ -184,6 +185,73 @@ TEST(launcher_gui, AnArrowPastAFieldsEndLeavesTheField) {
   harness.frame(body);
   EXPECT_NE(GImGui->ActiveId, field);
   EXPECT_EQ(GImGui->NavId, below);
+}
+
+// A gamepad of SDL's own making: its face buttons in SDL's order (south, east, west, north).
+struct VirtualPad {
+  VirtualPad() {
+    recomp::sdl::VirtualJoystickDesc desc;
+    desc.buttons = 15;
+    desc.axes = 6;
+    desc.gamepad = true;
+    desc.name = "Navigation Pad";
+    id = recomp::sdl::AttachVirtualJoystick(desc);
+    if (id >= 0) stick = recomp::sdl::OpenJoystick(id);
+  }
+  ~VirtualPad() {
+    if (stick) recomp::sdl::CloseJoystick(stick);
+    if (id >= 0) recomp::sdl::DetachVirtualJoystick(id);
+  }
+  void set(int button, bool down) {
+    recomp::sdl::SetVirtualButton(stick, button, down);
+    SDL_JoystickUpdate();
+    SDL_GameControllerUpdate();
+  }
+  recomp::sdl::JoystickId id = recomp::sdl::kNoJoystick;
+  recomp::sdl::Joystick* stick = nullptr;
+};
+
+// The player's confirm button presses the focused item, and the other face button is the pages'
+// Back rather than Dear ImGui's cancel, which would drop the focus.
+TEST(launcher_gui, ThePadsConfirmButtonFollowsTheSwapAndItsCancelIsBack) {
+  // The harness's window never has the focus, which would otherwise keep the pad's input away.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  {
+    testsupport::LauncherHarness harness(320, 200);
+    ASSERT_TRUE(harness.ok());
+    VirtualPad pad;
+    ASSERT_NE(pad.stick, nullptr) << SDL_GetError();
+    for (const bool east : {false, true}) {
+      harness.gui().set_confirm_east(east);
+      Column column;
+      bool back = false;
+      auto body = [&] {
+        column();
+        back = back || launcher::platform::pad_back_pressed();
+      };
+      harness.frame(body);
+      harness.frame(body);
+      GImGui->NavDisableHighlight = false;
+      const int confirm = east ? SDL_CONTROLLER_BUTTON_B : SDL_CONTROLLER_BUTTON_A;
+      const int cancel = east ? SDL_CONTROLLER_BUTTON_A : SDL_CONTROLLER_BUTTON_B;
+      auto tap = [&](int button) {
+        pad.set(button, true);
+        harness.frame(body);
+        pad.set(button, false);
+        harness.frame(body);
+      };
+      tap(cancel);
+      EXPECT_TRUE(back) << east;
+      EXPECT_EQ(column.presses[0], 0) << east;
+      EXPECT_EQ(GImGui->NavId, column.ids[0]) << "the focus stays: " << east;
+      back = false;
+      tap(confirm);
+      EXPECT_EQ(column.presses[0], 1) << east;
+      EXPECT_FALSE(back) << east;
+    }
+  }
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 TEST(launcher_gui, NewScaleRebakesTheFonts) {
