@@ -1,9 +1,12 @@
 // The port's own features (run-ahead, the picture's shape and shader, the soundtrack, touch
 // controls, online, window and CRT output) and the shader preset they choose.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "console/game_side/features.h"
 #include "console/game_side/game_definition.h"
@@ -48,6 +51,43 @@ bool Exists(const std::filesystem::path& p) {
   std::error_code ec;
   const auto s = std::filesystem::status(p, ec);
   return !ec && s.type() != std::filesystem::file_type::not_found;
+}
+
+// A chosen preset names a .slangp file below a shaders folder; anything that could reach outside
+// that folder is refused.
+bool PresetNameInsideFolder(const std::string& name) {
+  constexpr size_t kLongestName = 4096;
+  if (name.empty() || name.size() > kLongestName) return false;
+  const std::filesystem::path path(name);
+  if (path.has_root_name() || path.has_root_directory()) return false;
+  for (const auto& part : path)
+    if (part == ".." || part == ".") return false;
+  std::string ending = path.extension().string();
+  std::transform(ending.begin(), ending.end(), ending.begin(),
+                 [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  return ending == ".slangp";
+}
+
+// The preset the player chose in the launcher (RECOMP_OWN_SHADER): the game's own shaders folder
+// beside its settings is looked in first, then the folder every game shares (RECOMP_SHADERS). A
+// name that is refused or found in neither leaves the picture plain, with a note saying so.
+std::string ChosenOwnPreset(const std::string& name, const std::string& settings) {
+  if (!PresetNameInsideFolder(name)) {
+    std::fprintf(stderr, "shader: the chosen preset \"%s\" is not a .slangp file inside a shaders folder; "
+                         "the picture is drawn without a shader\n", name.c_str());
+    return {};
+  }
+  std::vector<std::filesystem::path> folders;
+  if (!settings.empty()) folders.push_back(std::filesystem::path(settings).parent_path() / "shaders");
+  if (const char* shared = std::getenv("RECOMP_SHADERS"); shared && *shared) folders.emplace_back(shared);
+  for (const auto& folder : folders) {
+    std::error_code ec;
+    const auto path = folder / name;
+    if (std::filesystem::is_regular_file(path, ec)) return path.string();
+  }
+  std::fprintf(stderr, "shader: the chosen preset \"%s\" is gone from the shaders folder; the picture is drawn "
+                       "without a shader\n", name.c_str());
+  return {};
 }
 
 }  // namespace
@@ -135,6 +175,8 @@ std::string Port::ShaderPreset() const {
   if (!options.shader.empty()) return options.shader;
   const int v = nemrecomp::FeatureValue("display_shader");
   if (v == 12) {
+    if (const char* chosen = std::getenv("RECOMP_OWN_SHADER"); chosen && *chosen)
+      return ChosenOwnPreset(chosen, options.settings);
     if (options.settings.empty()) return {};
     const auto folder = std::filesystem::path(options.settings).parent_path() / "shaders";
     std::vector<std::string> found;

@@ -78,8 +78,7 @@ App::App(AppSetup setup)
   for (size_t i = 0; i < settings.slots.size(); ++i) {
     Slot& slot = *settings.slots[i];
     slot.settings.load();
-    const std::string key = "preset_chosen." + slot.id;
-    if (!settings.ini.has("launcher", key)) {
+    if (!settings.ini.has("launcher", GameSettings::preset_chosen_key(slot))) {
       settings.choose_first_preset(slot);
       launcher_changed = true;
     }

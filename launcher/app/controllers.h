@@ -73,7 +73,7 @@ class Controllers {
   std::vector<recomp::sdl::JoystickId> opened_pads;
   std::vector<recomp::sdl::Gamepad*> opened_gamepads;
   int test_pad_index = 0;
-  recomp::sdl::JoystickId test_pad = 0;  // the reserved pad: it drives nothing else
+  recomp::sdl::JoystickId test_pad = recomp::sdl::kNoJoystick;  // the reserved pad: it drives nothing else
   uint64_t test_hold_since = 0;
   bool test_shown = false;
   recomp::PadCapture pad_capture;
@@ -81,7 +81,7 @@ class Controllers {
   bool pad_setup_shown = false;
   uint64_t pad_step_since = 0;
   std::string pad_setup_message;
-  recomp::sdl::JoystickId pad_setup_message_pad = 0;
+  recomp::sdl::JoystickId pad_setup_message_pad = recomp::sdl::kNoJoystick;
   std::map<std::string, std::string> default_mappings;
   // Set when a capture or the wizard ends: navigation waits until every input is released.
   bool hold_navigation = false;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "launcher/app/app.h"
+#include "launcher/pages/menu_buttons.h"
 #include "launcher/platform/gui.h"
 #include "launcher/ui/animation.h"
 #include "launcher/ui/blob.h"
@@ -72,6 +73,7 @@ bool press_of(char c, bool down, ScriptInput& out) {
     case 'r': out = key(down, SDL_SCANCODE_RIGHT, SDLK_RIGHT); return true;
     case 'e': out = key(down, SDL_SCANCODE_RETURN, SDLK_RETURN); return true;
     case 's': out = key(down, SDL_SCANCODE_SPACE, SDLK_SPACE); return true;
+    case 't': out = key(down, SDL_SCANCODE_TAB, SDLK_TAB); return true;
     case 'x': out = key(down, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE); return true;
     case 'f': out = key(down, SDL_SCANCODE_F, SDLK_f, KMOD_LCTRL); return true;
     case 'A': out = pad(down, sdl::kGamepadButtonSouth); return true;
@@ -389,6 +391,8 @@ int run_launcher(const Options& options) {
 
     gui->set_navigation(!app->navigation_paused());
     gui->set_reserved_pad(app->controls.test_pad);
+    // The player's choice of confirm button holds in the launcher as in the game's menu.
+    gui->set_confirm_east(menu_confirm_east(app->settings.ini));
     const uint64_t now = sdl::TicksNS();
     gui->begin_frame(static_cast<float>(now - last) / 1e9f);
     last = now;

@@ -28,6 +28,7 @@ struct Target {
   std::string base_id;   // the game a mod or version belongs to
   bool is_version = false;
   std::string author;
+  std::string patch;     // the web address a mod's patch is fetched from; empty for none
   std::string covers;    // the cover names, separated by "||"
 };
 

@@ -36,6 +36,7 @@ Slot::Slot(const Target& target, const fs::path& launcher_folder, const std::fun
       base_id(target.base_id),
       is_version(target.is_version),
       author(target.author),
+      patch(target.patch),
       covers(target.covers),
       program_name(target.program),
       section(target.section),
@@ -75,6 +76,7 @@ Target Slot::target() const {
   t.base_id = base_id;
   t.is_version = is_version;
   t.author = author;
+  t.patch = patch;
   t.covers = covers;
   return t;
 }
@@ -92,7 +94,11 @@ void GameSettings::choose_first_preset(Slot& slot) {
     slot.settings.set(recomp::kFeaturesSection, recomp::kPresetKey, "enhanced");
     save_settings(slot.settings);
   }
-  ini.set("launcher", "preset_chosen." + slot.id, "1");
+  ini.set("launcher", preset_chosen_key(slot), "1");
+}
+
+std::string GameSettings::preset_chosen_key(const Slot& slot) {
+  return "preset_chosen." + (slot.id.empty() ? slot.program_name : slot.id);
 }
 
 void GameSettings::prefetch_features() {

@@ -44,6 +44,7 @@ struct Slot {
   // The library layout.
   bool is_version = false;
   std::string author;
+  std::string patch;
   std::string covers;
   std::string program_name;
   std::string section;
@@ -121,6 +122,9 @@ class GameSettings {
   void prefetch_features();
   // A game new to launcher.ini starts on the enhanced preset, unless it has chosen one already.
   void choose_first_preset(Slot& slot);
+  // The launcher.ini key that marks the slot's first preset as chosen; the one game of a one-game
+  // launcher has no identifier and goes by its program's name.
+  static std::string preset_chosen_key(const Slot& slot);
   void load_features(size_t slot);
   // Whether a prefetched feature list still waits for the slot's first load.
   bool list_waiting(size_t slot) const { return slot < prefetched_.size() && !prefetched_[slot].empty(); }

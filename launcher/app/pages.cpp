@@ -11,6 +11,7 @@
 #include "launcher/pages/controllers_page.h"
 #include "launcher/pages/features_page.h"
 #include "launcher/pages/game_page.h"
+#include "launcher/platform/gui.h"
 #include "launcher/pages/library_page.h"
 #include "launcher/pages/library_pane.h"
 #include "launcher/pages/multi_page.h"
@@ -109,7 +110,7 @@ void App::buttons_card(float width, const std::vector<recomp::sdl::JoystickId>& 
 
 void App::library_pane(size_t game, float width, float height) {
   const PageActions actions = page_actions();
-  launcher::library_pane({files, listing, ui, actions,
+  launcher::library_pane({files, listing, ui, actions, runs,
                           [this](const Online& record) { return host_arguments(record); },
                           [this](const Slot& slot) { return covers_to_choose(slot); }, [this] { look_again(); }},
                          game, width, height);
@@ -214,7 +215,8 @@ NavPresses nav_presses() {
   p.right = repeat(ImGuiNavInput_KeyRight_) || repeat(ImGuiNavInput_DpadRight) || repeat(ImGuiNavInput_LStickRight);
   p.l1 = pressed(ImGuiNavInput_FocusPrev);
   p.r1 = pressed(ImGuiNavInput_FocusNext);
-  p.back = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false) || pressed(ImGuiNavInput_Cancel);
+  p.back = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false) || pressed(ImGuiNavInput_Cancel) ||
+           platform::pad_back_pressed();
   return p;
 }
 

@@ -7,6 +7,8 @@
 
 #include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
+#include "launcher/app/environment.h"
+#include "launcher/app/frame.h"
 #include "launcher/app/host_services.h"
 #include "shared/settings/feature_settings.h"
 #include "shared/i18n/i18n.h"
@@ -56,7 +58,10 @@ bool App::play(size_t index, const std::vector<std::string>& extra, bool full_sc
   if (Updater* updater = update_feed().updater()) {
     const Updater::State state = updater->status().state;
     // Asked twice, since an install that ends between the two reads moves from one to the other.
-    if (state == Updater::State::installing || updater->status().state == Updater::State::relaunching) {
+    // Once the new version would not start the install is over and stays so: the games start.
+    const bool relaunch_pending = !relaunched && relaunch_failures < kRelaunchTries;
+    if (state == Updater::State::installing ||
+        (relaunch_pending && updater->status().state == Updater::State::relaunching)) {
       slot.message = recomp::i18n::Tr("The update is being installed: the games start again after it.");
       return false;
     }
@@ -71,6 +76,8 @@ bool App::play(size_t index, const std::vector<std::string>& extra, bool full_sc
   target.full_screen_forced = full_screen_forced;
   std::vector<std::string> arguments = arguments_for(settings.ini, target);
   arguments.insert(arguments.end(), extra.begin(), extra.end());
+  // The game draws the preset the player chose by name; empty leaves it the first one it finds.
+  set_variable("RECOMP_OWN_SHADER", slot.own_preset_at_start);
   // arguments_for exported the request file's path exactly when this holds.
   slot.power_armed = settings.ini.get("launcher", "power_menu") == "1";
   take_power_request(data_home);

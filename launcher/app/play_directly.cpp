@@ -14,6 +14,7 @@
 #include "launcher/app/host_services.h"
 #include "launcher/app/language.h"
 #include "launcher/app/play.h"
+#include "launcher/library/disc_check.h"
 #include "launcher/pages/menu_buttons.h"
 #include "shared/service/percent_encoding.h"
 #include "shared/i18n/i18n.h"
@@ -146,9 +147,17 @@ int play_directly(const std::string& id, const std::vector<std::string>& options
 
   if (description.needs_file) {
     const std::string stored = ini.get(game.section, description.file_key ? description.file_key : "");
-    const int state = stored.empty() || !description.check ? 2 : description.check(stored_path(stored).string()).state;
-    if (state == 2) {
-      show_message(0x40, game.title, description.file_not_set_up ? description.file_not_set_up : "");
+    FileCheck check;
+    if (!stored.empty() && description.check) check = description.check(stored_path(stored).string());
+    if (check.state == 2) {
+      // A disc that was chosen and refused says why; one never chosen says how to choose it.
+      const bool refused = !stored.empty() && !check.message.empty();
+      const std::string text =
+          refused ? recomp::i18n::TrFormat("The chosen disc was refused: {} Open the launcher (without --play) to "
+                                           "choose your game disc.",
+                                           {recomp::i18n::tr_string(check.message)})
+                  : std::string(description.file_not_set_up ? description.file_not_set_up : "");
+      show_message(0x40, game.title, text);
       return 1;
     }
   }

@@ -111,6 +111,7 @@ struct Description {
   const char* presets_text = nullptr;
   bool presets = false;
   bool launcher_features_only = false;
+  bool features_line = false;  // a "Features: …" line above Play names the game's preset
   int32_t look = 0;
   int32_t library_style = 0;  // the library layout's Games page: 1 a grid of tiles, else a list
   const char* board_section = nullptr;

@@ -218,9 +218,13 @@ void copy_log(const SettingsParts& parts, size_t slot, LogMessage& message) {
 void save_log(const SettingsParts& parts, size_t slot, LogMessage& message) {
   if (!parts.runs.interactive) return;
   const Slot& game = *parts.settings.slots[slot];
+  message.game = game.id;
+  if (log_files(game.folder / "logs").empty()) {
+    message.text = recomp::i18n::Tr("There is no log yet: the game writes one from its first run on.");
+    return;
+  }
   const fs::path folder = save_folder(game.folder);
   const fs::path file = folder / saved_log_name(parts.settings.library() ? game.title : "Kestrune", std::time(nullptr));
-  message.game = game.id;
   const std::string report = log_report(log_about(parts, slot), game.folder, true, 0);
   // Written whole or not at all: a full disk never leaves half a report under the name.
   if (!recomp::ReplaceFile(file.string(), reinterpret_cast<const uint8_t*>(report.data()), report.size())) {

@@ -20,6 +20,7 @@
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
+#include "shared/input/binding_table.h"
 
 namespace launcher {
 namespace sdl = recomp::sdl;
@@ -267,7 +268,9 @@ void buttons_card(const ControllersParts& parts, float width, const std::vector<
     setting_row(card, false, buttons.buttons[i].label, nullptr, 350, 34, [&](ImVec2 at) {
       ImGui::SetCursorScreenPos(at);
       const bool key_waits = controls.bind_waiting == i && !controls.bind_waiting_pad;
-      const int32_t code = layout.keys[controls.bind_player][i];
+      // An input the player left unbound may still have the window's own key (F5 saves a state).
+      const int32_t bound = layout.keys[controls.bind_player][i];
+      const int32_t code = bound != 0 ? bound : port::WindowKeyFor(buttons.buttons[i].name);
       std::string key_text = "Not set";
       if (code != 0) {
         const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(code));
@@ -372,7 +375,7 @@ void controllers_page(const ControllersParts& parts, float width) {
                   if (ui::button(testing ? "Stop test" : "Test", testing ? ui::Kind::primary : ui::Kind::secondary, 110,
                                  true, 36)) {
                     controls.test_pad_index = static_cast<int>(row);
-                    controls.test_pad = testing ? 0 : id;
+                    controls.test_pad = testing ? recomp::sdl::kNoJoystick : id;
                     controls.test_hold_since = 0;
                   }
                 });

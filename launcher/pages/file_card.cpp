@@ -73,7 +73,9 @@ void file_card(GameFiles& files, size_t index, float width) {
   });
 
   if (stored && !checking) {
-    const ImVec2 centre(card.origin.x - ui::px(14), card.origin.y + ui::px(24));
+    // Inside the card, in the padding before the row's text: a page at the window's edge cuts off
+    // anything left of the card.
+    const ImVec2 centre(card.origin.x + ui::px(9), card.origin.y + ui::px(24));
     if (check.state == 2) {
       ui::cross_mark(centre, ui::px(12), p.danger);
     } else {

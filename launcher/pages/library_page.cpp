@@ -195,6 +195,7 @@ void library_page(const LibraryPageParts& parts, float width) {
       stopped_note(parts.play, game, screen);
     }
   }
+  global_display_card(parts.play, screen);
   parts.tools_card(screen);
   if (!parts.startup) parts.startup = std::make_shared<StartupState>();
   if (!parts.log_message) parts.log_message = std::make_shared<LogMessage>();

@@ -1,5 +1,6 @@
 #include "launcher/pages/library_pane.h"
 
+#include <SDL.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -98,6 +99,12 @@ void library_pane(const PaneParts& parts, size_t game, float width, float height
   if (!slot.author.empty()) {
     ui::gap(4);
     ui::text(recomp::i18n::TrFormat("By {}", {slot.author}).c_str(), ui::Font::regular, 12.5f, p.text_secondary, wrap);
+  }
+  if (!slot.patch.empty()) {
+    ui::gap(4);
+    const ImVec2 link_at = ImGui::GetCursorScreenPos();
+    if (ui::link("##mod-url", "Get the patch", 12.5f) && parts.runs.interactive) SDL_OpenURL(slot.patch.c_str());
+    ImGui::SetCursorScreenPos(ImVec2(link_at.x, link_at.y + px(22)));
   }
   // Versions and mods: one choice list when they are folded into the tile, else links to each mod.
   const size_t head = base != -1 ? static_cast<size_t>(base) : game;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "launcher/app/game_files.h"
+#include "launcher/app/game_runs.h"
 #include "launcher/app/library_order.h"
 #include "launcher/app/page_state.h"
 #include "launcher/library/disc_check.h"
@@ -23,6 +24,7 @@ struct PaneParts {
   LibraryOrder& listing;
   PageState& ui;
   const PageActions& actions;
+  const GameRuns& runs;
   std::function<std::vector<std::string>(const Online& record)> host_arguments;
   std::function<int(const Slot& slot)> covers_to_choose;
   std::function<void()> look_again;

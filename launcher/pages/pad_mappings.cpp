@@ -143,7 +143,7 @@ std::string generic_mapping(const std::string& guid, const std::string& name, in
 }
 
 std::string joystick_mapping(recomp::sdl::JoystickId id) {
-  if (id == 0) return {};
+  if (id < 0) return {};
   recomp::sdl::Joystick* joystick = recomp::sdl::OpenJoystick(id);
   if (!joystick) return {};
   const int buttons = recomp::sdl::JoystickButtonCount(joystick);
@@ -154,7 +154,7 @@ std::string joystick_mapping(recomp::sdl::JoystickId id) {
 }
 
 bool add_generic_mapping(recomp::sdl::JoystickId id) {
-  if (id == 0 || recomp::sdl::IsGamepad(id)) return false;
+  if (id < 0 || recomp::sdl::IsGamepad(id)) return false;
   const std::string line = joystick_mapping(id);
   if (line.empty()) return false;
   if (recomp::sdl::AddGamepadMapping(line) < 0) {

@@ -196,7 +196,7 @@ void Controllers::begin_pad_setup(sdl::JoystickId pad) {
   pad_setup_shown = true;
   pad_step_since = ticks();
   pad_setup_message.clear();
-  test_pad = 0;
+  test_pad = sdl::kNoJoystick;
 }
 
 void Controllers::cancel_pad_setup() {
@@ -280,7 +280,7 @@ bool Controllers::pad_setup_event(const sdl::Event& event) {
 
 void Controllers::pad_test_frame() {
   const uint64_t now = ticks();
-  if (test_pad != 0) {
+  if (test_pad != sdl::kNoJoystick) {
     const bool swap = menu_confirm_east(settings_.ini);
     const int stop_button = swap ? sdl::kGamepadButtonSouth : sdl::kGamepadButtonEast;
     sdl::Gamepad* pad = nullptr;
@@ -296,7 +296,7 @@ void Controllers::pad_test_frame() {
     }
     const bool held_long = test_hold_since != 0 && now - test_hold_since >= kStopHoldMs;
     if (!exists || !test_shown || held_long) {
-      test_pad = 0;
+      test_pad = sdl::kNoJoystick;
       test_hold_since = 0;
       if (held_long) hold_navigation = true;
     }

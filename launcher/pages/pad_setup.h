@@ -30,7 +30,7 @@ struct PadCapture {
     }
   };
 
-  sdl::JoystickId pad = 0;
+  sdl::JoystickId pad = sdl::kNoJoystick;
   std::vector<int> rest;  // every axis's value at the start, by axis number
   bool has_hat = false;
   int step = 0;  // kPadElements once every step was asked

@@ -5,9 +5,12 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "launcher/app/data_folder.h"
 #include "launcher/app/play_directly.h"
@@ -17,6 +20,7 @@
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
 #include "shared/i18n/i18n.h"
+#include "shared/settings/feature_settings.h"
 #include "shared/service/percent_encoding.h"
 
 namespace launcher {
@@ -43,13 +47,46 @@ bool play_enabled(const GameFiles& files, size_t index) {
   return settings.library() || !settings.any_running();
 }
 
+std::string play_disabled_reason(const GameFiles& files, size_t index) {
+  const Slot& slot = files.settings().slot(index);
+  if (!slot.has_program() || slot.process.running()) return {};
+  if (slot.checking.load()) return recomp::i18n::Tr("Checking…");
+  FileCheck check;
+  bool stored = false;
+  {
+    std::lock_guard<std::mutex> lock(files.result_mutex);
+    check = slot.check;
+    stored = !slot.file.empty();
+  }
+  if (check.state != 2) return {};
+  if (stored) return recomp::i18n::Tr(files.file_message(index, check).c_str());
+  const char* missing = slot.description->file_missing;
+  return missing ? recomp::i18n::Tr(missing) : std::string();
+}
+
 bool play_button(const PlayParts& parts, size_t index, float width) {
   const Slot& slot = parts.files.settings().slot(index);
   const ui::Palette& p = *ui::palette();
   const bool enabled = play_enabled(parts.files, index);
   const bool running = slot.process.running();
+  if (slot.description->features_line) {
+    const std::string preset = recomp::Preset(slot.settings);
+    const std::string line =
+        preset == "pure"       ? recomp::i18n::TrFormat("Features: Pure (exactly as {})",
+                                                        {recomp::i18n::Tr(slot.description->hardware_phrase
+                                                                              ? slot.description->hardware_phrase
+                                                                              : "")})
+        : preset == "enhanced" ? std::string(recomp::i18n::Tr("Features: Enhanced"))
+                               : std::string(recomp::i18n::Tr("Features: Custom"));
+    ui::text(line.c_str(), ui::Font::regular, 12.5f, p.text_secondary);
+    ui::gap(12);
+  }
   if (ui::button(running ? "Playing…###play" : "Play###play", ui::Kind::primary, 200, enabled, 48)) {
     parts.actions.play(index, {}, false);
+  }
+  const std::string why_not = enabled ? std::string() : play_disabled_reason(parts.files, index);
+  if (!why_not.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+    ImGui::SetTooltip("%s", why_not.c_str());
   }
   // The item that had the focus when the launcher first showed it hands it to Play once Play can
   // be pressed, so a gamepad player starts on it unless they moved away first.
@@ -69,7 +106,11 @@ bool play_button(const PlayParts& parts, size_t index, float width) {
   }
   if (!slot.message.empty()) {
     note_line(slot.message, p.danger, width, 10);
-  } else if (!slot.process.running() && slot.process.exit_code() != 0) {
+  } else if (!why_not.empty()) {
+    note_line(why_not, p.danger, width, 10);
+  } else if (const int32_t code = slot.process.exit_code();
+             !slot.process.running() && code != 0 && !parts.runs.multi_next_code(code)) {
+    // A Multi run's "next game" code is no failure: it earns no stopped note.
     stopped_note(parts, index, width);
   }
   if (!slot.feature_note.empty()) note_line(slot.feature_note, p.danger, width, 10);
@@ -111,6 +152,33 @@ void stopped_note(const PlayParts& parts, size_t index, float width) {
     SDL_OpenURL(issue_address(exit_summary(title, code, slot.stopped_reason)).c_str());
   }
   ImGui::PopID();
+}
+
+void global_display_card(const PlayParts& parts, float width) {
+  GameSettings& settings = parts.files.settings();
+  if (!settings.library()) return;
+  std::vector<std::pair<const Toggle*, size_t>> toggles;
+  for (size_t index = 0; index < settings.slots.size(); ++index) {
+    for (const Toggle& t : settings.slot(index).description->toggles) {
+      if (!t.global) continue;
+      bool taken = false;
+      for (const auto& [other, slot] : toggles) taken = taken || std::strcmp(other->key, t.key) == 0;
+      if (!taken) toggles.emplace_back(&t, index);
+    }
+  }
+  if (toggles.empty()) return;
+  card_heading("DISPLAY", 24);
+  Card card = open_card(width, false);
+  bool first = true;
+  for (const auto& [toggle, index] : toggles) {
+    const bool on = settings.toggle_on(index, *toggle);
+    const std::string id = std::string("##global_") + toggle->key;
+    setting_row(card, first, toggle->label, toggle->help, 42, 24, [&](ImVec2) {
+      if (ui::toggle(id.c_str(), on)) settings.set_toggle(index, *toggle, !on);
+    });
+    first = false;
+  }
+  end_card(card);
 }
 
 void display_cards(const PlayParts& parts, size_t index, float width) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "launcher/app/game_files.h"
 #include "launcher/app/game_runs.h"
@@ -25,10 +26,16 @@ struct PlayParts {
 // Whether Play can start the slot's game now: its program is there, its disc is not refused or
 // under check, and (one-game layout) no game runs.
 bool play_enabled(const GameFiles& files, size_t slot);
+// Why Play cannot start the slot's game, in the player's language; empty when it can, or when the
+// page already says why (a game that runs, a program that is missing).
+std::string play_disabled_reason(const GameFiles& files, size_t slot);
 // True when Play was enabled this frame.
 bool play_button(const PlayParts& parts, size_t slot, float width);
 void stopped_note(const PlayParts& parts, size_t slot, float width);
 void display_cards(const PlayParts& parts, size_t slot, float width);
+// The library layout's DISPLAY card of the toggles that hold for every game, each drawn once for the
+// first game whose description has it; nothing when there are none or outside the library layout.
+void global_display_card(const PlayParts& parts, float width);
 void play_cards(const PlayParts& parts, size_t slot, float width, bool can_start);
 
 }  // namespace launcher

@@ -139,8 +139,8 @@ void startup_card(const SettingsParts& parts, StartupState& state, float width) 
               });
 
   setting_row(card, false, "Restart and shut down",
-              "Restart and Shut down the computer in the game's menu (its System tab) and here, each asking for a "
-              "second press.",
+              "Restart and Shut down the computer in the game's menu (its last tab, System, there while this is on) "
+              "and here, each asking for a second press.",
               42, 24, [&](ImVec2) {
                 const bool power_menu = on(parts, "power_menu");
                 if (!ui::toggle("##startup_power", power_menu)) return;

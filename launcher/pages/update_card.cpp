@@ -87,7 +87,7 @@ void update_card(const UpdateSurroundings& around, const UpdateControls& u, bool
   } else {
     label = recomp::i18n::TrFormat("Version {} is out", {u.status.version});
   }
-  std::string note = state == State::idle ? recomp::i18n::Tr("Not checked yet.") : recomp::i18n::tr_string(u.status.message);
+  std::string note = state == State::idle ? recomp::i18n::Tr("Not checked yet.") : Updater::shown_message(u.status);
   if ((state == State::available || state == State::ready) && game_running) {
     note += recomp::i18n::Tr(" Quit the games that are running first.");
   }

@@ -17,6 +17,9 @@
 namespace launcher::platform {
 namespace {
 
+// Set by the one Gui each frame, read by the pages through pad_back_pressed.
+bool g_pad_back = false;
+
 using recomp::sdl::Event;
 
 // The backend reads SDL's own events; the launcher's loop sees them translated. The kinds the
@@ -59,6 +62,8 @@ bool as_sdl_event(const Event& in, SDL_Event& out) {
 }
 
 }  // namespace
+
+bool pad_back_pressed() { return g_pad_back; }
 
 void back_key_as_escape(Event& event) {
   bool key = event.type == recomp::sdl::kEventKeyDown || event.type == recomp::sdl::kEventKeyUp;
@@ -156,10 +161,65 @@ void Gui::apply_escape_rule() {
   bool editing = ImGui::GetCurrentContext()->ActiveId != 0;
   bool cancel_reaches_gui = popup || editing;
   io.KeyMap[ImGuiKey_Escape] = cancel_reaches_gui ? SDL_SCANCODE_ESCAPE : -1;
+  // Kept from Dear ImGui, the pad's cancel button is the pages' Back, as Escape is.
+  const bool cancel_down = io.NavInputs[ImGuiNavInput_Cancel] > 0.0f;
+  g_pad_back = !cancel_reaches_gui && cancel_down && !cancel_was_down_;
+  cancel_was_down_ = cancel_down;
   if (!cancel_reaches_gui) io.NavInputs[ImGuiNavInput_Cancel] = 0.0f;
   // No window list on a held menu button or on Ctrl+Tab: the launcher has one window.
   io.NavInputs[ImGuiNavInput_Menu] = 0.0f;
-  io.KeyMap[ImGuiKey_Tab] = io.KeyCtrl ? -1 : SDL_SCANCODE_TAB;
+}
+
+namespace {
+
+bool held(const ImGuiIO& io, SDL_Scancode key) { return io.KeysDown[key]; }
+// Went down since the previous frame: the duration is only counted from the next frame on.
+bool pressed_now(const ImGuiIO& io, SDL_Scancode key) { return io.KeysDown[key] && io.KeysDownDuration[key] < 0.0f; }
+
+}  // namespace
+
+// This Dear ImGui presses a focused button with Space alone and lets Tab reach text fields alone,
+// and once the mouse was used it hides the focus ring until an arrow moves it. The launcher's
+// pages are for the keyboard too: Enter (either) presses like Space, Tab and Shift+Tab move
+// through every item, an arrow past a field's end leaves the field, and the first key after the
+// mouse brings the ring back where it was without acting.
+void Gui::apply_keyboard_rule() {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Tab] = -1;
+  io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_SPACE;
+  if (!(io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard)) return;
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+
+  static constexpr SDL_Scancode kNavKeys[] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_SPACE,
+                                              SDL_SCANCODE_TAB,    SDL_SCANCODE_UP,       SDL_SCANCODE_DOWN,
+                                              SDL_SCANCODE_LEFT,   SDL_SCANCODE_RIGHT};
+  bool first_key = false;
+  for (SDL_Scancode key : kNavKeys) first_key |= pressed_now(io, key);
+  if (first_key && g.NavDisableHighlight && g.NavId != 0 && g.ActiveId == 0) {
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = true;
+    // This key shows the ring; the next one acts. Space must stay mapped, to a key never held.
+    io.KeyMap[ImGuiKey_Space] = SDL_SCANCODE_UNKNOWN;
+    return;
+  }
+
+  ImGuiInputTextState* field = g.ActiveId != 0 ? ImGui::GetInputTextState(g.ActiveId) : nullptr;
+  const bool shift = io.KeyShift || held(io, SDL_SCANCODE_LSHIFT) || held(io, SDL_SCANCODE_RSHIFT);
+  int move = -1;  // the ImGuiNavInput that moves the focus this frame
+  if (!io.KeyCtrl && pressed_now(io, SDL_SCANCODE_TAB)) move = shift ? ImGuiNavInput_KeyUp_ : ImGuiNavInput_KeyDown_;
+  if (field) {
+    const int cursor = field->Stb.cursor;
+    const bool single_line = field->Stb.single_line != 0;
+    if (pressed_now(io, SDL_SCANCODE_LEFT) && cursor == 0) move = ImGuiNavInput_KeyLeft_;
+    if (pressed_now(io, SDL_SCANCODE_RIGHT) && cursor >= field->CurLenW) move = ImGuiNavInput_KeyRight_;
+    if (single_line && pressed_now(io, SDL_SCANCODE_UP)) move = ImGuiNavInput_KeyUp_;
+    if (single_line && pressed_now(io, SDL_SCANCODE_DOWN)) move = ImGuiNavInput_KeyDown_;
+    if (move >= 0) ImGui::ClearActiveID();
+  }
+  if (move >= 0) io.NavInputs[move] = 1.0f;
+
+  const bool enter = held(io, SDL_SCANCODE_RETURN) || held(io, SDL_SCANCODE_KP_ENTER);
+  if (enter && !field) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
 }
 
 void Gui::hold_pointer(const ImVec2* position) {
@@ -174,6 +234,7 @@ void Gui::begin_frame(float seconds) {
   if (pointer_held_) ImGui::GetIO().MousePos = pointer_;
   update_pads();
   apply_escape_rule();
+  apply_keyboard_rule();
   ImGuiIO& io = ImGui::GetIO();
   io.DeltaTime = seconds > 0.0f ? seconds : 1.0f / 60.0f;
   ImGui::NewFrame();

@@ -1,6 +1,7 @@
 // Dear ImGui on the launcher's window and SDL renderer: the context, the platform and renderer
 // backends, and what this Dear ImGui lacks done here: gamepad navigation from the launcher's pad
-// list, Escape that leaves the focused item alone, and fonts rebaked when the scale changes.
+// list, Escape that leaves the focused item alone, Enter and Tab for every item, and fonts rebaked
+// when the scale changes.
 #pragma once
 
 #include <SDL.h>
@@ -16,6 +17,9 @@ namespace launcher::platform {
 
 // The "AC Back" key acts as Escape everywhere; turns one into the other in place.
 void back_key_as_escape(recomp::sdl::Event& event);
+// Whether this frame the pad's cancel button went down where it means the pages' Back (no popup
+// or edited field takes it).
+bool pad_back_pressed();
 
 class Gui {
  public:
@@ -29,7 +33,7 @@ class Gui {
   // Hands one event to the platform backend; true when Dear ImGui used it.
   bool process_event(const recomp::sdl::Event& event);
 
-  // The pad the controllers page tests or maps (0 = none) is kept out of navigation.
+  // The pad the controllers page tests or maps (kNoJoystick = none) is kept out of navigation.
   void set_reserved_pad(recomp::sdl::JoystickId pad) { reserved_pad_ = pad; }
   // Whether the east face button confirms (and the south one cancels).
   void set_confirm_east(bool east) { confirm_east_ = east; }
@@ -54,14 +58,16 @@ class Gui {
   explicit Gui(SDL_Renderer* renderer) : renderer_(renderer) {}
   void update_pads();
   void apply_escape_rule();
+  void apply_keyboard_rule();
 
   SDL_Renderer* renderer_;
   bool platform_started_ = false;
   bool renderer_started_ = false;
-  recomp::sdl::JoystickId reserved_pad_ = 0;
+  recomp::sdl::JoystickId reserved_pad_ = recomp::sdl::kNoJoystick;
   bool pointer_held_ = false;
   ImVec2 pointer_;
   bool confirm_east_ = false;
+  bool cancel_was_down_ = false;
   std::map<recomp::sdl::JoystickId, recomp::sdl::Gamepad*> pads_;
 };
 

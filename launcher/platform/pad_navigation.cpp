@@ -21,7 +21,7 @@ std::vector<recomp::sdl::JoystickId> navigation_pads(const std::vector<recomp::s
                                                      recomp::sdl::JoystickId reserved) {
   std::vector<recomp::sdl::JoystickId> pads;
   for (recomp::sdl::JoystickId id : connected) {
-    if (reserved == 0 || id != reserved) pads.push_back(id);
+    if (id != reserved) pads.push_back(id);
   }
   return pads;
 }

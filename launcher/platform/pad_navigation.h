@@ -21,7 +21,7 @@ struct PadReading {
 
 using NavInputs = std::array<float, ImGuiNavInput_COUNT>;
 
-// The pads that navigate: all connected ones except reserved (0 reserves none).
+// The pads that navigate: all connected ones except reserved (kNoJoystick reserves none).
 std::vector<recomp::sdl::JoystickId> navigation_pads(const std::vector<recomp::sdl::JoystickId>& connected,
                                                      recomp::sdl::JoystickId reserved);
 

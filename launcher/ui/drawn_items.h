@@ -8,8 +8,9 @@
 namespace ui {
 
 struct DrawnItem {
-  // row: a list or navigation row; field: a text input or a dropdown's closed field.
-  enum class Type { text, button, row, field };
+  // row: a list or navigation row; field: a text input or a dropdown's closed field; toggle: a
+  // switch, labelled with its hidden label.
+  enum class Type { text, button, row, field, toggle };
   Type type = Type::text;
   std::string label;  // the visible text, translated
   bool enabled = true;

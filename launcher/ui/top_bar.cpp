@@ -84,7 +84,9 @@ void App::top_bar(float width) {
   ui::text("Kestrune", ui::Font::semibold, 16, p.text);
   int listed = 0;
   for (size_t i = 0; i < settings.slots.size(); ++i) listed += settings.slots[i]->has_program() && shown(i) ? 1 : 0;
-  const std::string line = recomp::i18n::TrFormat("{} games · {}", {std::to_string(listed), kShownVersion});
+  // The count's words agree with it: one game, else games (none included), in every language here.
+  const std::string line = listed == 1 ? recomp::i18n::TrFormat("1 game · {}", {kShownVersion})
+                                       : recomp::i18n::TrFormat("{} games · {}", {std::to_string(listed), kShownVersion});
   ImGui::SetCursorScreenPos(ImVec2(title_x, icon_y + px(22)));
   ui::text(line.c_str(), ui::Font::regular, 12.5f, p.text_secondary);
   const float title_w = std::max(ui::text_size("Kestrune", ui::Font::semibold, 16).x,
@@ -187,7 +189,7 @@ float App::update_banner(float width) {
       failure ? std::string(recomp::i18n::Tr("The update didn't work"))
               : recomp::i18n::TrFormat(state == Updater::State::relaunching ? "Version {}, installed" : "Version {} is out",
                                        {status.version});
-  std::string body = status.message.empty() ? std::string() : std::string(recomp::i18n::Tr(status.message.c_str()));
+  std::string body = status.message.empty() ? std::string() : Updater::shown_message(status);
   if (state == Updater::State::relaunching && relaunch_failures >= kRelaunchTries) body = recomp::i18n::Tr(kRelaunchFailed);
   if (state == Updater::State::available || state == Updater::State::ready) {
     if (any_running_in(*this)) {

@@ -224,6 +224,8 @@ bool toggle(const char* id_text, bool on) {
     draw_list->AddCircleFilled(knob, radius, mix(knob_ink, p.background, on_value), 32);
     focus_ring(box, id, false, false, h * 0.5f);
   }
+  // A switch shows no text: it is recorded by its hidden label, which tests find it by.
+  note_drawn_item({DrawnItem::Type::toggle, id_text, true, box.Min.x, box.Min.y, box.GetWidth(), box.GetHeight()});
   return pressed;
 }
 

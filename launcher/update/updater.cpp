@@ -70,15 +70,58 @@ Updater::Status Updater::status() const {
 
 void Updater::check() { run(&Updater::check_work); }
 
-void Updater::set(State state, std::string message) {
+namespace {
+
+// The format with each "{}" replaced by the next text; places without a value stay as they are.
+std::string filled(const std::string& format, const std::vector<std::string>& texts) {
+  std::string out;
+  size_t next = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format.compare(i, 2, "{}") == 0 && next < texts.size()) {
+      out += texts[next++];
+      ++i;
+      continue;
+    }
+    out += format[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+void Updater::set(State state, const char* format, std::vector<Value> values) {
+  std::vector<std::string> english;
+  for (const Value& value : values) english.push_back(value.text);
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    status_.state = state;
+    status_.format = format ? format : "";
+    status_.message = filled(status_.format, english);
+    status_.values = std::move(values);
+  }
+  if (changed) changed();
+}
+
+void Updater::set_message(State state, std::string message) {
   {
     const std::lock_guard<std::mutex> lock(mutex);
     status_.state = state;
     // The message may carry a release's name from the releases list, which anyone who can publish
     // there writes.
     status_.message = recomp::CleanText(message, kLongestShownMessage, recomp::Kept::kAllButControls);
+    status_.format.clear();
+    status_.values.clear();
   }
   if (changed) changed();
+}
+
+std::string Updater::shown_message(const Status& status) {
+  if (status.format.empty()) return recomp::i18n::tr_string(status.message);
+  std::vector<std::string> shown;
+  for (const Value& value : status.values) shown.push_back(value.words ? recomp::i18n::tr_string(value.text) : value.text);
+  std::string out;
+  recomp::i18n::tr_format(out, status.format.c_str(), shown.data(), shown.size());
+  return out;
 }
 
 void Updater::run(void (Updater::*work)()) {
@@ -118,16 +161,16 @@ int Updater::fetch_text(const std::string& address, std::string& body) {
 std::string Updater::failure_reason(int code) {
   switch (code) {
     case -1:
-      return "curl, which downloads the update, could not be started";
+      return recomp::i18n::TrLater("curl, which downloads the update, could not be started");
     case 6:
     case 7:
-      return "no connection to the internet (or to GitHub)";
+      return recomp::i18n::TrLater("no connection to the internet (or to GitHub)");
     case kAddressRefused:
-      return "the launcher does not fetch from that address";
+      return recomp::i18n::TrLater("the launcher does not fetch from that address");
     case 22:
-      return "the file was not found on the server";
+      return recomp::i18n::TrLater("the file was not found on the server");
     case 28:
-      return "the connection timed out";
+      return recomp::i18n::TrLater("the connection timed out");
     default:
       return "the download failed (curl " + std::to_string(code) + ")";
   }
@@ -143,7 +186,7 @@ std::string Updater::size_text(uint64_t bytes) {
 }
 
 void Updater::check_work() {
-  set(State::checking, "Checking for a new version…");
+  set(State::checking, recomp::i18n::TrLater("Checking for a new version…"));
   do_check();
 }
 
@@ -157,13 +200,12 @@ void Updater::do_check() {
 
   std::string body;
   if (const int code = fetch_text(releases_address, body)) {
-    set(State::failed,
-        recomp::i18n::TrFormat("Couldn't check for a new version: {}.", {recomp::i18n::Tr(failure_reason(code).c_str())}));
+    set(State::failed, recomp::i18n::TrLater("Couldn't check for a new version: {}."), {{failure_reason(code), true}});
     return;
   }
   Json releases;
   if (!parse_json(body, releases) || releases.kind != Json::array) {
-    set(State::failed, "Couldn't check for a new version: GitHub's answer could not be read.");
+    set(State::failed, recomp::i18n::TrLater("Couldn't check for a new version: GitHub's answer could not be read."));
     return;
   }
 
@@ -189,7 +231,7 @@ void Updater::do_check() {
     }
   }
   if (!best || compare_versions(best_version, version) != 1) {
-    set(State::up_to_date, "This is the newest version.");
+    set(State::up_to_date, recomp::i18n::TrLater("This is the newest version."));
     return;
   }
   {
@@ -199,13 +241,14 @@ void Updater::do_check() {
   }
 
   if (const int code = fetch_text(best_manifest, body)) {
-    set(State::failed, "Version " + best_version + " is out, but its list of files couldn't be downloaded: " +
-                           failure_reason(code) + ".");
+    set(State::failed, recomp::i18n::TrLater("Version {} is out, but its list of files couldn't be downloaded: {}."),
+        {{best_version}, {failure_reason(code), true}});
     return;
   }
   if (!parse_manifest(body, *manifest) || manifest->archive.empty() ||
       compare_versions(manifest->version, best_version) != 0) {
-    set(State::failed, "Version " + best_version + " is out, but its list of files could not be read.");
+    set(State::failed, recomp::i18n::TrLater("Version {} is out, but its list of files could not be read."),
+        {{best_version}});
     return;
   }
   archive_url = best_manifest.substr(0, best_manifest.rfind('/') + 1) + manifest->archive;
@@ -220,9 +263,10 @@ void Updater::do_check() {
   bool listed = false;
   for (const Manifest::File& file : manifest->files) listed = listed || (!relative.empty() && file.path == relative);
   if (!listed) {
-    set(State::cannot_update, "This copy (" + version +
-                                  ") is not one from a release's download, so it can't update itself: download the "
-                                  "new version from the releases page.");
+    set(State::cannot_update,
+        recomp::i18n::TrLater("This copy ({}) is not one from a release's download, so it can't update itself: "
+                              "download the new version from the releases page."),
+        {{version}});
     return;
   }
 
@@ -237,10 +281,10 @@ void Updater::do_check() {
   }
   const std::string size = size_text(manifest->archive_size);
   if (changes.size() == 1)
-    set(State::available, recomp::i18n::TrFormat("You have {}. The download is {}; 1 file changes.", {version, size}));
+    set(State::available, recomp::i18n::TrLater("You have {}. The download is {}; 1 file changes."), {{version}, {size}});
   else
-    set(State::available, recomp::i18n::TrFormat("You have {}. The download is {}; {} files change.",
-                                                 {version, size, std::to_string(changes.size())}));
+    set(State::available, recomp::i18n::TrLater("You have {}. The download is {}; {} files change."),
+        {{version}, {size}, {std::to_string(changes.size())}});
 }
 
 }  // namespace launcher

@@ -32,10 +32,18 @@ class Updater {
     ready = 8,  // installable like `available`; the updater itself never enters it
   };
 
+  // A value put into a status text: a version or a size is shown as it is, words are translated.
+  struct Value {
+    std::string text;
+    bool words = false;
+  };
+
   struct Status {
     State state = State::idle;
     std::string version;   // the newest version found, kept once found
-    std::string message;   // what to tell the player; shown through the translation tables
+    std::string message;   // what to tell the player, in English with its values filled in
+    std::string format;    // the message's English text with "{}" for each value
+    std::vector<Value> values;
     std::string page;      // the newest release's web page
     std::string download;  // an address to fetch the new version by hand; left empty
     double progress = 0;   // 0 to 1 during an install
@@ -52,6 +60,9 @@ class Updater {
   Updater& operator=(const Updater&) = delete;
 
   Status status() const;
+  // The status's message in the current language, translated when shown so that it follows a
+  // change of language at once.
+  static std::string shown_message(const Status& status);
   bool busy() const { return busy_.load(); }
   // Both do nothing while a check or an install runs; `install` only acts on `available` or `ready`.
   void check();
@@ -99,7 +110,10 @@ class Updater {
   static std::string size_text(uint64_t bytes);
 
  private:
-  void set(State state, std::string message);
+  // format is English with "{}" for each value (TrLater marks it for the translation check).
+  void set(State state, const char* format, std::vector<Value> values = {});
+  // A message already in the player's language.
+  void set_message(State state, std::string message);
   void run(void (Updater::*work)());
 
   void check_work();

@@ -97,7 +97,7 @@ void Updater::install_work() {
     const std::lock_guard<std::mutex> lock(mutex);
     status_.progress = 0;
   }
-  set(State::installing, "Downloading…");
+  set(State::installing, recomp::i18n::TrLater("Downloading…"));
   do_install();
 }
 
@@ -117,6 +117,8 @@ int Updater::download(const std::string& address, const fs::path& destination, u
         status_.progress = total ? std::min(1.0, double(downloaded) / double(total)) : 0.0;
         status_.state = State::installing;
         status_.message = std::move(message);
+        status_.format.clear();
+        status_.values.clear();
       }
       if (changed) changed();
       // Woken early only to stop, so two reports are never closer than the interval.
@@ -138,7 +140,7 @@ int Updater::download(const std::string& address, const fs::path& destination, u
 void Updater::install_failed(const std::string& reason, bool restored) {
   std::error_code ignored;
   fs::remove_all(root / ".update", ignored);
-  set(State::failed, install_failure_message(reason, restored));
+  set_message(State::failed, install_failure_message(reason, restored));
 }
 
 void Updater::do_install() {
@@ -150,8 +152,10 @@ void Updater::do_install() {
   std::error_code error;
   fs::create_directories(journal.old_folder, error);
   if (error || fs::symlink_status(journal.old_folder, ignored).type() != fs::file_type::directory) {
-    set(State::failed, "Couldn't update: the launcher can't write to its folder (" + root.string() +
-                           "). Move it to a folder of your own, or download the new version from the releases page.");
+    set(State::failed,
+        recomp::i18n::TrLater("Couldn't update: the launcher can't write to its folder ({}). Move it to a folder of "
+                              "your own, or download the new version from the releases page."),
+        {{root.string()}});
     return;
   }
 
@@ -166,7 +170,7 @@ void Updater::do_install() {
     return;
   }
 
-  set(State::installing, "Unpacking…");
+  set(State::installing, recomp::i18n::TrLater("Unpacking…"));
   const fs::path unpacked = staging / "new";
   fs::create_directory(unpacked, ignored);
   if (const int code = unpack_archive(archive, unpacked)) {
@@ -189,7 +193,7 @@ void Updater::do_install() {
     }
   }
 
-  set(State::installing, "Putting the new files in place…");
+  set(State::installing, recomp::i18n::TrLater("Putting the new files in place…"));
   for (const size_t index : changes) {
     const Manifest::File& file = manifest->files[index];
     const fs::path destination = root / file.path;
@@ -228,7 +232,7 @@ void Updater::do_install() {
     const std::lock_guard<std::mutex> lock(mutex);
     status_.progress = 1;
   }
-  set(State::relaunching, "Starting the new version…");
+  set(State::relaunching, recomp::i18n::TrLater("Starting the new version…"));
 }
 
 bool Updater::relaunch(const std::vector<std::string>& arguments) const {

@@ -74,6 +74,9 @@ void AddLanguage(detail::Store& store, const char* language, const TextPair* pai
 // English are appended once a run to the file that RECOMP_I18N_MISSING names.
 const char* Tr(const char* text);
 std::string tr_string(const std::string& text);
+// Marks a text that is kept in English and translated where it is shown, so that it follows a
+// change of language; the check that every shown text has its translations finds it by this name.
+constexpr const char* TrLater(const char* text) { return text; }
 // Looks the format up, then fills its places with the values as given (translate them first).
 std::string& tr_format(std::string& out, const char* format, const std::string* values, size_t count);
 std::string TrFormat(const char* format, std::initializer_list<std::string> values);

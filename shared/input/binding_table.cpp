@@ -74,4 +74,15 @@ int BindingIndex(const recomp::Bindings& list, const char* name) {
   return -1;
 }
 
+int WindowKeyFor(const char* name) {
+  // Keys by their place on the keyboard, in SDL2's numbering: F5, F9, F6 and F7.
+  static constexpr struct {
+    const char* name;
+    int key;
+  } kWindowKeys[] = {{"state_save", 62}, {"state_load", 66}, {"state_slot_prev", 63}, {"state_slot_next", 64}};
+  for (const auto& fixed : kWindowKeys)
+    if (name && std::strcmp(fixed.name, name) == 0) return fixed.key;
+  return 0;
+}
+
 }  // namespace port

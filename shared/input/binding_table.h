@@ -19,4 +19,8 @@ const recomp::Bindings& BindingTable();
 // The index of the input with this name; -1 when none has it.
 int BindingIndex(const recomp::Bindings& list, const char* name);
 
+// The key the game's window always acts on for this input, bound or not (F5 saves a state, F9
+// loads it, F6 and F7 step the slot); 0 for an input the window gives no key of its own.
+int WindowKeyFor(const char* name);
+
 }  // namespace port

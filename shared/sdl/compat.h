@@ -107,6 +107,8 @@ inline constexpr uint32_t kTouchMouseId = 0xFFFFFFFFu;
 inline constexpr uint64_t kMouseTouchId = 0xFFFFFFF0u;
 
 using JoystickId = int32_t;
+// No joystick: the platform numbers its joysticks from 0, so 0 names a real one.
+inline constexpr JoystickId kNoJoystick = -1;
 
 // ---- Keys and mouse buttons (events.cpp) -------------------------------------------------------
 

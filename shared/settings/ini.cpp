@@ -100,7 +100,8 @@ void Ini::reindex() {
       section->lastHeader = long(i);
       continue;
     }
-    section->lastContent = long(i);
+    // Blank lines that end a block part it from the next header: a new setting goes above them.
+    if (!TrimIni(lines_[i]).empty()) section->lastContent = long(i);
     if (line.kind == Line::kSetting) section->keys.try_emplace(std::move(line.name), Setting{i, std::move(line.value)});
   }
 }

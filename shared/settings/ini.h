@@ -53,7 +53,7 @@ class Ini {
   };
   struct Section {
     std::unordered_map<std::string, Setting> keys;
-    long lastContent = -1;  // the last line under one of the section's headers
+    long lastContent = -1;  // the last line that is not blank under one of the section's headers
     long lastHeader = -1;
   };
   void reindex();

@@ -147,6 +147,7 @@ std::vector<FakeGame> FakeLibrary::standard_games() {
   out[0].covers = "Storm Fighters (Japan)||Storm Fighters (Europe)";
   out[4].covers = "Kestrune (USA)";
   out[5].author = "A fan";
+  out[5].patch = "https://127.0.0.1:9/patches/kestrune-redrawn";
   out[6].program = "blade-kestrune";
   out[7].program = "lost-kestrune";
   return out;
@@ -169,6 +170,7 @@ void FakeLibrary::build_tree() {
     t.base_id = game.base_id;
     t.is_version = game.is_version;
     t.author = game.author;
+    t.patch = game.patch;
     t.covers = game.covers;
     targets.push_back(t);
     fs::create_directories(t.folder);

@@ -29,6 +29,7 @@ struct FakeGame {
   std::string program = "kestrune";  // a name never placed in the tree makes a game without a program
   bool pictures = false;             // a kept picture, a title screen and screenshots in its folders
   std::string author;
+  std::string patch;
   std::string covers;
 };
 

@@ -80,6 +80,49 @@ TEST(PortFeatures, ShaderPresetChoice) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(PortFeatures, TheChosenOwnPresetIsDrawnByNameAndAMissingOrStrayOneLeavesThePicturePlain) {
+  RegisterOnce();
+  port::Port p;
+  const auto dir = std::filesystem::path(testing::TempDir()) / ("own-preset-" + std::to_string(::getpid()));
+  const auto beside = dir / "game" / "shaders";
+  const auto shared = dir / "shared";
+  std::filesystem::create_directories(beside / "mine");
+  std::filesystem::create_directories(shared / "pack");
+  for (const auto& file : {beside / "a.slangp", beside / "mine" / "z.slangp", beside / "both.slangp",
+                           shared / "both.slangp", shared / "pack" / "only-shared.SLANGP", dir / "outside.slangp"})
+    std::ofstream(file) << "x";
+  std::filesystem::create_directories(beside / "folder.slangp");
+  p.options.settings = (dir / "game" / "settings.ini").string();
+  ::setenv("RECOMP_SHADERS", shared.c_str(), 1);
+  nemrecomp::SetFeatureValue("display_shader", 12);
+  struct Case {
+    std::string chosen;
+    std::string drawn;
+  } cases[] = {
+      {"", (beside / "a.slangp").string()},  // none chosen: the first one found
+      {"mine/z.slangp", (beside / "mine" / "z.slangp").string()},
+      {"both.slangp", (beside / "both.slangp").string()},  // the game's own folder comes first
+      {"pack/only-shared.SLANGP", (shared / "pack" / "only-shared.SLANGP").string()},
+      {"gone.slangp", ""},
+      {"folder.slangp", ""},
+      {"../../outside.slangp", ""},
+      {(dir / "outside.slangp").string(), ""},
+      {"mine/./z.slangp", ""},
+      {"a.txt", ""},
+  };
+  for (const Case& c : cases) {
+    ::setenv("RECOMP_OWN_SHADER", c.chosen.c_str(), 1);
+    EXPECT_EQ(p.ShaderPreset(), c.drawn) << c.chosen;
+  }
+  // Another choice than Your own never looks at the player's preset.
+  ::setenv("RECOMP_OWN_SHADER", "mine/z.slangp", 1);
+  nemrecomp::SetFeatureValue("display_shader", 0);
+  EXPECT_EQ(p.ShaderPreset(), "");
+  ::unsetenv("RECOMP_OWN_SHADER");
+  ::unsetenv("RECOMP_SHADERS");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(PortFeatures, EveryBuiltInShaderChoiceNamesItsPresetInTheShadersFolder) {
   RegisterOnce();
   port::Port p;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +15,7 @@
 #include "console/game_side/game_definition.h"
 #include "console/runtime/runtime.h"
 #include "port/port.h"
+#include "shared/input/binding_table.h"
 #include "shared/i18n/i18n.h"
 
 namespace {
@@ -77,7 +79,7 @@ void TextsOfCall(const std::string& s, size_t at, std::set<std::string>& texts) 
 }
 
 void TextsOfSource(const std::string& s, std::set<std::string>& texts) {
-  for (const char* call : {"Tr(", "TrFormat("}) {
+  for (const char* call : {"Tr(", "TrFormat(", "TrLater("}) {
     const std::string name = call;
     for (size_t at = s.find(name); at != std::string::npos; at = s.find(name, at + 1)) {
       const char before = at > 0 ? s[at - 1] : ' ';
@@ -113,7 +115,22 @@ std::set<std::string> FeatureTexts() {
   for (const nemrecomp::Feature& f : g.features) {
     for (const char* t : {f.page, f.title, f.help}) texts.insert(t);
     texts.insert(f.choices.begin(), f.choices.end());
+    // The launcher heads each page's rows with the page's name in capitals.
+    std::string heading = f.page;
+    for (char& c : heading) c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    texts.insert(heading);
   }
+  return texts;
+}
+
+// The names of every input a player binds, the combinations' among them: the launcher's controllers
+// page and the game's menu show them, built from a table and a legend rather than literals.
+std::set<std::string> BindingTexts() {
+  std::set<std::string> texts;
+  const recomp::Bindings& table = port::BindingTable();
+  // A button's one letter is the pad's own name for it, the same in every language.
+  for (int i = 0; i < table.count; ++i)
+    if (std::strlen(table.buttons[i].label) > 1) texts.insert(table.buttons[i].label);
   return texts;
 }
 
@@ -145,6 +162,8 @@ TEST(ShownTexts, EveryShownTextHasBothTranslations) {
         const size_t fromSources = shown.size();
         const std::set<std::string> features = FeatureTexts();
         shown.insert(features.begin(), features.end());
+        const std::set<std::string> bindings = BindingTexts();
+        shown.insert(bindings.begin(), bindings.end());
         const std::set<std::string> portuguese = TableTexts(recomp::i18n::kPortuguese, recomp::i18n::kPortugueseCount);
         const std::set<std::string> spanish = TableTexts(recomp::i18n::kSpanish, recomp::i18n::kSpanishCount);
         int missing = 0;

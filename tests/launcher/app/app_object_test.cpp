@@ -79,7 +79,9 @@ TEST(app_object, FirstPresetIsChosenOnceAndASecondConstructionChangesNothing) {
   const std::string settings = read_text(tree.home() / "settings.ini");
   recomp::Ini ini(tree.home() / "launcher.ini");
   ini.load();
-  EXPECT_EQ(ini.get("launcher", "preset_chosen."), "1");
+  // The one game has no identifier: its key takes the program's name, never a bare "preset_chosen.".
+  EXPECT_EQ(ini.get("launcher", "preset_chosen.kestrune"), "1");
+  EXPECT_FALSE(ini.has("launcher", "preset_chosen."));
   recomp::Ini game(tree.home() / "settings.ini");
   game.load();
   EXPECT_EQ(recomp::Preset(game), "enhanced");

@@ -146,18 +146,28 @@ TEST(play_directly, KilledGameExitsWithItsLowByteAndExplainsSoon) {
   EXPECT_TRUE(fs::is_directory(tree.home() / "saves"));
 }
 
-TEST(play_directly, WithoutAUsableDiscItSaysHowToSetItUp) {
+TEST(play_directly, WithoutAUsableDiscItSaysHowToSetItUpOrWhyTheChosenOneWasRefused) {
   PlayTree tree("play-directly-not-set-up");
-  for (const bool chosen_but_bad : {false, true}) {
-    if (chosen_but_bad) {
-      write_text(tree.scratch / "notadisc.iso", "nothing");
-      write_text(tree.home() / "launcher.ini",
-                 "[launcher]\nlanguage=en\n[game]\ndisc=" + (tree.scratch / "notadisc.iso").string() + "\n");
-    }
+  write_text(tree.scratch / "notadisc.iso", "nothing");
+  const std::string refused = "[game]\ndisc=" + (tree.scratch / "notadisc.iso").string() + "\n";
+  const struct {
+    std::string ini;
+    std::string said;
+  } cases[] = {
+      {"[launcher]\nlanguage=en\n",
+       "Kestrune: The game isn't set up yet. Open the launcher (without --play) once to choose your game disc.\n"},
+      {"[launcher]\nlanguage=en\n" + refused,
+       "Kestrune: The chosen disc was refused: This isn't a Kavo Nembra disc. Open the launcher (without --play) to "
+       "choose your game disc.\n"},
+      {"[launcher]\nlanguage=es\n" + refused,
+       "Kestrune: Se rechazó el disco elegido: Esto no es un disco de Kavo Nembra. Abre el launcher (sin --play) para "
+       "elegir el disco del juego.\n"},
+  };
+  for (const auto& c : cases) {
+    write_text(tree.home() / "launcher.ini", c.ini);
     const ProgramResult result = RunProgram({tree.launcher().string(), "--play", "kestrune"}, "", tree.environment({}));
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "Kestrune: The game isn't set up yet. Open the launcher (without --play) once to choose your game disc.\n");
+    EXPECT_EQ(result.err, c.said);
   }
   EXPECT_FALSE(fs::exists(tree.scratch / "record.txt"));
 }

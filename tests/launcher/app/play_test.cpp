@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "launcher/app/app.h"
+#include "launcher/app/frame.h"
 #include "launcher/app/host_services.h"
 #include "launcher/app/play.h"
 #include "tests/launcher/app/library_fixture.h"
@@ -67,6 +68,7 @@ TEST(play, StartRotatesTheLogsSavesTheSettingsAndDropsAStalePowerRequest) {
   write_text(logs / "game.1.log", "older");
   write_text(launcher::power_request_file(tree.home()), "restart");
   slot.settings.set("features", "speed", "1");  // not yet on disk
+  slot.settings.set("shader", "own", "mine/second.slangp");
   slot.stopped_log = "old.log";
   slot.stopped_reason = "audio:old";
 
@@ -98,6 +100,8 @@ TEST(play, StartRotatesTheLogsSavesTheSettingsAndDropsAStalePowerRequest) {
   EXPECT_EQ(arguments[0], "--disc");
   EXPECT_EQ(std::vector<std::string>(arguments.end() - 2, arguments.end()), (std::vector<std::string>{"--extra", "word"}));
   EXPECT_EQ(launchertest::value_in(runs[0], "env\tRECOMP_POWER_FILE="), "");
+  // The preset the player chose reaches the game, which draws it by that name.
+  EXPECT_EQ(launchertest::value_in(runs[0], "env\tRECOMP_OWN_SHADER="), "mine/second.slangp");
   EXPECT_EQ(slot.online_kind, 0);
   EXPECT_FALSE(slot.power_armed);
 }
@@ -149,9 +153,15 @@ TEST(play, RefusalsLeaveTheirTextAndStartNothing) {
   EXPECT_FALSE(first.message_flag);
   EXPECT_FALSE(first.process.running());
   EXPECT_FALSE(first.counted_running);
+  // The new version would not start: the installed files stay, and the games start on them.
+  app->relaunch_failures = launcher::kRelaunchTries;
+  app->play(0, {}, false);
+  EXPECT_EQ(first.message, "");
+  EXPECT_TRUE(first.counted_running);
 
   write_text(gate, "");
   launchertest::wait_until_stopped(second);
+  launchertest::wait_until_stopped(first);
 }
 
 namespace {

@@ -246,12 +246,13 @@ TEST_F(log_report_app, SaveWritesTheWholeReportAndSaysWhere) {
     EXPECT_EQ(read_text(entry.path()), launcher::log_report(launcher::log_about(*app, 0), app->settings.slots[0]->folder, true, 0));
   }
   EXPECT_EQ(files, 1);
-  // Downloads that cannot take a file: the message names the folder and claims nothing was saved.
+  // No run has written a log yet: it says so, rather than that a folder could not take one.
   fs::remove_all(tree.home() / "Downloads");
   write_text(tree.home() / "Downloads", "");
   fs::remove_all(app->settings.slots[0]->folder / "logs");
   launcher::save_log(*app, 0, message);
-  EXPECT_EQ(message.text, "It couldn't be saved in " + (app->settings.slots[0]->folder / "logs").string() + ".");
+  EXPECT_EQ(message.text, "There is no log yet: the game writes one from its first run on.");
+  EXPECT_FALSE(fs::exists(app->settings.slots[0]->folder / "logs"));
 }
 
 // Run by ctest on an X server of its own (log_report.copy_under_x).

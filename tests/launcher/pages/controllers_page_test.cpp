@@ -37,6 +37,8 @@ TEST(controllers_page, NoControllersAndACapturedKeyIsSaved) {
   harness.frame([&] { app->controllers_page(860); });
   EXPECT_NE(harness.item("No controllers connected"), nullptr);
   EXPECT_EQ(harness.item("TEST"), nullptr);
+  // The state keys nobody bound still work in the game's window: their chips name the window's keys.
+  for (const char* key : {"F5", "F9", "F6", "F7"}) EXPECT_NE(harness.item(key), nullptr) << key;
   if (const char* shots = std::getenv("KESTRUNE_SHOTS")) harness.save_png(std::string(shots) + "/controllers-none.png");
   app->controls.bind_waiting = 5;
   app->controls.bind_waiting_pad = false;

@@ -53,10 +53,11 @@ class file_card : public ::testing::Test {
     const std::vector<uint32_t> pixels = harness.pixels();
     const ui::DrawnItem* heading = harness.item("GAME DISC");
     if (pixels.empty() || !heading) return false;
-    // The card opens 10 below its heading; the mark stands 24 below its top.
+    // The card opens 10 below its heading; the mark stands 24 below its top, inside the card's left
+    // edge (kX) in the padding before the row's text.
     const int top = static_cast<int>(heading->y + heading->h) + 10;
     for (int y = top + 24 - 6; y <= top + 24 + 6; ++y) {
-      for (int x = static_cast<int>(kX) - 14 - 6; x <= static_cast<int>(kX) - 14 + 6; ++x) {
+      for (int x = static_cast<int>(kX); x <= static_cast<int>(kX) + 9 + 6; ++x) {
         if (near(harness.pixel(pixels, x, y), color)) return true;
       }
     }

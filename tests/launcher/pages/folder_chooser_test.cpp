@@ -166,6 +166,39 @@ TEST_F(folder_chooser_popup, StartsAtHomeGoesInAndUpAndPicksAFileForTheGame) {
   EXPECT_EQ(app->files.chooser.folder, home / "Games" / "Kestrune");
 }
 
+// Keyboard only: arrows to a row, Enter or Space to open a folder, Enter to pick the disc; every
+// kind of image the disc check takes is offered.
+TEST_F(folder_chooser_popup, TheKeyboardAloneOpensFoldersAndPicksAnyKindOfDiscImage) {
+  ASSERT_TRUE(harness.ok());
+  const fs::path home = tree.scratch / "user";
+  fs::create_directories(home / "Games" / "Kestrune");
+  for (const char* name : {"disc.chd", "disc.cue", "disc.iso", "notes.txt"}) touch(home / "Games" / "Kestrune" / name);
+  launchertest::Variables env(launchertest::Variables::List{{"HOME", home.c_str()}});
+  widgettest::Input input(harness);
+  auto body = [this] { app->browser(); };
+  auto tap = [&](SDL_Scancode scancode, SDL_Keycode keycode) {
+    input.tap(scancode, keycode, body);
+    draw();
+  };
+
+  app->open_browser(0, false);
+  draw();
+  draw();
+  ASSERT_TRUE(open());
+  tap(SDL_SCANCODE_DOWN, SDLK_DOWN);  // from ".." to "Games/"
+  tap(SDL_SCANCODE_RETURN, SDLK_RETURN);
+  EXPECT_EQ(app->files.chooser.folder, home / "Games");
+  tap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+  tap(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  ASSERT_EQ(app->files.chooser.folder, home / "Games" / "Kestrune");
+  EXPECT_EQ(names(app->files.chooser.entries), (std::vector<std::string>{"disc.chd", "disc.cue", "disc.iso"}));
+  for (int i = 0; i < 3; ++i) tap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+  tap(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER);
+  EXPECT_FALSE(open());
+  std::lock_guard<std::mutex> lock(app->files.result_mutex);
+  EXPECT_EQ(app->settings.slots[0]->file, (home / "Games" / "Kestrune" / "disc.iso").string());
+}
+
 TEST_F(folder_chooser_popup, RootHasNoUpRowAndAnEmptyFolderSaysSo) {
   ASSERT_TRUE(harness.ok());
   app->open_browser(0, false);

@@ -98,3 +98,28 @@ TEST(library_page, ChoicesStoreTheirKeysAndKeepTheOrder) {
   one.frame([&] { one.app->library_page(700); });
   EXPECT_TRUE(one.text("Hardware"));
 }
+
+// A toggle that holds for every game has the Games page's own DISPLAY card, once however many games
+// share it; a change there is saved in launcher.ini's video section and kept.
+TEST(library_page, TheLauncherWideDisplayCardChangesAndKeepsItsToggles) {
+  LibraryApp l("library-page-global", 980, 3600);
+  ASSERT_TRUE(l.harness.ok());
+  l.fake.description.toggles.push_back(
+      {"vsync", "Wait for the screen", "Every game's picture waits for the screen's refresh.", true, nullptr, true});
+  launcher::App& app = l.make();
+  const launcher::Toggle& vsync = app.settings.slots[0]->description->toggles.back();
+  l.frame(page_of(l));
+  ASSERT_TRUE(l.text("Wait for the screen"));
+  int switches = 0;
+  for (const ui::DrawnItem& item : l.harness.items()) switches += item.label == "##global_vsync" ? 1 : 0;
+  EXPECT_EQ(switches, 1);
+  const ui::DrawnItem* shown = l.find(ui::DrawnItem::Type::toggle, "##global_vsync");
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(app.toggle_on(0, vsync));
+  l.click(*shown, page_of(l));
+  EXPECT_FALSE(app.toggle_on(0, vsync));
+  EXPECT_FALSE(app.toggle_on(app.settings.slots.size() - 1, vsync)) << "every game's";
+  recomp::Ini disk(app.settings.ini.path());
+  disk.load();
+  EXPECT_EQ(disk.get("video", "vsync"), "0");
+}

@@ -69,6 +69,11 @@ TEST(library_pane, VersionsAsTilesListModsAndTheModSaysWhoseItIs) {
   view.harness.frame([&] { app.library_pane(mod, kPaneWidth, kPaneHeight); });
   EXPECT_TRUE(view.shows("Mod of Kestrune"));
   EXPECT_TRUE(view.shows("By A fan"));
+  // The mod's patch address gives a link under its author; the base game has none.
+  EXPECT_EQ(app.settings.slots[mod]->patch, "https://127.0.0.1:9/patches/kestrune-redrawn");
+  EXPECT_TRUE(view.shows("Get the patch"));
+  view.harness.frame([&] { app.library_pane(base, kPaneWidth, kPaneHeight); });
+  EXPECT_FALSE(view.shows("Get the patch"));
 }
 
 TEST(library_pane, FoldedVersionsAreOneChoice) {

@@ -99,10 +99,8 @@ TEST(pad_mappings, AVirtualJoystickGetsTheGenericLine) {
   desc.vendor = 0x1234;
   desc.product = 0x5678;
   desc.name = "Stick, Plain";
-  // The platform numbers joysticks from 0, which the launcher reads as no joystick: one comes first.
-  const recomp::sdl::JoystickId first = recomp::sdl::AttachVirtualJoystick(desc);
   const recomp::sdl::JoystickId id = recomp::sdl::AttachVirtualJoystick(desc);
-  ASSERT_GT(id, 0) << SDL_GetError();
+  ASSERT_GE(id, 0) << SDL_GetError();
   const std::string line = launcher::joystick_mapping(id);
   EXPECT_EQ(line.substr(line.find(',')), ",Stick  Plain,x:b0,a:b1,b:b2,y:b3,leftshoulder:b4,rightshoulder:b5,"
                                          "lefttrigger:b6,righttrigger:b7,back:b8,start:b9,dpup:h0.1,dpright:h0.2,"
@@ -112,7 +110,6 @@ TEST(pad_mappings, AVirtualJoystickGetsTheGenericLine) {
   EXPECT_TRUE(recomp::sdl::IsGamepad(id));
   EXPECT_FALSE(launcher::add_generic_mapping(id));  // already a gamepad
   EXPECT_TRUE(recomp::sdl::DetachVirtualJoystick(id));
-  EXPECT_TRUE(recomp::sdl::DetachVirtualJoystick(first));
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 

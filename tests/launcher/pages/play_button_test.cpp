@@ -78,15 +78,29 @@ TEST_F(play_button, DisabledForNoDiscARefusedDiscACheckAndARunningGame) {
   ASSERT_TRUE(play());
   EXPECT_FALSE(play()->enabled) << "no disc chosen";
   EXPECT_FALSE(enabled);
+  if (const char* missing = app->settings.slots[0]->description->file_missing) {
+    EXPECT_TRUE(harness.item(missing)) << "no disc chosen says so beside Play";
+  }
 
   const std::string refused = (tree.scratch / "other.bad").string();
   launchertest::write_text(refused, "");
   app->use_game_file(0, refused, false, nullptr);
   draw();
   EXPECT_FALSE(play()->enabled) << "refused disc";
+  // A disabled Play says why beside it: the check's reason for the refused disc.
+  std::string reason;
+  {
+    std::lock_guard<std::mutex> lock(app->files.result_mutex);
+    reason = app->files.file_message(0, app->settings.slots[0]->check);
+  }
+  ASSERT_FALSE(reason.empty());
+  EXPECT_TRUE(harness.item(reason)) << reason;
+  EXPECT_EQ(launcher::play_disabled_reason(app->files, 0), reason);
 
   choose_good_disc();
   draw();
+  EXPECT_FALSE(harness.item(reason));
+  EXPECT_EQ(launcher::play_disabled_reason(app->files, 0), "");
   EXPECT_TRUE(play()->enabled);
   EXPECT_TRUE(enabled);
   EXPECT_EQ(play()->w, 200);
@@ -110,6 +124,29 @@ TEST_F(play_button, DisabledForNoDiscARefusedDiscACheckAndARunningGame) {
   draw();
   EXPECT_EQ(play()->label, "Play");
   EXPECT_TRUE(play()->enabled);
+}
+
+// Asked for by the description, a line above Play names the game's preset.
+TEST_F(play_button, TheFeaturesLineNamesThePresetWhenTheDescriptionAsksForIt) {
+  ASSERT_TRUE(harness.ok());
+  auto features_lines = [&] {
+    int n = 0;
+    for (const ui::DrawnItem& i : harness.items()) n += i.label.rfind("Features: ", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  draw();
+  EXPECT_EQ(features_lines(), 0) << "not asked for";
+  tree.description.features_line = true;
+  tree.description.hardware_phrase = "on the Nembra";
+  const std::pair<const char*, const char*> cases[] = {{"pure", "Features: Pure (exactly as on the Nembra)"},
+                                                       {"enhanced", "Features: Enhanced"},
+                                                       {"custom", "Features: Custom"}};
+  for (const auto& [preset, line] : cases) {
+    app->settings.slots[0]->settings.set("features", "preset", preset);
+    draw();
+    EXPECT_TRUE(harness.item(line)) << preset;
+    EXPECT_EQ(features_lines(), 1) << preset;
+  }
 }
 
 TEST_F(play_button_without_program, SaysTheProgramIsMissing) {

@@ -16,11 +16,14 @@ TEST(pad_navigation, ReservedPadIsLeftOut) {
     recomp::sdl::JoystickId reserved;
     std::vector<recomp::sdl::JoystickId> navigating;
   } cases[] = {
-      {{3, 7, 9}, 0, {3, 7, 9}},
+      {{3, 7, 9}, recomp::sdl::kNoJoystick, {3, 7, 9}},
       {{3, 7, 9}, 7, {3, 9}},
       {{3}, 3, {}},
       {{3, 9}, 5, {3, 9}},
-      {{}, 0, {}},
+      {{}, recomp::sdl::kNoJoystick, {}},
+      // The platform's first joystick is number 0: reserving none keeps it, reserving it leaves it out.
+      {{0, 3}, recomp::sdl::kNoJoystick, {0, 3}},
+      {{0, 3}, 0, {3}},
   };
   for (const Case& c : cases) EXPECT_EQ(navigation_pads(c.connected, c.reserved), c.navigating) << c.reserved;
 }

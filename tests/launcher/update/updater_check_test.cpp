@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/update/updater.h"
+#include "shared/i18n/i18n.h"
 #include "tests/launcher/update/release_fixture.h"
 #include "tests/support/https_file_server.h"
 
@@ -123,6 +124,34 @@ TEST(updater_check, failed) {
     EXPECT_EQ(status.state, State::failed) << json;
     EXPECT_EQ(status.message, message) << json;
   }
+}
+
+// What the check found is kept in English and shown in the language of the moment, values and the
+// client's reason included: a change of language changes the line at once.
+TEST(updater_check, the_shown_line_follows_the_language) {
+  const Installed installed;
+  const std::string format1 = installed.publish("one.txt", "recomp-update 1\nversion 1.0.0\n");
+  const Updater::Status unread = CheckAgainst(installed, ReleasesJson({{"1.0.0", format1}}));
+  Updater::Status offline;
+  offline.format = "Couldn't check for a new version: {}.";
+  offline.values = {{Updater::failure_reason(6), true}};
+  const struct {
+    const char* language;
+    std::string unread, offline;
+  } cases[] = {
+      {"es", "Ha salido la versión 1.0.0, pero no se pudo leer su lista de archivos.",
+       "No se pudo buscar una versión nueva: no hay conexión a internet (o a GitHub)."},
+      {"pt-BR", "A versão 1.0.0 saiu, mas a lista de arquivos dela não pôde ser lida.",
+       "Não foi possível procurar uma nova versão: sem conexão com a internet (ou com o GitHub)."},
+      {"en", "Version 1.0.0 is out, but its list of files could not be read.",
+       "Couldn't check for a new version: no connection to the internet (or to GitHub)."},
+  };
+  for (const auto& c : cases) {
+    recomp::i18n::SetLanguage(c.language);
+    EXPECT_EQ(Updater::shown_message(unread), c.unread) << c.language;
+    EXPECT_EQ(Updater::shown_message(offline), c.offline) << c.language;
+  }
+  recomp::i18n::SetLanguage("en");
 }
 
 // Local files are for a local releases list only: without RECOMP_UPDATE_RELEASES a "file://"

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "console/game_side/features.h"
+#include "console/game_side/game_definition.h"
+#include "console/runtime/runtime.h"
 #include "console/video/gpu.h"
+#include "port/port.h"
 #include "port/window/presenter.h"
 #include "port/window/shading.h"
 #include "tests/support/fake_presets_log.h"
@@ -243,6 +247,35 @@ TEST_F(GoodLibrary, AFailedLoadKeepsTheChainThatDraws) {
   ShowWhole(picture, 8, 6, recomp::sdl::FRect{0, 0, 64, 48}, true);
   EXPECT_EQ(shading.frameCount, 2u) << "the first chain's count goes on";
   EXPECT_EQ(At(Kept(), 10, 10), Rgb(0, 0xFF, 0));
+}
+
+// Two presets of the player's own, the second chosen in the launcher: the game's choice of preset
+// hands the presenter the second, which draws.
+TEST_F(GoodLibrary, TheChosenOwnPresetIsTheOneDrawnNotTheFirstByName) {
+  static const bool registered = [] {
+    RegisterPortFeatures();
+    nemrecomp::RegisterGame();
+    RegisterPortFeatures();
+    return true;
+  }();
+  (void)registered;
+  const auto dir = Scratch("own-presets");
+  std::filesystem::create_directories(dir / "shaders");
+  std::ofstream(dir / "shaders" / "a first.slangp") << "fill FF0000\n";
+  std::ofstream(dir / "shaders" / "b second.slangp") << "fill 0000FF\n";
+  Port game;
+  game.options.settings = (dir / "settings.ini").string();
+  nemrecomp::SetFeatureValue("display_shader", 12);
+  ::setenv("RECOMP_OWN_SHADER", "b second.slangp", 1);
+  const std::string chosen = game.ShaderPreset();
+  ::unsetenv("RECOMP_OWN_SHADER");
+  nemrecomp::SetFeatureValue("display_shader", 0);
+
+  std::string error;
+  EXPECT_TRUE(shading.Load(chosen, error)) << error;
+  ShowWhole(Pattern(8, 6), 8, 6, recomp::sdl::FRect{0, 0, 64, 48}, true);
+  EXPECT_EQ(At(Kept(), 10, 10), Rgb(0, 0, 0xFF));
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(GoodLibrary, AFrameErrorIsPrintedOncePerLoadAndLeavesThePictureBlack) {
