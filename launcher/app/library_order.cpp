@@ -190,7 +190,7 @@ bool LibraryOrder::mods_open(const std::string& id) const { return piece_of(sett
 std::vector<LibraryRow> LibraryOrder::rows() const {
   const std::vector<size_t> listed = titled();
   const std::vector<long> parents = mod_parents(listed);
-  // Both lists read once: each lookup of launcher.ini reads through the whole file.
+  // Both lists split once, not once for every row.
   const std::vector<std::string> open_series = recomp::SplitItems(settings_.ini.get("games", "open"), ',');
   const std::vector<std::string> open_mods = recomp::SplitItems(settings_.ini.get("games", "mods_open"), ',');
   auto listed_in = [](const std::vector<std::string>& pieces, const std::string& name) {

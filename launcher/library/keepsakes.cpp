@@ -1,9 +1,10 @@
 #include "launcher/library/keepsakes.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <utility>
 
 #include "shared/sdl/compat.h"
+#include "shared/system/outside_file.h"
 
 namespace launcher {
 namespace fs = std::filesystem;
@@ -16,8 +17,11 @@ SDL_Texture* Keepsakes::scene_picture(const std::string& path) {
   std::string bytes;
   SDL_Renderer* renderer = window_ ? SDL_GetRenderer(window_) : nullptr;
   if (!path.empty() && renderer) {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A scene's picture is the player's file: a FIFO or a huge file there is passed over.
+    constexpr size_t kLargestPicture = size_t(64) << 20;
+    recomp::OutsideFile file = recomp::ReadOutsideFile(path, {kLargestPicture});
+    if (!file.ok() && !file.missing()) std::fprintf(stderr, "scene viewer: %s\n", file.error.c_str());
+    bytes = std::move(file.bytes);
     if (SDL_Surface* surface = recomp::sdl::LoadPng(bytes.data(), bytes.size())) {
       texture = SDL_CreateTextureFromSurface(renderer, surface);
       SDL_FreeSurface(surface);

@@ -165,8 +165,12 @@ bool Shading::Load(const std::string& path, std::string& error) {
   Using in(*this);
   // The library opens the preset by name and would wait forever on a FIFO: only a regular file of a
   // preset's size is handed to it.
+  // A missing one is left to the library, which says so in its own words.
   constexpr size_t kLargestPreset = 1 << 20;
-  if (std::string refused = recomp::CheckOutsideFile(path, {kLargestPreset}); !refused.empty()) {
+  recomp::OutsideFile::Status status;
+  std::string refused;
+  if (!recomp::OpenOutsideFile(path, {kLargestPreset}, &status, &refused).valid() &&
+      status != recomp::OutsideFile::Status::kMissing) {
     error = std::move(refused);
     return false;
   }

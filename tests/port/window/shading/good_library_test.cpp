@@ -22,6 +22,7 @@
 #include "port/window/shading.h"
 #include "tests/support/fake_presets_log.h"
 #include "tests/support/gl_env.h"
+#include "tests/support/special_files.h"
 
 namespace port {
 namespace {
@@ -131,6 +132,30 @@ class GoodLibrary : public ::testing::Test {
  private:
   std::vector<std::filesystem::path> presets_;
 };
+
+// The library opens a preset by name and would wait forever on a FIFO: a preset that is no regular
+// file of a preset's size never reaches it, and the chain in use stays. (A missing one does, for
+// the library's own message.)
+TEST_F(GoodLibrary, APresetThatIsNoFileNeverReachesTheLibrary) {
+  const std::string copy = Loaded("copy");
+  void* const chain = shading.chain;
+  log.Take();
+  for (const SpecialFile& special : SpecialFiles()) {
+    SCOPED_TRACE(special.what);
+    const std::filesystem::path path = std::filesystem::path("/tmp") /
+                                       ("shading-" + std::to_string(::getpid()) + "-" + special.what + ".slangp");
+    ASSERT_TRUE(MakeSpecialFile(special.what, path));
+    std::string error;
+    EXPECT_FALSE(shading.Load(path.string(), error));
+    EXPECT_EQ(error.rfind(path.string() + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(special.reason), std::string::npos) << error;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  EXPECT_EQ(Log::Starting(log.Take(), "preset_create").size(), 0u);
+  EXPECT_EQ(shading.chain, chain);
+  EXPECT_EQ(shading.presetPath, copy);
+}
 
 TEST_F(GoodLibrary, APresetDrawsThroughTheChainAndEachLoadStartsItsCountAgain) {
   const std::string copy = Loaded("copy");
