@@ -228,7 +228,7 @@ std::vector<Function> FindFunctions(const Image& image, std::vector<Block>& bloc
       }
       cut.push_back(std::move(b));
     }
-    if (!ok || entries.size() < 2 || entries.size() > 64) continue;
+    if (!ok || entries.size() < 2) continue;
     Function f;
     f.address = start;
     f.entries.assign(entries.begin(), entries.end());

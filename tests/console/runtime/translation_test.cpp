@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"tr_poll", {{1, 0xFFFFFE11}}, 37, 40, 0},
         DiffCase{"fn_loop", {}, 1000, 10000, 0}, DiffCase{"fn_loop", {}, 5, 10000, 0},
         DiffCase{"fn_branchpos", {}, 1000, 10000, 0}, DiffCase{"fn_branchpos", {}, 9, 10000, 0},
+        DiffCase{"fn_manyentries", {}, 1000, 10000, 0}, DiffCase{"fn_manyentries", {}, 9, 10000, 0},
         DiffCase{"sh2_trapa", {}, 1000, 10000, 0}, DiffCase{"sh2_sleep", {}, 1000, 60, 0}));
 
 TEST(TranslatedFunctions, RunAcrossTheirOwnBranchesAndStopAtTheLimitOnlyGoingBack) {
@@ -247,6 +248,36 @@ TEST(TranslatedFunctions, FoundWhereverTheLengthLimitMeetsTheBranch) {
   EXPECT_GT(d.functionRuns, 0u);
   const std::vector<u32> marks(d.translated.cpu.R + 4, d.translated.cpu.R + 10);
   EXPECT_EQ(marks, (std::vector<u32>{50, 56, 62, 68, 74, 80}));
+}
+
+// A function of 70 calls has 71 entries (its start and each return point) and is still one
+// translated function, which runs all its calls within one host call.
+TEST(TranslatedFunctions, AnyNumberOfEntries) {
+  const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/fn_manyentries");
+  ASSERT_NE(t, nullptr);
+  u64 count = 0;
+  const nemrecomp::BlockTable* tables = t->tables(&count);
+  ASSERT_EQ(count, 1u);
+  const nemrecomp::FunctionRecord* many = nullptr;
+  for (u64 i = 0; i < tables[0].functionCount; ++i)
+    if (tables[0].functions[i].address == 0x0600400Cu) many = &tables[0].functions[i];
+  ASSERT_NE(many, nullptr);
+  EXPECT_EQ(many->entryCount, 71u);
+
+  Differential d;
+  ASSERT_TRUE(d.Load("fn_manyentries"));
+  d.budget = 100000;
+  nemrecomp::g_blockTables = tables;
+  nemrecomp::g_blockTableCount = count;
+  nemrecomp::Attach(*d.translated.machine, nemrecomp::Options{});
+  const bool ran = d.Run();
+  nemrecomp::ReleaseRuntime();
+  nemrecomp::g_blockTables = nullptr;
+  nemrecomp::g_blockTableCount = 0;
+  ASSERT_TRUE(ran) << d.failure;
+  EXPECT_EQ(d.translated.cpu.R[1], 70u);
+  EXPECT_EQ(d.translated.cpu.R[2], 210u);
+  EXPECT_LE(d.translationRuns, 3u) << "every call came back inside one host call";
 }
 
 // Calls a translation at the processor's PC directly, as the runtime would.
