@@ -238,6 +238,12 @@ u32 BlockRule(const u8* code, size_t bytes, u64& slotMask, u32 address, const st
   return i;
 }
 
+bool CutAtLengthLimit(const u8* code, size_t bytes, u32 n, u64 slotMask) {
+  if (n == 0 || n > 48 || (slotMask & (1ull << (n - 1)))) return false;
+  if (n == 48) return true;
+  return n == 47 && bytes >= 2 * 48 && IsDelayedBranch(machine::Op(machine::g_opKinds[Word(code + 2 * 47)]));
+}
+
 bool CompareEntry(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord& e) {
   bool same = false;
   if (u64(offset) + e.codeBytes <= region.size) {

@@ -199,6 +199,11 @@ void Attach(machine::Machine& machine, const Options& options);
 // form one block at guest address `address`; delay slots that end the block are set in slotMask.
 u32 BlockRule(const u8* code, size_t bytes, u64& slotMask, u32 address, const std::vector<u32>* syncPoints);
 
+// Whether the block of `n` instructions BlockRule cut from `code` ended at its length limit, so the
+// code runs on into the next block: 48 instructions without a closing slot, or 47 when the 48th is a
+// delayed branch that has no room for its slot (the branch then begins the next block).
+bool CutAtLengthLimit(const u8* code, size_t bytes, u32 n, u64 slotMask);
+
 // Whether the code that `e` would run at `offset` of `region` is still what memory holds. The
 // common answer (nothing written into translated lines since the last check) is inline.
 bool CompareEntry(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord& e);

@@ -13,7 +13,6 @@ namespace {
 using machine::Op;
 
 constexpr u32 kLowCodeLimit = 0x2000;  // the first 8 KB of high work RAM hold no game code
-constexpr u32 kMaxBlock = 48;
 
 u16 Word(const u8* p) { return u16((p[0] << 8) | p[1]); }
 u32 Long(const u8* p) { return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | p[3]; }
@@ -58,7 +57,10 @@ void StaticDiscovery(Runtime& rt, const CodeRegion& region, u32 offset) {
       for (u32 i = 1; i < n && filler; ++i) filler = Word(code + 2 * i) == Word(code);
       if (filler) continue;
     }
-    if (n != kMaxBlock && !(slots & (1ull << (n - 1)))) continue;
+    // Keep blocks that close with a branch's slot or that the length limit cut; the others end
+    // before code no translation runs.
+    const bool cutAtLimit = CutAtLengthLimit(code, region.size - a, n, slots);
+    if (!cutAtLimit && !(slots & (1ull << (n - 1)))) continue;
 
     char head[16];
     std::snprintf(head, sizeof head, "%08X ", region.base + a);

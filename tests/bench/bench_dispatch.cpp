@@ -78,3 +78,23 @@ static void BM_StatusWait(benchmark::State& state) {
   g_blockTableCount = 0;
 }
 BENCHMARK(BM_StatusWait)->Arg(0)->Arg(1)->Arg(2);
+
+// The mixed loop with no translations at all, the runtime in run mode 1 (interp) or 2 (native):
+// native mode's own bookkeeping per entry is what makes the two differ. Emulated cycles per second.
+static void BM_NoTranslations(benchmark::State& state) {
+  const testprog::Program* p = testprog::Find("sh2/sh2_bench_loop");
+  if (p == nullptr) return state.SkipWithError("program missing");
+  auto m = std::make_unique<machine::Machine>();
+  std::copy_n(p->bytes, p->size, m->highRam.begin() + (p->origin & 0xFFFFF));
+  m->master.PC = p->origin;
+  Options o;
+  o.mode = int(state.range(0));
+  Attach(*m, o);
+  u64 now = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) now = m->master.Advance(now + 608, now);
+  }
+  state.counters["cycles/s"] = benchmark::Counter(double(now), benchmark::Counter::kIsRate);
+  ReleaseRuntime();
+}
+BENCHMARK(BM_NoTranslations)->Arg(1)->Arg(2);

@@ -48,7 +48,7 @@ std::vector<Block> Discover(const Image& image, const std::vector<u32>& roots) {
     bool filler = n >= 3;
     for (u32 i = 1; i < n && filler; ++i) filler = b.Word(i) == b.Word(0);
     if (filler) continue;
-    if (n != 48 && !(mask & (u64(1) << (n - 1)))) continue;
+    if (!nemrecomp::CutAtLengthLimit(region + a, size - a, n, mask) && !(mask & (u64(1) << (n - 1)))) continue;
     if (!seen.insert({b.address, b.code}).second) continue;
     bool fallThrough = true;
     for (u32 i = 0; i < n; ++i) {
@@ -222,13 +222,13 @@ std::vector<Function> FindFunctions(const Image& image, std::vector<Block>& bloc
         }
       }
       // Cut by the length limit alone: the code goes on into the next block.
-      const u32 last = b.Words() - 1;
-      if (b.Words() == 48u && !(b.slotMask & (u64(1) << last))) {
+      const u32 off = b.address - Image::kBase;
+      if (nemrecomp::CutAtLengthLimit(image.ram.data() + off, Image::kSize - off, b.Words(), b.slotMask)) {
         add(b.address + 2 * b.Words());
       }
       cut.push_back(std::move(b));
     }
-    if (!ok || entries.size() < 2 || entries.size() > 64) continue;
+    if (!ok || entries.size() < 2) continue;
     Function f;
     f.address = start;
     f.entries.assign(entries.begin(), entries.end());

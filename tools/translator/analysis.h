@@ -41,7 +41,7 @@ struct Function {
 // Functions start at the image's load address and at the targets of calls found in the blocks; a
 // function covers what its branches reach from its start up to the next function's start. Every
 // entry gets a block record (cut from the image by the block rule, added to `blocks` when
-// missing). Functions holding RTE, or with fewer than 2 or more than 64 entries, are not made.
+// missing). Functions holding RTE, or with fewer than 2 entries, are not made.
 std::vector<Function> FindFunctions(const Image& image, std::vector<Block>& blocks);
 
 }  // namespace translator

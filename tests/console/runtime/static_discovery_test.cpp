@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -109,4 +110,20 @@ TEST(StaticDiscovery, FortyEightInstructionsWithoutABranchAreKept) {
   code.push_back(RTS);
   code.push_back(NOP);
   EXPECT_EQ(Discover({{0x4000, code}}, 0x4000), (std::set<u32>{0x06004000, 0x06004060}));
+}
+
+// A run of straight-line code and then a BRA, the branch at instruction 45 to 50: wherever the
+// length limit falls, the walk goes on through the branch to its target.
+TEST(StaticDiscovery, FindsTheBranchWhereverTheLengthLimitFalls) {
+  for (u32 at = 45; at <= 50; ++at) {
+    std::vector<u16> code;
+    for (u32 i = 0; i < at; ++i) code.push_back(u16(0x7001 + (i & 1)));
+    const u32 branch = 0x4000 + 2 * at, target = 0x4100;
+    code.push_back(u16(0xA000 | ((target - branch - 4) / 2)));
+    code.push_back(NOP);
+    std::set<u32> want = {0x06004000, 0x06000000 + target};
+    // From the 47th on, the first block ends at the limit and the next one starts where it ended.
+    if (at >= 47) want.insert(0x06000000 + 0x4000 + 2 * std::min<u32>(at, 48));
+    EXPECT_EQ(Discover({{0x4000, code}, {target, {RTS, NOP}}}, 0x4000), want) << "branch at " << at;
+  }
 }

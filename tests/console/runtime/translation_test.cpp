@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"tr_poll", {{1, 0x06090000}}, 37, 40, 0},
         DiffCase{"tr_poll", {{1, 0xFFFFFE11}}, 37, 40, 0},
         DiffCase{"fn_loop", {}, 1000, 10000, 0}, DiffCase{"fn_loop", {}, 5, 10000, 0},
+        DiffCase{"fn_branchpos", {}, 1000, 10000, 0}, DiffCase{"fn_branchpos", {}, 9, 10000, 0},
+        DiffCase{"fn_manyentries", {}, 1000, 10000, 0}, DiffCase{"fn_manyentries", {}, 9, 10000, 0},
         DiffCase{"sh2_trapa", {}, 1000, 10000, 0}, DiffCase{"sh2_sleep", {}, 1000, 60, 0}));
 
 TEST(TranslatedFunctions, RunAcrossTheirOwnBranchesAndStopAtTheLimitOnlyGoingBack) {
@@ -213,6 +215,69 @@ TEST(TranslatedFunctions, TablesOfTheSet40Example) {
   }
   EXPECT_EQ(static_cast<const void*>(f.entries[0].code), static_cast<const void*>(set.blocks[0].code))
       << "entry 0 shares block 0's code array";
+}
+
+// Straight-line code and then a BRA at instruction 45 to 50 of a function: each function and its
+// branch target are found and translated wherever the block length limit falls.
+TEST(TranslatedFunctions, FoundWhereverTheLengthLimitMeetsTheBranch) {
+  const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/fn_branchpos");
+  ASSERT_NE(t, nullptr);
+  u64 count = 0;
+  const nemrecomp::BlockTable* tables = t->tables(&count);
+  ASSERT_EQ(count, 1u);
+  const nemrecomp::BlockTable& set = tables[0];
+  auto hasBlock = [&](u32 address) {
+    for (u64 i = 0; i < set.blockCount; ++i)
+      if (set.blocks[i].address == address) return true;
+    return false;
+  };
+  auto hasFunction = [&](u32 address) {
+    for (u64 i = 0; i < set.functionCount; ++i)
+      if (set.functions[i].address == address) return true;
+    return false;
+  };
+  for (u32 k = 1; k <= 6; ++k) {
+    const u32 function = 0x06004000 + 0x100 * k;
+    EXPECT_TRUE(hasBlock(function)) << "branch at " << 44 + k;
+    EXPECT_TRUE(hasBlock(function + 0x80)) << "the target of the branch at " << 44 + k;
+    EXPECT_TRUE(hasFunction(function)) << "branch at " << 44 + k;
+  }
+  Differential d;
+  ASSERT_TRUE(d.Load("fn_branchpos"));
+  ASSERT_TRUE(d.Run()) << d.failure;
+  EXPECT_GT(d.functionRuns, 0u);
+  const std::vector<u32> marks(d.translated.cpu.R + 4, d.translated.cpu.R + 10);
+  EXPECT_EQ(marks, (std::vector<u32>{50, 56, 62, 68, 74, 80}));
+}
+
+// A function of 70 calls has 71 entries (its start and each return point) and is still one
+// translated function, which runs all its calls within one host call.
+TEST(TranslatedFunctions, AnyNumberOfEntries) {
+  const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/fn_manyentries");
+  ASSERT_NE(t, nullptr);
+  u64 count = 0;
+  const nemrecomp::BlockTable* tables = t->tables(&count);
+  ASSERT_EQ(count, 1u);
+  const nemrecomp::FunctionRecord* many = nullptr;
+  for (u64 i = 0; i < tables[0].functionCount; ++i)
+    if (tables[0].functions[i].address == 0x0600400Cu) many = &tables[0].functions[i];
+  ASSERT_NE(many, nullptr);
+  EXPECT_EQ(many->entryCount, 71u);
+
+  Differential d;
+  ASSERT_TRUE(d.Load("fn_manyentries"));
+  d.budget = 100000;
+  nemrecomp::g_blockTables = tables;
+  nemrecomp::g_blockTableCount = count;
+  nemrecomp::Attach(*d.translated.machine, nemrecomp::Options{});
+  const bool ran = d.Run();
+  nemrecomp::ReleaseRuntime();
+  nemrecomp::g_blockTables = nullptr;
+  nemrecomp::g_blockTableCount = 0;
+  ASSERT_TRUE(ran) << d.failure;
+  EXPECT_EQ(d.translated.cpu.R[1], 70u);
+  EXPECT_EQ(d.translated.cpu.R[2], 210u);
+  EXPECT_LE(d.translationRuns, 3u) << "every call came back inside one host call";
 }
 
 // Calls a translation at the processor's PC directly, as the runtime would.
