@@ -7,7 +7,7 @@
 
 #include "launcher/app/app.h"
 #include "launcher/app/data_folder.h"
-#include "launcher/app/environment.h"
+#include "shared/service/environment.h"
 #include "launcher/app/frame.h"
 #include "launcher/app/host_services.h"
 #include "shared/settings/feature_settings.h"
