@@ -90,13 +90,19 @@ std::string filled(const std::string& format, const std::vector<std::string>& te
 }  // namespace
 
 void Updater::set(State state, const char* format, std::vector<Value> values) {
+  // A value may be a release's name from the releases list, which anyone who can publish there
+  // writes: it is kept cleaned and cut, and so is the message it fills.
   std::vector<std::string> english;
-  for (const Value& value : values) english.push_back(value.text);
+  for (Value& value : values) {
+    value.text = recomp::CleanText(value.text, kLongestShownMessage, recomp::Kept::kAllButControls);
+    english.push_back(value.text);
+  }
   {
     const std::lock_guard<std::mutex> lock(mutex);
     status_.state = state;
     status_.format = format ? format : "";
-    status_.message = filled(status_.format, english);
+    status_.message = recomp::CleanText(filled(status_.format, english), kLongestShownMessage,
+                                        recomp::Kept::kAllButControls);
     status_.values = std::move(values);
   }
   if (changed) changed();
@@ -121,7 +127,7 @@ std::string Updater::shown_message(const Status& status) {
   for (const Value& value : status.values) shown.push_back(value.words ? recomp::i18n::tr_string(value.text) : value.text);
   std::string out;
   recomp::i18n::tr_format(out, status.format.c_str(), shown.data(), shown.size());
-  return out;
+  return recomp::CleanText(out, kLongestShownMessage, recomp::Kept::kAllButControls);
 }
 
 void Updater::run(void (Updater::*work)()) {
