@@ -1299,12 +1299,16 @@ void M68K::Execute(u16 opcode) { kOpcodes[opcode](*this, opcode); }
 
 u32 M68K::Step() {
   const u8 level = interruptLevel & 7;
-  const bool rise7 = level == 7 && !level7Seen;
-  level7Seen = level == 7;
-  if (rise7 || (level < 7 && level > mask)) [[unlikely]] {
-    stopped = 0;
-    Exception(24 + level, pc, level);
-    return 44;
+  // Nearly always the level is under the mask and not 7 and no 7 was seen: nothing to take or
+  // note, so the check below is one test.
+  if (level > mask || level == 7 || level7Seen) [[unlikely]] {
+    const bool rise7 = level == 7 && !level7Seen;
+    level7Seen = level == 7;
+    if (rise7 || (level < 7 && level > mask)) {
+      stopped = 0;
+      Exception(24 + level, pc, level);
+      return 44;
+    }
   }
   if (stopped) return 4;
   clocks = 0;
