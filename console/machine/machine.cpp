@@ -62,6 +62,8 @@ Machine::Machine()
   chip->onM68kLevel = [this](u8 level) { m68k.interruptLevel = level; };
   chip->onMainInterrupt = [this](bool request) { SoundRequest(request); };
   m68k.bus = this;
+  directRead = soundRam.data();  // sound RAM reads have no side effects, so the 68000 reads it itself
+  directReadSize = u32(kSoundRamSize);
 
   // Devices start at their reset values, but no event is armed before the first Reset.
   ScuReset();

@@ -2,6 +2,7 @@
 // instructions with their clocks, and the opcode table they are dispatched through.
 #include <array>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "console/sound/m68k.h"
@@ -20,14 +21,36 @@ constexpr int kB = M68K::kByte, kW = M68K::kWord, kL = M68K::kLong;
 constexpr u32 kSizeMask[3] = {0xFF, 0xFFFF, 0xFFFFFFFF};
 constexpr u32 kSignBit[3] = {0x80, 0x8000, 0x80000000};
 
+// Big-endian words and longs of the memory the bus lends.
+M68K_HOT u32 BigWord(const u8* p) {
+  u16 w;
+  std::memcpy(&w, p, 2);
+  return __builtin_bswap16(w);
+}
+
+M68K_HOT u32 BigLong(const u8* p) {
+  u32 l;
+  std::memcpy(&l, p, 4);
+  return __builtin_bswap32(l);
+}
+
 M68K_HOT u32 BusRead(M& m, u32 address, int size) {
+  const M68KBus& bus = *m.bus;
   switch (size) {
-    case kB:
-      return m.bus->Read8(address & 0xFFFFFF);
-    case kW:
-      return m.bus->Read16(address & 0xFFFFFE);
+    case kB: {
+      const u32 at = address & 0xFFFFFF;
+      if (at < bus.directReadSize) return bus.directRead[at];
+      return m.bus->Read8(at);
+    }
+    case kW: {
+      const u32 at = address & 0xFFFFFE;
+      if (at < bus.directReadSize) return BigWord(bus.directRead + at);
+      return m.bus->Read16(at);
+    }
     default: {
-      const u32 high = m.bus->Read16(address & 0xFFFFFE);
+      const u32 at = address & 0xFFFFFE;
+      if (at + 2 < bus.directReadSize) return BigLong(bus.directRead + at);
+      const u32 high = m.bus->Read16(at);
       return (high << 16) | m.bus->Read16((address + 2) & 0xFFFFFE);
     }
   }
@@ -49,12 +72,20 @@ M68K_HOT void BusWrite(M& m, u32 address, int size, u32 value) {
 }
 
 M68K_HOT u16 FetchWord(M& m) {
-  const u16 word = m.bus->Read16(m.pc & 0xFFFFFE);
+  const M68KBus& bus = *m.bus;
+  const u32 at = m.pc & 0xFFFFFE;
   m.pc += 2;
-  return word;
+  if (at < bus.directReadSize) return u16(BigWord(bus.directRead + at));
+  return m.bus->Read16(at);
 }
 
 M68K_HOT u32 FetchLong(M& m) {
+  const M68KBus& bus = *m.bus;
+  const u32 at = m.pc & 0xFFFFFE;
+  if (at + 2 < bus.directReadSize) {
+    m.pc += 4;
+    return BigLong(bus.directRead + at);
+  }
   const u32 high = FetchWord(m);
   return (high << 16) | FetchWord(m);
 }
@@ -1268,12 +1299,16 @@ void M68K::Execute(u16 opcode) { kOpcodes[opcode](*this, opcode); }
 
 u32 M68K::Step() {
   const u8 level = interruptLevel & 7;
-  const bool rise7 = level == 7 && !level7Seen;
-  level7Seen = level == 7;
-  if (rise7 || (level < 7 && level > mask)) [[unlikely]] {
-    stopped = 0;
-    Exception(24 + level, pc, level);
-    return 44;
+  // Nearly always the level is under the mask and not 7 and no 7 was seen: nothing to take or
+  // note, so the check below is one test.
+  if (level > mask || level == 7 || level7Seen) [[unlikely]] {
+    const bool rise7 = level == 7 && !level7Seen;
+    level7Seen = level == 7;
+    if (rise7 || (level < 7 && level > mask)) {
+      stopped = 0;
+      Exception(24 + level, pc, level);
+      return 44;
+    }
   }
   if (stopped) return 4;
   clocks = 0;

@@ -1,5 +1,5 @@
 // The 68000 interpreter's speed: instructions a second over a loop of everyday sound-driver work
-// on a plain RAM bus.
+// on a plain RAM bus it reads directly, as it does sound RAM.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,8 +15,12 @@ using nemrecomp::u16;
 using nemrecomp::u32;
 using nemrecomp::u8;
 
+// As the machine's bus: the 68000 reads its RAM without a call.
 struct Ram : testsupport::M68kRamBus {
-  Ram() : M68kRamBus(0x80000) {}
+  Ram() : M68kRamBus(0x80000) {
+    directRead = mem.data();
+    directReadSize = u32(mem.size());
+  }
 };
 
 void BM_M68kInstructions(benchmark::State& state) {

@@ -22,8 +22,8 @@ void SetUp(Chip& chip, std::vector<u8>& ram) {
     ram[2 * i + 1] = u8(v);
   }
   chip.Write(0x400, 0x000F, true);
-  chip.Write(0x402, 0x0040, true);  // ring base 64: word 0x40000 lies past sound RAM, so the
-                                    // ring reads 0 and its writes are dropped
+  chip.Write(0x402, 0x0020, true);  // an 8K-word ring at word 0x20000, inside sound RAM, so its
+                                    // reads and writes do real memory work
   for (u32 n = 0; n < 32; ++n) {
     const u32 base = n * 32;
     chip.Write(base + 0x02, u16(n * 0x400), true);    // start
