@@ -77,7 +77,7 @@ std::vector<std::pair<size_t, size_t>> Characters(const std::string& s) {
   return out;
 }
 
-void DrawLine(uint32_t* pixels, int width, int height, float s, const nemrecomp::HudLine& line) {
+void DrawOneLine(uint32_t* pixels, int width, int height, float s, const nemrecomp::HudLine& line) {
   if (line.text.empty()) return;
   const auto chars = Characters(line.text);
   const float p = 3 * s;
@@ -107,6 +107,32 @@ void DrawLine(uint32_t* pixels, int width, int height, float s, const nemrecomp:
           for (int x = x0; x < x1; ++x) pixels[size_t(y) * width + x] = 0xFFFFFFFF;
       }
     penX += 6 * s;
+  }
+}
+
+// A text wider than the picture goes on in rows below, broken at spaces, so a long note is read
+// whole instead of running off the picture's side.
+void DrawLine(uint32_t* pixels, int width, int height, float s, const nemrecomp::HudLine& line) {
+  const float p = 3 * s;
+  const size_t fit = size_t(std::max(1.0f, (float(width) - 2 * p) / (6 * s)));
+  const auto chars = Characters(line.text);
+  if (chars.size() <= fit) return DrawOneLine(pixels, width, height, s, line);
+  const auto spaceAt = [&](size_t i) { return line.text[chars[i].first] == ' '; };
+  nemrecomp::HudLine row = line;
+  size_t begin = 0;
+  for (int n = 0; begin < chars.size(); ++n) {
+    size_t end = std::min(chars.size(), begin + fit);
+    if (end < chars.size()) {
+      size_t space = end;
+      while (space > begin && !spaceAt(space)) --space;
+      if (space > begin) end = space;
+    }
+    const size_t from = chars[begin].first, to = end < chars.size() ? chars[end].first : line.text.size();
+    row.text = line.text.substr(from, to - from);
+    row.y = line.y + float(n) * (8 * s + 2 * p) / float(height);
+    DrawOneLine(pixels, width, height, s, row);
+    begin = end;
+    while (begin < chars.size() && spaceAt(begin)) ++begin;
   }
 }
 

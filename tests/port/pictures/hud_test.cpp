@@ -65,3 +65,18 @@ TEST(Hud, LineEdgesAndWideText) {
   EXPECT_EQ(boxB.right - boxB.left + 1, 6 * 2 + 6);
   port::SetHudPortLines({});
 }
+
+// A note longer than the picture is wide goes on in a second row instead of running off its side.
+TEST(Hud, ALongNoteGoesOnInRowsBelow) {
+  const int w = 320, h = 224;
+  std::vector<uint32_t> one(size_t(w) * h, 0), long_(size_t(w) * h, 0);
+  port::SetHudNote("SAVED");
+  port::DrawHud(one.data(), w, h);
+  port::SetHudNote("SAVED FOR THIS RUN ONLY: START FROM THE LAUNCHER, OR PASS --backup FILE, TO KEEP IT");
+  port::DrawHud(long_.data(), w, h);
+  const Bounds row = AlphaBounds(one, w, h, 215), rows = AlphaBounds(long_, w, h, 215);
+  EXPECT_GE(rows.left, 0);
+  EXPECT_LE(rows.right, w - 1);
+  EXPECT_GE(rows.bottom - rows.top + 1, 2 * (row.bottom - row.top + 1));  // at least two rows of text
+  port::SetHudNote("");
+}
