@@ -22,6 +22,22 @@ uint64_t Load64(const uint8_t* p) {
   return v;
 }
 
+// Calls run(first page, end page) for each run of a memory's pages changed after serial kept, so
+// each run goes in one copy.
+template <typename Run>
+void ForChangedRuns(const uint64_t* changed, size_t pages, uint64_t kept, Run run) {
+  for (size_t p = 0; p < pages;) {
+    if (changed[p] <= kept) {
+      ++p;
+      continue;
+    }
+    size_t end = p + 1;
+    while (end < pages && changed[end] > kept) ++end;
+    run(p, end);
+    p = end;
+  }
+}
+
 }  // namespace
 
 SnapshotPages::SnapshotPages(nemrecomp::machine::Machine& machine) : machine_(machine) {
@@ -81,20 +97,11 @@ void SnapshotPages::Keep(std::vector<uint8_t>& snapshot) {
   uint8_t* out = snapshot.data();
   for (const Memory& m : memories_) {
     const size_t n = (m.size + kPage - 1) / kPage;
-    const uint64_t* changed = changedAt_.data() + m.firstPage;
-    // Runs of changed pages go in one copy each.
-    for (size_t p = 0; p < n;) {
-      if (changed[p] <= kept) {
-        ++p;
-        continue;
-      }
-      size_t end = p + 1;
-      while (end < n && changed[end] > kept) ++end;
+    ForChangedRuns(changedAt_.data() + m.firstPage, n, kept, [&](size_t p, size_t end) {
       const size_t from = p * kPage, length = std::min(end * kPage, m.size) - from;
       // The snapshot is read again, if ever, frames later: its bytes go around the caches.
       nemrecomp::StreamCopy(out + m.at + from, m.data + from, length);
-      p = end;
-    }
+    });
   }
   std::memcpy(out, &id_, 8);
   std::memcpy(out + 8, &now, 8);
@@ -108,19 +115,12 @@ bool SnapshotPages::PutBack(const std::vector<uint8_t>& snapshot) {
   for (const Memory& m : memories_) {
     const size_t n = (m.size + kPage - 1) / kPage;
     uint64_t* changed = changedAt_.data() + m.firstPage;
-    for (size_t p = 0; p < n;) {
-      if (changed[p] <= kept) {
-        ++p;
-        continue;
-      }
-      size_t end = p + 1;
-      while (end < n && changed[end] > kept) ++end;
+    ForChangedRuns(changed, n, kept, [&](size_t p, size_t end) {
       const size_t from = p * kPage, length = std::min(end * kPage, m.size) - from;
       std::memcpy(m.data + from, in + m.at + from, length);
       // Now as the snapshot holds them: any other snapshot must take them again.
       for (size_t q = p; q < end; ++q) changed[q] = now;
-      p = end;
-    }
+    });
   }
   // Colour RAM is among the memories taken whole.
   ++machine_.colorRamChanges;
