@@ -170,7 +170,10 @@ void global_display_card(const PlayParts& parts, float width) {
   card_heading("DISPLAY", 24);
   Card card = open_card(width, false);
   bool first = true;
-  for (const auto& [toggle, index] : toggles) {
+  for (const auto& entry : toggles) {
+    // Named apart: a lambda may not capture a structured binding in every compiler this builds on.
+    const auto* toggle = entry.first;
+    const size_t index = entry.second;
     const bool on = settings.toggle_on(index, *toggle);
     const std::string id = std::string("##global_") + toggle->key;
     setting_row(card, first, toggle->label, toggle->help, 42, 24, [&](ImVec2) {
