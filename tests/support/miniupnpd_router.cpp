@@ -104,7 +104,28 @@ std::string MiniupnpdRouter::Log() const {
   return text.str();
 }
 
+std::vector<std::string> MiniupnpdRouter::Forwards() const {
+  std::vector<std::string> forwards;
+  std::string rules;
+  if (RunCommand({"ip", "netns", "exec", routerNamespace_, "nft", "list", "chain", "inet", "filter",
+                  "prerouting_miniupnpd"},
+                 &rules) != 0) {
+    forwards.push_back("(the chain could not be listed: " + rules + ")");
+    return forwards;
+  }
+  std::istringstream lines(rules);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("dnat") != std::string::npos) forwards.push_back("rule: " + line);
+  }
+  std::ifstream leases(folder_ + "/leases");
+  for (std::string line; std::getline(leases, line);) {
+    if (!line.empty()) forwards.push_back("lease: " + line);
+  }
+  return forwards;
+}
+
 bool MiniupnpdRouter::Start(const RouterNamespaces& namespaces, std::string& error) {
+  routerNamespace_ = namespaces.Router();
   static std::atomic<int> count{0};
   const char* scratch = std::getenv("TEST_TMPDIR");
   folder_ = std::string(scratch && *scratch ? scratch : "/tmp/") + "miniupnpd-" + std::to_string(getpid()) + "-" +

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/router_namespaces.h"
 
@@ -32,10 +33,14 @@ class MiniupnpdRouter {
   static std::string DescriptionUrl();
   // What the daemon wrote, for a failure's message.
   std::string Log() const;
+  // The forwards the router holds now, one line each: the address translations in its netfilter
+  // chain and the entries of its lease file. Empty when it holds none.
+  std::vector<std::string> Forwards() const;
 
  private:
   pid_t pid_ = -1;
   std::string folder_;
+  std::string routerNamespace_;
 };
 
 }  // namespace testsupport
