@@ -61,7 +61,10 @@ bool AwaitText(const std::string& path, const std::string& text, std::chrono::st
 
 TEST(OnlineRouterProgram, NoForwardIsLeftAfterAnyEndOfTheMatch) {
   std::string reason;
-  if (!MiniupnpdRouter::Installed(reason)) GTEST_SKIP() << reason;
+  if (!MiniupnpdRouter::Installed(reason)) {
+    if (MiniupnpdRouter::Required()) FAIL() << reason;
+    GTEST_SKIP() << reason;
+  }
   RouterNamespaces namespaces;
   MAKE_ROUTER_NAMESPACES_OR_SKIP(namespaces, true);
   MiniupnpdRouter router;
