@@ -122,8 +122,8 @@ void RegisterPortFeatures() {
       "television. CRT Lottes and CRT Guest: flat screens, sharp and bright. CRT Royale: the closest to a real "
       "screen's glass and the slowest. CRT Light: lines and a faint mask, for a slow computer. Scanlines: the lines "
       "alone, light, strong, as an OSSC draws them, or dark. xBRZ and ScaleFX: the pixels' edges made smooth lines "
-      "and curves. Your own: the first .slangp preset in the shaders folder beside the game's settings. The "
-      "picture's shape stays as set.",
+      "and curves. Your own: the .slangp preset chosen in the launcher, or without a choice the first one in the "
+      "shaders folder beside the game's settings. The picture's shape stays as set.",
       0, {"Off", "CRT Geom", "CRT Lottes", "CRT Royale", "CRT Guest", "CRT Light", "Scanlines: light",
           "Scanlines: strong", "Scanlines: OSSC", "Scanlines: dark", "xBRZ", "ScaleFX", "Your own"});
   if (!g.music.empty())

@@ -10,6 +10,7 @@
 #include "launcher/online/library_online_page.h"
 #include "launcher/online/online_page.h"
 #include "launcher/pages/feature_rows.h"
+#include "launcher/pages/play_cards.h"
 #include "launcher/pages/update_card.h"
 #include "shared/settings/feature_settings.h"
 
@@ -48,6 +49,12 @@ class AppOnlineLink final : public OnlineLauncher {
   bool game_has_program(size_t game) const override { return app_.settings.slots[game]->has_program(); }
   int game_online_kind(size_t game) const override { return app_.settings.slots[game]->online_kind; }
   bool can_play(size_t game) const override { return app_.can_play(game); }
+  std::string play_blocked(size_t game) const override {
+    if (game >= app_.settings.slots.size() || app_.settings.slots[game]->process.running()) return {};
+    if (!app_.settings.slots[game]->has_program())
+      return recomp::i18n::Tr("The game program wasn't found next to the launcher.");
+    return play_disabled_reason(app_.files, game);
+  }
   bool any_running() const override { return app_.any_running(); }
   bool play(size_t game, const std::vector<std::string>& words) override { return app_.play(game, words, false); }
   void choose_file(size_t game) override { app_.open_browser(game, false); }

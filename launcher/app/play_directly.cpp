@@ -155,7 +155,7 @@ int play_directly(const std::string& id, const std::vector<std::string>& options
       const std::string text =
           refused ? recomp::i18n::TrFormat("The chosen disc was refused: {} Open the launcher (without --play) to "
                                            "choose your game disc.",
-                                           {recomp::i18n::tr_string(check.message)})
+                                           {shown_check_message(check)})
                   : std::string(description.file_not_set_up ? description.file_not_set_up : "");
       show_message(0x40, game.title, text);
       return 1;

@@ -69,7 +69,7 @@ Description build_description(const std::string& service_base, bool fullscreen_d
   d.file_help =
       "Choose your own copy of the game (a disc image). It stays where it is: the launcher only reads it. "
       "Pictures you export from the in-game menu (Export pictures) go to the pictures folder of YOUR FILES, below.";
-  d.file_missing = "No game disc chosen. Drop its .chd or .cue file on this window or choose it.";
+  d.file_missing = "No game disc chosen. Drop its .chd, .cue or .iso file on this window or choose it.";
   d.file_not_set_up = "The game isn't set up yet. Open the launcher (without --play) once to choose your game disc.";
   d.file_kind = "Nembra disc image";
   d.file_types = "chd;cue;iso";

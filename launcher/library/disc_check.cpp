@@ -8,6 +8,7 @@
 
 #include "shared/disc/disc_image.h"
 #include "shared/text/clean_text.h"
+#include "shared/i18n/i18n.h"
 
 namespace launcher {
 namespace fs = std::filesystem;
@@ -65,6 +66,42 @@ std::string shown_field(const std::array<uint8_t, kHeaderBytes>& header, size_t 
   return recomp::CleanText(header_field(header, offset, length), 3 * length, recomp::Kept::kAllButControls);
 }
 
+void set_message(FileCheck& check, const char* format, std::vector<std::string> values) {
+  check.format = format;
+  check.values = std::move(values);
+  check.message = recomp::FormatText(check.format, check.values);
+}
+
+}  // namespace
+
+std::string shown_check_message(const FileCheck& check) {
+  if (check.format.empty()) return recomp::i18n::tr_string(check.message);
+  std::string out;
+  return recomp::i18n::tr_format(out, check.format.c_str(), check.values.data(), check.values.size());
+}
+
+namespace {
+
+// What the check says of a usable disc, with whether Kestrune (Japan) lies beside it: whole
+// sentences, so that each language words them its own way.
+void judge_neighbour(FileCheck& check, bool beside) {
+  if (check.state == 0) {
+    set_message(check,
+                beside ? recomp::i18n::TrLater("Kestrune (USA), verified. Kestrune (Japan) found beside it.")
+                       : recomp::i18n::TrLater("Kestrune (USA), verified. (Kestrune (Japan) isn't beside it: what "
+                                               "the game takes from that disc is left out.)"),
+                {});
+    return;
+  }
+  set_message(check,
+              beside ? recomp::i18n::TrLater("Kestrune, but another release ({}) than the known one: parts of it "
+                                             "will run slower. Kestrune (Japan) found beside it.")
+                     : recomp::i18n::TrLater("Kestrune, but another release ({}) than the known one: parts of it "
+                                             "will run slower. (Kestrune (Japan) isn't beside it: what the game "
+                                             "takes from that disc is left out.)"),
+              check.values);
+}
+
 }  // namespace
 
 FileCheck judge_header(const std::array<uint8_t, kHeaderBytes>& header) {
@@ -74,18 +111,22 @@ FileCheck judge_header(const std::array<uint8_t, kHeaderBytes>& header) {
     const std::string version = header_field(header, 42, 6);
     if (version == kUsaVersion) {
       check.state = 0;
-      check.message = "Kestrune (USA), verified.";
+      set_message(check, recomp::i18n::TrLater("Kestrune (USA), verified."), {});
     } else {
       check.state = 1;
-      check.message = "Kestrune, but another release (" + shown_field(header, 42, 6) +
-                      ") than the known one: parts of it will run slower.";
+      set_message(check,
+                  recomp::i18n::TrLater("Kestrune, but another release ({}) than the known one: parts of it will "
+                                        "run slower."),
+                  {shown_field(header, 42, 6)});
     }
   } else if (product == kJapanProduct) {
-    check.message =
-        "This is Kestrune (Japan). Choose Kestrune (USA) here, and keep this one in the same folder (or a "
-        "folder in it): the game takes what it needs from it.";
+    set_message(check,
+                recomp::i18n::TrLater("This is Kestrune (Japan). Choose Kestrune (USA) here, and keep this one in "
+                                      "the same folder (or a folder in it): the game takes what it needs from it."),
+                {});
   } else {
-    check.message = "This disc is a different game (" + shown_field(header, 96, 112) + "), not Kestrune.";
+    set_message(check, recomp::i18n::TrLater("This disc is a different game ({}), not Kestrune."),
+                {shown_field(header, 96, 112)});
   }
   return check;
 }
@@ -110,7 +151,7 @@ FileCheck check_disc(const std::string& path) {
   {
     std::ifstream probe(path, std::ios::binary);
     if (!is_regular(path) || !probe) {
-      check.message = "The file can't be opened.";
+      check.message = recomp::i18n::TrLater("The file can't be opened.");
       return check;
     }
   }
@@ -120,26 +161,25 @@ FileCheck check_disc(const std::string& path) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string track = cue_track_name(text);
     if (track.empty() || !is_regular(fs::path(path).parent_path() / track)) {
-      check.message = "The .cue file's tracks (.bin files) aren't next to it.";
+      check.message = recomp::i18n::TrLater("The .cue file's tracks (.bin files) aren't next to it.");
       return check;
     }
   } else if (ext == ".ccd" || ext == ".mds") {
-    check.message = "This kind of disc image can't be read yet. Use a .chd, a .cue file with its .bin files, or an .iso.";
+    check.message = recomp::i18n::TrLater(
+        "This kind of disc image can't be read yet. Use a .chd, a .cue file with its .bin files, or an .iso.");
     return check;
   } else if (ext != ".iso" && ext != ".chd") {
-    check.message = "This isn't a disc image. Choose the .chd or .cue file (or an .iso).";
+    check.message = recomp::i18n::TrLater("This isn't a disc image. Choose the .chd or .cue file (or an .iso).");
     return check;
   }
   const auto header = read_header(path);
   if (!header) {
-    check.message = "This isn't a Kavo Nembra disc.";
+    check.message = recomp::i18n::TrLater("This isn't a Kavo Nembra disc.");
     return check;
   }
   check = judge_header(*header);
   if (check.state == 2) return check;
-  check.message += find_extra_disc(path).empty()
-                       ? " (Kestrune (Japan) isn't beside it: what the game takes from that disc is left out.)"
-                       : " Kestrune (Japan) found beside it.";
+  judge_neighbour(check, !find_extra_disc(path).empty());
   return check;
 }
 

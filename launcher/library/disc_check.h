@@ -19,7 +19,10 @@ struct FileCheck {
     std::string message;
   };
   int32_t state = 2;  // 0 verified, 1 usable (another release), 2 refused
-  std::string message;
+  std::string message;  // in English, filled
+  // A message with values from the disc keeps its format and values, so it is translated as shown.
+  std::string format;
+  std::vector<std::string> values;
   std::vector<Version> versions;  // for games whose files hold several; a disc holds one
   size_t default_version = 0;
 };
@@ -39,6 +42,9 @@ std::string lower_extension(const std::string& path);
 // The track name a cue sheet's first "FILE" line names between its first and last double quote;
 // empty when no line qualifies.
 std::string cue_track_name(std::string_view cue_text);
+
+// The check's message in the language now chosen.
+std::string shown_check_message(const FileCheck& check);
 
 // The verdict on a header read from sector 150 (without the sentence on the Japanese disc).
 FileCheck judge_header(const std::array<uint8_t, kHeaderBytes>& header);

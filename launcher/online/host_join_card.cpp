@@ -21,6 +21,12 @@ constexpr const char* kSection = "online";
 
 bool offered(const char* word) { return word && *word; }
 
+// A disabled Host or Join tells a pointer resting on it why.
+void explain_when_hovered(const std::string& why_not) {
+  if (!why_not.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", why_not.c_str());
+}
+
 }  // namespace
 
 std::string host_note(const Online& record, const std::vector<std::string>& address_lines) {
@@ -65,9 +71,14 @@ void online_card(OnlineRoom& online, size_t game, float width, bool can_play) {
   }
 
   Card card = open_card(width, false);
-  const std::string note = host_note(record, online.address_lines());
+  // What keeps the game from starting stands in the Host row's note too, where a keyboard or
+  // gamepad player, who never hovers, reads it.
+  const std::string why_not = can_play ? std::string() : launcher.play_blocked(game);
+  std::string note = host_note(record, online.address_lines());
+  if (!why_not.empty()) note = why_not + " " + note;
   setting_row(card, true, "Host a match", note.c_str(), 130, 36, [&](ImVec2) {
     if (ui::button("Host", ui::Kind::secondary, 130, can_play, 36)) launcher.play(game, online.host_arguments(record));
+    explain_when_hovered(why_not);
   });
   arcade_row(online, card, record, false);
 
@@ -97,6 +108,7 @@ void online_card(OnlineRoom& online, size_t game, float width, bool can_play) {
                 if (ui::button("Join", ui::Kind::secondary, 130, can_play && !target.empty(), 36)) {
                   launcher.play(game, online.join_arguments(record, target, false));
                 }
+                explain_when_hovered(why_not);
               });
   end_card(card);
 

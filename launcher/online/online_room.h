@@ -70,6 +70,8 @@ class OnlineLauncher {
   // Of the game's last run: 0 none, 1 hosting, 2 joining.
   virtual int game_online_kind(size_t game) const = 0;
   virtual bool can_play(size_t game) const = 0;
+  // Why the game cannot start now, translated; empty when it can or while it runs.
+  virtual std::string play_blocked(size_t game) const = 0;
   virtual bool any_running() const = 0;
   // Starts the game with the words appended to its own arguments; whether its process started.
   virtual bool play(size_t game, const std::vector<std::string>& words) = 0;

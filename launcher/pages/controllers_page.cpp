@@ -219,7 +219,7 @@ void buttons_card(const ControllersParts& parts, float width, const std::vector<
       ImGui::SameLine(0, 8 * ui::scale());
     }
   }
-  if (ui::button("Back to the usual layout", ui::Kind::quiet, 200, true, 36)) {
+  if (ui::button("Back to the usual layout", ui::Kind::secondary, 200, true, 36)) {
     const recomp::BindTable defaults = recomp::bind_table_from(buttons);
     for (int i = 0; i < buttons.count; ++i) {
       layout.keys[controls.bind_player][i] = defaults.keys[controls.bind_player][i];
@@ -237,7 +237,7 @@ void buttons_card(const ControllersParts& parts, float width, const std::vector<
     controls.save_bindings();
   }
   ImGui::SameLine(0, 8 * ui::scale());
-  if (ui::button("Clear keyboard", ui::Kind::quiet, 150, true, 36)) {
+  if (ui::button("Clear keyboard", ui::Kind::secondary, 150, true, 36)) {
     for (int i = 0; i < buttons.count; ++i) layout.keys[controls.bind_player][i] = 0;
     controls.bind_waiting = -1;
     controls.save_bindings();

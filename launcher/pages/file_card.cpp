@@ -11,6 +11,7 @@
 #include "launcher/ui/progress.h"
 #include "launcher/ui/theme.h"
 #include "launcher/ui/widgets.h"
+#include "shared/i18n/i18n.h"
 
 namespace launcher {
 
@@ -32,9 +33,9 @@ size_t GameFiles::file_version(size_t index, const FileCheck& check) const {
 std::string GameFiles::file_message(size_t index, const FileCheck& check) const {
   const size_t played = file_version(index, check);
   if (played != check.default_version && played < check.versions.size() && !check.versions[played].message.empty()) {
-    return check.versions[played].message;
+    return recomp::i18n::tr_string(check.versions[played].message);
   }
-  return check.message;
+  return shown_check_message(check);
 }
 
 void file_card(GameFiles& files, size_t index, float width) {

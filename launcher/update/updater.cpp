@@ -70,25 +70,6 @@ Updater::Status Updater::status() const {
 
 void Updater::check() { run(&Updater::check_work); }
 
-namespace {
-
-// The format with each "{}" replaced by the next text; places without a value stay as they are.
-std::string filled(const std::string& format, const std::vector<std::string>& texts) {
-  std::string out;
-  size_t next = 0;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format.compare(i, 2, "{}") == 0 && next < texts.size()) {
-      out += texts[next++];
-      ++i;
-      continue;
-    }
-    out += format[i];
-  }
-  return out;
-}
-
-}  // namespace
-
 void Updater::set(State state, const char* format, std::vector<Value> values) {
   // A value may be a release's name from the releases list, which anyone who can publish there
   // writes: it is kept cleaned and cut, and so is the message it fills.
@@ -101,7 +82,7 @@ void Updater::set(State state, const char* format, std::vector<Value> values) {
     const std::lock_guard<std::mutex> lock(mutex);
     status_.state = state;
     status_.format = format ? format : "";
-    status_.message = recomp::CleanText(filled(status_.format, english), kLongestShownMessage,
+    status_.message = recomp::CleanText(recomp::FormatText(status_.format, english), kLongestShownMessage,
                                         recomp::Kept::kAllButControls);
     status_.values = std::move(values);
   }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "shared/i18n/i18n.h"
 #include "tests/launcher/launcher_scratch.h"
 #include "tests/launcher/library/disc_fixtures.h"
 
@@ -138,6 +139,38 @@ TEST(disc_check, ReleasesByHeader) {
   other.hardware = "KAVO KAVONEMBRA!";
   launchertest::write_iso(s / "wrong" / "disc.iso", other);
   EXPECT_EQ(check_disc((s / "wrong" / "disc.iso").string()).message, "This isn't a Kavo Nembra disc.");
+}
+
+// A message holding what the disc says (its title, its release) is shown in the language chosen
+// when it is drawn, with that value kept: the check itself ran before any change of language.
+TEST(disc_check, MessagesWithTheDiscsWordsFollowTheLanguage) {
+  struct Case {
+    const char* name;
+    Header header;
+    std::string value;
+  };
+  Header other;
+  other.product = "T-99999";
+  other.title = "OTHER GAME";
+  Header older;
+  older.version = "V1.003";
+  const Case cases[] = {{"another game", other, "OTHER GAME"}, {"another release", older, "V1.003"}};
+  Scratch s("disc-check-language");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path iso = s / c.name / "disc.iso";
+    launchertest::write_iso(iso, c.header);
+    const launcher::FileCheck check = check_disc(iso.string());
+    for (const char* language : {"pt-BR", "es"}) {
+      recomp::i18n::SetLanguage(language);
+      const std::string shown = launcher::shown_check_message(check);
+      EXPECT_NE(shown, check.message) << language;
+      EXPECT_NE(shown.find(c.value), std::string::npos) << language << ": " << shown;
+      EXPECT_EQ(shown.find("Kestrune (Japan) isn't"), std::string::npos) << language << ": " << shown;
+    }
+    recomp::i18n::SetLanguage("en");
+    EXPECT_EQ(launcher::shown_check_message(check), check.message);
+  }
 }
 
 TEST(disc_check, BuiltTestDiscIsAnotherGame) {

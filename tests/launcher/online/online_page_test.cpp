@@ -73,6 +73,37 @@ TEST(online_page, HostPressStartsTheGameHostingAfterItsDiscWords) {
   EXPECT_NE(std::find(disc.begin(), disc.end(), "/games/kestrune.cue"), disc.end()) << "the disc words come first";
 }
 
+// A disabled Host says why in the Host row's note, which a keyboard player reads without hovering;
+// an enabled one carries no such reason.
+TEST(online_page, ADisabledHostSaysWhyInItsRow) {
+  const std::string kNoDisc = "No game disc chosen.";
+  struct Case {
+    const char* name;
+    const char* ini;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"online-page-no-disc", "", false},
+      {"online-page-disc", "[game]\ndisc = /games/kestrune.cue\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnlineApp o(c.name);
+    ASSERT_TRUE(o.harness.ok());
+    launchertest::write_text(o.tree.home() / "launcher.ini", c.ini);
+    launcher::App& app = o.make();
+    o.frame([&] { launcher::single_online_page(app.online(), 860); });
+    const ui::DrawnItem* host = button(o, "Host");
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->enabled, c.enabled);
+    bool reason_shown = false;
+    for (const ui::DrawnItem& item : o.harness.items())
+      if (item.label.compare(0, kNoDisc.size(), kNoDisc) == 0 && item.label.find("Waits for") != std::string::npos)
+        reason_shown = true;
+    EXPECT_EQ(reason_shown, !c.enabled);
+  }
+}
+
 TEST(online_page, JoinTakesTheTrimmedCodeWhileTheSettingKeepsWhatWasTyped) {
   OnlineApp o("online-page-join");
   ASSERT_TRUE(o.harness.ok());

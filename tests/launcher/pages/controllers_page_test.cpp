@@ -70,6 +70,25 @@ bool drawn(const testsupport::LauncherHarness& harness, const std::string& text)
   return false;
 }
 
+// The two layout buttons beside the player buttons are drawn as the same pills, not as bare text:
+// inside each, left of its label, the pill's fill shows where the page's background would.
+TEST(controllers_page, LayoutButtonsAreFilledPills) {
+  testsupport::LauncherHarness harness(900, 2400);
+  ASSERT_TRUE(harness.ok());
+  launchertest::AppTree tree("controllers-pills");
+  auto app = tree.make();
+  harness.frame([&] { app->controllers_page(860); });
+  harness.frame([&] { app->controllers_page(860); });
+  const std::vector<uint32_t> all = harness.pixels();
+  ASSERT_FALSE(all.empty());
+  const uint32_t background = harness.pixel(all, 2, 2);
+  for (const char* label : {"Back to the usual layout", "Clear keyboard"}) {
+    const ui::DrawnItem* item = harness.item(label);
+    ASSERT_NE(item, nullptr) << label;
+    EXPECT_NE(harness.pixel(all, int(item->x + item->h * 0.5f), int(item->y + item->h * 0.5f)), background) << label;
+  }
+}
+
 TEST(controllers_page, PlayersOfTwoPadsOfOneModelAndAThirdAutomatic) {
   testsupport::LauncherHarness harness(900, 3000);
   ASSERT_TRUE(harness.ok());

@@ -40,7 +40,7 @@ TEST(library_page, RowsButtonsAndSeriesHeadings) {
   EXPECT_EQ(plays, 9);
   EXPECT_EQ(enabled, 7);
   EXPECT_EQ(clears, 8);
-  EXPECT_TRUE(l.text("No game disc chosen. Drop its .chd or .cue file on this window or choose it."));
+  EXPECT_TRUE(l.text("No game disc chosen. Drop its .chd, .cue or .iso file on this window or choose it."));
   l.shot("library-page");
 }
 

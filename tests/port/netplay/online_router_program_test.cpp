@@ -93,7 +93,7 @@ TEST(OnlineRouterProgram, NoForwardIsLeftAfterAnyEndOfTheMatch) {
 
     auto side = [&](const std::string& name) {
       return std::vector<std::string>{kProgram,      "--disc",   kDisc,
-                                      "--headless",  "--frames", ending.frames,
+                                      "--headless",  "--frames", ending.frames, "--video-stats",
                                       "--backup",    dir + "/" + name + "-backup.bin",
                                       "--net-service", service->address("")};
     };
