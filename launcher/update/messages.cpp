@@ -127,6 +127,8 @@ std::vector<Message> Messages::parse(std::string_view feed, const std::string& p
     m.title = shown.title;
     m.text = shown.text;
     m.button = shown.button;
+    // A title of control characters alone is no title once cleaned.
+    if (m.title.empty()) continue;
     // The first element that is well formed claims its identifier, even when it is not for us.
     if (!claimed.insert(m.id).second) continue;
     if (!Admits(item["for"], project) || !Admits(item["platforms"], platform)) continue;

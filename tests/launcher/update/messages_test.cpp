@@ -101,6 +101,8 @@ TEST(messages, FilterWithAFixedToday) {
       item("a/b") + item("ok-_.09AZ") + "{\"id\": 42, \"title\": \"number id\"}," +
       "{\"id\": true, \"title\": \"boolean id\"}," + "{\"id\": \"t200\", \"title\": \"" + t200 + "\"}," +
       "{\"id\": \"t201\", \"title\": \"" + t200 + "t\"}," + "{\"id\": \"t0\", \"title\": \"\"}," +
+      // A title of control characters alone is empty once cleaned: no message.
+      "{\"id\": \"ctl\", \"title\": \"\\u0007\\u001b\"}," +
       "{\"id\": \"nt\"}," + item("x1000", ", \"text\": \"" + x1000 + "\"") +
       item("x1001", ", \"text\": \"" + x1000 + "x\"") + item("b40", ", \"button\": \"" + b40 + "\"") +
       item("b41", ", \"button\": \"" + b40 + "b\"") +
