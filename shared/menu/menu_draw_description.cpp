@@ -151,22 +151,31 @@ void TabbedPainter::SideColumn() {
       if (int(j) == current || !m.config.offered || m.config.offered(f, int(j))) choices.push_back({int(j), names[j]});
   }
 
-  const std::vector<std::string> lines = BreakWideLines(ctx_, WrapText(ctx_, shown_, t, CW), t, CW);
-  const float pitch = 10 * t + 2 * u;
+  // A long note that would have to scroll is tried at each smaller whole text scale, as the bar
+  // steps its labels down, and takes the first it fits at whole; only at scale 1 does it scroll.
+  float s = t;
+  std::vector<std::string> lines;
+  float pitch = 0, textHeight = 0, box = 0;
   const float A = std::max(0.0f, footerTop_ - 12 * u - y);
-  const float textHeight = lines.empty() ? 0 : float(lines.size() - 1) * pitch + 10 * t;
-  float box = A;
-  if (!choices.empty()) {
-    const float R = std::min(float(std::min<size_t>(choices.size(), 4)) * 32 * u, 0.45f * A);
-    box = std::min(textHeight, std::max(0.0f, A - R - 14 * u));
+  for (;;) {
+    lines = BreakWideLines(ctx_, WrapText(ctx_, shown_, s, CW), s, CW);
+    pitch = 10 * s + 2 * u;
+    textHeight = lines.empty() ? 0 : float(lines.size() - 1) * pitch + 10 * s;
+    box = A;
+    if (!choices.empty()) {
+      const float R = std::min(float(std::min<size_t>(choices.size(), 4)) * 32 * u, 0.45f * A);
+      box = std::min(textHeight, std::max(0.0f, A - R - 14 * u));
+    }
+    if (textHeight <= box || s <= 1) break;
+    s -= 1;
   }
   const uint32_t colour = showsMessage_ ? th.c[4] : kNote;
-  if (!lines.empty() && CW > 0 && box > 0) Placed(shown_, x, y, CW, std::min(box, textHeight - 3 * t));
-  if (DrawScrollingLines(ctx_, colour, lines, x, y, CW, box, t, pitch, seconds_, 0)) {
+  if (!lines.empty() && CW > 0 && box > 0) Placed(shown_, x, y, CW, std::min(box, textHeight - 3 * s));
+  if (DrawScrollingLines(ctx_, colour, lines, x, y, CW, box, s, pitch, seconds_, 0)) {
     const float barX = X0 + PW - 10 * u;
     Fill(0x14FFFFFF, barX, y, 3 * u, box);
     const float overflow = textHeight - box;
-    const float share = ScrollingLinesShift(overflow, std::max(10 * t, 14.0f), seconds_) / overflow;
+    const float share = ScrollingLinesShift(overflow, std::max(10 * s, 14.0f), seconds_) / overflow;
     const float thumb = std::max(12 * u, box * box / textHeight);
     Fill(th.c[3], barX, y + (box - thumb) * share, 3 * u, thumb);
   }

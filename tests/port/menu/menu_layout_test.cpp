@@ -171,6 +171,64 @@ TEST_F(MenuLayout, KeptPicturesOfTheFirstPage) {
   }
 }
 
+// The Shader row's long note is drawn whole beside its long list of choices: it does not scroll
+// (the column looks the same seconds later), and it stays in the panel clear of the list.
+TEST_F(MenuLayout, TheShaderNoteIsDrawnWholeBesideItsChoices) {
+  const Canvas sizes[] = {
+      {960, 720, false, "960x720"},
+      {1280, 720, false, "widescreen"},
+      {1920, 1080, false, "full HD"},
+  };
+  std::chrono::seconds elapsed{0};
+  for (const char* language : {"en", "pt-BR", "es"}) {
+    recomp::i18n::SetLanguage(language);
+    for (const Canvas& c : sizes) {
+      SCOPED_TRACE(std::string(language) + ", " + c.what);
+      menu.Open(true);
+      recomp::Menu& m = menu.menu;
+      m.clock = [&elapsed] { return std::chrono::steady_clock::time_point{} + elapsed; };
+      int tab = -1;
+      for (int j = 0; j < int(m.shownTabs.size()); ++j)
+        if (m.config.tabs[size_t(m.shownTabs[size_t(j)])].name == "Display") tab = j;
+      ASSERT_GE(tab, 0);
+      m.ShowTab(tab);
+      m.focus = 2;
+      m.cursor = -1;
+      for (int row = 0; row < int(m.rows.size()); ++row)
+        if (m.rows[size_t(row)].kind == recomp::Menu::kRowFeature &&
+            m.config.features[m.rows[size_t(row)].index].label == "Shader")
+          m.cursor = row;
+      ASSERT_GE(m.cursor, 0);
+      const std::string note = recomp::i18n::tr_string(m.config.features[m.rows[size_t(m.cursor)].index].note);
+
+      elapsed = std::chrono::seconds{0};
+      faults.clear();
+      Check(c, "the Shader row");
+      for (const std::string& f : faults) ADD_FAILURE() << f;
+      const recomp::Menu::TextBox* placed = nullptr;
+      for (const recomp::Menu::TextBox& t : m.textBoxes)
+        if (t.text == note) placed = &t;
+      ASSERT_NE(placed, nullptr) << "the note is not in the side column";
+      const recomp::Menu::TextBox box = *placed;
+      // Only the note's own box: a current choice too long for its row scrolls there by design.
+      auto noteArea = [&] {
+        std::vector<uint32_t> area;
+        for (int y = int(box.y); y < int(box.y + box.height); ++y)
+          for (int x = int(box.x); x < int(box.x + box.width); ++x) area.push_back(pixels[size_t(y) * size_t(c.width) + size_t(x)]);
+        return area;
+      };
+      const std::vector<uint32_t> atRest = noteArea();
+      // Seconds that fall in every part of a scrolling cycle, whatever its length.
+      for (int later : {3, 5, 8, 13, 21, 30}) {
+        elapsed = std::chrono::seconds{later};
+        Check(c, "the Shader row, " + std::to_string(later) + " s on");
+        EXPECT_TRUE(noteArea() == atRest) << "the note scrolls at " << later << " s, so part of it is hidden";
+      }
+    }
+  }
+  recomp::i18n::SetLanguage("en");
+}
+
 // The check itself finds the faults it is there for, in a layout made to have them.
 TEST(MenuLayoutCheck, FindsTextsThatLeaveTheirBoxOrCoverOthers) {
   struct Case {
