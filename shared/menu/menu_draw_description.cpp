@@ -19,7 +19,29 @@ constexpr uint32_t kNoteCrt = 0xFFF5DCD7;
 
 }  // namespace
 
-int TabbedPainter::DescriptionLines() const { return theme.crt && PH / theme.u <= 200 ? 2 : 3; }
+int TabbedPainter::DescriptionLines() const { return (theme.crt && PH / theme.u <= 200 ? 2 : 3) + extraLines_; }
+
+void TabbedPainter::GrowDescription() {
+  extraLines_ = 0;
+  if (Wide() || shown_.empty()) return;
+  const MenuTheme& th = theme;
+  const float u = th.u, t = th.t;
+  const bool crt = th.crt;
+  const float width = PW - (crt ? 16 * u : 40 * u);
+  const std::string text = crt ? UpperText(shown_) : shown_;
+  const int needed = int(BreakWideLines(ctx_, WrapText(ctx_, text, t, width), t, width).size());
+  const int base = DescriptionLines();
+  if (needed <= base) return;
+  // The rows' area as Rows() lays it out, and what all the rows of the page take of it.
+  const float top = tabBottom_ + (crt ? 3 * u : 8 * u) + (m_.confirming || !m_.page.empty() ? (crt ? 10 * u : 28 * u) : 0);
+  const float bottom = footerTop_ - DescriptionBoxHeight() - (crt ? 2 * u : 6 * u);
+  float rows = 0;
+  for (const Menu::Row& row : m_.rows)
+    rows += th.rowHeight + (!row.heading.empty() ? th.headingHeight : row.gap ? (crt ? 5 * u : 13 * u) : 0);
+  const float spare = bottom - top - rows;
+  if (spare < 10 * t) return;
+  extraLines_ = std::min(needed - base, int(spare / (10 * t)));
+}
 
 float TabbedPainter::DescriptionBoxHeight() const {
   if (Wide()) return 0;
@@ -70,6 +92,7 @@ void TabbedPainter::Described() {
     m.animationStart = now;
   }
   seconds_ = std::chrono::duration<double>(now - m.animationStart).count();
+  GrowDescription();
 }
 
 void TabbedPainter::Description() {

@@ -57,6 +57,8 @@ class TabbedPainter {
   bool Wide() const;
   float DescriptionBoxHeight() const;
   int DescriptionLines() const;
+  // Narrow layout: lines the description box takes from the rows' area when every row fits anyway.
+  void GrowDescription();
   std::string TabName() const;
   bool ValidPicture(const std::vector<uint32_t>& pixels, int w, int h) const;
 
@@ -71,6 +73,7 @@ class TabbedPainter {
   std::string label_, value_, note_, shown_;
   bool showsMessage_ = false;
   const MenuSlotInfo* slotPicture_ = nullptr;
+  int extraLines_ = 0;
 };
 
 }  // namespace recomp

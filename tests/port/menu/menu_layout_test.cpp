@@ -229,6 +229,66 @@ TEST_F(MenuLayout, TheShaderNoteIsDrawnWholeBesideItsChoices) {
   recomp::i18n::SetLanguage("en");
 }
 
+// Without a side column a long note takes the room the page's rows leave free above the
+// description box: the Speed note is drawn whole rather than cut with "..", and the Shader note,
+// with only three rows above it, gets more than the box's own lines.
+TEST_F(MenuLayout, WithoutASideColumnALongNoteTakesTheRoomTheRowsLeave) {
+  const struct Case {
+    Canvas canvas;
+    const char* tab;
+    const char* feature;  // the row described; none: the tab's first row
+    bool whole;
+  } cases[] = {
+      {{320, 224, true, "CRT look"}, "Game", nullptr, true},
+      {{352, 240, true, "CRT look, wide mode"}, "Game", nullptr, true},
+      {{320, 224, true, "CRT look"}, "Display", "Shader", false},
+      {{352, 240, true, "CRT look, wide mode"}, "Display", "Shader", false},
+  };
+  recomp::i18n::SetLanguage("en");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.canvas.what) + ", " + c.tab + ", " + (c.feature ? c.feature : "first row"));
+    menu.Open(true);
+    recomp::Menu& m = menu.menu;
+    int tab = -1;
+    for (int j = 0; j < int(m.shownTabs.size()); ++j)
+      if (m.config.tabs[size_t(m.shownTabs[size_t(j)])].name == c.tab) tab = j;
+    ASSERT_GE(tab, 0);
+    m.ShowTab(tab);
+    m.focus = 2;
+    m.cursor = c.feature ? -1 : 0;
+    for (int row = 0; c.feature && row < int(m.rows.size()); ++row)
+      if (m.rows[size_t(row)].kind == recomp::Menu::kRowFeature &&
+          m.config.features[m.rows[size_t(row)].index].label == c.feature)
+        m.cursor = row;
+    ASSERT_GE(m.cursor, 0);
+    std::string label, value, note;
+    int state = 0;
+    m.Describe(m.rows[size_t(m.cursor)], label, value, state, note);
+    note = recomp::UpperText(note);
+
+    faults.clear();
+    Check(c.canvas, "the described row");
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    float rowsBottom = 0;
+    for (const recomp::Menu::TabbedBox& b : m.tabbedBoxes)
+      if (b.kind == 8) rowsBottom = b.y + b.height;
+    // The description's lines, in the order drawn, below the rows.
+    std::string drawn;
+    int lines = 0;
+    for (const recomp::Menu::TextBox& t : m.textBoxes)
+      if (t.y >= rowsBottom && note.find(t.text) != std::string::npos) {
+        drawn += (drawn.empty() ? "" : " ") + t.text;
+        ++lines;
+      }
+    if (c.whole) {
+      EXPECT_EQ(drawn, note);
+    } else {
+      EXPECT_GT(lines, 3);
+      EXPECT_EQ(note.rfind(drawn, 0), 0u) << "the lines drawn whole are not the note's start";
+    }
+  }
+}
+
 // The check itself finds the faults it is there for, in a layout made to have them.
 TEST(MenuLayoutCheck, FindsTextsThatLeaveTheirBoxOrCoverOthers) {
   struct Case {
