@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "launcher/app/frame.h"
@@ -252,6 +253,10 @@ void App::show_page(float width, float height) {
   size_t game = 0;
   const Page which = own_page(ui.page, &game);
   const int own = port_page(ui.page);
+  // The column stands in the middle of a wide window rather than leaving it empty on the right;
+  // the pages a game draws itself take the width they find.
+  const float centring = own >= 0 ? 0.0f : std::max(0.0f, std::floor((width - 2 * padding.x - content) * 0.5f));
+  if (centring > 0) ImGui::Indent(centring);
   if (own >= 0) {
     const OwnPage& drawn = description->pages[static_cast<size_t>(own)];
     if (drawn.draw) drawn.draw();
@@ -283,6 +288,7 @@ void App::show_page(float width, float height) {
     placeholder_page(tab_label(*description, which), content);
   }
   browser();
+  if (centring > 0) ImGui::Unindent(centring);
   ImGui::EndChild();
 
   // A library has a room of its own, followed from its Online page.

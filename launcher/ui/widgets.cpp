@@ -7,6 +7,7 @@
 #include "launcher/ui/animation.h"
 #include "launcher/ui/drawn_items.h"
 #include "launcher/ui/theme.h"
+#include "launcher/ui/word_wrap.h"
 #include "shared/i18n/i18n.h"
 
 namespace ui {
@@ -72,9 +73,16 @@ void text(const char* text, Font font, float size, uint32_t color, float wrap) {
   push_font(font, size);
   ImGui::PushStyleColor(ImGuiCol_Text, color);
   ImVec2 at = ImGui::GetCursorScreenPos();
-  if (wrap > 0.0f) ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + px(wrap));
-  ImGui::TextUnformatted(shown);
-  if (wrap > 0.0f) ImGui::PopTextWrapPos();
+  if (wrap > 0.0f) {
+    // Dear ImGui's own wrapping also breaks after a full stop or a comma, which cuts an address or
+    // a number in two; the lines break at spaces alone.
+    const std::string lines = wrap_at_spaces(shown, px(wrap));
+    ImGui::PushTextWrapPos(-1.0f);
+    ImGui::TextUnformatted(lines.c_str(), lines.c_str() + lines.size());
+    ImGui::PopTextWrapPos();
+  } else {
+    ImGui::TextUnformatted(shown);
+  }
   ImVec2 size_drawn = ImGui::GetItemRectSize();
   ImGui::PopStyleColor();
   pop_font();
@@ -83,7 +91,8 @@ void text(const char* text, Font font, float size, uint32_t color, float wrap) {
 
 ImVec2 text_size(const char* text, Font font, float size, float wrap) {
   push_font(font, size);
-  ImVec2 out = ImGui::CalcTextSize(translated(text), nullptr, false, wrap > 0.0f ? px(wrap) : -1.0f);
+  const char* shown = translated(text);
+  const ImVec2 out = wrap > 0.0f ? ImGui::CalcTextSize(wrap_at_spaces(shown, px(wrap)).c_str()) : ImGui::CalcTextSize(shown);
   pop_font();
   return out;
 }

@@ -1,7 +1,8 @@
 // One launcher frame: the search's notes, the default file asked once, the start of the new
-// version after an update, and the whole window drawn with its four tabs.
+// version after an update, and the whole window drawn with its four tabs, each page's column centred.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,26 @@ TEST_F(frame_driver_window, TheWindowShowsTheTitleAndTheFourTabs) {
   app->ui.page = 17;
   frame();
   EXPECT_EQ(app->ui.page, 3);  // clamped to the last tab
+}
+
+TEST_F(frame_driver_window, EachTabsColumnStandsInTheMiddleOfAWideWindow) {
+  app = tree.make();
+  const float bar_bottom = 72;  // the top bar's height at scale 1
+  for (int page = 0; page < 4; ++page) {
+    app->ui.page = page;
+    frame();
+    frame();
+    float left = 1e9f, right = -1e9f;
+    for (const ui::DrawnItem& item : harness.items()) {
+      if (item.y < bar_bottom || item.w <= 0) continue;
+      left = std::min(left, item.x);
+      right = std::max(right, item.x + item.w);
+    }
+    ASSERT_LT(left, right) << "page " << page;
+    // The column of 720 leaves the same room on both sides of the 1280 wide window.
+    EXPECT_NEAR(left, 280, 1) << "page " << page;
+    EXPECT_LE(right, 1000 + 1) << "page " << page;
+  }
 }
 
 TEST_F(frame_driver_window, ASearchThatFindsNothingSaysSo) {
