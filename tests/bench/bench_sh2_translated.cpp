@@ -2,6 +2,7 @@
 // build-time translations by the runtime's dispatcher as the game program runs them, and by a bare
 // loop of this file (the translations' own speed, without the dispatcher's work), in SH-2
 // instructions executed per second; the ratios are the translations' gain and the dispatcher's cost.
+// A byte-code interpreter likewise, interpreted and through the dispatcher.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -23,37 +24,53 @@ constexpr u64 kSlice = 1'330'000;  // about 10,000 passes of the outer loop
 // 4 instructions more, so the passes a run made give the instructions it executed.
 constexpr u64 kInstructionsPerPass = 16 * 7 + 4;
 
-void Report(benchmark::State& state, u64 passes) {
-  if (passes == 0) return state.SkipWithError("the loop made no pass");
-  state.SetItemsProcessed(int64_t(passes * kInstructionsPerPass));
-  state.counters["MIPS"] =
-      benchmark::Counter(double(passes * kInstructionsPerPass) / 1e6, benchmark::Counter::kIsRate);
-}
-
-void BM_MixedLoopInterpreted(benchmark::State& state) {
+// The instructions a whole pass of the program executes, counted by stepping the interpreter from
+// one change of the pass counter to the next.
+u64 InstructionsPerPass(const char* program, u32 counter) {
   sh2test::Rig rig;
-  if (!rig.Load("sh2_bench_loop")) return state.SkipWithError("program missing");
-  u64 now = 0;
-  const u32 first = rig.cpu.R[7];
-  for (auto _ : state) now = rig.cpu.Advance(now + kSlice, now);
-  Report(state, rig.cpu.R[7] - first);
+  if (!rig.Load(program)) return 0;
+  const u32 first = rig.cpu.R[counter];
+  for (u64 i = 0; i < 1'000'000 && rig.cpu.R[counter] == first; ++i) rig.cpu.cycles += rig.cpu.RecompInterpretNext();
+  u64 steps = 0;
+  for (const u32 start = rig.cpu.R[counter]; steps < 1'000'000 && rig.cpu.R[counter] == start; ++steps) {
+    rig.cpu.cycles += rig.cpu.RecompInterpretNext();
+  }
+  return steps;
 }
-BENCHMARK(BM_MixedLoopInterpreted)->Unit(benchmark::kMillisecond);
 
-// As the game program runs translated code: the loop's translations (made as the game's are, by
+void Report(benchmark::State& state, u64 passes, u64 instructionsPerPass) {
+  if (passes == 0) return state.SkipWithError("the loop made no pass");
+  state.SetItemsProcessed(int64_t(passes * instructionsPerPass));
+  state.counters["MIPS"] =
+      benchmark::Counter(double(passes * instructionsPerPass) / 1e6, benchmark::Counter::kIsRate);
+}
+
+// `counter` counts the program's passes; the instructions a pass executes make them a rate.
+void Interpreted(benchmark::State& state, const char* program, u32 counter, u64 instructionsPerPass) {
+  sh2test::Rig rig;
+  if (!rig.Load(program)) return state.SkipWithError("program missing");
+  u64 now = 0;
+  const u32 first = rig.cpu.R[counter];
+  for (auto _ : state) now = rig.cpu.Advance(now + kSlice, now);
+  Report(state, rig.cpu.R[counter] - first, instructionsPerPass);
+}
+
+// As the game program runs translated code: the program's translations (made as the game's are, by
 // static discovery into functions) linked as the program's block tables, the runtime attached to
 // the machine, the processor advanced by the machine's own call with the dispatcher as its callback.
-void BM_MixedLoopThroughTheDispatcher(benchmark::State& state) {
+// The dispatcher's entries per pass tell how often the translations left to it.
+void ThroughTheDispatcher(benchmark::State& state, const char* program, const char* translations, u32 counter,
+                          u64 instructionsPerPass) {
   sh2test::Rig rig;
-  if (!rig.Load("sh2_bench_loop")) return state.SkipWithError("program missing");
-  const testprog::TranslatedProgram* t = testprog::FindTranslated("fn/sh2_bench_loop");
+  if (!rig.Load(program)) return state.SkipWithError("program missing");
+  const testprog::TranslatedProgram* t = testprog::FindTranslated(translations);
   if (t == nullptr) return state.SkipWithError("translations missing");
   nemrecomp::g_blockTables = t->tables(&nemrecomp::g_blockTableCount);
   nemrecomp::Attach(*rig.machine, nemrecomp::Options{});
   u64 now = 0;
-  const u32 first = rig.cpu.R[7];
+  const u32 first = rig.cpu.R[counter];
   for (auto _ : state) now = rig.cpu.Advance(now + kSlice, now);
-  const u32 passes = rig.cpu.R[7] - first;
+  const u32 passes = rig.cpu.R[counter] - first;
   const nemrecomp::Runtime& rt = *nemrecomp::TheRuntime();
   u64 translatedRuns = 0, otherRuns = 0;
   for (const nemrecomp::EntryRecord& e : rt.records) (e.function || e.blockHandler ? translatedRuns : otherRuns) += e.runs;
@@ -61,9 +78,31 @@ void BM_MixedLoopThroughTheDispatcher(benchmark::State& state) {
   nemrecomp::g_blockTables = nullptr;
   nemrecomp::g_blockTableCount = 0;
   if (translatedRuns == 0) return state.SkipWithError("the dispatcher ran no translation");
-  Report(state, passes);
+  if (passes != 0) state.counters["entries/pass"] = double(translatedRuns + otherRuns) / passes;
+  Report(state, passes, instructionsPerPass);
+}
+
+void BM_MixedLoopInterpreted(benchmark::State& state) {
+  Interpreted(state, "sh2_bench_loop", 7, kInstructionsPerPass);
+}
+BENCHMARK(BM_MixedLoopInterpreted)->Unit(benchmark::kMillisecond);
+
+void BM_MixedLoopThroughTheDispatcher(benchmark::State& state) {
+  ThroughTheDispatcher(state, "sh2_bench_loop", "fn/sh2_bench_loop", 7, kInstructionsPerPass);
 }
 BENCHMARK(BM_MixedLoopThroughTheDispatcher)->Unit(benchmark::kMillisecond);
+
+// A byte-code interpreter, whose every operation is a jump through its dispatch table: interpreted,
+// and translated as the game's code through the dispatcher.
+void BM_ByteCodeInterpreted(benchmark::State& state) {
+  Interpreted(state, "fn_bytecode", 7, InstructionsPerPass("fn_bytecode", 7));
+}
+BENCHMARK(BM_ByteCodeInterpreted)->Unit(benchmark::kMillisecond);
+
+void BM_ByteCodeThroughTheDispatcher(benchmark::State& state) {
+  ThroughTheDispatcher(state, "fn_bytecode", "sh2/fn_bytecode", 7, InstructionsPerPass("fn_bytecode", 7));
+}
+BENCHMARK(BM_ByteCodeThroughTheDispatcher)->Unit(benchmark::kMillisecond);
 
 // The bare figure beside it: a minimal stand-in for the dispatcher, the translation that starts at
 // the PC, else one interpreted instruction.
@@ -98,7 +137,7 @@ void BM_MixedLoopTranslated(benchmark::State& state) {
     }
   }
   nemrecomp::g_ramHigh = nullptr;
-  Report(state, cpu.R[7] - first);
+  Report(state, cpu.R[7] - first, kInstructionsPerPass);
 }
 BENCHMARK(BM_MixedLoopTranslated)->Unit(benchmark::kMillisecond);
 
