@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/runtime/jump_table.h"
 #include "console/sh2/sh2.h"
 
 namespace nemrecomp {
@@ -84,7 +85,11 @@ void StaticDiscovery(Runtime& rt, const CodeRegion& region, u32 offset) {
           pending.push_back(u32(s64(p) + 4 + 2 * Disp12(op)));
           fallsThrough = true;
           break;
-        case Op::BRAF: case Op::RTE: case Op::RTS:
+        case Op::RTE: case Op::RTS:
+          fallsThrough = false;
+          break;
+        case Op::BRAF:
+          for (u32 t : JumpTableTargets(region.host, region.size, region.base, a, i)) pending.push_back(t);
           fallsThrough = false;
           break;
         case Op::BSRF:
@@ -93,6 +98,8 @@ void StaticDiscovery(Runtime& rt, const CodeRegion& region, u32 offset) {
         case Op::JMP: case Op::JSR: {
           u32 target = 0;
           if (LiteralJumpTarget(region, a, i, (op >> 8) & 15, target)) pending.push_back(target);
+          if (Op(machine::g_opKinds[op]) == Op::JMP)
+            for (u32 t : JumpTableTargets(region.host, region.size, region.base, a, i)) pending.push_back(t);
           fallsThrough = Op(machine::g_opKinds[op]) == Op::JSR;
           break;
         }

@@ -1,5 +1,6 @@
 // Static discovery for the block database: from a block that ran, walks the game's code along its
-// branches, calls and literal-loaded jumps, so the translator learns of blocks that never ran.
+// branches, calls, literal-loaded jumps and bounded jump tables, so the translator learns of
+// blocks that never ran.
 #pragma once
 
 #include "console/runtime/runtime.h"

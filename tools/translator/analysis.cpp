@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "console/runtime/jump_table.h"
 #include "console/runtime/runtime.h"
 #include "console/sh2/sh2.h"
 
@@ -66,9 +67,15 @@ std::vector<Block> Discover(const Image& image, const std::vector<u32>& roots) {
           stack.push_back(p + 4 + 2 * Disp12(op));
           fallThrough = true;
           break;
-        case Op::BRAF: case Op::RTE: case Op::RTS: fallThrough = false; break;
+        case Op::RTE: case Op::RTS: fallThrough = false; break;
         case Op::BSRF: fallThrough = true; break;
+        case Op::BRAF:
+          for (u32 t : nemrecomp::JumpTableTargets(region, size, Image::kBase, a, i)) stack.push_back(t);
+          fallThrough = false;
+          break;
         case Op::JMP:
+          for (u32 t : nemrecomp::JumpTableTargets(region, size, Image::kBase, a, i)) stack.push_back(t);
+          [[fallthrough]];
         case Op::JSR: {
           const u32 m = (op >> 8) & 15;
           for (u32 j = i; j-- > 0;) {
@@ -197,6 +204,7 @@ std::vector<Function> FindFunctions(const Image& image, std::vector<Block>& bloc
     const u32 end = std::min<u64>(nextIt == starts.end() ? u64(start) + 0x1000 : *nextIt,
                                   u64(start) + 0x1000);
     std::set<u32> entries = {start};
+    std::map<u32, std::vector<u32>> tables;
     std::vector<u32> work = {start};
     std::vector<Block> cut;
     bool ok = true;
@@ -218,6 +226,18 @@ std::vector<Function> FindFunctions(const Image& image, std::vector<Block>& bloc
           case Op::BT: case Op::BF: case Op::BTS: case Op::BFS: add(p + 4 + 2 * Disp8(op)); break;
           case Op::BRA: add(p + 4 + 2 * Disp12(op)); break;
           case Op::BSR: case Op::BSRF: case Op::JSR: add(p + 4); break;
+          case Op::JMP: case Op::BRAF: {
+            // Only targets that make an entry: any other the jump leaves to the dispatcher.
+            const u32 off = b.address - Image::kBase;
+            for (u32 t : nemrecomp::JumpTableTargets(image.ram.data(), Image::kSize, Image::kBase, off, i)) {
+              Block target;
+              const u32 address = Image::kBase + t;
+              if (address < start || address >= end || !CutFromImage(image, address, target) || HasRte(target)) continue;
+              add(address);
+              tables[p].push_back(address);
+            }
+            break;
+          }
           default: break;
         }
       }
@@ -232,6 +252,12 @@ std::vector<Function> FindFunctions(const Image& image, std::vector<Block>& bloc
     Function f;
     f.address = start;
     f.entries.assign(entries.begin(), entries.end());
+    // Two entries whose blocks run on into the same jump both found its table.
+    for (auto& [jump, targets] : tables) {
+      std::sort(targets.begin(), targets.end());
+      targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+    }
+    f.jumpTables = std::move(tables);
     for (u32 e : f.entries) {
       for (const Block& b : cut) {
         if (b.address == e) {

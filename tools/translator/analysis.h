@@ -2,6 +2,7 @@
 // discovery over the image, with the facts emission needs about each instruction.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "tools/translator/inputs.h"
@@ -36,10 +37,14 @@ struct Function {
   u32 address = 0;
   std::vector<u32> entries;
   std::vector<Block> entryBlocks;  // the block that starts at each entry
+  // Indexed jumps through a table the code bounds (the jump's address -> the entries its table
+  // held in the image, ascending).
+  std::map<u32, std::vector<u32>> jumpTables;
 };
 
 // Functions start at the image's load address and at the targets of calls found in the blocks; a
-// function covers what its branches reach from its start up to the next function's start. Every
+// function covers what its branches and its bounded jump tables reach from its start up to the
+// next function's start. Every
 // entry gets a block record (cut from the image by the block rule, added to `blocks` when
 // missing). Functions holding RTE, or with fewer than 2 entries, are not made.
 std::vector<Function> FindFunctions(const Image& image, std::vector<Block>& blocks);

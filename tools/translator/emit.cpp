@@ -285,6 +285,7 @@ std::string Effect(u16 op, const std::string& pcb, bool trackInline) {
 struct FunctionContext {
   const std::map<u32, u32>* entries = nullptr;
   u32 functionAddress = 0;
+  const std::map<u32, std::vector<u32>>* jumpTables = nullptr;
 };
 
 class BlockEmitter {
@@ -444,14 +445,40 @@ class BlockEmitter {
   // After Leave: go on at a function's own entry, or return to the dispatcher.
   void Branch(u32 branchLocal, u32 targetAddress, bool known, const std::string& indent) {
     if (fn_ != nullptr && known && fn_->entries->count(targetAddress)) {
-      const u32 entry = fn_->entries->at(targetAddress);
-      const bool backward = targetAddress <= b_.address + branchLocal;
-      o_ << indent << "if (cpu.interruptPending" << (backward ? " || cyc >= limit" : "")
-         << ") { cpu.PC = tgt; cpu.cycles = cyc; cpu.resumeWord = " << entry + 1 << "; return; }\n"
-         << indent << "goto e" << entry << ";\n";
+      GotoEntry(branchLocal, targetAddress, indent);
       return;
     }
     o_ << indent << "cpu.PC = tgt; cpu.cycles = cyc; return;\n";
+  }
+
+  void GotoEntry(u32 branchLocal, u32 targetAddress, const std::string& indent) {
+    const u32 entry = fn_->entries->at(targetAddress);
+    const bool backward = targetAddress <= b_.address + branchLocal;
+    o_ << indent << "if (cpu.interruptPending" << (backward ? " || cyc >= limit" : "")
+       << ") { cpu.PC = tgt; cpu.cycles = cyc; cpu.resumeWord = " << entry + 1 << "; return; }\n"
+       << indent << "goto e" << entry << ";\n";
+  }
+
+  // The targets the function's analysis read from the table of the jump at `local`, if any.
+  const std::vector<u32>* TableAt(u32 local) const {
+    if (fn_ == nullptr || fn_->jumpTables == nullptr) return nullptr;
+    const auto it = fn_->jumpTables->find(b_.address + local);
+    return it == fn_->jumpTables->end() || it->second.empty() ? nullptr : &it->second;
+  }
+
+  // After Leave, for a jump through a table: the target loaded now, if it is one of the entries the
+  // table held, goes on there; any other (the table written since, or an index past the table's
+  // end) returns to the dispatcher. The table is data read at run time, never trusted.
+  void IndexedBranch(u32 branchLocal, const std::vector<u32>& targets, const std::string& indent) {
+    o_ << indent << "switch (tgt - base) {\n";
+    for (u32 t : targets) {
+      if (!fn_->entries->count(t)) continue;
+      o_ << indent << "  case " << Lit(t - fn_->functionAddress) << ": {\n";
+      GotoEntry(branchLocal, t, indent + "    ");
+      o_ << indent << "  }\n";
+    }
+    o_ << indent << "  default: break;\n" << indent << "}\n"
+       << indent << "cpu.PC = tgt; cpu.cycles = cyc; return;\n";
   }
 
   void EmitConditional(u32 i, u16 op) {
@@ -523,7 +550,11 @@ class BlockEmitter {
       }
       return;
     }
-    Branch(2 * i, b_.address + known, k == Op::BRA, "    ");
+    if (const std::vector<u32>* table = TableAt(2 * i)) {
+      IndexedBranch(2 * i, *table, "    ");
+    } else {
+      Branch(2 * i, b_.address + known, k == Op::BRA, "    ");
+    }
     o_ << "  }\n";
   }
 
@@ -549,7 +580,7 @@ std::string FunctionName(const Function& f, u32 index) { return "f" + Hex(f.addr
 void EmitFunction(std::ostringstream& o, u32 set, const Function& f, u32 index) {
   std::map<u32, u32> entries;
   for (u32 j = 0; j < f.entries.size(); ++j) entries[f.entries[j]] = j;
-  FunctionContext ctx{&entries, f.address};
+  FunctionContext ctx{&entries, f.address, &f.jumpTables};
   o << "void BlockSet<" << set << ">::" << FunctionName(f, index)
     << "(nemrecomp::machine::SH2& cpu, u64 limit, unsigned entry) {\n"
     << "  static constexpr u32 kOffsets[] = {";

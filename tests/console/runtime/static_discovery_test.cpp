@@ -127,3 +127,39 @@ TEST(StaticDiscovery, FindsTheBranchWhereverTheLengthLimitFalls) {
     EXPECT_EQ(Discover({{0x4000, code}, {target, {RTS, NOP}}}, 0x4000), want) << "branch at " << at;
   }
 }
+
+// An indexed jump bounded by a compare and a branch to a default: the walk takes every entry of
+// the table up to the bound (JMP through addresses, BRAF by offsets from after its slot), never
+// one past it, and no table at all without a bound.
+TEST(StaticDiscovery, FollowsBoundedJumpTables) {
+  const std::vector<Case> cases = {
+      {"JMP through addresses: index <= 2 (CMP/HI, BT), an odd entry skipped",
+       {{0x4000, {0xE102, 0x3416, 0x891C, 0xC702, 0x4408, 0x014E, 0x412B, NOP,
+                  0x0600, 0x5000, 0x0600, 0x5011, 0x0600, 0x5020, 0x0600, 0x5030}},
+        {0x4040, {RTS, NOP}}, {0x5000, {RTS, NOP}}, {0x5010, {RTS, NOP}}, {0x5020, {RTS, NOP}},
+        {0x5030, {RTS, NOP}}},
+       0x4000,
+       {0x06004000, 0x06004040, 0x06005000, 0x06005020}},
+      {"BRAF by 16-bit offsets: index <= 3 (CMP/HS with the bound first, BF)",
+       {{0x4000, {0xE103, 0x3142, 0x8B1C, 0xC702, 0x344C, 0x014D, 0x0123, NOP,
+                  0x0010, 0x0020, 0x0030, 0x0FF0, 0x0008}},
+        {0x4020, {RTS, NOP}}, {0x4030, {RTS, NOP}}, {0x4040, {RTS, NOP}}, {0x5000, {RTS, NOP}}},
+       0x4000,
+       {0x06004000, 0x06004020, 0x06004030, 0x06004040, 0x06005000}},
+      {"no bound on the index: no table",
+       {{0x4000, {0xC702, 0x4408, 0x014E, 0x412B, NOP, NOP, 0x0600, 0x5000}}, {0x5000, {RTS, NOP}}},
+       0x4000,
+       {0x06004000}},
+      {"the index written after the bound: no table",
+       {{0x4000, {0xE102, 0x3416, 0x891C, 0xC703, 0x7401, 0x4408, 0x014E, 0x412B, NOP, NOP,
+                  0x0600, 0x5000}},
+        {0x4040, {RTS, NOP}}, {0x5000, {RTS, NOP}}},
+       0x4000,
+       {0x06004000, 0x06004040}},
+  };
+  for (const Case& c : cases) {
+    std::set<u32> want;
+    for (u32 a : c.found) want.insert(a);
+    EXPECT_EQ(Discover(c.code, c.start), want) << c.what;
+  }
+}

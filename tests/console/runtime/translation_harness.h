@@ -116,6 +116,7 @@ struct Differential {
   u64 translationRuns = 0;
   u64 loopReturns = 0;
   u64 functionRuns = 0;
+  std::map<u32, u64> returnsAt;  // the PC each translation run left at, counted
   u64 budget = 200;  // cycles handed to each translation
   // High work RAM offsets [first, second) compared after each return; empty: all of work RAM.
   std::vector<std::pair<u32, u32>> compareRanges;
@@ -250,6 +251,7 @@ struct Differential {
         ++translationRuns;
         if (c.record != nullptr) ++functionRuns;
         if (b.resumeWord) ++loopReturns;
+        ++returnsAt[b.PC];
         u16 last = 0;
         if (!CatchUp(last)) {
           failure = "the interpreter overshot the translation's cycle count";

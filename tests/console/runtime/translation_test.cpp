@@ -78,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"fn_loop", {}, 1000, 10000, 0}, DiffCase{"fn_loop", {}, 5, 10000, 0},
         DiffCase{"fn_branchpos", {}, 1000, 10000, 0}, DiffCase{"fn_branchpos", {}, 9, 10000, 0},
         DiffCase{"fn_manyentries", {}, 1000, 10000, 0}, DiffCase{"fn_manyentries", {}, 9, 10000, 0},
+        DiffCase{"fn_switch", {}, 1000, 200000, 0}, DiffCase{"fn_switch", {}, 9, 200000, 0},
+        DiffCase{"fn_switch", {}, 3, 200000, 0},
+        DiffCase{"fn_bytecode", {{9, 20}}, 1000, 200000, 0}, DiffCase{"fn_bytecode", {{9, 20}}, 9, 200000, 0},
+        DiffCase{"fn_bytecode", {{9, 20}}, 2, 200000, 0},
+        DiffCase{"fn_tablewrite", {}, 1000, 200000, 0}, DiffCase{"fn_tablewrite", {}, 9, 200000, 0},
+        DiffCase{"fn_tablewrite", {}, 3, 200000, 0},
         DiffCase{"sh2_trapa", {}, 1000, 10000, 0}, DiffCase{"sh2_sleep", {}, 1000, 60, 0}));
 
 TEST(TranslatedFunctions, RunAcrossTheirOwnBranchesAndStopAtTheLimitOnlyGoingBack) {
@@ -278,6 +284,73 @@ TEST(TranslatedFunctions, AnyNumberOfEntries) {
   EXPECT_EQ(d.translated.cpu.R[1], 70u);
   EXPECT_EQ(d.translated.cpu.R[2], 210u);
   EXPECT_LE(d.translationRuns, 3u) << "every call came back inside one host call";
+}
+
+// Switches and a byte-code interpreter jumping through bounded tables, with ample cycles: no
+// translation returns at a table's target (nor at any other entry of the functions the program's
+// start calls), so every case, every default and every byte-code operation ran inside its function.
+// The run counts follow: a call the program's start makes leaves it (no runtime makes the call),
+// its callee runs whole and comes back; the byte-code interpreter is one call.
+TEST(TranslatedFunctions, JumpsThroughBoundedTablesStayInside) {
+  struct Case {
+    const char* program;
+    std::map<int, u32> inputs;
+    u64 mostRuns;
+  };
+  const Case cases[] = {
+      {"fn_switch", {}, 1 + 13 * 4 * 2},
+      {"fn_bytecode", {{9, 20}}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const testprog::TranslatedProgram* t = testprog::FindTranslated(std::string("sh2/") + c.program);
+    ASSERT_NE(t, nullptr);
+    u64 count = 0;
+    const nemrecomp::BlockTable* tables = t->tables(&count);
+    Differential d;
+    ASSERT_TRUE(d.Load(c.program));
+    d.budget = 1000000;
+    d.SetRegisters(c.inputs);
+    ASSERT_TRUE(d.Run()) << d.failure;
+    EXPECT_TRUE(d.translated.AtStop());
+    EXPECT_LE(d.translationRuns, c.mostRuns);
+    unsigned tabled = 0;
+    for (u64 i = 0; i < tables[0].functionCount; ++i) {
+      const nemrecomp::FunctionRecord& f = tables[0].functions[i];
+      if (f.address == d.translated.origin) continue;
+      tabled += f.entryCount - 1;
+      for (unsigned e = 1; e < f.entryCount; ++e) {
+        const u32 at = f.address + u32(f.entries[e].offset);
+        EXPECT_EQ(d.returnsAt[at], 0u) << std::hex << "entry at " << at;
+      }
+    }
+    EXPECT_GE(tabled, 9u) << "the tables' targets are entries";
+  }
+}
+
+TEST(TranslatedFunctions, ARewrittenTableEntryLeavesOnlyForATargetItNeverHeld) {
+  const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/fn_tablewrite");
+  ASSERT_NE(t, nullptr);
+  u64 count = 0;
+  const nemrecomp::BlockTable* tables = t->tables(&count);
+  Differential d;
+  ASSERT_TRUE(d.Load("fn_tablewrite"));
+  d.budget = 1000000;
+  ASSERT_TRUE(d.Run()) << d.failure;
+  // The switch is the function after the program's start; `other` starts with the program's only
+  // MOV #54, R0.
+  const nemrecomp::FunctionRecord* sw = nullptr;
+  for (u64 i = 0; i < tables[0].functionCount; ++i)
+    if (tables[0].functions[i].address != d.translated.origin) sw = &tables[0].functions[i];
+  ASSERT_NE(sw, nullptr);
+  ASSERT_EQ(sw->entryCount, 6u) << "its start, the default and the four cases";
+  u32 other = 0;
+  for (u32 a = d.translated.origin; a < d.translated.origin + d.translated.size; a += 2)
+    if (d.translated.OpcodeAt(a) == 0xE036) other = a;
+  ASSERT_NE(other, 0u);
+  EXPECT_EQ(d.returnsAt[other], 2u) << "rounds 3 and 4 load the new entry 2";
+  for (unsigned e = 1; e < sw->entryCount; ++e)
+    EXPECT_EQ(d.returnsAt[sw->address + u32(sw->entries[e].offset)], 0u) << "entry " << e;
 }
 
 // Calls a translation at the processor's PC directly, as the runtime would.
