@@ -13,6 +13,8 @@ using machine::Op;
 // Tables longer than this are not followed (a compare against a large constant bounds nothing a
 // table of code addresses would hold).
 constexpr u32 kMostEntries = 256;
+// How far before a branch round a BRA the walk looks for the compare, in instructions.
+constexpr u32 kLookBack = 8;
 
 // What the walk knows of a register on the way from the block's start to the jump.
 struct Value {
@@ -135,15 +137,12 @@ void Bound(Compare& cmp, bool t, Value* R) {
   R[index] = v;
 }
 
-}  // namespace
-
-std::vector<u32> JumpTableTargets(const u8* memory, u32 size, u32 base, u32 blockStart, u32 jumpIndex) {
-  std::vector<u32> targets;
-  if (u64(blockStart) + 2 * u64(jumpIndex) + 2 > size) return targets;
+// The registers and the pending compare, instruction by instruction on the way to the jump.
+struct Walk {
   Value R[16];
   Compare cmp;
-  for (u32 i = 0; i < jumpIndex; ++i) {
-    const u32 at = blockStart + 2 * i;
+
+  void Step(const u8* memory, u32 size, u32 base, u32 at) {
     const u16 op = WordAt(memory + at);
     const Op k = Op(machine::g_opKinds[op]);
     const u32 n = (op >> 8) & 15, m = (op >> 4) & 15;
@@ -183,7 +182,9 @@ std::vector<u32> JumpTableTargets(const u8* memory, u32 size, u32 base, u32 bloc
         break;
       }
       case Op::CMPHI: case Op::CMPHS: break;
-      case Op::BT: case Op::BF: Bound(cmp, k == Op::BF, R); break;
+      case Op::BT: case Op::BF: case Op::BTS: case Op::BFS:
+        Bound(cmp, k == Op::BF || k == Op::BFS, R);
+        break;
       default: break;
     }
     if (WritesT(k)) cmp.live = false;
@@ -195,6 +196,28 @@ std::vector<u32> JumpTableTargets(const u8* memory, u32 size, u32 base, u32 bloc
     if (k == Op::MOVA) R[0] = out;
     else if (written == (1u << n)) R[n] = out;
   }
+};
+
+}  // namespace
+
+std::vector<u32> JumpTableTargets(const u8* memory, u32 size, u32 base, u32 blockStart, u32 jumpIndex) {
+  std::vector<u32> targets;
+  if (u64(blockStart) + 2 * u64(jumpIndex) + 2 > size) return targets;
+  Walk walk;
+  // The bound may branch round a BRA to the default (`BT/BF here; BRA default; slot`) when the
+  // default lies too far for the conditional branch: its compare comes a few instructions before.
+  if (blockStart >= 6) {
+    const u16 branch = WordAt(memory + blockStart - 6);
+    const Op k = Op(machine::g_opKinds[branch]);
+    if ((k == Op::BT || k == Op::BF) && s64(blockStart) - 2 + 2 * s64(s8(branch & 0xFF)) == s64(blockStart) &&
+        Op(machine::g_opKinds[WordAt(memory + blockStart - 4)]) == Op::BRA) {
+      const u32 from = blockStart - 6 >= 2 * kLookBack ? blockStart - 6 - 2 * kLookBack : 0;
+      for (u32 at = from; at < blockStart - 6; at += 2) walk.Step(memory, size, base, at);
+      Bound(walk.cmp, k == Op::BT, walk.R);  // taken: T is set for BT, clear for BF
+    }
+  }
+  for (u32 i = 0; i < jumpIndex; ++i) walk.Step(memory, size, base, blockStart + 2 * i);
+  const Value* R = walk.R;
   const u32 jumpAt = blockStart + 2 * jumpIndex;
   const u16 jump = WordAt(memory + jumpAt);
   const Op kind = Op(machine::g_opKinds[jump]);

@@ -128,9 +128,9 @@ TEST(StaticDiscovery, FindsTheBranchWhereverTheLengthLimitFalls) {
   }
 }
 
-// An indexed jump bounded by a compare and a branch to a default: the walk takes every entry of
-// the table up to the bound (JMP through addresses, BRAF by offsets from after its slot), never
-// one past it, and no table at all without a bound.
+// An indexed jump bounded by a compare and a branch to a default (or round a BRA to it): the walk
+// takes every entry of the table up to the bound (JMP through addresses, BRAF by offsets from after
+// its slot), never one past it, and no table at all without a bound.
 TEST(StaticDiscovery, FollowsBoundedJumpTables) {
   const std::vector<Case> cases = {
       {"JMP through addresses: index <= 2 (CMP/HI, BT), an odd entry skipped",
@@ -146,6 +146,13 @@ TEST(StaticDiscovery, FollowsBoundedJumpTables) {
         {0x4020, {RTS, NOP}}, {0x4030, {RTS, NOP}}, {0x4040, {RTS, NOP}}, {0x5000, {RTS, NOP}}},
        0x4000,
        {0x06004000, 0x06004020, 0x06004030, 0x06004040, 0x06005000}},
+      {"the bound's BF round a BRA to the default: index <= 3",
+       {{0x4000, {0xE103, 0x3416, 0x8B01, 0xA01B, NOP, 0xC702, 0x4408, 0x014E, 0x412B, NOP,
+                  0x0600, 0x5000, 0x0600, 0x5010, 0x0600, 0x5020, 0x0600, 0x5030, 0x0600, 0x5040}},
+        {0x4040, {RTS, NOP}}, {0x5000, {RTS, NOP}}, {0x5010, {RTS, NOP}}, {0x5020, {RTS, NOP}},
+        {0x5030, {RTS, NOP}}, {0x5040, {RTS, NOP}}},
+       0x4000,
+       {0x06004000, 0x0600400A, 0x06004040, 0x06005000, 0x06005010, 0x06005020, 0x06005030}},
       {"no bound on the index: no table",
        {{0x4000, {0xC702, 0x4408, 0x014E, 0x412B, NOP, NOP, 0x0600, 0x5000}}, {0x5000, {RTS, NOP}}},
        0x4000,

@@ -290,16 +290,17 @@ TEST(TranslatedFunctions, AnyNumberOfEntries) {
 // translation returns at a table's target (nor at any other entry of the functions the program's
 // start calls), so every case, every default and every byte-code operation ran inside its function.
 // The run counts follow: a call the program's start makes leaves it (no runtime makes the call),
-// its callee runs whole and comes back; the byte-code interpreter is one call.
+// its callee runs whole and comes back to the start's next run; the byte-code interpreter is one
+// call that comes back at the program's end.
 TEST(TranslatedFunctions, JumpsThroughBoundedTablesStayInside) {
   struct Case {
     const char* program;
     std::map<int, u32> inputs;
-    u64 mostRuns;
+    u64 runs;
   };
   const Case cases[] = {
-      {"fn_switch", {}, 1 + 13 * 4 * 2},
-      {"fn_bytecode", {{9, 20}}, 3},
+      {"fn_switch", {}, 1 + 13 * 6 * 2},  // 13 rounds of 6 switches
+      {"fn_bytecode", {{9, 20}}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
@@ -313,7 +314,7 @@ TEST(TranslatedFunctions, JumpsThroughBoundedTablesStayInside) {
     d.SetRegisters(c.inputs);
     ASSERT_TRUE(d.Run()) << d.failure;
     EXPECT_TRUE(d.translated.AtStop());
-    EXPECT_LE(d.translationRuns, c.mostRuns);
+    EXPECT_EQ(d.translationRuns, c.runs);
     unsigned tabled = 0;
     for (u64 i = 0; i < tables[0].functionCount; ++i) {
       const nemrecomp::FunctionRecord& f = tables[0].functions[i];

@@ -1,8 +1,8 @@
 ! Dense switches as compiled code has them: the index checked against the last case (CMP/HI or
-! CMP/HS, then BT or BF to the default), then a jump through a table: of 32-bit addresses (MOVA or
-! a literal for the table, JMP), of 16-bit or of 8-bit offsets from the jump (BRAF). Each switch
-! runs for the indices -2 to 10, so every case and both sides of every bound are taken; r10 mixes
-! what each case answered in r0.
+! CMP/HS, then BT, BT/S or BF to the default, or BF round a BRA to it), then a jump through a
+! table: of 32-bit addresses (MOVA or a literal for the table, JMP), of 16-bit or of 8-bit offsets
+! from the jump (BRAF). Each switch runs for the indices -2 to 10, so every case and both sides of
+! every bound are taken; r10 mixes what each case answered in r0.
 ! origin 0x06004000
         .text
 _start:
@@ -26,6 +26,15 @@ _start:
         shll2   r10
         mov     r8, r4
         bsr     swlit
+        nop
+        xor     r0, r10
+        mov     r8, r4
+        bsr     swfar
+        nop
+        add     r0, r10
+        rotr    r10
+        mov     r8, r4
+        bsr     swslot
         nop
         xor     r0, r10
         dt      r11
@@ -149,3 +158,50 @@ swlit:  add     #-1, r4
         mov     #74, r0
 9:      rts
         mov     #-4, r0
+
+! Cases 0..3, the default beyond a BRA that the bound's BF branches round.
+        .align  2
+swfar:  mov     #3, r1
+        cmp/hi  r1, r4
+        bf      1f
+        bra     9f
+        nop
+1:      mova    10f, r0
+        shll2   r4
+        mov.l   @(r0,r4), r1
+        jmp     @r1
+        nop
+        .align  2
+10:     .long   20f, 21f, 22f, 23f
+20:     rts
+        mov     #81, r0
+21:     rts
+        mov     #82, r0
+22:     mov     #83, r0
+        rts
+        shll16  r0
+23:     rts
+        mov     #84, r0
+9:      rts
+        mov     #-5, r0
+
+! Cases 0..2, the bound's BT/S scaling the index in its slot.
+        .align  2
+swslot: mov     #2, r1
+        cmp/hi  r1, r4
+        bt/s    9f
+        shll2   r4
+        mova    10f, r0
+        mov.l   @(r0,r4), r1
+        jmp     @r1
+        nop
+        .align  2
+10:     .long   20f, 21f, 22f
+20:     rts
+        mov     #91, r0
+21:     rts
+        mov     #92, r0
+22:     rts
+        mov     #93, r0
+9:      rts
+        mov     #-6, r0
