@@ -73,6 +73,11 @@ bool WritesT(Op k) {
   }
 }
 
+bool LeavesTheWay(Op k) {
+  return k == Op::BRA || k == Op::BRAF || k == Op::JMP || k == Op::RTS || k == Op::RTE || k == Op::BSR ||
+         k == Op::BSRF || k == Op::JSR;
+}
+
 Value Scaled(const Value& v, u32 factor) {
   if (v.kind != Value::kIndex) return {};
   Value r = v;
@@ -111,7 +116,8 @@ Value Loaded(const Value& address, u32 size, bool sign) {
   return r;
 }
 
-// The index bounded by the compare on the way that does not take the branch (T = `t` there).
+// After a conditional branch: the index the pending compare bounds on the way to the jump, where
+// T is `t`.
 void Bound(Compare& cmp, bool t, Value* R) {
   if (!cmp.live) return;
   cmp.live = false;
@@ -153,7 +159,8 @@ struct Walk {
       case Op::MOVA: out = {Value::kConst, base + ((at + 4) & ~3u) + 4 * (op & 0xFF)}; break;
       case Op::MOVLI: {
         const u32 literal = ((at + 4) & ~3u) + 4 * (op & 0xFF);
-        if (u64(literal) + 4 <= size) out = {Value::kConst, (u32(WordAt(memory + literal)) << 16) | WordAt(memory + literal + 2)};
+        if (u64(literal) + 4 <= size)
+          out = {Value::kConst, (u32(WordAt(memory + literal)) << 16) | WordAt(memory + literal + 2)};
         break;
       }
       case Op::MOV: out = R[m]; break;
@@ -212,7 +219,15 @@ std::vector<u32> JumpTableTargets(const u8* memory, u32 size, u32 base, u32 bloc
     if ((k == Op::BT || k == Op::BF) && s64(blockStart) - 2 + 2 * s64(s8(branch & 0xFF)) == s64(blockStart) &&
         Op(machine::g_opKinds[WordAt(memory + blockStart - 4)]) == Op::BRA) {
       const u32 from = blockStart - 6 >= 2 * kLookBack ? blockStart - 6 - 2 * kLookBack : 0;
-      for (u32 at = from; at < blockStart - 6; at += 2) walk.Step(memory, size, base, at);
+      for (u32 at = from; at < blockStart - 6; at += 2) {
+        // Code before a jump, a return or a call does not flow on into what follows its slot.
+        if (LeavesTheWay(Op(machine::g_opKinds[WordAt(memory + at)]))) {
+          walk = Walk{};
+          at += 2;
+          continue;
+        }
+        walk.Step(memory, size, base, at);
+      }
       Bound(walk.cmp, k == Op::BT, walk.R);  // taken: T is set for BT, clear for BF
     }
   }

@@ -232,7 +232,8 @@ std::vector<Function> FindFunctions(const Image& image, std::vector<Block>& bloc
             for (u32 t : nemrecomp::JumpTableTargets(image.ram.data(), Image::kSize, Image::kBase, off, i)) {
               Block target;
               const u32 address = Image::kBase + t;
-              if (address < start || address >= end || !CutFromImage(image, address, target) || HasRte(target)) continue;
+              if (address < start || address >= end) continue;
+              if (!CutFromImage(image, address, target) || HasRte(target)) continue;
               add(address);
               tables[p].push_back(address);
             }
