@@ -40,10 +40,10 @@ otherp: .long   other
 entry1: .long   10f + 4
 entry2: .long   10f + 8
 
-sw:     mov     #3, r1
-        cmp/hi  r1, r4
+sw:     mova    10f, r0
+        mov     #4, r1
+        cmp/hs  r1, r4
         bt      9f
-        mova    10f, r0
         shll2   r4
         mov.l   @(r0,r4), r1
         jmp     @r1
