@@ -152,14 +152,15 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
   else if constexpr (kY == 3) y = (r.yLatch & 0xFFFF) >> 4;
   else y = e.ySelect == 1 ? d.coefficients[e.coefficient]
                           : (e.ySelect == 0 ? r.fraction : (e.ySelect == 2 ? r.yLatch >> 11 : (r.yLatch & 0xFFFF) >> 4));
-  if constexpr (!kPlain) r.yLatch = (flags & D::kYLatch) ? u32(r.inputLatch) & 0xFFFFFF : r.yLatch;
+  if constexpr (!kPlain) {
+    if (flags & D::kYLatch) r.yLatch = u32(r.inputLatch) & 0xFFFFFF;
+  }
 
   const u32 accumulator = r.accumulator;
   const s32 sv = Shifted<kShift>(accumulator);
 
   if constexpr (!kPlain) {
-    const u16 fraction = kShift == 3 ? u16(sv & 0xFFF) : u16((u32(sv) >> 11) & 0x1FFF);
-    r.fraction = (flags & D::kFraction) ? fraction : r.fraction;
+    if (flags & D::kFraction) r.fraction = kShift == 3 ? u16(sv & 0xFFF) : u16((u32(sv) >> 11) & 0x1FFF);
   }
 
   r.accumulator = MultiplyAdd(x, y, kAccumulatorB ? accumulator : FlaggedB(e, accumulator, t));
@@ -190,8 +191,7 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
     }
   }
   if constexpr (!kPlain) {
-    const u16 addressReg = u16((kShift == 3 ? u32(sv) >> 12 : u32(r.inputLatch) >> 16) & 0xFFF);
-    r.addressReg = (flags & D::kAddressLoad) ? addressReg : r.addressReg;
+    if (flags & D::kAddressLoad) r.addressReg = u16((kShift == 3 ? u32(sv) >> 12 : u32(r.inputLatch) >> 16) & 0xFFF);
   }
 }
 
