@@ -132,11 +132,12 @@ template <u32 kInput, class R>
 [[gnu::always_inline]] inline u32 MultiplyAdd(s32 x, u32 y, u32 b) { return MultiplyAddSigned(x, s32(y << 19) >> 19, b); }
 
 // One running step of shape kInput (memory register, input mix, external input, none), kY (the
-// Y select, or 4: the entry's, looked at as it runs) and kShift (the shift mode). The flags that only choose a value are folded into
-// masks and selects; those that store are tested. A plain step (kPlain) loads neither the Y
-// latch, the fraction nor the address register, adds no address register and writes no memory
-// register: most steps of a delay or a filter, which need none of that work. kAccumulatorB: B is
-// the accumulator as it is, the running sum of a filter or a mix.
+// Y select, or 4: the entry's, looked at as it runs) and kShift (the shift mode). The flags that
+// only choose a value are folded into masks and selects; those that store are tested. A plain
+// step (kPlain) loads neither the Y latch, the fraction nor the address register, adds no
+// address register and writes no memory register: most steps of a delay or a filter, which need
+// none of that work. kAccumulatorB: B is the accumulator as it is, the running sum of a filter or
+// a mix.
 template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class R>
 [[gnu::always_inline]] inline void Exec(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e) {
   const u32 flags = e.flags;
@@ -385,6 +386,8 @@ DspProgram::Entry CompileEntry(u64 op) {
     ++e;                    \
     goto* e->frontAt;       \
   } while (0)
+// A program without whole steps runs the form that leaves them on the block, where they are never
+// reached: small handlers there leave the plain steps' code the registers it had.
 #define KESTRUNE_DSP_WHOLE(i, s)                 \
   whole##i##s : FlushDeferred(r, c, deferred);     \
   if constexpr (kWholeOnRegisters) {               \
