@@ -132,11 +132,12 @@ template <u32 kInput, class R>
 [[gnu::always_inline]] inline u32 MultiplyAdd(s32 x, u32 y, u32 b) { return MultiplyAddSigned(x, s32(y << 19) >> 19, b); }
 
 // One running step of shape kInput (memory register, input mix, external input, none), kY (the
-// Y select) and kShift (the shift mode). The flags that only choose a value are folded into
-// masks and selects; those that store are tested. A plain step (kPlain) loads neither the Y
-// latch, the fraction nor the address register, adds no address register and writes no memory
-// register: most steps of a delay or a filter, which need none of that work. kAccumulatorB: B is
-// the accumulator as it is, the running sum of a filter or a mix.
+// Y select, or 4: the entry's, looked at as it runs) and kShift (the shift mode). The flags that
+// only choose a value are folded into masks and selects; those that store are tested. A plain
+// step (kPlain) loads neither the Y latch, the fraction nor the address register, adds no
+// address register and writes no memory register: most steps of a delay or a filter, which need
+// none of that work. kAccumulatorB: B is the accumulator as it is, the running sum of a filter or
+// a mix.
 template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class R>
 [[gnu::always_inline]] inline void Exec(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e) {
   const u32 flags = e.flags;
@@ -149,15 +150,18 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
   if constexpr (kY == 0) y = r.fraction;
   else if constexpr (kY == 1) y = d.coefficients[e.coefficient];
   else if constexpr (kY == 2) y = r.yLatch >> 11;
-  else y = (r.yLatch & 0xFFFF) >> 4;
-  if constexpr (!kPlain) r.yLatch = (flags & D::kYLatch) ? u32(r.inputLatch) & 0xFFFFFF : r.yLatch;
+  else if constexpr (kY == 3) y = (r.yLatch & 0xFFFF) >> 4;
+  else y = e.ySelect == 1 ? d.coefficients[e.coefficient]
+                          : (e.ySelect == 0 ? r.fraction : (e.ySelect == 2 ? r.yLatch >> 11 : (r.yLatch & 0xFFFF) >> 4));
+  if constexpr (!kPlain) {
+    if (flags & D::kYLatch) r.yLatch = u32(r.inputLatch) & 0xFFFFFF;
+  }
 
   const u32 accumulator = r.accumulator;
   const s32 sv = Shifted<kShift>(accumulator);
 
   if constexpr (!kPlain) {
-    const u16 fraction = kShift == 3 ? u16(sv & 0xFFF) : u16((u32(sv) >> 11) & 0x1FFF);
-    r.fraction = (flags & D::kFraction) ? fraction : r.fraction;
+    if (flags & D::kFraction) r.fraction = kShift == 3 ? u16(sv & 0xFFF) : u16((u32(sv) >> 11) & 0x1FFF);
   }
 
   r.accumulator = MultiplyAdd(x, y, kAccumulatorB ? accumulator : FlaggedB(e, accumulator, t));
@@ -188,8 +192,7 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
     }
   }
   if constexpr (!kPlain) {
-    const u16 addressReg = u16((kShift == 3 ? u32(sv) >> 12 : u32(r.inputLatch) >> 16) & 0xFFF);
-    r.addressReg = (flags & D::kAddressLoad) ? addressReg : r.addressReg;
+    if (flags & D::kAddressLoad) r.addressReg = u16((kShift == 3 ? u32(sv) >> 12 : u32(r.inputLatch) >> 16) & 0xFFF);
   }
 }
 
@@ -202,10 +205,12 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
 // Front shapes, from 0: input kind, Y from a coefficient or not, shift mode, X the input latch or
 // not, B the accumulator as it is, zero, or as the flags say.
 // The others, which load the Y latch, the fraction or the address register or add the address
-// register, are rare: they run whole, as they would alone, on the block.
-constexpr u16 kWholeFront = 0;
+// register, run whole on the stretch's registers, shaped by input kind and shift mode only: they
+// are rare in real programs, and the Y select and B source tested as they run keep the handlers
+// few.
+constexpr u32 kWholeFronts = 4 * 4;
 constexpr u32 kPlainFronts = 4 * 2 * 4 * 2 * 3;
-constexpr u16 kEmptyFront = 1 + kPlainFronts;
+constexpr u16 kEmptyFront = kWholeFronts + kPlainFronts;
 
 template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, class R>
 [[gnu::always_inline]] inline s32 PlainFront(R& r, const Dsp& d, const DspProgram::Entry& e) {
@@ -281,6 +286,14 @@ template <class R>
   r.memAddress = (((d.addresses[0] + ringOffset) & c.ringMask & 0xFFFF) + c.ringBase) & 0x7FFFF;
 }
 
+// The address a step left to be worked out, before anything that reads it.
+[[gnu::always_inline]] inline void FlushDeferred(Registers& r, const Fixed& c, const DspProgram::Entry*& deferred) {
+  if (deferred) {
+    r.memAddress = PlainAddress(c, *deferred, r.ringOffset);
+    deferred = nullptr;
+  }
+}
+
 // A step run alone, through a pointer: one call straight to its kernel.
 template <u32 kKind>
 void RunAlone(Dsp& d, const DspProgram::Entry& e) {
@@ -321,12 +334,12 @@ DspProgram::Entry CompileEntry(u64 op) {
   if (op == 0) {
     e.front = kEmptyFront;
   } else if (!split) {
-    e.front = kWholeFront;
+    e.front = u16(inputKind * 4 + shiftMode);
   } else {
     const u32 b = accumulatorB ? 0 : (s.bKeep == 0 ? 1 : 2);
     const u32 x = (s.flags & D::kXInput) ? 1 : 0;
     const u32 yCoefficient = ySelect == 1 ? 1 : 0;
-    e.front = u16(1 + (((inputKind * 2 + yCoefficient) * 4 + shiftMode) * 2 + x) * 3 + b);
+    e.front = u16(kWholeFronts + (((inputKind * 2 + yCoefficient) * 4 + shiftMode) * 2 + x) * 3 + b);
   }
   e.back = u8(((s.flags & D::kTable) ? 32 : 0) | ((s.flags & D::kMemoryWrite) ? 16 : 0) | ((s.flags & D::kTempWrite) ? 8 : 0) |
               ((s.flags & D::kEffectOut) ? 4 : 0) |
@@ -360,6 +373,11 @@ DspProgram::Entry CompileEntry(u64 op) {
 #define KESTRUNE_DSP_BACK_W(M, g) KESTRUNE_DSP_BACK_F(M, g, 0) KESTRUNE_DSP_BACK_F(M, g, 1)
 #define KESTRUNE_DSP_BACKS(M) KESTRUNE_DSP_BACK_W(M, 0) KESTRUNE_DSP_BACK_W(M, 1)
 
+#define KESTRUNE_DSP_WHOLE_S(M, i) M(i, 0) M(i, 1) M(i, 2) M(i, 3)
+#define KESTRUNE_DSP_WHOLES(M) \
+  KESTRUNE_DSP_WHOLE_S(M, 0) KESTRUNE_DSP_WHOLE_S(M, 1) KESTRUNE_DSP_WHOLE_S(M, 2) KESTRUNE_DSP_WHOLE_S(M, 3)
+
+#define KESTRUNE_DSP_WHOLE_LABEL(i, s) &&whole##i##s,
 #define KESTRUNE_DSP_PLAIN_LABEL(i, y, s, x, b) &&front##i##y##s##x##b,
 #define KESTRUNE_DSP_BACK_LABEL(g, w, t, f, a) &&back##g##w##t##f##a,
 
@@ -368,6 +386,19 @@ DspProgram::Entry CompileEntry(u64 op) {
     ++e;                    \
     goto* e->frontAt;       \
   } while (0)
+// A program without whole steps runs the form that leaves them on the block, where they are never
+// reached: small handlers there leave the plain steps' code the registers it had.
+#define KESTRUNE_DSP_WHOLE(i, s)                 \
+  whole##i##s : FlushDeferred(r, c, deferred);     \
+  if constexpr (kWholeOnRegisters) {               \
+    Exec<i, 4, s, false, false>(r, d, c, *e);      \
+  } else {                                         \
+    r.Store(d);                                    \
+    runs_[e - steps](d, *e);                       \
+    r.Load(d);                                     \
+  }                                                \
+  zero = false;                                    \
+  KESTRUNE_DSP_NEXT();
 #define KESTRUNE_DSP_PLAIN(i, y, s, x, b)                                  \
   front##i##y##s##x##b : sv = PlainFront<i, y != 0, s, x != 0, b>(r, d, *e); \
   zero = false;                                                            \
@@ -394,7 +425,7 @@ void DspProgram::Compile(const Dsp& d) {
     steps_[n] = CompileEntry(d.program[n]);
     runs_[n] = kAlone[steps_[n].kind];
   }
-  threaded_ = false;
+  threaded_ = 0;
   Measure();
 }
 
@@ -404,7 +435,7 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
   ops_[n] = d.program[n];
   steps_[n] = CompileEntry(d.program[n]);
   runs_[n] = kAlone[steps_[n].kind];
-  threaded_ = false;
+  threaded_ = 0;
   Measure();
 }
 
@@ -428,15 +459,23 @@ const std::array<u32, 16>& DspProgram::EffectSlotTimes(u32 first, u32 length) {
 void DspProgram::Measure() {
   u8 end = 128;
   tableWrites_ = false;
+  wholeSteps_ = false;
   effectTimesKnown_ = false;
   for (u32 n = 128; n-- > 0;) {
     if (ops_[n] != 0) end = u8(n);
     steps_[n].runEnd = end;
     if ((steps_[n].flags & D::kWrite) && steps_[n].tableMask) tableWrites_ = true;
+    if (steps_[n].front < kWholeFronts) wholeSteps_ = true;
   }
 }
 
 void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
+  if (wholeSteps_) Stretches<true>(d, count, zeroRan, watch);
+  else Stretches<false>(d, count, zeroRan, watch);
+}
+
+template <bool kWholeOnRegisters>
+void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
   Registers r(d);
   const Fixed c{d.ram, d.ramPages, d.ringMask, d.ringBase, d.ringMask & 0xFFFF};
   Entry* const steps = steps_;
@@ -444,17 +483,17 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
   const u32 length = d.programLength;
   bool zero = zeroRan;
   const Entry* deferred = nullptr;  // the last step run, when it left its address to work out
-  static const void* const kFronts[kEmptyFront + 1] = {
-      &&whole, KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
+  static const void* const kFronts[kEmptyFront + 1] = {KESTRUNE_DSP_WHOLES(KESTRUNE_DSP_WHOLE_LABEL)
+                                                           KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
   static const void* const kBacks[64] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
-  if (!threaded_) [[unlikely]] {
+  if (threaded_ != (kWholeOnRegisters ? 2 : 1)) [[unlikely]] {
     for (Entry& s : steps_) {
       s.frontAt = kFronts[s.front];
       s.backAt = kBacks[s.back];
       s.y = s32(u32(d.coefficients[s.coefficient & 63]) << 19) >> 19;
       s.aim = (u32(d.addresses[s.address & 31]) + s.increment) & 0xFFFF;
     }
-    threaded_ = true;
+    threaded_ = kWholeOnRegisters ? 2 : 1;
   }
   u32 marks = watch.times;
   u32 ran = 0;  // the steps gone through
@@ -500,16 +539,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
       const Entry* e = steps + counter;
       s32 sv = 0;
       goto* e->frontAt;
-    whole:
-      if (deferred) {
-        r.memAddress = PlainAddress(c, *deferred, r.ringOffset);
-        deferred = nullptr;
-      }
-      r.Store(d);
-      runs_[e - steps](d, *e);
-      r.Load(d);
-      zero = false;
-      KESTRUNE_DSP_NEXT();
+      KESTRUNE_DSP_WHOLES(KESTRUNE_DSP_WHOLE)
       KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN)
       KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK)
     watchPoint:
@@ -532,10 +562,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
       end->frontAt = endFront;
       counter = runStop;
     }
-    if (deferred) {
-      r.memAddress = PlainAddress(c, *deferred, r.ringOffset);
-      deferred = nullptr;
-    }
+    FlushDeferred(r, c, deferred);
     // Past the end only a pending write lands (a pending read waits for a running step); with
     // none, the rest of the stretch only counts.
     if (counter < stop && r.writePending) {
@@ -561,6 +588,10 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
 #undef KESTRUNE_DSP_BACK
 #undef KESTRUNE_DSP_PLAIN
 #undef KESTRUNE_DSP_NEXT
+#undef KESTRUNE_DSP_WHOLE
+#undef KESTRUNE_DSP_WHOLE_LABEL
+#undef KESTRUNE_DSP_WHOLES
+#undef KESTRUNE_DSP_WHOLE_S
 #undef KESTRUNE_DSP_BACK_LABEL
 #undef KESTRUNE_DSP_PLAIN_LABEL
 #undef KESTRUNE_DSP_BACKS

@@ -50,7 +50,7 @@ class DspProgram {
   // Step n again after a write of one of its words.
   void Recompile(const Dsp& d, u32 n);
   // After a write of the block's coefficients or address memory: stretches take them again.
-  void BlockWritten() { threaded_ = false; }
+  void BlockWritten() { threaded_ = 0; }
   bool Empty(u32 n) const { return ops_[n & 127] == 0; }
   // Whether a step writes at a table address, which can lie anywhere in the 64K words from the
   // ring's base; the others write inside the ring.
@@ -84,14 +84,22 @@ class DspProgram {
 
  private:
   void Measure();
+  // Run's stretches: whole steps (see wholeSteps_) on the stretch's registers, or on the block.
+  template <bool kWholeOnRegisters>
+  void Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const;
   using RunFn = void (*)(Dsp& d, const Entry& e);
   // One past the last: a stretch's end is marked by pointing the entry there at its end.
   mutable Entry steps_[129];
-  // The entries' handlers, coefficients and address words are filled in.
-  mutable bool threaded_ = false;
+  // The entries' coefficients and address words are filled in, and the handlers of which of
+  // Stretches' two forms (1: whole steps on the block, 2: on the stretch's registers), or 0.
+  mutable u8 threaded_ = 0;
   RunFn runs_[128];  // each step's kernel on its own, for a step run alone
   u64 ops_[128];  // the words the steps were compiled from
   bool tableWrites_ = false;
+  // A step runs whole (it loads the Y latch, the fraction or the address register, or adds the
+  // address register). Stretches then run such steps on their registers, at some cost to the
+  // others' code, which a program without them is spared.
+  bool wholeSteps_ = false;
   // EffectSlotTimes' last answer and what it was asked; a program change drops it.
   bool effectTimesKnown_ = false;
   u32 effectFirst_ = 0, effectLength_ = 0;

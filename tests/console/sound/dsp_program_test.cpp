@@ -42,17 +42,39 @@ struct Side {
   }
 };
 
+// What random steps look like. Fully random words nearly all load the Y latch, the fraction or
+// the address register or add the address register; real programs mostly do none of that, which
+// the stretches run another way, and a program with no such step at all runs in a form of its own.
+enum class Steps {
+  kAnyFields,
+  kMostlyPlain,  // half the programs have no such step; the others one in eight
+};
+
+// The fields that make a step load the Y latch, the fraction or the address register, or add the
+// address register.
+constexpr u64 kWholeFields = (u64(1) << 19) | (u64(1) << 22) | (u64(1) << 23) | (u64(1) << 1);
+
+struct Shaper {
+  Steps steps = Steps::kAnyFields;
+  bool noWhole = false;  // this program's steps are all plain
+  u64 operator()(std::mt19937_64& rng, u64 op) const {
+    if (steps == Steps::kAnyFields) return op;
+    return noWhole || rng() % 8 ? op & ~kWholeFields : op;
+  }
+};
+
 // Steps mostly empty, in runs of every length, and every field of the others random.
 u64 RandomOp(std::mt19937_64& rng) {
   return rng() % 8 < 5 ? 0 : rng();
 }
 
-void RandomBlock(std::mt19937_64& rng, Dsp& d, bool dense) {
+void RandomBlock(std::mt19937_64& rng, Dsp& d, bool dense, Shaper& shape) {
   u8* const keep = d.ram;
   auto* bytes = reinterpret_cast<u8*>(&d);
   for (size_t i = 0; i < sound::kDspSavedBytes; ++i) bytes[i] = u8(rng());
   d.ram = keep;
-  for (u64& op : d.program) op = dense ? rng() : RandomOp(rng);
+  if (shape.steps != Steps::kAnyFields) shape.noWhole = rng() % 2;
+  for (u64& op : d.program) op = shape(rng, dense ? rng() : RandomOp(rng));
   for (s32& v : d.temp) v = s32(u32(rng()) << 8) >> 8;
   for (s32& v : d.memory) v = s32(u32(rng()) << 8) >> 8;
   for (u16& c : d.coefficients) c &= 0x1FFF;
@@ -72,12 +94,13 @@ void Expect(const Side& a, const Side& b, int round, int sample) {
   ASSERT_TRUE(a.ram == b.ram) << "round " << round << " sample " << sample;
 }
 
-TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
-  std::mt19937_64 rng(0x5EED0DD5);
+void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps) {
+  std::mt19937_64 rng(seed);
+  Shaper shape{steps};
   for (int round = 0; round < 60; ++round) {
     Side ref, fast;
     for (size_t i = 0; i < ref.ram.size(); ++i) ref.ram[i] = fast.ram[i] = u8(rng());
-    RandomBlock(rng, ref.dsp, round % 5 == 0);
+    RandomBlock(rng, ref.dsp, round % 5 == 0, shape);
     std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
     DspProgram program;
     program.Compile(fast.dsp);
@@ -131,7 +154,7 @@ TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
       const u32 what = u32(rng() % 16);
       if (what < 4) {
         const u32 s = u32(rng() % 128);
-        const u64 op = rng() % 3 == 0 ? 0 : rng();
+        const u64 op = rng() % 3 == 0 ? 0 : shape(rng, rng());
         for (Side* side : {&ref, &fast}) {
           side->dsp.program[s] = op;
           side->dsp.UpdateProgramLength(u8(s));
@@ -161,7 +184,7 @@ TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
         ref.dsp.memory[n] = fast.dsp.memory[n] = v;
         zeroRan = false;
       } else if (what == 10) {
-        RandomBlock(rng, ref.dsp, rng() % 4 == 0);
+        RandomBlock(rng, ref.dsp, rng() % 4 == 0, shape);
         std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
         program.Compile(fast.dsp);
         zeroRan = false;
@@ -176,6 +199,15 @@ TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
       Expect(ref, fast, round, sample);
     }
   }
+}
+
+TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
+  ExpectCompiledStepsMatchTheDecodedOnes(0x5EED0DD5, Steps::kAnyFields);
+}
+
+// Word writes along the way move such programs between having such steps and not.
+TEST(DspProgram, CompiledPlainStepsMatchTheDecodedOnes) {
+  ExpectCompiledStepsMatchTheDecodedOnes(0x9A1B5EED, Steps::kMostlyPlain);
 }
 
 }  // namespace
