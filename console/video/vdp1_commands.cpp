@@ -349,10 +349,9 @@ void Renderer::DoubleInterlaceQuad(Quad& q) const {
   // The quad is still walked over the frame's full lines, of which this field keeps every other.
   q.flags = u16(q.flags | 64 | (vdp1.dil ? 128 : 0));
   for (auto& corner : q.corners) corner[1] /= 2;
-  q.clip[1] /= 2;
-  q.clip[3] /= 2;
-  q.clipOut[1] /= 2;
-  q.clipOut[3] /= 2;
+  // A clip's lines become the first field line at or below each edge that holds one of them.
+  const float odd = vdp1.dil ? 1.0f : 0.0f;
+  for (float* v : {&q.clip[1], &q.clip[3], &q.clipOut[1], &q.clipOut[3]}) *v = std::ceil((*v - odd) / 2);
 }
 
 void Renderer::WidenQuad(Quad& q) const {

@@ -66,17 +66,50 @@ bool Locate(vec2 p, vec2 A, vec2 B, vec2 C, vec2 D, out vec2 uv) {
 // pixel shows the last line that wrote it, so it is found among the few lines the bilinear map
 // puts near it. At a scale above 1 the quad is walked the same way on a grid that many times finer.
 
-// Where an edge's walk stands on line i of v + 1: the edge steps on the lines its error term
-// spreads over all of them, and along its own length like a line.
+// How many of lines 0 to i an edge of length len steps on: its error term spreads its len steps
+// over all v of them.
+int EdgeSteps(int len, int major, int v, int i) {
+  return v == 0 ? 0 : (2 * len * i + v - 1 + (major < 0 ? 1 : 0)) / (2 * v);
+}
+
+// Where an edge's walk stands on line i of v + 1: the steps it has taken, along its own length
+// like a line.
 ivec2 EdgePoint(ivec2 from, ivec2 to, int v, int i) {
   ivec2 d = to - from, a = abs(d);
   int len = max(a.x, a.y);
-  if (len == 0 || v == 0) return from;
-  int major = a.x >= a.y ? d.x : d.y;
-  int n = (2 * len * i + v - 1 + (major < 0 ? 1 : 0)) / (2 * v);
+  if (len == 0) return from;
+  int n = EdgeSteps(len, a.x >= a.y ? d.x : d.y, v, i);
   int x = (2 * a.x * n + len - 1 + (d.y < 0 ? 1 : 0)) / (2 * len);
   int y = (2 * a.y * n + len - 1 + (d.x < 0 ? 1 : 0)) / (2 * len);
   return from + ivec2(d.x < 0 ? -x : x, d.y < 0 ? -y : y);
+}
+
+// One channel of a Gouraud ramp from s0 to s1 over n dots after j steps: a whole part a step and
+// an error term that adds one more now and then.
+int Ramp(int n, int s0, int s1, int j) {
+  int e = s1 - s0, direction = e < 0 ? -1 : 1, g = abs(e), lower = s1 < s0 ? 1 : 0;
+  int rest, reset, gain;
+  if (g < n) {
+    rest = lower - n, reset = 2 * n - 2, gain = 2 * g;
+  } else {
+    rest = g - 2 * n - lower + 1, reset = 2 * n, gain = 2 * g + 2;
+  }
+  if (reset == 0) return s0 & 31;
+  int value = s0;
+  if (rest >= 0) {
+    int q = rest / reset + 1;
+    value += q * direction;
+    rest -= reset * q;
+  }
+  int due = j * (gain % reset) + rest + 1;
+  int carries = due <= 0 ? 0 : (due + reset - 1) / reset;
+  return (value + (j * (gain / reset) + carries) * direction) & 31;
+}
+
+ivec3 Channels(uint c) { return ivec3(int(c & 31u), int((c >> 5) & 31u), int((c >> 10) & 31u)); }
+
+ivec3 Ramps(int n, ivec3 from, ivec3 to, int j) {
+  return ivec3(Ramp(n, from.x, to.x, j), Ramp(n, from.y, to.y, j), Ramp(n, from.z, to.z, j));
 }
 
 // Sideways steps a line has taken by its dot k (its (k + 1)th step).
@@ -134,8 +167,6 @@ int TexelOf(int w, int last, int k, bool flip, bool shrinkable, int evenOdd) {
   return first + (to >= from ? moves : -moves) * (1 + shrink);
 }
 
-vec3 Fields(uint c) { return vec3(float(c & 31u), float((c >> 5) & 31u), float((c >> 10) & 31u)); }
-
 // The word of texel (tx, ty) in the quad's colour mode, and whether the VDP1 writes it.
 bool TexelWord(uint mode, uint color, int w, int tx, int ty, out uint word) {
   uint index = uint(tx + ty * w);
@@ -191,11 +222,6 @@ void main() {
     out_word = color;
     return;
   }
-  if ((mode & 0x100u) != 0u) {
-    ivec2 X = ivec2(floor(p));
-    if (((X.x ^ X.y) & 1) != 0) discard;
-  }
-
   // The walk's grid: scale x scale pixels a dot, and with double interlace the frame's full
   // lines, of which this picture holds every other one.
   int s = int(scale.x);
@@ -203,10 +229,13 @@ void main() {
   vec2 unit = vec2(float(s), interlaced ? 2.0 * float(s) : float(s));
   ivec2 P = ivec2(floor(gl_FragCoord.xy));
   if (interlaced) P.y = 2 * P.y + int((flags >> 7) & 1u);
+  // Mesh leaves out every other dot by the dot's own place.
+  if ((mode & 0x100u) != 0u && (((P.x / s) ^ (P.y / s)) & 1) != 0) discard;
   vec2 A = v_ab.xy * unit, B = v_ab.zw * unit, C = v_cd.xy * unit, D = v_cd.zw * unit;
 
   uint word = color;
-  vec2 at = vec2(0.0);
+  bool gouraud = (mode & 4u) != 0u;
+  ivec3 shade = ivec3(16);
   if ((flags & 32u) != 0u) {
     // A line's quad is its dots' band; its ends are the dots at the band's two ends. At a larger
     // scale the line is the finer grid's line through the dots' middles, as thick as a dot.
@@ -219,7 +248,7 @@ void main() {
     for (int o = -lo; o < s - lo && k < 0; ++o) k = LineDot(q0, q1, P - side * o, false);
     if (k < 0) discard;
     ivec2 d = abs(q1 - q0);
-    at.x = float(k) / float(max(max(d.x, d.y), 1));
+    if (gouraud) shade = Ramps(max(d.x, d.y) + 1, Channels(v_gouraud.x), Channels(v_gouraud.y), k);
   } else {
     // Corners on the pixels' outer edges go back to the pixels the VDP1 walks from.
     uint high = flags >> 8;
@@ -228,7 +257,8 @@ void main() {
     ivec2 c = ivec2(round(C)) - ivec2(int((high >> 4) & 1u), int((high >> 5) & 1u));
     ivec2 d = ivec2(round(D)) - ivec2(int((high >> 6) & 1u), int((high >> 7) & 1u));
     ivec2 left = abs(d - a), right = abs(c - b);
-    int v = max(max(left.x, left.y), max(right.x, right.y));
+    int lenLeft = max(left.x, left.y), lenRight = max(right.x, right.y);
+    int v = max(lenLeft, lenRight);
     int guess;
     if (!NearestLine(vec2(P) + 0.5, A, B, C, D, v, guess)) discard;
     bool textured = (flags & 1u) == 0u;
@@ -248,17 +278,21 @@ void main() {
         int moves = Moves(rows, v, !flipped || rows == 0, i);
         if (!TexelWord(mode, color, w, tx, flipped ? rows - moves : moves, word)) continue;
       }
-      at = vec2(float(k) / float(max(last, 1)), float(i) / float(max(v, 1)));
       found = true;
+      if (!gouraud) break;
+      // Each edge's shade steps where the edge does, and the line's from one to the other.
+      ivec3 fromLeft = Ramps(lenLeft + 1, Channels(v_gouraud.x), Channels(v_gouraud.w),
+                             EdgeSteps(lenLeft, left.x >= left.y ? d.x - a.x : d.y - a.y, v, i));
+      ivec3 fromRight = Ramps(lenRight + 1, Channels(v_gouraud.y), Channels(v_gouraud.z),
+                              EdgeSteps(lenRight, right.x >= right.y ? c.x - b.x : c.y - b.y, v, i));
+      shade = Ramps(last + 1, fromLeft, fromRight, k);
     }
     if (!found) discard;
   }
 
-  if ((mode & 4u) != 0u) {
-    vec3 shade = mix(mix(Fields(v_gouraud.x), Fields(v_gouraud.y), at.x),
-                     mix(Fields(v_gouraud.w), Fields(v_gouraud.z), at.x), at.y);
-    vec3 shaded = clamp(Fields(word) + floor(shade + 0.5) - 16.0, 0.0, 31.0);
-    word = (word & 0x8000u) | uint(shaded.r) | (uint(shaded.g) << 5) | (uint(shaded.b) << 10);
+  if (gouraud) {
+    uvec3 shaded = uvec3(clamp(Channels(word) + shade - 16, 0, 31));
+    word = (word & 0x8000u) | shaded.r | (shaded.g << 5) | (shaded.b << 10);
   }
 
   if ((mode & 3u) == 2u) word = (word & 0x8000u) | ((word >> 1) & 0x3DEFu);

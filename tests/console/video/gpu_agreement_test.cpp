@@ -277,13 +277,12 @@ TEST_F(GpuAgreement, ExactScenesMatchPixelForPixel) {
 }
 
 // VDP1 primitives both sides walk line by line and dot by dot: the GPU finds the line that last
-// wrote each pixel among those the quad's bilinear map puts near it, and steps its dots, texels and
-// rows by the same error terms, so shapes and texels agree. What may still part: Gouraud shading,
-// which the GPU blends in floating point (one or two steps a channel, counted as close, not as
-// different), and dots the software writes past the 256th line of the framebuffer, which wrap to
-// its first lines while the GPU's sprite picture ends at the display's lines. In the first scene
-// the reset system clip reaches line 256 and sprites below the display wrap 60 dots (0.23%) onto
-// line 0; it is held at 0.5%, the others at no dot.
+// wrote each pixel among those the quad's bilinear map puts near it, and steps its dots, texels,
+// rows and Gouraud ramps by the same error terms, so they agree dot for dot. What still parts:
+// dots the software writes past the 256th line of the framebuffer, which wrap to its first lines
+// while the GPU's sprite picture ends at the display's lines. In the first scene the reset system
+// clip reaches line 256 and sprites below the display wrap 60 dots (0.23%) onto line 0; it is
+// held at 0.5%, the others at no dot.
 std::vector<Scene> LooseScenes() {
   auto sprites = [](std::function<std::vector<std::vector<u16>>()> commands) {
     return [commands](TwinRenderer& t) {
@@ -293,6 +292,22 @@ std::vector<Scene> LooseScenes() {
         Textures(rig, false);
         for (u32 i = 0; i < 4; ++i) Rig::Put16(rig.vdp1, 0x7E000 + 2 * i, Rgb(4 + 8 * i, 28 - 6 * i, 16));
         DrawAndShow(rig, commands());
+        RunFrame(rig);
+      });
+    };
+  };
+  // Every other line of the frame's 448 drawn into a framebuffer of 224.
+  auto doubleInterlaced = [](u16 oddLines) {
+    return [oddLines](TwinRenderer& t) {
+      t.Both([oddLines](Rig& rig) {
+        BuildLayers(rig, 0);
+        rig.Reg(0, 0x80C0);
+        rig.r.WriteVdp1Reg(0x02, u16(8 | oddLines << 2));
+        rig.r.SetResolution(320, 448, false);
+        rig.r.LatchDisplayMode();
+        BuildSprites(rig, 60, 3);
+        DrawSprites(rig, 60);
+        rig.r.SwapFramebuffer();
         RunFrame(rig);
       });
     };
@@ -308,6 +323,8 @@ std::vector<Scene> LooseScenes() {
          });
        },
        0.005},
+      {"distorted and normal sprites into the even field of double interlace", doubleInterlaced(0), 0.0},
+      {"distorted and normal sprites into the odd field of double interlace", doubleInterlaced(1), 0.0},
       {"distorted sprites with sides along the axes", sprites([] {
          std::vector<std::vector<u16>> c;
          for (u32 k = 0; k < 6; ++k) {
