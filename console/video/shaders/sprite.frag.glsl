@@ -66,10 +66,20 @@ bool Locate(vec2 p, vec2 A, vec2 B, vec2 C, vec2 D, out vec2 uv) {
 // pixel shows the last line that wrote it, so it is found among the few lines the bilinear map
 // puts near it. At a scale above 1 the quad is walked the same way on a grid that many times finer.
 
+// n / d for n >= 0 and d > 0 whose quotient is a count of dots or lines: the float quotient is
+// within one of it, and a step either way makes it exact. Many drivers run integer division a
+// lane at a time.
+int Div(int n, int d) {
+  int q = int(float(n) / float(d));
+  if (q * d > n) --q;
+  else if ((q + 1) * d <= n) ++q;
+  return q;
+}
+
 // How many of lines 0 to i an edge of length len steps on: its error term spreads its len steps
 // over all v of them.
 int EdgeSteps(int len, int major, int v, int i) {
-  return v == 0 ? 0 : (2 * len * i + v - 1 + (major < 0 ? 1 : 0)) / (2 * v);
+  return v == 0 ? 0 : Div(2 * len * i + v - 1 + (major < 0 ? 1 : 0), 2 * v);
 }
 
 // Where an edge's walk stands on line i of v + 1: the steps it has taken, along its own length
@@ -79,8 +89,8 @@ ivec2 EdgePoint(ivec2 from, ivec2 to, int v, int i) {
   int len = max(a.x, a.y);
   if (len == 0) return from;
   int n = EdgeSteps(len, a.x >= a.y ? d.x : d.y, v, i);
-  int x = (2 * a.x * n + len - 1 + (d.y < 0 ? 1 : 0)) / (2 * len);
-  int y = (2 * a.y * n + len - 1 + (d.x < 0 ? 1 : 0)) / (2 * len);
+  int x = Div(2 * a.x * n + len - 1 + (d.y < 0 ? 1 : 0), 2 * len);
+  int y = Div(2 * a.y * n + len - 1 + (d.x < 0 ? 1 : 0), 2 * len);
   return from + ivec2(d.x < 0 ? -x : x, d.y < 0 ? -y : y);
 }
 
@@ -102,7 +112,7 @@ int Ramp(int n, int s0, int s1, int j) {
     rest -= reset * q;
   }
   int due = j * (gain % reset) + rest + 1;
-  int carries = due <= 0 ? 0 : (due + reset - 1) / reset;
+  int carries = due <= 0 ? 0 : Div(due + reset - 1, reset);
   return (value + (j * (gain / reset) + carries) * direction) & 31;
 }
 
@@ -115,7 +125,7 @@ ivec3 Ramps(int n, ivec3 from, ivec3 to, int j) {
 // Sideways steps a line has taken by its dot k (its (k + 1)th step).
 int Sideways(int minor, int major, int start, int threshold, int k) {
   int n = 2 * minor * (k + 1) - start + threshold;
-  return n < 0 ? 0 : n / (2 * major) + 1;
+  return n < 0 ? 0 : Div(n, 2 * major) + 1;
 }
 
 // The dot of the line from p0 to p1 that writes pixel p (itself or as its extra dot), or -1.
@@ -153,7 +163,7 @@ int Moves(int n, int last, bool up, int k) {
     add = 2 * n, sub = 2 * last, error = -last - (up ? 1 : 0);
   }
   int e = error + add * k;
-  return sub == 0 || e < 0 ? 0 : e / sub + 1;
+  return sub == 0 || e < 0 ? 0 : Div(e, sub) + 1;
 }
 
 // The texel of dot k on a line of last + 1 dots across a row of w texels; high-speed shrink takes
@@ -259,13 +269,21 @@ void main() {
     ivec2 left = abs(d - a), right = abs(c - b);
     int lenLeft = max(left.x, left.y), lenRight = max(right.x, right.y);
     int v = max(lenLeft, lenRight);
-    int guess;
-    if (!NearestLine(vec2(P) + 0.5, A, B, C, D, v, guess)) discard;
+    // An upright rectangle's lines are its rows; elsewhere the last line to write a pixel is at
+    // most two from the bilinear map's, and mostly that one or the next.
+    int first, lowest;
+    if (a.x == d.x && b.x == c.x && a.y == b.y && d.y == c.y) {
+      first = lowest = abs(P.y - a.y);
+    } else {
+      int guess;
+      if (!NearestLine(vec2(P) + 0.5, A, B, C, D, v, guess)) discard;
+      first = guess + 2, lowest = guess - 2;
+    }
     bool textured = (flags & 1u) == 0u;
     int w = max(int(v_tex.y & 1023u), 1);
     int rows = (v_tex.y & 1023u) == 0u ? 0 : max(int((v_tex.y >> 10) & 255u) - 1, 0);
     bool found = false;
-    for (int i = min(v, guess + 3); i >= max(0, guess - 3) && !found; --i) {
+    for (int i = min(v, first); i >= max(0, lowest) && !found; --i) {
       ivec2 L = EdgePoint(a, d, v, i), R = EdgePoint(b, c, v, i);
       int k = LineDot(L, R, P, true);
       if (k < 0) continue;
