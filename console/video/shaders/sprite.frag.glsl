@@ -64,7 +64,8 @@ bool Locate(vec2 p, vec2 A, vec2 B, vec2 C, vec2 D, out vec2 uv) {
 // line stepped dot by dot with an extra dot wherever it steps sideways, so no hole opens between
 // lines; the texture row of a line and the texel of a dot come from error terms along the way. A
 // pixel shows the last line that wrote it, so it is found among the few lines the bilinear map
-// puts near it. At a scale above 1 the quad is walked the same way on a grid that many times finer.
+// puts near it. At a scale above 1 the quad is walked the same way on a grid that many times
+// finer, so its edges and lines keep the finer grid's steps.
 
 // n / d for n >= 0 and d > 0 whose quotient is a count of dots or lines: the float quotient is
 // within one of it, and a step either way makes it exact. Many drivers run integer division a
@@ -166,14 +167,22 @@ int Moves(int n, int last, bool up, int k) {
   return sub == 0 || e < 0 ? 0 : Div(e, sub) + 1;
 }
 
+// How far a walk of n + 1 values over last + 1 dots has come at dot k. At scale 1 that is the
+// VDP1's own walk; on a finer grid its ends would sit half a dot off the value under each dot's
+// middle, which spreads a sprite's texels unevenly, so there it is that value.
+int Reached(int n, int last, bool up, int k, int s) {
+  if (s == 1) return Moves(n, last, up, k);
+  return min(Div((2 * k + 1) * (n + 1), 2 * (last + 1)), n);
+}
+
 // The texel of dot k on a line of last + 1 dots across a row of w texels; high-speed shrink takes
 // every other texel, even or odd, when the line is shorter than the row.
-int TexelOf(int w, int last, int k, bool flip, bool shrinkable, int evenOdd) {
+int TexelOf(int w, int last, int k, bool flip, bool shrinkable, int evenOdd, int s) {
   int wl = w - 1;
-  int shrink = shrinkable && last < wl ? 1 : 0;
+  int shrink = shrinkable && last + 1 < s * w ? 1 : 0;
   int from = (flip ? wl : 0) >> shrink, to = (flip ? 0 : wl) >> shrink;
   int first = shrink != 0 ? evenOdd + 2 * from : (flip ? wl : 0);
-  int moves = Moves(abs(to - from), last, to >= from, k);
+  int moves = Reached(abs(to - from), last, to >= from, k, s);
   return first + (to >= from ? moves : -moves) * (1 + shrink);
 }
 
@@ -291,9 +300,9 @@ void main() {
       int last = max(span.x, span.y);
       // A transparent texel or an end code leaves the pixel to the lines drawn before.
       if (textured) {
-        int tx = TexelOf(w, last, k, (flags & 2u) != 0u, (mode & 0x1000u) != 0u, int((flags >> 4) & 1u));
+        int tx = TexelOf(w, last, k, (flags & 2u) != 0u, (mode & 0x1000u) != 0u, int((flags >> 4) & 1u), s);
         bool flipped = (flags & 4u) != 0u;
-        int moves = Moves(rows, v, !flipped || rows == 0, i);
+        int moves = Reached(rows, v, !flipped || rows == 0, i, s);
         if (!TexelWord(mode, color, w, tx, flipped ? rows - moves : moves, word)) continue;
       }
       found = true;

@@ -1,4 +1,4 @@
-// The VDP1 polygon shaders alone: one quad drawn into a 16 x 8 sprite texture at scale 1 and 2,
+// The VDP1 polygon shaders alone: one quad drawn into a 16 x 8 sprite texture at scale 1, 2 and 4,
 // read back and held to the words the VDP1 would write.
 #include <gtest/gtest.h>
 
@@ -16,11 +16,14 @@ namespace {
 constexpr u32 kWidth = 16, kLines = 8;
 constexpr int kUntouched = 0xDEAD;
 
-// How far the VDP1's error walk spreading n + 1 values over last + 1 steps has moved by step k,
-// stepped one at a time as the chip does, as the expectation the shader's closed form is held to.
-int Moves(int n, int last, int k) {
-  int add = 2 * n, sub = 2 * last, error = -last - 1;
-  if (n >= last + 1) add = 2 * n + 2, sub = 2 * last + 2, error = n + 1 - 2 * last - 2;
+// The value (of n) at dot k of a line of `dots` dots: at scale 1 the VDP1's error walk, stepped
+// one at a time as the chip does, as the expectation the shader's closed form is held to; on a
+// finer grid the value under the dot's middle.
+int Spread(int n, int dots, int k, u32 s) {
+  if (s > 1) return int(std::floor(float(n) * (float(k) + 0.5f) / float(dots)));
+  const int last = dots - 1;
+  int add = 2 * (n - 1), sub = 2 * last, error = -last - 1;
+  if (n - 1 >= last + 1) add = 2 * n, sub = 2 * last + 2, error = n - 2 * last - 2;
   int moves = 0;
   for (int i = 0; i <= k; ++i) {
     while (sub > 0 && error >= 0) ++moves, error -= sub;
@@ -32,7 +35,7 @@ int Moves(int n, int last, int k) {
 // The texel of the dot at p (VDP1 pixels from the quad's start) on a line `length` pixels long
 // across n texels: at scale s the line is walked as s x length dots.
 int WalkRule(float p, float length, int n, u32 s) {
-  return Moves(n - 1, int(length * float(s)) - 1, int(std::floor(p * float(s))));
+  return Spread(n, int(length * float(s)), int(std::floor(p * float(s))), s);
 }
 
 // Corners on the pixels' outer edges as the renderer gives them: B and C moved right, C and D
@@ -121,8 +124,8 @@ std::vector<Case> Cases() {
                      [](float, float, u32) { return 0x0142; }});
   }
   for (u16 odd : {0, 1}) {
-    // High-speed shrink: 16 texels drawn 10 pixels wide take 8 columns, even or odd texels; at
-    // scale 2 the line is 20 dots, wider than the row, and shows every texel.
+    // High-speed shrink: 16 texels drawn 10 pixels wide take 8 columns, even or odd texels, at
+    // any scale.
     Quad q = Rect(0, 0, 10, 1);
     q.texAddress = 0x400, q.texWidth = 16, q.texHeight = 1, q.mode = 4 << 3 | 0x1000, q.flags |= u16(odd << 4);
     cases.push_back({odd ? "shrink odd" : "shrink even", q,
@@ -131,7 +134,6 @@ std::vector<Case> Cases() {
                      },
                      [odd](float x, float y, u32 s) {
                        if (x >= 10 || y >= 1) return kUntouched;
-                       if (s > 1) return 0x10 + WalkRule(x, 10, 16, s);
                        return 0x10 + (WalkRule(x, 10, 8, s) << 1 | odd);
                      }});
   }
@@ -210,7 +212,7 @@ std::vector<Case> Cases() {
                          if ((error += 6 * S) >= 0) error -= 2 * (lines - 1), ++left;
                        const int dot = int(std::floor(x * float(s))) - left;
                        if (dot < 0 || dot >= 8 * S) return kUntouched;
-                       return 1 + Moves(7, 8 * S - 1, dot) + 8 * Moves(5, lines - 1, line);
+                       return 1 + Spread(8, 8 * S, dot, s) + 8 * Spread(6, lines, line, s);
                      }});
   }
   return cases;
@@ -242,7 +244,7 @@ class GpuVdp1Shaders : public gputest::GpuTest {
 TEST_F(GpuVdp1Shaders, SingleQuadsWriteTheVdp1Words) {
   GPUTEST_OPEN();
   for (const Case& c : Cases()) {
-    for (u32 scale : {1u, 2u}) {
+    for (u32 scale : {1u, 2u, 4u}) {
       const std::vector<u16> words = Draw(c, scale);
       int wrong = 0;
       for (u32 y = 0; y < kLines * scale; ++y)
