@@ -107,6 +107,8 @@ void QuadVertices(const Quad& q, SpriteVertex out[6]) {
     minX = std::min(minX, c[0]), maxX = std::max(maxX, c[0]);
     minY = std::min(minY, c[1]), maxY = std::max(maxY, c[1]);
   }
+  // Halved for double interlace, a quad's last line may sit on its field line's upper half.
+  if (q.flags & 64) maxY += 0.5f;
   const float loX = std::max(q.clip[0], minX), loY = std::max(q.clip[1], minY);
   const float hiX = std::max(std::min(q.clip[2], maxX), loX), hiY = std::max(std::min(q.clip[3], maxY), loY);
   SpriteVertex v{};

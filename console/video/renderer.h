@@ -57,6 +57,9 @@ struct Quad {
   float clipOut[4];  // pixels inside are not drawn; all 0 unless user clipping draws outside
   u32 texAddress;
   u16 texWidth, texHeight;
+  // flags: 1 untextured, 2 and 4 flipped across and down, 8 a fill, 16 the odd texels of a
+  // shrink, 32 a line, 64 walked over double-interlaced lines, 128 the odd lines; bits 8-15 say
+  // which corners moved to their pixel's right (2 x corner) and bottom (2 x corner + 1) edge.
   u16 color, mode, flags, steps;
   u16 gouraud[4];
 };

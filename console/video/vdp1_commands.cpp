@@ -263,14 +263,17 @@ void Renderer::Vdp1AddQuad(const Command& c, const CoordS32 corners[4], u16 flag
   // Each corner moves to the outer edge of its pixel; near the mean the corner's role decides.
   static constexpr bool kTieHighX[4] = {false, true, true, false};
   static constexpr bool kTieHighY[4] = {false, false, true, true};
+  // The shader walks the quad from the corners' own pixels, so which corners moved goes with it.
+  u16 moved = 0;
   for (int i = 0; i < 4; ++i) {
     const float x = float(corners[i].x), y = float(corners[i].y);
     const bool highX = std::fabs(x - mx) <= 0.01f ? kTieHighX[i] : x > mx;
     const bool highY = std::fabs(y - my) <= 0.01f ? kTieHighY[i] : y > my;
     q.corners[i][0] = highX ? x + 1 : x;
     q.corners[i][1] = highY ? y + 1 : y;
+    moved = u16(moved | (highX ? 1 : 0) << (2 * i) | (highY ? 1 : 0) << (2 * i + 1));
   }
-  Vdp1FinishQuad(q, c, flags, gouraud);
+  Vdp1FinishQuad(q, c, u16(flags | moved << 8), gouraud);
   const s32 steps = 1 + std::max({std::abs(corners[3].x - corners[0].x),
                                   std::abs(corners[3].y - corners[0].y),
                                   std::abs(corners[2].x - corners[1].x),
@@ -305,7 +308,7 @@ void Renderer::Vdp1AddLine(const Command& c, CoordS32 p0, CoordS32 p1, u16 color
   q.corners[3][1] = e0y + ny;
   const bool gouraud = (c.drawMode & 4) != 0;
   const u16 g[4] = {color0, color1, color1, color0};
-  Vdp1FinishQuad(q, c, 1, gouraud ? g : nullptr);
+  Vdp1FinishQuad(q, c, 1 | 32, gouraud ? g : nullptr);
   DoubleInterlaceQuad(q);
   WidenQuad(q);
   frame.quads.push_back(q);
@@ -343,11 +346,12 @@ void Renderer::Vdp1FinishQuad(Quad& q, const Command& c, u16 flags, const u16* g
 
 void Renderer::DoubleInterlaceQuad(Quad& q) const {
   if (!(vdp1.die == 1 && vdp2.interlace == 3)) return;
+  // The quad is still walked over the frame's full lines, of which this field keeps every other.
+  q.flags = u16(q.flags | 64 | (vdp1.dil ? 128 : 0));
   for (auto& corner : q.corners) corner[1] /= 2;
-  q.clip[1] /= 2;
-  q.clip[3] /= 2;
-  q.clipOut[1] /= 2;
-  q.clipOut[3] /= 2;
+  // A clip's lines become the first field line at or below each edge that holds one of them.
+  const float odd = vdp1.dil ? 1.0f : 0.0f;
+  for (float* v : {&q.clip[1], &q.clip[3], &q.clipOut[1], &q.clipOut[3]}) *v = std::ceil((*v - odd) / 2);
 }
 
 void Renderer::WidenQuad(Quad& q) const {

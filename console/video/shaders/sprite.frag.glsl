@@ -60,21 +60,174 @@ bool Locate(vec2 p, vec2 A, vec2 B, vec2 C, vec2 D, out vec2 uv) {
   return false;
 }
 
-// The texel the VDP1 reaches along one axis of n texels drawn over length pixels.
-int Step(float along, float len, int n) {
-  int t;
-  if (len <= float(n - 1)) {
-    t = int(floor(along * float(n)));
-  } else if (len <= 1.0) {
-    t = 0;
-  } else {
-    float pixel = along * len - 0.5;
-    t = int(floor((pixel * float(n - 1) - 0.5) / (len - 1.0) + 0.5));
-  }
-  return clamp(t, 0, n - 1);
+// The VDP1 draws a quad as lines from its left edge (A to D) to its right edge (B to C), each
+// line stepped dot by dot with an extra dot wherever it steps sideways, so no hole opens between
+// lines; the texture row of a line and the texel of a dot come from error terms along the way. A
+// pixel shows the last line that wrote it, so it is found among the few lines the bilinear map
+// puts near it. At a scale above 1 the quad is walked the same way on a grid that many times
+// finer, so its edges and lines keep the finer grid's steps.
+
+// n / d for n >= 0 and d > 0 whose quotient is a count of dots or lines: the float quotient is
+// within one of it, and a step either way makes it exact. Many drivers run integer division a
+// lane at a time.
+int Div(int n, int d) {
+  int q = int(float(n) / float(d));
+  if (q * d > n) --q;
+  else if ((q + 1) * d <= n) ++q;
+  return q;
 }
 
-vec3 Fields(uint c) { return vec3(float(c & 31u), float((c >> 5) & 31u), float((c >> 10) & 31u)); }
+// How many of lines 0 to i an edge of length len steps on: its error term spreads its len steps
+// over all v of them.
+int EdgeSteps(int len, int major, int v, int i) {
+  return v == 0 ? 0 : Div(2 * len * i + v - 1 + (major < 0 ? 1 : 0), 2 * v);
+}
+
+// Where an edge's walk stands on line i of v + 1: the steps it has taken, along its own length
+// like a line.
+ivec2 EdgePoint(ivec2 from, ivec2 to, int v, int i) {
+  ivec2 d = to - from, a = abs(d);
+  int len = max(a.x, a.y);
+  if (len == 0) return from;
+  int n = EdgeSteps(len, a.x >= a.y ? d.x : d.y, v, i);
+  int x = Div(2 * a.x * n + len - 1 + (d.y < 0 ? 1 : 0), 2 * len);
+  int y = Div(2 * a.y * n + len - 1 + (d.x < 0 ? 1 : 0), 2 * len);
+  return from + ivec2(d.x < 0 ? -x : x, d.y < 0 ? -y : y);
+}
+
+// One channel of a Gouraud ramp from s0 to s1 over n dots after j steps: a whole part a step and
+// an error term that adds one more now and then.
+int Ramp(int n, int s0, int s1, int j) {
+  int e = s1 - s0, direction = e < 0 ? -1 : 1, g = abs(e), lower = s1 < s0 ? 1 : 0;
+  int rest, reset, gain;
+  if (g < n) {
+    rest = lower - n, reset = 2 * n - 2, gain = 2 * g;
+  } else {
+    rest = g - 2 * n - lower + 1, reset = 2 * n, gain = 2 * g + 2;
+  }
+  if (reset == 0) return s0 & 31;
+  int value = s0;
+  if (rest >= 0) {
+    int q = rest / reset + 1;
+    value += q * direction;
+    rest -= reset * q;
+  }
+  int due = j * (gain % reset) + rest + 1;
+  int carries = due <= 0 ? 0 : Div(due + reset - 1, reset);
+  return (value + (j * (gain / reset) + carries) * direction) & 31;
+}
+
+ivec3 Channels(uint c) { return ivec3(int(c & 31u), int((c >> 5) & 31u), int((c >> 10) & 31u)); }
+
+ivec3 Ramps(int n, ivec3 from, ivec3 to, int j) {
+  return ivec3(Ramp(n, from.x, to.x, j), Ramp(n, from.y, to.y, j), Ramp(n, from.z, to.z, j));
+}
+
+// Sideways steps a line has taken by its dot k (its (k + 1)th step).
+int Sideways(int minor, int major, int start, int threshold, int k) {
+  int n = 2 * minor * (k + 1) - start + threshold;
+  return n < 0 ? 0 : Div(n, 2 * major) + 1;
+}
+
+// The dot of the line from p0 to p1 that writes pixel p (itself or as its extra dot), or -1.
+int LineDot(ivec2 p0, ivec2 p1, ivec2 p, bool extra) {
+  ivec2 d = p1 - p0, a = abs(d), q = p - p0;
+  bool xMajor = a.x >= a.y;
+  int major = max(a.x, a.y), minor = min(a.x, a.y);
+  int majorSign = (xMajor ? d.x : d.y) < 0 ? -1 : 1, minorSign = (xMajor ? d.y : d.x) < 0 ? -1 : 1;
+  int start = 2 * minor + major + (extra ? 0 : 1);
+  int threshold = extra ? -1 : ((xMajor ? d.x : d.y) < 0 ? 1 : 0);
+  int k = (xMajor ? q.x : q.y) * majorSign, side = (xMajor ? q.y : q.x) * minorSign;
+  if (k >= 0 && k <= major && side == Sideways(minor, major, start, threshold, k)) return k;
+  if (!extra) return -1;
+  // The extra dot sits one back along x or along y, whichever the line's direction picks.
+  bool backAlongX = (p1.x < p0.x) == (p1.y >= p0.y);
+  if (backAlongX == xMajor) {
+    ++k;
+    if (k >= 1 && k <= major && side == Sideways(minor, major, start, threshold, k) &&
+        side > Sideways(minor, major, start, threshold, k - 1))
+      return k;
+  } else if (k >= 1 && k <= major) {
+    int s = Sideways(minor, major, start, threshold, k);
+    if (side == s - 1 && s > Sideways(minor, major, start, threshold, k - 1)) return k;
+  }
+  return -1;
+}
+
+// How many times an error walk of n + 1 values over last + 1 steps has moved by step k; up
+// says whether it counts upwards, which shifts its start by one.
+int Moves(int n, int last, bool up, int k) {
+  int add, sub, error;
+  if (n >= last + 1) {
+    add = 2 * n + 2, sub = 2 * last + 2, error = n + (up ? 1 : 0) - 2 * last - 2;
+  } else {
+    add = 2 * n, sub = 2 * last, error = -last - (up ? 1 : 0);
+  }
+  int e = error + add * k;
+  return sub == 0 || e < 0 ? 0 : Div(e, sub) + 1;
+}
+
+// How far a walk of n + 1 values over last + 1 dots has come at dot k. At scale 1 that is the
+// VDP1's own walk; on a finer grid its ends would sit half a dot off the value under each dot's
+// middle, which spreads a sprite's texels unevenly, so there it is that value.
+int Reached(int n, int last, bool up, int k, int s) {
+  if (s == 1) return Moves(n, last, up, k);
+  return min(Div((2 * k + 1) * (n + 1), 2 * (last + 1)), n);
+}
+
+// The texel of dot k on a line of last + 1 dots across a row of w texels; high-speed shrink takes
+// every other texel, even or odd, when the line is shorter than the row.
+int TexelOf(int w, int last, int k, bool flip, bool shrinkable, int evenOdd, int s) {
+  int wl = w - 1;
+  int shrink = shrinkable && last + 1 < s * w ? 1 : 0;
+  int from = (flip ? wl : 0) >> shrink, to = (flip ? 0 : wl) >> shrink;
+  int first = shrink != 0 ? evenOdd + 2 * from : (flip ? wl : 0);
+  int moves = Reached(abs(to - from), last, to >= from, k, s);
+  return first + (to >= from ? moves : -moves) * (1 + shrink);
+}
+
+// The word of texel (tx, ty) in the quad's colour mode, and whether the VDP1 writes it.
+bool TexelWord(uint mode, uint color, int w, int tx, int ty, out uint word) {
+  uint index = uint(tx + ty * w);
+  uint address = v_tex.x;
+  uint colorMode = (mode >> 3) & 7u;
+  bool endCode, transparent;
+  if (colorMode <= 1u) {
+    uint b = Byte(address + index / 2u);
+    uint nibble = (tx & 1) == 0 ? b >> 4 : b & 15u;
+    endCode = nibble == 15u;
+    transparent = nibble == 0u;
+    word = colorMode == 0u ? (nibble | (color & 0xFFF0u)) : Word(nibble * 2u + color * 8u);
+  } else if (colorMode <= 4u) {
+    uint b = Byte(address + index);
+    endCode = b == 255u;
+    transparent = b == 0u;
+    if (colorMode == 2u) word = (b & 63u) | (color & 0xFFC0u);
+    else if (colorMode == 3u) word = (b & 127u) | (color & 0xFF80u);
+    else word = b | (color & 0xFF00u);
+  } else {
+    word = Word(address + index * 2u);
+    endCode = word == 0x7FFFu;
+    transparent = (word & 0x8000u) == 0u;
+  }
+  return !(endCode && (mode & 0x80u) == 0u) && !(transparent && (mode & 0x40u) == 0u);
+}
+
+// The quad's line nearest a pixel by the bilinear map: the pixel's centre, or a point moved
+// towards the quad's middle where the centre falls just outside the map's edges.
+bool NearestLine(vec2 at, vec2 A, vec2 B, vec2 C, vec2 D, int v, out int line) {
+  vec2 middle = (A + B + C + D) * 0.25, toward = middle - at;
+  toward /= max(length(toward), 0.001);
+  vec2 uv;
+  line = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (Locate(at + toward * (0.75 * float(i)), A, B, C, D, uv)) {
+      line = clamp(int(uv.y * float(v + 1)), 0, v);
+      return true;
+    }
+  }
+  return false;
+}
 
 void main() {
   vec2 p = gl_FragCoord.xy / scale.x;
@@ -88,67 +241,85 @@ void main() {
     out_word = color;
     return;
   }
-
-  vec2 A = v_ab.xy, B = v_ab.zw, C = v_cd.xy, D = v_cd.zw;
-  vec2 uv;
-  if (!Locate(p, A, B, C, D, uv)) discard;
-
-  if ((mode & 0x100u) != 0u) {
-    ivec2 X = ivec2(floor(p));
-    if (((X.x ^ X.y) & 1) != 0) discard;
-  }
-
-  int w = int(v_tex.y & 1023u);
-  int h = int((v_tex.y >> 10) & 255u);
-  float S = float(max(v_tex.y >> 18, 1u));
-  vec2 E = (B + (C - B) * uv.y) - (A + (D - A) * uv.y);
-  float across = max(max(abs(E.x), abs(E.y)), 1.0);
+  // The walk's grid: scale x scale pixels a dot, and with double interlace the frame's full
+  // lines, of which this picture holds every other one.
+  int s = int(scale.x);
+  bool interlaced = (flags & 64u) != 0u;
+  vec2 unit = vec2(float(s), interlaced ? 2.0 * float(s) : float(s));
+  ivec2 P = ivec2(floor(gl_FragCoord.xy));
+  if (interlaced) P.y = 2 * P.y + int((flags >> 7) & 1u);
+  // Mesh leaves out every other dot by the dot's own place.
+  if ((mode & 0x100u) != 0u && (((P.x / s) ^ (P.y / s)) & 1) != 0) discard;
+  vec2 A = v_ab.xy * unit, B = v_ab.zw * unit, C = v_cd.xy * unit, D = v_cd.zw * unit;
 
   uint word = color;
-  if ((flags & 1u) == 0u) {
-    int tx = 0, ty = 0;
-    if (w != 0) {
-      bool halved = (mode & 0x1000u) != 0u && across < float(w);
-      int columns = halved ? w / 2 : w;
-      tx = Step(uv.x, across, columns);
-      if ((flags & 2u) != 0u) tx = columns - 1 - tx;
-      if (halved) tx = (tx << 1) | int((flags >> 4) & 1u);
-      ty = Step(uv.y, S, max(h, 1));
-      if ((flags & 4u) != 0u) ty = max(h, 1) - 1 - ty;
-    }
-    uint index = uint(tx + ty * max(w, 1));
-    uint address = v_tex.x;
-    uint colorMode = (mode >> 3) & 7u;
-    bool endCode, transparent;
-    if (colorMode <= 1u) {
-      uint b = Byte(address + index / 2u);
-      uint nibble = (tx & 1) == 0 ? b >> 4 : b & 15u;
-      endCode = nibble == 15u;
-      transparent = nibble == 0u;
-      word = colorMode == 0u ? (nibble | (color & 0xFFF0u)) : Word(nibble * 2u + color * 8u);
-    } else if (colorMode <= 4u) {
-      uint b = Byte(address + index);
-      endCode = b == 255u;
-      transparent = b == 0u;
-      if (colorMode == 2u) word = (b & 63u) | (color & 0xFFC0u);
-      else if (colorMode == 3u) word = (b & 127u) | (color & 0xFF80u);
-      else word = b | (color & 0xFF00u);
+  bool gouraud = (mode & 4u) != 0u;
+  ivec3 shade = ivec3(16);
+  if ((flags & 32u) != 0u) {
+    // A line's quad is its dots' band; its ends are the dots at the band's two ends. At a larger
+    // scale the line is the finer grid's line through the dots' middles, as thick as a dot.
+    vec2 e0 = (A + D) * 0.5, e1 = (B + C) * 0.5, along = normalize(e1 - e0);
+    int lo = (s - 1) / 2;
+    ivec2 q0 = ivec2(floor((e0 + along * (0.5 * unit)) / unit)) * s + lo;
+    ivec2 q1 = ivec2(floor((e1 - along * (0.5 * unit)) / unit)) * s + lo;
+    ivec2 side = abs(q1.x - q0.x) >= abs(q1.y - q0.y) ? ivec2(0, 1) : ivec2(1, 0);
+    int k = -1;
+    for (int o = -lo; o < s - lo && k < 0; ++o) k = LineDot(q0, q1, P - side * o, false);
+    if (k < 0) discard;
+    ivec2 d = abs(q1 - q0);
+    if (gouraud) shade = Ramps(max(d.x, d.y) + 1, Channels(v_gouraud.x), Channels(v_gouraud.y), k);
+  } else {
+    // Corners on the pixels' outer edges go back to the pixels the VDP1 walks from.
+    uint high = flags >> 8;
+    ivec2 a = ivec2(round(A)) - ivec2(int(high & 1u), int((high >> 1) & 1u));
+    ivec2 b = ivec2(round(B)) - ivec2(int((high >> 2) & 1u), int((high >> 3) & 1u));
+    ivec2 c = ivec2(round(C)) - ivec2(int((high >> 4) & 1u), int((high >> 5) & 1u));
+    ivec2 d = ivec2(round(D)) - ivec2(int((high >> 6) & 1u), int((high >> 7) & 1u));
+    ivec2 left = abs(d - a), right = abs(c - b);
+    int lenLeft = max(left.x, left.y), lenRight = max(right.x, right.y);
+    int v = max(lenLeft, lenRight);
+    // An upright rectangle's lines are its rows; elsewhere the last line to write a pixel is at
+    // most two from the bilinear map's, and mostly that one or the next.
+    int first, lowest;
+    if (a.x == d.x && b.x == c.x && a.y == b.y && d.y == c.y) {
+      first = lowest = abs(P.y - a.y);
     } else {
-      word = Word(address + index * 2u);
-      endCode = word == 0x7FFFu;
-      transparent = (word & 0x8000u) == 0u;
+      int guess;
+      if (!NearestLine(vec2(P) + 0.5, A, B, C, D, v, guess)) discard;
+      first = guess + 2, lowest = guess - 2;
     }
-    if (endCode && (mode & 0x80u) == 0u) discard;
-    if (transparent && (mode & 0x40u) == 0u) discard;
+    bool textured = (flags & 1u) == 0u;
+    int w = max(int(v_tex.y & 1023u), 1);
+    int rows = (v_tex.y & 1023u) == 0u ? 0 : max(int((v_tex.y >> 10) & 255u) - 1, 0);
+    bool found = false;
+    for (int i = min(v, first); i >= max(0, lowest) && !found; --i) {
+      ivec2 L = EdgePoint(a, d, v, i), R = EdgePoint(b, c, v, i);
+      int k = LineDot(L, R, P, true);
+      if (k < 0) continue;
+      ivec2 span = abs(R - L);
+      int last = max(span.x, span.y);
+      // A transparent texel or an end code leaves the pixel to the lines drawn before.
+      if (textured) {
+        int tx = TexelOf(w, last, k, (flags & 2u) != 0u, (mode & 0x1000u) != 0u, int((flags >> 4) & 1u), s);
+        bool flipped = (flags & 4u) != 0u;
+        int moves = Reached(rows, v, !flipped || rows == 0, i, s);
+        if (!TexelWord(mode, color, w, tx, flipped ? rows - moves : moves, word)) continue;
+      }
+      found = true;
+      if (!gouraud) break;
+      // Each edge's shade steps where the edge does, and the line's from one to the other.
+      ivec3 fromLeft = Ramps(lenLeft + 1, Channels(v_gouraud.x), Channels(v_gouraud.w),
+                             EdgeSteps(lenLeft, left.x >= left.y ? d.x - a.x : d.y - a.y, v, i));
+      ivec3 fromRight = Ramps(lenRight + 1, Channels(v_gouraud.y), Channels(v_gouraud.z),
+                              EdgeSteps(lenRight, right.x >= right.y ? c.x - b.x : c.y - b.y, v, i));
+      shade = Ramps(last + 1, fromLeft, fromRight, k);
+    }
+    if (!found) discard;
   }
 
-  if ((mode & 4u) != 0u) {
-    vec2 count = vec2(across, S);
-    vec2 at = clamp((uv * count - 0.5) / max(count - 1.0, vec2(1.0)), 0.0, 1.0);
-    vec3 shade = mix(mix(Fields(v_gouraud.x), Fields(v_gouraud.y), at.x),
-                     mix(Fields(v_gouraud.w), Fields(v_gouraud.z), at.x), at.y);
-    vec3 shaded = clamp(Fields(word) + floor(shade + 0.5) - 16.0, 0.0, 31.0);
-    word = (word & 0x8000u) | uint(shaded.r) | (uint(shaded.g) << 5) | (uint(shaded.b) << 10);
+  if (gouraud) {
+    uvec3 shaded = uvec3(clamp(Channels(word) + shade - 16, 0, 31));
+    word = (word & 0x8000u) | shaded.r | (shaded.g << 5) | (shaded.b << 10);
   }
 
   if ((mode & 3u) == 2u) word = (word & 0x8000u) | ((word >> 1) & 0x3DEFu);

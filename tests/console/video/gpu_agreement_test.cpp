@@ -1,7 +1,7 @@
-// The GPU path held to the software renderer on the same writes at scale 1: pixel for pixel where
-// both draw by the same rules (layer rows, priorities, shadow, colour offsets, unscaled sprites,
-// plain polygons, erase, clipping), and within a small share of sprite dots where VDP1 primitives
-// are stepped differently (scaled and distorted sprites, lines, Gouraud, mesh, high-speed shrink).
+// The GPU path held to the software renderer on the same writes at scale 1: pixel for pixel on the
+// shown picture (layer rows, priorities, shadow, colour offsets, unscaled sprites, plain polygons,
+// erase, clipping), and dot for dot on the VDP1 framebuffer for scaled and distorted sprites,
+// lines, Gouraud, mesh and high-speed shrink, but for the few dots named at LooseScenes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -276,16 +276,13 @@ TEST_F(GpuAgreement, ExactScenesMatchPixelForPixel) {
   }
 }
 
-// VDP1 primitives that the software side steps with its line walker and the GPU by inverting the
-// quad's bilinear map: both cover the same shapes, but edge pixels and the texels picked on
-// scaled rows may differ by one.
-// Shares: 2% of the dots either side draws where both follow the texture the same way (scaled
-// sprites step texels by the same rule along rows; Gouraud, mesh and shrink change colours and
-// dots, not shapes). Lines are one dot thick and the GPU draws each as a quad, which covers
-// dots the software walker's steps leave out; being few, those dots make 9.8% here. Distorted
-// sprites agree exactly while their sides stay parallel to the axes; on skewed quads the software
-// walks texture rows along the edges and the GPU inverts the bilinear map, so texel columns part
-// by one, and this scene's one-dot texture borders make that 10.4%. Both held at 12%.
+// VDP1 primitives both sides walk line by line and dot by dot: the GPU finds the line that last
+// wrote each pixel among those the quad's bilinear map puts near it, and steps its dots, texels,
+// rows and Gouraud ramps by the same error terms, so they agree dot for dot. What still parts:
+// dots the software writes past the 256th line of the framebuffer, which wrap to its first lines
+// while the GPU's sprite picture ends at the display's lines. In the first scene the reset system
+// clip reaches line 256 and sprites below the display wrap 60 dots (0.23%) onto line 0; it is
+// held at 0.5%, the others at no dot.
 std::vector<Scene> LooseScenes() {
   auto sprites = [](std::function<std::vector<std::vector<u16>>()> commands) {
     return [commands](TwinRenderer& t) {
@@ -295,6 +292,22 @@ std::vector<Scene> LooseScenes() {
         Textures(rig, false);
         for (u32 i = 0; i < 4; ++i) Rig::Put16(rig.vdp1, 0x7E000 + 2 * i, Rgb(4 + 8 * i, 28 - 6 * i, 16));
         DrawAndShow(rig, commands());
+        RunFrame(rig);
+      });
+    };
+  };
+  // Every other line of the frame's 448 drawn into a framebuffer of 224.
+  auto doubleInterlaced = [](u16 oddLines) {
+    return [oddLines](TwinRenderer& t) {
+      t.Both([oddLines](Rig& rig) {
+        BuildLayers(rig, 0);
+        rig.Reg(0, 0x80C0);
+        rig.r.WriteVdp1Reg(0x02, u16(8 | oddLines << 2));
+        rig.r.SetResolution(320, 448, false);
+        rig.r.LatchDisplayMode();
+        BuildSprites(rig, 60, 3);
+        DrawSprites(rig, 60);
+        rig.r.SwapFramebuffer();
         RunFrame(rig);
       });
     };
@@ -309,7 +322,9 @@ std::vector<Scene> LooseScenes() {
            RunFrame(rig);
          });
        },
-       0.12},
+       0.005},
+      {"distorted and normal sprites into the even field of double interlace", doubleInterlaced(0), 0.0},
+      {"distorted and normal sprites into the odd field of double interlace", doubleInterlaced(1), 0.0},
       {"distorted sprites with sides along the axes", sprites([] {
          std::vector<std::vector<u16>> c;
          for (u32 k = 0; k < 6; ++k) {
@@ -331,7 +346,7 @@ std::vector<Scene> LooseScenes() {
            }
          return c;
        }),
-       0.02},
+       0.0},
       {"lines and polylines", sprites([] {
          std::vector<std::vector<u16>> c;
          for (u32 i = 0; i < 20; ++i) {
@@ -342,7 +357,7 @@ std::vector<Scene> LooseScenes() {
          }
          return c;
        }),
-       0.12},
+       0.0},
       {"Gouraud, mesh and high-speed shrink", sprites([] {
          std::vector<std::vector<u16>> c;
          const u16 table = u16(0x7E000 / 8);
@@ -356,7 +371,7 @@ std::vector<Scene> LooseScenes() {
                       310, 160, 300, 220, 210, 215});
          return c;
        }),
-       0.02},
+       0.0},
   };
 }
 
@@ -369,7 +384,7 @@ TEST_F(GpuAgreement, LooseVdp1ScenesStayCloseOnSpriteDots) {
     const double share = twin.SpriteShare();
     const Renderer& r = twin.software.r;
     std::printf("%s: of %llu sprite dots %llu same, %llu close, %llu different, %llu only on the GPU, %llu only in "
-                "software: %.2f%% apart (at most %.0f%%)\n",
+                "software: %.2f%% apart (at most %.1f%%)\n",
                 scene.name, (unsigned long long)r.spriteEither, (unsigned long long)r.spriteSame,
                 (unsigned long long)r.spriteClose, (unsigned long long)r.spriteDifferent,
                 (unsigned long long)r.spriteOnlyHere, (unsigned long long)r.spriteOnlyReference, 100 * share,

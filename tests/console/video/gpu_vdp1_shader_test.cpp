@@ -1,4 +1,4 @@
-// The VDP1 polygon shaders alone: one quad drawn into a 16 x 8 sprite texture at scale 1 and 2,
+// The VDP1 polygon shaders alone: one quad drawn into a 16 x 8 sprite texture at scale 1, 2 and 4,
 // read back and held to the words the VDP1 would write.
 #include <gtest/gtest.h>
 
@@ -16,14 +16,31 @@ namespace {
 constexpr u32 kWidth = 16, kLines = 8;
 constexpr int kUntouched = 0xDEAD;
 
-// The texel one axis reaches, written out independently of the shader as the expectation.
-int StepRule(float along, float length, int n) {
-  int t;
-  if (length <= float(n - 1)) t = int(std::floor(along * float(n)));
-  else if (length <= 1) t = 0;
-  else t = int(std::floor(((along * length - 0.5f) * float(n - 1) - 0.5f) / (length - 1) + 0.5f));
-  return std::clamp(t, 0, n - 1);
+// The value (of n) at dot k of a line of `dots` dots: at scale 1 the VDP1's error walk, stepped
+// one at a time as the chip does, as the expectation the shader's closed form is held to; on a
+// finer grid the value under the dot's middle.
+int Spread(int n, int dots, int k, u32 s) {
+  if (s > 1) return int(std::floor(float(n) * (float(k) + 0.5f) / float(dots)));
+  const int last = dots - 1;
+  int add = 2 * (n - 1), sub = 2 * last, error = -last - 1;
+  if (n - 1 >= last + 1) add = 2 * n, sub = 2 * last + 2, error = n - 2 * last - 2;
+  int moves = 0;
+  for (int i = 0; i <= k; ++i) {
+    while (sub > 0 && error >= 0) ++moves, error -= sub;
+    error += add;
+  }
+  return moves;
 }
+
+// The texel of the dot at p (VDP1 pixels from the quad's start) on a line `length` pixels long
+// across n texels: at scale s the line is walked as s x length dots.
+int WalkRule(float p, float length, int n, u32 s) {
+  return Spread(n, int(length * float(s)), int(std::floor(p * float(s))), s);
+}
+
+// Corners on the pixels' outer edges as the renderer gives them: B and C moved right, C and D
+// down (two bits a corner from bit 8 of the flags).
+constexpr u16 kMovedRect = (1 << 2 | 1 << 4 | 1 << 5 | 1 << 7) << 8;
 
 Quad Rect(float x0, float y0, float x1, float y1) {
   Quad q{};
@@ -31,6 +48,7 @@ Quad Rect(float x0, float y0, float x1, float y1) {
   std::memcpy(q.corners, corners, sizeof corners);
   q.clip[2] = kWidth, q.clip[3] = kLines;
   q.steps = u16(y1 - y0);
+  q.flags = kMovedRect;
   return q;
 }
 
@@ -43,8 +61,8 @@ struct Case {
   const char* name;
   Quad quad;
   std::function<void(std::vector<u8>&)> memory;
-  // The word expected at VDP1 point p (a texture pixel's centre over the scale), or kUntouched.
-  std::function<int(float px, float py)> want;
+  // The word expected at VDP1 point p (a texture pixel's centre over the scale s), or kUntouched.
+  std::function<int(float px, float py, u32 s)> want;
 };
 
 constexpr u16 kGouraud16 = 16 | 16 << 5 | 16 << 10;
@@ -56,11 +74,11 @@ std::vector<Case> Cases() {
     // A fill ignores texture, mesh, Gouraud and half luminance but obeys both clip rectangles;
     // left and top edges are inside, right and bottom ones outside (hit exactly at scale 2).
     Quad q = Rect(0, 0, 16, 8);
-    q.flags = 8, q.color = 0x1234, q.mode = 0x100 | 0x4 | 0x2, q.gouraud[0] = kGouraud31;
+    q.flags |= 8, q.color = 0x1234, q.mode = 0x100 | 0x4 | 0x2, q.gouraud[0] = kGouraud31;
     const float clip[4] = {2.25f, 1.25f, 11.25f, 6.75f}, out[4] = {4.25f, 2, 6.25f, 4};
     std::memcpy(q.clip, clip, sizeof clip);
     std::memcpy(q.clipOut, out, sizeof out);
-    cases.push_back({"fill in both clips", q, nullptr, [](float x, float y) {
+    cases.push_back({"fill in both clips", q, nullptr, [](float x, float y, u32) {
                        const bool in = x >= 2.25f && y >= 1.25f && x < 11.25f && y < 6.75f;
                        const bool cutOut = x >= 4.25f && x < 6.25f && y >= 2 && y < 4;
                        return in && !cutOut ? 0x1234 : kUntouched;
@@ -78,8 +96,8 @@ std::vector<Case> Cases() {
                          for (int tx = 0; tx < 16; tx += 2)
                            m[0x100 + (tx + ty * 16) / 2] = u8(nibble(tx, ty) << 4 | nibble(tx + 1, ty));
                      },
-                     [nibble](float x, float y) {
-                       const int n = nibble(StepRule(x / 16, 16, 16), StepRule(y / 8, 8, 8));
+                     [nibble](float x, float y, u32 s) {
+                       const int n = nibble(WalkRule(x, 16, 16, s), WalkRule(y, 8, 8, s));
                        return n == 15 || n == 0 ? kUntouched : 0x1230 | n;
                      }});
   }
@@ -92,7 +110,7 @@ std::vector<Case> Cases() {
                        m[0x100] = 0x12, m[0x101] = 0x3F;
                        for (u32 k = 0; k < 16; ++k) Put16(m, 0x2000 + 2 * k, u16(0x8000 | k * 3));
                      },
-                     [](float x, float y) {
+                     [](float x, float y, u32) {
                        const int nibbles[4] = {1, 2, 3, 15};
                        if (x >= 4 || y >= 1 || x >= 3) return kUntouched;
                        return 0x8000 | nibbles[int(x)] * 3;
@@ -103,19 +121,20 @@ std::vector<Case> Cases() {
     Quad q = Rect(0, 0, 16, 8);
     q.texAddress = 0x300, q.color = 0x0100, q.mode = 4 << 3;
     cases.push_back({"width 0", q, [](std::vector<u8>& m) { m[0x300] = 0x42; },
-                     [](float, float) { return 0x0142; }});
+                     [](float, float, u32) { return 0x0142; }});
   }
   for (u16 odd : {0, 1}) {
-    // High-speed shrink: 16 texels drawn 10 pixels wide take 8 columns, even or odd texels.
+    // High-speed shrink: 16 texels drawn 10 pixels wide take 8 columns, even or odd texels, at
+    // any scale.
     Quad q = Rect(0, 0, 10, 1);
-    q.texAddress = 0x400, q.texWidth = 16, q.texHeight = 1, q.mode = 4 << 3 | 0x1000, q.flags = u16(odd << 4);
+    q.texAddress = 0x400, q.texWidth = 16, q.texHeight = 1, q.mode = 4 << 3 | 0x1000, q.flags |= u16(odd << 4);
     cases.push_back({odd ? "shrink odd" : "shrink even", q,
                      [](std::vector<u8>& m) {
                        for (int t = 0; t < 16; ++t) m[0x400 + t] = u8(0x10 + t);
                      },
-                     [odd](float x, float y) {
+                     [odd](float x, float y, u32 s) {
                        if (x >= 10 || y >= 1) return kUntouched;
-                       return 0x10 + (StepRule(x / 10, 10, 8) << 1 | odd);
+                       return 0x10 + (WalkRule(x, 10, 8, s) << 1 | odd);
                      }});
   }
   {
@@ -126,9 +145,9 @@ std::vector<Case> Cases() {
                      [](std::vector<u8>& m) {
                        for (int t = 0; t < 8; ++t) m[0x500 + t] = u8(1 + t);
                      },
-                     [](float x, float y) {
+                     [](float x, float y, u32 s) {
                        if (x >= 8 || y >= 4) return kUntouched;
-                       return 1 + StepRule(x / 8, 8, 4) + 4 * StepRule(y / 4, 4, 2);
+                       return 1 + WalkRule(x, 8, 4, s) + 4 * WalkRule(y, 4, 2, s);
                      }});
   }
   struct Plain {
@@ -142,18 +161,18 @@ std::vector<Case> Cases() {
                          Plain{"calculation 1 as 0", 0xFFFF, 1, 0, 0xFFFF},
                          Plain{"calculation 3 as 0", 0x7C1F, 3, 0, 0x7C1F}}) {
     Quad q = Rect(1, 1, 7, 5);
-    q.flags = 1, q.color = p.color, q.mode = p.mode;
+    q.flags |= 1, q.color = p.color, q.mode = p.mode;
     for (u16& g : q.gouraud) g = p.gouraud;
     const int want = p.want;
-    cases.push_back({p.name, q, nullptr, [want](float x, float y) {
+    cases.push_back({p.name, q, nullptr, [want](float x, float y, u32) {
                        return x >= 1 && x < 7 && y >= 1 && y < 5 ? want : kUntouched;
                      }});
   }
   {
     // Mesh: only pixels with x + y even, by VDP1 pixel at any scale.
     Quad q = Rect(0, 0, 16, 8);
-    q.flags = 1, q.color = 0x5555, q.mode = 0x100;
-    cases.push_back({"mesh", q, nullptr, [](float x, float y) {
+    q.flags |= 1, q.color = 0x5555, q.mode = 0x100;
+    cases.push_back({"mesh", q, nullptr, [](float x, float y, u32) {
                        return ((int(x) ^ int(y)) & 1) ? kUntouched : 0x5555;
                      }});
   }
@@ -166,27 +185,34 @@ std::vector<Case> Cases() {
                        const u16 words[4] = {0x8001, 0x7FFF, 0x0005, 0xFC00};
                        for (int t = 0; t < 4; ++t) Put16(m, 0x600 + 2 * t, words[t]);
                      },
-                     [](float x, float y) {
+                     [](float x, float y, u32) {
                        if (x >= 4 || y >= 1) return kUntouched;
                        const int words[4] = {0x8001, kUntouched, kUntouched, 0xFC00};
                        return words[int(x)];
                      }});
   }
   {
-    // A textured parallelogram (A - B + C - D = 0): the linear solution of the inverse mapping.
+    // A textured parallelogram (A - B + C - D = 0) leaning right by 3 over 6 lines: every line is
+    // the top one moved along the left edge, whose walk steps right by the error term that spreads
+    // its 3 (3s at scale s) steps over its lines.
     Quad q{};
     const float corners[4][2] = {{2, 1}, {10, 1}, {13, 7}, {5, 7}};
     std::memcpy(q.corners, corners, sizeof corners);
     q.clip[2] = kWidth, q.clip[3] = kLines, q.steps = 6;
-    q.texAddress = 0x700, q.texWidth = 8, q.texHeight = 6, q.mode = 4 << 3;
+    q.texAddress = 0x700, q.texWidth = 8, q.texHeight = 6, q.mode = 4 << 3, q.flags = kMovedRect;
     cases.push_back({"parallelogram", q,
                      [](std::vector<u8>& m) {
                        for (int t = 0; t < 48; ++t) m[0x700 + t] = u8(1 + t);
                      },
-                     [](float x, float y) {
-                       const float v = (y - 1) / 6, u = (x - 2 - 3 * v) / 8;
-                       if (u < 0 || u > 1 || v < 0 || v > 1) return kUntouched;
-                       return 1 + StepRule(u, 8, 8) + 8 * StepRule(v, 6, 6);
+                     [](float x, float y, u32 s) {
+                       const int S = int(s), line = int(std::floor(y * float(s))) - S, lines = 6 * S;
+                       if (line < 0 || line >= lines) return kUntouched;
+                       int left = 2 * S;
+                       for (int i = 0, error = -lines; i < line; ++i)
+                         if ((error += 6 * S) >= 0) error -= 2 * (lines - 1), ++left;
+                       const int dot = int(std::floor(x * float(s))) - left;
+                       if (dot < 0 || dot >= 8 * S) return kUntouched;
+                       return 1 + Spread(8, 8 * S, dot, s) + 8 * Spread(6, lines, line, s);
                      }});
   }
   return cases;
@@ -218,12 +244,12 @@ class GpuVdp1Shaders : public gputest::GpuTest {
 TEST_F(GpuVdp1Shaders, SingleQuadsWriteTheVdp1Words) {
   GPUTEST_OPEN();
   for (const Case& c : Cases()) {
-    for (u32 scale : {1u, 2u}) {
+    for (u32 scale : {1u, 2u, 4u}) {
       const std::vector<u16> words = Draw(c, scale);
       int wrong = 0;
       for (u32 y = 0; y < kLines * scale; ++y)
         for (u32 x = 0; x < kWidth * scale; ++x) {
-          const int want = c.want((float(x) + 0.5f) / float(scale), (float(y) + 0.5f) / float(scale));
+          const int want = c.want((float(x) + 0.5f) / float(scale), (float(y) + 0.5f) / float(scale), scale);
           const int got = words[y * kWidth * scale + x];
           if (got != want && wrong++ < 4)
             ADD_FAILURE() << c.name << " at scale " << scale << ", pixel (" << x << ", " << y << "): got 0x"

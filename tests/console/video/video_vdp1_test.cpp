@@ -200,6 +200,8 @@ TEST(Vdp1Quads, NormalSpriteCornersMoveToThePixelsOuterEdges) {
     EXPECT_EQ(expected[i][1], q.corners[i][1]) << i;
   }
   EXPECT_EQ(8, q.steps);
+  // B and C moved right, C and D down: the shader walks from the corners' own pixels.
+  EXPECT_EQ(0xB4, q.flags >> 8);
   ASSERT_EQ(1u, rig.r.frame.events.size());
   EXPECT_EQ((std::array<u32, 4>{2, 0, 1, 0}), rig.r.frame.events[0]);
   EXPECT_EQ(1u, rig.r.frame.vdp1Copies.size());
@@ -225,7 +227,7 @@ TEST(Vdp1Quads, ShapesFromTheCommandKinds) {
     EXPECT_FLOAT_EQ(line[i][0], quads[2].corners[i][0]) << i;
     EXPECT_FLOAT_EQ(line[i][1], quads[2].corners[i][1]) << i;
   }
-  EXPECT_EQ(1u, quads[2].flags & 1);
+  EXPECT_EQ(1u | 32u, quads[2].flags & 0xFF);  // a line, untextured
 }
 
 TEST(Vdp1Quads, WidescreenMovesQuadsAndStretchesEdgeClips) {
@@ -272,7 +274,11 @@ TEST(Vdp1Quads, DoubleInterlaceHalvesQuadsButNotErases) {
   rig.Command(0, {4, 0, 0, 0, 0, 0, 0, 0, 9, 0, 9, 9, 0, 9});
   rig.r.DrawCommand(0);
   rig.r.EndDrawing();
-  EXPECT_FLOAT_EQ(5, rig.r.frame.quads[0].corners[2][1]);
+  const Quad& q = rig.r.frame.quads[0];
+  EXPECT_FLOAT_EQ(5, q.corners[2][1]);
+  EXPECT_EQ(64, q.flags & 0xC0);  // walked over the even lines
+  // The clip's last line, 256, is the even field's line 128.
+  EXPECT_FLOAT_EQ(129, q.clip[3]);
   rig.r.WriteVdp1Reg(0x0A, u16((40 << 9) | 100));
   rig.r.SwapFramebuffer();
   rig.r.EraseFramebuffer(0);
