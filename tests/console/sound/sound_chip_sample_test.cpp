@@ -445,6 +445,77 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
   }
 }
 
+// Notes that hold their level once the decay has brought it down, as most of a game's notes do:
+// 16-bit slots from sound RAM without LFO depths, a decay that stops at a level above or below
+// where a slot falls silent, a second decay or a release at rate 0, some with the envelope
+// bypassed or the output direct, playing forwards, round a forward loop or stopping at a loop's
+// end, within an address mask or not. In the modulated runs the odd slots read the stack, so the
+// held notes also go through the samples that keep the stack's order. Rates, levels, loops, pitch
+// and keys change under the playing slots.
+TEST(SoundChipSample, HeldNotesMatchStepByStep) {
+  struct Case {
+    const char* name;
+    bool modulated;
+    u64 seed;
+  };
+  const Case cases[] = {{"plain", false, 61}, {"plain", false, 62}, {"plain", false, 63},
+                        {"modulated", true, 64}, {"modulated", true, 65}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.seed);
+    std::mt19937_64 rng(c.seed);
+    Side stepped, whole;
+    RandomSetUp(rng, stepped, whole);
+    auto both = WriterOf(stepped, whole);
+    auto rates = [&] {
+      // A fast first decay, then mostly nothing more.
+      const u32 firstDecay = rng() % 8 == 0 ? 0 : 16 + rng() % 16;
+      const u32 secondDecay = rng() % 4 == 0 ? rng() % 32 : 0;
+      return u16(0x001F | (rng() % 8 == 0 ? 0x0020 : 0) | firstDecay << 6 | secondDecay << 11);
+    };
+    auto release = [&] {
+      const u32 rate = rng() % 4 == 0 ? rng() % 32 : 0;
+      const u32 scale = rng() % 2 ? 15 : rng() % 16;
+      // A quarter of the decays stop where the slot falls silent.
+      const u32 level = rng() % 4 == 0 ? 30 + rng() % 2 : rng() % 32;
+      return u16(rate | level << 5 | scale << 10 | (rng() % 6 == 0 ? 0x8000 : 0));
+    };
+    auto keyWord = [&](u32 n, bool on) {
+      // Samples from the lowest 64 KB.
+      return u16((stepped.chip.slots[n].regs[0] & ~0x19FFu) | (rng() % 3 ? 0x0020 : 0) | (on ? 0x0800 : 0));
+    };
+    for (u32 n = 0; n < 32; ++n) {
+      const u32 base = n * 32;
+      const bool fm = c.modulated && n % 2;
+      both(base + 0x02, u16(rng()));
+      const u16 loopStart = u16(rng() % 0x2000);
+      both(base + 0x04, loopStart);
+      both(base + 0x06, u16(loopStart + 1 + rng() % 0x4000));
+      both(base + 0x08, rates());
+      both(base + 0x0A, release());
+      both(base + 0x0C, u16(rng() & 0x03FF));
+      both(base + 0x0E, u16(fm ? (rng() & 0x0FFF) | (5 + rng() % 11) << 12 : rng() & 0x0FFF));
+      both(base + 0x10, u16(rng() & (rng() % 4 ? 0x3FFF : 0xBFFF)));
+      both(base + 0x12, u16(rng() & ~0x00E7u));
+      both(base, keyWord(n, rng() % 4 != 0));
+    }
+    both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));
+    both(0x402, 0x0018);  // the ring from 192 KB, apart from the samples
+    SteppedAgainstWhole(stepped, whole, [&](u32 n) {
+      if (n % 19 != 7) return;
+      const u32 k = u32(rng() % 32);
+      switch (rng() % 6) {
+        case 0: both(k * 32 + 0x08, rates()); break;
+        case 1: both(k * 32 + 0x0A, release()); break;
+        case 2: both(k * 32 + 0x0C, u16(rng() & 0x03FF)); break;
+        case 3: both(k * 32 + 0x06, u16(stepped.chip.slots[k].loopStart + 1 + rng() % 0x100)); break;
+        case 4: both(k * 32 + 0x10, u16(rng() & 0xBFFF)); break;
+        default: both(k * 32, u16(0x1000 | keyWord(k, rng() % 2))); break;
+      }
+    }, 400, 20);  // a slot that stops at a silent level differs in its state alone
+  }
+}
+
 // A mix of an effect output reads it as the steps before its slot-time left it, also where a
 // single step writes effect outputs: that step at every place round the sample, every slot of
 // 0-15 mixing its output, the two steps before it and itself summing temporaries read round the
