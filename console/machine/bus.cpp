@@ -149,6 +149,7 @@ void Machine::BusWrite16(u32 address, u16 value) {
     case 0x5E:
       Store16(&vdp2Ram[address & 0x7FFFF], value);
       written.vdp2[(address & 0x7FFFF) >> 12] = 1;
+      written.vdp2Video[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5F:
       if (address < 0x05F80000) {
@@ -210,6 +211,7 @@ void Machine::BusWrite8(u32 address, u8 value) {
     case 0x5E:
       vdp2Ram[address & 0x7FFFF] = value;
       written.vdp2[(address & 0x7FFFF) >> 12] = 1;
+      written.vdp2Video[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5F:
       if (address < 0x05F80000) {

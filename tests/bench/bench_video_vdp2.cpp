@@ -2,12 +2,18 @@
 // under 1 ms a frame).
 #include <benchmark/benchmark.h>
 
+#include <array>
+
 #include "tests/console/video/video_scene.h"
 
 using namespace videotest;
 
+// The renderer is told of VDP2 RAM writes, as the machine's is (none here: the scroll layers'
+// lines are kept from frame to frame).
 static void BM_Vdp2FourLayersAndRotation(benchmark::State& state) {
   Rig rig;
+  std::array<u8, 128> written{};
+  rig.r.memory.vdp2Written = written.data();
   BuildLayers(rig, 20.0);
   for (auto _ : state) {
     RunFrame(rig);
@@ -15,6 +21,23 @@ static void BM_Vdp2FourLayersAndRotation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Vdp2FourLayersAndRotation)->Unit(benchmark::kMillisecond);
+
+// The same frame with every scroll layer moved a dot each frame, so that each line of them is
+// decoded again.
+static void BM_Vdp2FourScrollingLayersAndRotation(benchmark::State& state) {
+  Rig rig;
+  std::array<u8, 128> written{};
+  rig.r.memory.vdp2Written = written.data();
+  BuildLayers(rig, 20.0);
+  u16 x = 0;
+  for (auto _ : state) {
+    ++x;
+    for (u32 word : {56u, 64u, 72u, 74u}) rig.Reg(word, u16(x & 0x7FF));
+    RunFrame(rig);
+    benchmark::DoNotOptimize(rig.r.picture.data());
+  }
+}
+BENCHMARK(BM_Vdp2FourScrollingLayersAndRotation)->Unit(benchmark::kMillisecond);
 
 // One VDP2 register write to a scroll register, whose group alone is decoded again.
 static void BM_Vdp2RegisterWrite(benchmark::State& state) {
