@@ -153,8 +153,10 @@ void Machine::BusWrite16(u32 address, u16 value) {
       return;
     case 0x5F:
       if (address < 0x05F80000) {
-        Store16(&colorRam[ColorRamOffset(address)], value);
+        const u16 offset = ColorRamOffset(address);
+        Store16(&colorRam[offset], value);
         ++colorRamChanges;
+        written.colorRamVideo[offset >> 6] = 1;
       } else if (address < 0x05FE0000) {
         Vdp2WriteRegister(address & 0x1FE, value);
       } else {
@@ -215,8 +217,10 @@ void Machine::BusWrite8(u32 address, u8 value) {
       return;
     case 0x5F:
       if (address < 0x05F80000) {
-        colorRam[ColorRamOffset(address)] = value;
+        const u16 offset = ColorRamOffset(address);
+        colorRam[offset] = value;
         ++colorRamChanges;
+        written.colorRamVideo[offset >> 6] = 1;
         return;
       }
       break;  // VDP2 and control-unit registers

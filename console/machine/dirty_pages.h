@@ -29,6 +29,8 @@ struct DirtyPages {
   // The same marks of VDP2 RAM for the renderer, which takes (and clears) them by itself: the
   // snapshots' taking of the others leaves these alone.
   std::array<u8, (0x80000 >> kShift)> vdp2Video{};
+  // And colour RAM's 64-byte blocks, for the renderer's palette.
+  std::array<u8, 64> colorRamVideo{};
 
   // A write of `n` bytes (n >= 1) at `offset` into a memory's flags, the whole range marked.
   template <size_t N>
@@ -40,6 +42,7 @@ struct DirtyPages {
     for (auto* f : {high.data(), low.data()}) std::memset(f, 1, high.size());
     for (auto* f : {sound.data(), vdp1.data(), vdp2.data(), vdp2Video.data()})
       std::memset(f, 1, vdp1.size());
+    std::memset(colorRamVideo.data(), 1, colorRamVideo.size());
   }
 };
 

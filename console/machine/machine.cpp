@@ -56,6 +56,7 @@ Machine::Machine()
   memory.colorRam = colorRam.data();
   memory.colorRamChanges = &colorRamChanges;
   memory.vdp2Written = written.vdp2Video.data();
+  memory.colorRamWritten = written.colorRamVideo.data();
   renderer = std::make_unique<video::Renderer>(memory);
 
   chip = std::make_unique<sound::Chip>(soundRam.data());

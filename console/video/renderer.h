@@ -23,6 +23,10 @@ struct Memory {
   u8* colorRam = nullptr;      // 4 KB
   // Moves on with every change to colour RAM; null: colour RAM is compared whole on every line.
   const u64* colorRamChanges = nullptr;
+  // One flag a 64-byte block of colour RAM, set by every writer of it (together with moving
+  // colorRamChanges on) and cleared by the renderer as it takes them; null: the blocks of a
+  // moved count are found by comparing.
+  u8* colorRamWritten = nullptr;
   // One flag a 4 KB page of VDP2 RAM, set by every writer of it and cleared by the renderer as it
   // takes them; null: no layer line is kept from one frame to the next.
   u8* vdp2Written = nullptr;

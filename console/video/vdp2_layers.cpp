@@ -39,9 +39,16 @@ void Renderer::RefreshPalette() {
   const u64 changes = memory.colorRamChanges ? *memory.colorRamChanges : 0;
   if (!all && memory.colorRamChanges && changes == colorRamSeen) return;
   colorRamSeen = changes;
-  if (!all && std::memcmp(cram, colorRamCopy.data(), 4096) == 0) return;
+  // Where the writers mark the blocks they write, those are the ones to take.
+  u8* marks = memory.colorRamChanges ? memory.colorRamWritten : nullptr;
+  if (!all && !marks && std::memcmp(cram, colorRamCopy.data(), 4096) == 0) return;
   constexpr u32 kBlock = 64;
   for (u32 b = 0; b < 4096; b += kBlock) {
+    if (marks) {
+      const bool marked = marks[b / kBlock] != 0;
+      marks[b / kBlock] = 0;
+      if (!all && !marked) continue;
+    }
     if (!all && std::memcmp(cram + b, colorRamCopy.data() + b, kBlock) == 0) continue;
     std::memcpy(colorRamCopy.data() + b, cram + b, kBlock);
     if (all) continue;

@@ -128,6 +128,7 @@ bool SnapshotPages::PutBack(const std::vector<uint8_t>& snapshot) {
   }
   // Colour RAM is among the memories taken whole.
   ++machine_.colorRamChanges;
+  machine_.written.colorRamVideo.fill(1);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Scroll-layer lines kept from one frame to the next against lines decoded afresh: two renderers
-// over the same random scenes, one told of every VDP2 RAM page written (so it keeps lines), one
-// not (so it decodes every line), must compose the same pictures and the same drawn dots frame
+// over the same random scenes, one told of every VDP2 RAM page and colour RAM block written (so
+// it keeps lines and refreshes only written blocks of its palette), one not (so it decodes every
+// line and compares colour RAM), must compose the same pictures and the same drawn dots frame
 // after frame while VDP2 RAM, colour RAM and registers change between frames.
 #include <gtest/gtest.h>
 
@@ -14,13 +15,24 @@ namespace {
 
 using namespace videotest;
 
-// A rig whose renderer is told of its VDP2 RAM writes, as the machine's is.
+// A rig whose renderer is told of its VDP2 RAM and colour RAM writes, as the machine's is.
 struct TrackedRig : Rig {
   std::array<u8, 128> written{};
-  TrackedRig() { r.memory.vdp2Written = written.data(); }
+  std::array<u8, 64> colorsWritten{};
+  u64 colorChanges = 0;
+  TrackedRig() {
+    r.memory.vdp2Written = written.data();
+    r.memory.colorRamWritten = colorsWritten.data();
+    r.memory.colorRamChanges = &colorChanges;
+  }
   void Write8(u32 at, u8 v) {
     vdp2[at] = v;
     written[at >> 12] = 1;
+  }
+  void WriteColor8(u32 at, u8 v) {
+    cram[at] = v;
+    colorsWritten[at >> 6] = 1;
+    ++colorChanges;
   }
 };
 
@@ -117,7 +129,7 @@ void Apply(Change c, std::mt19937& rng, TrackedRig& kept, Rig& fresh) {
       for (int i = 0; i < 8; ++i) {
         const u32 at = rng() % 0x1000;
         const u8 v = u8(rng());
-        kept.cram[at] = v;
+        kept.WriteColor8(at, v);
         fresh.cram[at] = v;
       }
       break;
