@@ -179,6 +179,7 @@ void Renderer::ComposeLine(u32 line) {
     if (!vdp2.shown[k] || (k == 2 && vdp2.rbg1On)) continue;
     drawn[k] = true;
     LayerOutput& layer = layers[k];
+    layerViews[k] = {layer.colors.data(), layer.flags.data()};
     if (vdp2.rbg1On) {
       if (compare && reference) {
         ++lineCounters[12 + k];
@@ -241,8 +242,8 @@ void Renderer::ComposeLine(u32 line) {
   for (u32 k = 1; k <= 5; ++k) {
     if (!drawn[k]) continue;
     in.order[in.count++] = k;
-    in.layerFlags[k] = layers[k].flags.data();
-    in.layerColors[k] = layers[k].colors.data();
+    in.layerFlags[k] = layerViews[k].flags;
+    in.layerColors[k] = layerViews[k].colors;
   }
   if (composePriority_.size() < w) {
     composePriority_.resize(w);

@@ -251,6 +251,13 @@ class Renderer {
     s64 xp, yp, ku, kv, kdx, kdy;
   };
   LayerOutput layers[6];  // 1 RBG0, 2-5 NBG0-NBG3
+  // Where each layer's current line stands for its composition: its LayerOutput, or (scroll
+  // layers in software mode) a kept line.
+  struct LayerLineView {
+    const u32* colors;
+    const u8* flags;
+  };
+  LayerLineView layerViews[6] = {};
   ScrollState scroll[4] = {};
   CellCache cellCaches[6] = {};
   RotationState rotationStates[2] = {};
@@ -274,7 +281,7 @@ class Renderer {
 
   // A scroll layer's decoded line with everything it was decoded from, so that a later frame
   // reading the same settings, palette and VDP2 RAM pages takes it whole. Software mode only:
-  // the colours of see-through dots are what the line buffer held before, which only the GPU
+  // the colours of see-through dots are whatever the buffer held before, which only the GPU
   // rows show.
   struct KeptLayerLine {
     bool valid = false;

@@ -342,19 +342,24 @@ bool Renderer::NormalLine(u32 layer, s32 yOffset) {
   for (int b = 0; b < 4; ++b) plain = plain && !l.lateNames[b] && !l.bankDelay[b];
   if (plain) {
     // Most layers stand still over most frames: a line read from settings, colours and pages
-    // that did not change since it was decoded is taken as it was.
+    // that did not change since it was decoded is taken as it was. Such lines are decoded into
+    // their keeping place and composed from there, never copied.
     KeptLayerLine* keep = nullptr;
     if (memory.vdp2Written && !gpu && !compare && paletteCacheMode == vdp2.colorRamMode) {
       TakeVramWrites();
       std::vector<KeptLayerLine>& slots = keptLayerLines[layer];
       if (slots.empty()) slots.resize(kKeptSlots);
       keep = &slots[dotY % kKeptSlots];
+      layerViews[2 + layer] = {keep->colors.data(), keep->flags.data()};
       if (KeptLayerLineMatches(*keep, l, px, dotY, n, mask)) {
-        std::memcpy(colors, keep->colors.data(), size_t(n) * 4);
-        std::memcpy(flags, keep->flags.data(), n);
         ++layerLinesKept;
         return true;
       }
+      keep->colors.resize(n);
+      keep->flags.resize(n);
+      colors = keep->colors.data();
+      flags = keep->flags.data();
+      layerViews[2 + layer] = {colors, flags};
     }
     u64 pages[2] = {};
     if (l.colorCount == 0)
@@ -372,8 +377,6 @@ bool Renderer::NormalLine(u32 layer, s32 yOffset) {
       std::memcpy(keep->specialCodes + 8, vdp2.specialCodeB, 8);
       keep->pages[0] = pages[0], keep->pages[1] = pages[1];
       keep->mask.assign(mask, mask + n);
-      keep->flags.assign(flags, flags + n);
-      keep->colors.assign(colors, colors + n);
     }
     return true;
   }

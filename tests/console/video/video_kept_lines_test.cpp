@@ -93,7 +93,8 @@ std::vector<u32> Frame(Rig& rig) {
   for (u32 line = 0; line < rig.r.displayHeight; ++line) {
     rig.r.RenderLine(line);
     for (u32 k = 2; k <= 5; ++k) {
-      const auto& out = rig.r.layers[k];
+      if (!rig.r.vdp2.shown[k]) continue;
+      const Renderer::LayerLineView& out = rig.r.layerViews[k];
       for (u32 x = 0; x < rig.r.displayWidth; ++x) {
         lines.push_back(out.flags[x]);
         lines.push_back(out.flags[x] ? out.colors[x] : 0);
