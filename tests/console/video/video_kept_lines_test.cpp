@@ -40,40 +40,7 @@ struct TrackedRig : Rig {
 // modes and codes, see-through or not, and a window that hides part of each line.
 void BuildScene(Rig& rig, u32 seed) {
   std::mt19937 rng(seed);
-  BuildLayers(rig, 20.0);
-  const u16 pool[4] = {u16(rng()), u16(rng()), u16(rng()), u16(rng())};
-  u16 word = pool[0];
-  for (u32 a = 0x2000; a < 0xA000; a += 2) {
-    if (rng() % 4 == 0) word = pool[rng() % 4];
-    Rig::Put16(rig.vdp2, a, word);
-  }
-  for (u32 a = 0x10000; a < 0x20000; ++a) rig.vdp2[a] = rng() % 3 ? 0 : u8(rng());
-  for (u32 a = 0x42000; a < 0x60000; ++a) rig.vdp2[a] = u8(rng());
-  for (u32 a = 0; a < 0x1000; ++a) rig.cram[a] = u8(rng());
-  const bool wide = seed % 3 == 0;  // NBG0 and NBG1 of 256 colours, NBG2 and NBG3 off
-  if (wide) {
-    rig.Reg(8, 0x0145);
-    rig.Reg(9, 0x45FF);
-    rig.Reg(16, u16(0x0013 | ((rng() & 3) << 8)));
-    rig.Reg(20, u16(0x1010 | (rng() & 1) | ((rng() & 1) << 8)));
-  } else {
-    rig.Reg(16, u16(0x001F | ((rng() & 0xF) << 8)));
-    rig.Reg(20, u16((rng() & 1) | ((rng() & 1) << 8)));
-    rig.Reg(21, u16((rng() & 1) | ((rng() & 1) << 4) | 0x0800));
-  }
-  for (u32 k = 0; k < 4; ++k) {
-    rig.Reg(24 + k, u16((rng() & 0xC000) | 0x0002 | (rng() & 0x0360)));
-    const LayerRegs& l = rig.r.vdp2.nbg[k];
-    const u32 pages = 0x5C000 >> PageShift(l.cellSize, l.twoWordNames);
-    auto page = [&] { return u16(rng() % pages & 0x3F); };
-    rig.Reg(32 + 2 * k, u16((1 + k) | (page() << 8)));
-    rig.Reg(33 + 2 * k, u16(page() | (page() << 8)));
-  }
-  rig.Reg(56, u16(rng() & 0x7FF)), rig.Reg(58, u16(rng() & 0x7FF));
-  rig.Reg(64, u16(rng() & 0x7FF)), rig.Reg(66, u16(rng() & 0x7FF));
-  rig.Reg(72, u16(rng() & 0x7FF)), rig.Reg(73, u16(rng() & 0x7FF));
-  rig.Reg(74, u16(rng() & 0x7FF)), rig.Reg(75, u16(rng() & 0x7FF));
-  rig.Reg(124, u16(rng() & 0x0707)), rig.Reg(125, u16(rng() & 0x0707));
+  BuildRandomLayers(rig, rng, seed % 3 == 0);
   rig.Reg(114, u16(rng()));
   rig.Reg(117, u16(rng() & 0xFF));  // every special priority mode, special codes included
   rig.Reg(118, u16(rng()));
