@@ -211,11 +211,16 @@ void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const
       const u32 plane = l.planes[((dotX >> (9 + pw)) & 1) + planeRow];
       const u32 page = ((dotX >> 9) & pw) + pageRow;
       rowNames = plane + (page << shift) + rowEntry * nameBytes;
+      // The stretch reads its names from one row of at most 256 bytes: its pages, whether
+      // readable or not, are those of the row's ends.
+      for (const u32 end : {rowNames, rowNames + (64 >> s) * nameBytes - 1}) {
+        const u32 at = end & 0x7FFFF;
+        pages[at >> 18] |= u64(1) << ((at >> 12) & 63);
+      }
     }
     const u32 address = (rowNames + (((dotX >> 3) & 63) >> s) * nameBytes) & 0x7FFFF;
     // The name word as ReadName sees it: a bank without name access reads as 0.
     const bool readable = l.nameBanks[(address >> 17) & 3] != 0;
-    if (readable) pages[address >> 18] |= u64(1) << ((address >> 12) & 63);
     const u32 word = !readable      ? 0
                      : twoWordNames ? Read32(vram, address & 0x7FFFC)
                                     : Read16(vram, address & 0x7FFFE);
