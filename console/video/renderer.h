@@ -280,9 +280,8 @@ class Renderer {
   void RefreshPalette();
 
   // A scroll layer's decoded line with everything it was decoded from, so that a later frame
-  // reading the same settings, palette and VDP2 RAM pages takes it whole. Software mode only:
-  // the colours of see-through dots are whatever the buffer held before, which only the GPU
-  // rows show.
+  // reading the same settings, palette and VDP2 RAM pages takes it whole (see NormalLine for
+  // the colours of see-through dots).
   struct KeptLayerLine {
     bool valid = false;
     LayerRegs regs = {};

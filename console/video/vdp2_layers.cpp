@@ -347,24 +347,38 @@ bool Renderer::NormalLine(u32 layer, s32 yOffset) {
   for (int b = 0; b < 4; ++b) plain = plain && !l.lateNames[b] && !l.bankDelay[b];
   if (plain) {
     // Most layers stand still over most frames: a line read from settings, colours and pages
-    // that did not change since it was decoded is taken as it was. Such lines are decoded into
-    // their keeping place and composed from there, never copied.
+    // that did not change since it was decoded is taken as it was. In software mode such lines
+    // are decoded into their keeping place and composed from there, never copied. The GPU rows
+    // show the colours of see-through dots too, what the line buffer held before: there a kept
+    // line gives only its drawn dots, which are the dots with a flag while the layer's priority
+    // is 2 or more.
     KeptLayerLine* keep = nullptr;
-    if (memory.vdp2Written && !gpu && !compare && paletteCacheMode == vdp2.colorRamMode) {
+    if (memory.vdp2Written && !compare && paletteCacheMode == vdp2.colorRamMode &&
+        (!gpu || (l.priority & 0xFE) != 0)) {
       TakeVramWrites();
       std::vector<KeptLayerLine>& slots = keptLayerLines[layer];
       if (slots.empty()) slots.resize(kKeptSlots);
       keep = &slots[dotY % kKeptSlots];
-      layerViews[2 + layer] = {keep->colors.data(), keep->flags.data()};
+      if (!gpu) layerViews[2 + layer] = {keep->colors.data(), keep->flags.data()};
       if (KeptLayerLineMatches(*keep, l, px, dotY, n, mask)) {
         ++layerLinesKept;
+        if (gpu) {
+          const u32* keptColors = keep->colors.data();
+          const u8* keptFlags = keep->flags.data();
+          for (u32 i = 0; i < n; ++i) {
+            colors[i] = keptFlags[i] ? keptColors[i] : colors[i];
+            flags[i] = keptFlags[i];
+          }
+        }
         return true;
       }
-      keep->colors.resize(n);
-      keep->flags.resize(n);
-      colors = keep->colors.data();
-      flags = keep->flags.data();
-      layerViews[2 + layer] = {colors, flags};
+      if (!gpu) {
+        keep->colors.resize(n);
+        keep->flags.resize(n);
+        colors = keep->colors.data();
+        flags = keep->flags.data();
+        layerViews[2 + layer] = {colors, flags};
+      }
     }
     u64 pages[2] = {};
     if (l.colorCount == 0)
@@ -382,6 +396,10 @@ bool Renderer::NormalLine(u32 layer, s32 yOffset) {
       std::memcpy(keep->specialCodes + 8, vdp2.specialCodeB, 8);
       keep->pages[0] = pages[0], keep->pages[1] = pages[1];
       keep->mask.assign(mask, mask + n);
+      if (gpu) {
+        keep->colors.assign(colors, colors + n);
+        keep->flags.assign(flags, flags + n);
+      }
     }
     return true;
   }

@@ -2,7 +2,8 @@
 // over the same random scenes, one told of every VDP2 RAM page and colour RAM block written (so
 // it keeps lines and refreshes only written blocks of its palette), one not (so it decodes every
 // line and compares colour RAM), must compose the same pictures and the same drawn dots frame
-// after frame while VDP2 RAM, colour RAM and registers change between frames.
+// after frame while VDP2 RAM, colour RAM and registers change between frames. In GPU mode the
+// rows handed to the GPU must be the same to the bit, see-through dots' colours included.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,7 +21,7 @@ struct TrackedRig : Rig {
   std::array<u8, 128> written{};
   std::array<u8, 64> colorsWritten{};
   u64 colorChanges = 0;
-  TrackedRig() {
+  explicit TrackedRig(Renderer::Mode mode) : Rig(mode) {
     r.memory.vdp2Written = written.data();
     r.memory.colorRamWritten = colorsWritten.data();
     r.memory.colorRamChanges = &colorChanges;
@@ -122,33 +123,41 @@ TEST(KeptLines, MatchFreshlyDecodedLinesWhileMemoriesAndRegistersChange) {
                             Change::Characters, Change::ColorRam, Change::Scroll,
                             Change::None,     Change::Priority, Change::Window,
                             Change::UnreadPage, Change::None,   Change::Names};
-  for (u32 seed = 1; seed <= 12; ++seed) {
-    SCOPED_TRACE(seed);
-    TrackedRig kept;
-    Rig fresh;
-    BuildScene(kept, seed);
-    BuildScene(fresh, seed);
-    std::mt19937 rng(seed * 77);
-    u64 taken = 0;
-    for (u32 f = 0; f < 2 * std::size(changes); ++f) {
-      const Change c = changes[f % std::size(changes)];
-      SCOPED_TRACE(int(c));
-      Apply(c, rng, kept, fresh);
-      const u64 before = kept.r.layerLinesKept;
-      ASSERT_TRUE(Frame(kept) == Frame(fresh));
-      ASSERT_TRUE(kept.shown == fresh.shown);
-      taken += kept.r.layerLinesKept - before;
-      EXPECT_EQ(fresh.r.layerLinesKept, 0u);
+  for (const Renderer::Mode mode : {Renderer::Software, Renderer::Gpu}) {
+    for (u32 seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " seed " << seed);
+      TrackedRig kept(mode);
+      Rig fresh(mode);
+      BuildScene(kept, seed);
+      BuildScene(fresh, seed);
+      std::mt19937 rng(seed * 77);
+      u64 taken = 0;
+      for (u32 f = 0; f < 2 * std::size(changes); ++f) {
+        const Change c = changes[f % std::size(changes)];
+        SCOPED_TRACE(int(c));
+        Apply(c, rng, kept, fresh);
+        const u64 before = kept.r.layerLinesKept;
+        if (mode == Renderer::Software) {
+          ASSERT_TRUE(Frame(kept) == Frame(fresh));
+          ASSERT_TRUE(kept.shown == fresh.shown);
+        } else {
+          RunFrame(kept);
+          RunFrame(fresh);
+          for (u32 k = 0; k < 5; ++k) ASSERT_TRUE(kept.r.rowPlanes[k] == fresh.r.rowPlanes[k]) << k;
+        }
+        taken += kept.r.layerLinesKept - before;
+        EXPECT_EQ(fresh.r.layerLinesKept, 0u);
+      }
+      // Lines were kept, or the comparison proved nothing.
+      EXPECT_GT(taken, 0u);
     }
-    // Lines were kept, or the comparison proved nothing.
-    EXPECT_GT(taken, 0u);
   }
 }
 
 // The comparison sees a missed write: a name changed behind the tracked renderer's back keeps
 // its old line (and so its old picture) while the fresh renderer shows the change.
 TEST(KeptLines, AWriteNobodyMarksKeepsTheOldLine) {
-  TrackedRig kept;
+  TrackedRig kept(Renderer::Software);
   Rig fresh;
   BuildLayers(kept, 20.0);
   BuildLayers(fresh, 20.0);
