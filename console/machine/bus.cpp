@@ -149,11 +149,14 @@ void Machine::BusWrite16(u32 address, u16 value) {
     case 0x5E:
       Store16(&vdp2Ram[address & 0x7FFFF], value);
       written.vdp2[(address & 0x7FFFF) >> 12] = 1;
+      written.vdp2Video[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5F:
       if (address < 0x05F80000) {
-        Store16(&colorRam[ColorRamOffset(address)], value);
+        const u16 offset = ColorRamOffset(address);
+        Store16(&colorRam[offset], value);
         ++colorRamChanges;
+        written.colorRamVideo[offset >> 6] = 1;
       } else if (address < 0x05FE0000) {
         Vdp2WriteRegister(address & 0x1FE, value);
       } else {
@@ -210,11 +213,14 @@ void Machine::BusWrite8(u32 address, u8 value) {
     case 0x5E:
       vdp2Ram[address & 0x7FFFF] = value;
       written.vdp2[(address & 0x7FFFF) >> 12] = 1;
+      written.vdp2Video[(address & 0x7FFFF) >> 12] = 1;
       return;
     case 0x5F:
       if (address < 0x05F80000) {
-        colorRam[ColorRamOffset(address)] = value;
+        const u16 offset = ColorRamOffset(address);
+        colorRam[offset] = value;
         ++colorRamChanges;
+        written.colorRamVideo[offset >> 6] = 1;
         return;
       }
       break;  // VDP2 and control-unit registers

@@ -26,6 +26,11 @@ struct DirtyPages {
   // One flag a page: 1 = written since the flags were last taken.
   std::array<u8, (0x100000 >> kShift)> high{}, low{};
   std::array<u8, (0x80000 >> kShift)> sound{}, vdp1{}, vdp2{};
+  // The same marks of VDP2 RAM for the renderer, which takes (and clears) them by itself: the
+  // snapshots' taking of the others leaves these alone.
+  std::array<u8, (0x80000 >> kShift)> vdp2Video{};
+  // And colour RAM's 64-byte blocks, for the renderer's palette.
+  std::array<u8, 64> colorRamVideo{};
 
   // A write of `n` bytes (n >= 1) at `offset` into a memory's flags, the whole range marked.
   template <size_t N>
@@ -35,7 +40,9 @@ struct DirtyPages {
   }
   void MarkAll() {
     for (auto* f : {high.data(), low.data()}) std::memset(f, 1, high.size());
-    for (auto* f : {sound.data(), vdp1.data(), vdp2.data()}) std::memset(f, 1, vdp1.size());
+    for (auto* f : {sound.data(), vdp1.data(), vdp2.data(), vdp2Video.data()})
+      std::memset(f, 1, vdp1.size());
+    std::memset(colorRamVideo.data(), 1, colorRamVideo.size());
   }
 };
 

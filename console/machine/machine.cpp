@@ -55,6 +55,8 @@ Machine::Machine()
   memory.vdp2Ram = vdp2Ram.data();
   memory.colorRam = colorRam.data();
   memory.colorRamChanges = &colorRamChanges;
+  memory.vdp2Written = written.vdp2Video.data();
+  memory.colorRamWritten = written.colorRamVideo.data();
   renderer = std::make_unique<video::Renderer>(memory);
 
   chip = std::make_unique<sound::Chip>(soundRam.data());

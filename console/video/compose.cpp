@@ -120,6 +120,27 @@ inline bool RgbSpriteWord(u16 word, u32 type, u8 windowOn) {
   return !(windowOn == 1 && (word & 0x7FFF) == 0);
 }
 
+// Eight framebuffer words that all pass RgbSpriteWord (with `check` its bits, see SpriteLine)
+// as eight RGB sprite dots; false, and nothing written, when one does not.
+inline bool RgbGroup(const u8* words, u16 check, u8 priority, u32* colors, u8* priorities,
+                     u8* special, u8* sow) {
+  const Halves raw = LoadVector<Halves>(words);
+  const Halves v = Halves((raw << 8) | (raw >> 8));
+  const Halves fails = Halves(((v & 0x8000) == 0) | ((v & check) == 0));
+  u64 any[2];
+  std::memcpy(any, &fails, 16);
+  if (any[0] | any[1]) return false;
+  for (u32 q = 0; q < 2; ++q) {
+    const Words c = {v[4 * q], v[4 * q + 1], v[4 * q + 2], v[4 * q + 3]};
+    StoreVector(colors + 4 * q, Words(((c & 0x1F) << 3) | (((c >> 5) & 0x1F) << 11) |
+                                      (((c >> 10) & 0x1F) << 19) | ((c >> 15) << 31)));
+  }
+  std::memset(priorities, priority, 8);
+  std::memset(special, 0, 8);
+  std::memset(sow, 0, 8);
+  return true;
+}
+
 }  // namespace
 
 void Renderer::ComposeLine(u32 line) {
@@ -158,6 +179,7 @@ void Renderer::ComposeLine(u32 line) {
     if (!vdp2.shown[k] || (k == 2 && vdp2.rbg1On)) continue;
     drawn[k] = true;
     LayerOutput& layer = layers[k];
+    layerViews[k] = {layer.colors.data(), layer.flags.data()};
     if (vdp2.rbg1On) {
       if (compare && reference) {
         ++lineCounters[12 + k];
@@ -220,8 +242,8 @@ void Renderer::ComposeLine(u32 line) {
   for (u32 k = 1; k <= 5; ++k) {
     if (!drawn[k]) continue;
     in.order[in.count++] = k;
-    in.layerFlags[k] = layers[k].flags.data();
-    in.layerColors[k] = layers[k].colors.data();
+    in.layerFlags[k] = layerViews[k].flags;
+    in.layerColors[k] = layerViews[k].colors;
   }
   if (composePriority_.size() < w) {
     composePriority_.resize(w);
@@ -412,6 +434,9 @@ bool Renderer::SpriteLine(u32 line) {
   const bool rgbRuns = groups && colorMode == 1 && !vdp2.spriteWindow.enable0 &&
                        !vdp2.spriteWindow.enable1 && windowMasks[6].size() >= w;
   const u8 rgbPriority = priorities[0];
+  // The bits of which one must be set besides the top bit for RgbSpriteWord (the top bit
+  // itself: none).
+  const u16 rgbCheck = t >= 8 ? 0x00FF : (t >= 2 && windowOn == 1) ? 0x7FFF : 0x8000;
   u32 wideAt = 0, narrowAt = 0;
   const auto emptyRun = [&](u32 at, u32 count) {
     std::fill_n(colorsOut + at, count, emptyColor);
@@ -447,6 +472,15 @@ bool Renderer::SpriteLine(u32 line) {
       const u32 lineStart = line * fbWidth;
       u32 j = i;
       for (; j < w; ++j) {
+        // Eight at once while the words stay inside the framebuffer; a group with a word that
+        // ends the run leaves it to the dots below, which stop there.
+        const u32 at = (j + lineStart) & 0x1FFFF;
+        if (j + 8 <= w && at + 8 <= 0x20000 &&
+            RgbGroup(fb + at * 2, rgbCheck, rgbPriority, colorsOut + j, prioritiesOut + j,
+                     specialOut + j, sowOut + j)) {
+          j += 7;
+          continue;
+        }
         const u16 word = Read16(fb, ((j + lineStart) & 0x1FFFF) * 2);
         if (!(word & 0x8000) || !RgbSpriteWord(word, t, windowOn)) break;
         colorsOut[j] = Convert555(word);

@@ -23,6 +23,13 @@ struct Memory {
   u8* colorRam = nullptr;      // 4 KB
   // Moves on with every change to colour RAM; null: colour RAM is compared whole on every line.
   const u64* colorRamChanges = nullptr;
+  // One flag a 64-byte block of colour RAM, set by every writer of it (together with moving
+  // colorRamChanges on) and cleared by the renderer as it takes them; null: the blocks of a
+  // moved count are found by comparing.
+  u8* colorRamWritten = nullptr;
+  // One flag a 4 KB page of VDP2 RAM, set by every writer of it and cleared by the renderer as it
+  // takes them; null: no layer line is kept from one frame to the next.
+  u8* vdp2Written = nullptr;
 };
 
 // The VDP1 register state the renderer keeps (the machine keeps the raw copies).
@@ -247,6 +254,13 @@ class Renderer {
     s64 xp, yp, ku, kv, kdx, kdy;
   };
   LayerOutput layers[6];  // 1 RBG0, 2-5 NBG0-NBG3
+  // Where each layer's current line stands for its composition: its LayerOutput, or (scroll
+  // layers in software mode) a kept line.
+  struct LayerLineView {
+    const u32* colors;
+    const u8* flags;
+  };
+  LayerLineView layerViews[6] = {};
   ScrollState scroll[4] = {};
   CellCache cellCaches[6] = {};
   RotationState rotationStates[2] = {};
@@ -264,7 +278,29 @@ class Renderer {
   std::vector<u8> colorRamCopy = std::vector<u8>(4096, 0);
   u8 paletteCacheMode = 0xFF;  // the colour-RAM mode the cache was built for; 0xFF = none
   u64 colorRamSeen = ~u64(0);  // *memory.colorRamChanges when colorRamCopy was last brought up to date
+  u64 paletteVersion = 0;      // moves on whenever paletteCache changes
+  u64 layerLinesKept = 0;      // scroll-layer lines taken as kept rather than decoded
   void RefreshPalette();
+
+  // A scroll layer's decoded line with everything it was decoded from, so that a later frame
+  // reading the same settings, palette and VDP2 RAM pages takes it whole (see NormalLine for
+  // the colours of see-through dots).
+  struct KeptLayerLine {
+    bool valid = false;
+    LayerRegs regs = {};
+    u32 px = 0, dotY = 0, n = 0;
+    u64 paletteVersion = 0, vramClock = 0;
+    u8 colorRamMode = 0;
+    u8 specialCodes[16] = {};
+    u64 pages[2] = {};  // the VDP2 RAM pages it read, a bit each
+    std::vector<u8> mask, flags;
+    std::vector<u32> colors;
+  };
+  static constexpr u32 kKeptSlots = 512;  // by the layer's dot row
+  std::vector<KeptLayerLine> keptLayerLines[4];
+  u64 vramClock = 0;                 // moves on whenever written pages are taken
+  std::array<u64, 128> vramPageWrittenAt = {};  // vramClock when each page was last seen written
+  void TakeVramWrites();
 
   u64 lineCounters[25] = {};
   std::vector<u32> spriteColors;
@@ -375,9 +411,12 @@ class Renderer {
   // One dot of a cell or bitmap layer; false when it is transparent.
   bool CellDot(const LayerRegs& l, CellCache& cache, u32 plane, u32 pw, u32 ph, u32 x, u32 y,
                u32& color, u8& flag) const;
+  // `pages` gains a bit for every 4 KB page of VDP2 RAM the line reads.
   template <bool kSixteen>
   void CellColumns(const LayerRegs& l, u32 px, u32 dotY, u32 n, const u8* mask, u32* colors,
-                   u8* flags) const;
+                   u8* flags, u64 pages[2]) const;
+  bool KeptLayerLineMatches(const KeptLayerLine& k, const LayerRegs& l, u32 px, u32 dotY, u32 n,
+                       const u8* mask) const;
   u32 ColorOf(u32 number) const;  // PaletteColor, inline for the line loops
   bool CharacterDot(const LayerRegs& l, const PatternName& name, u32 x, u32 y, u32& color,
                     u8& flag) const;

@@ -39,9 +39,16 @@ void Renderer::RefreshPalette() {
   const u64 changes = memory.colorRamChanges ? *memory.colorRamChanges : 0;
   if (!all && memory.colorRamChanges && changes == colorRamSeen) return;
   colorRamSeen = changes;
-  if (!all && std::memcmp(cram, colorRamCopy.data(), 4096) == 0) return;
+  // Where the writers mark the blocks they write, those are the ones to take.
+  u8* marks = memory.colorRamChanges ? memory.colorRamWritten : nullptr;
+  if (!all && !marks && std::memcmp(cram, colorRamCopy.data(), 4096) == 0) return;
   constexpr u32 kBlock = 64;
   for (u32 b = 0; b < 4096; b += kBlock) {
+    if (marks) {
+      const bool marked = marks[b / kBlock] != 0;
+      marks[b / kBlock] = 0;
+      if (!all && !marked) continue;
+    }
     if (!all && std::memcmp(cram + b, colorRamCopy.data() + b, kBlock) == 0) continue;
     std::memcpy(colorRamCopy.data() + b, cram + b, kBlock);
     if (all) continue;
@@ -49,12 +56,47 @@ void Renderer::RefreshPalette() {
     const u32 first = (mode == 1 ? b : (b & 0x7FF)) / 2;
     paletteCacheMode = mode;  // (unchanged) the cache stays valid for the rest
     for (u32 e = first; e < first + kBlock / 2; ++e) paletteCache[e] = PaletteColor(e);
+    ++paletteVersion;
   }
   if (all) {
     const u32 entries = mode == 1 ? 2048 : 1024;
     for (u32 e = 0; e < entries; ++e) paletteCache[e] = PaletteColor(e);
     paletteCacheMode = mode;
+    ++paletteVersion;
   }
+}
+
+void Renderer::TakeVramWrites() {
+  u8* marks = memory.vdp2Written;
+  u64 any = 0;
+  for (u32 p = 0; p < vramPageWrittenAt.size(); p += 8) {
+    u64 group;
+    std::memcpy(&group, marks + p, 8);
+    any |= group;
+  }
+  if (!any) return;
+  ++vramClock;
+  for (u32 p = 0; p < vramPageWrittenAt.size(); ++p) {
+    if (!marks[p]) continue;
+    marks[p] = 0;
+    vramPageWrittenAt[p] = vramClock;
+  }
+}
+
+bool Renderer::KeptLayerLineMatches(const KeptLayerLine& k, const LayerRegs& l, u32 px, u32 dotY, u32 n,
+                               const u8* mask) const {
+  if (!k.valid || k.px != px || k.dotY != dotY || k.n != n || k.paletteVersion != paletteVersion ||
+      k.colorRamMode != vdp2.colorRamMode)
+    return false;
+  if (std::memcmp(&k.regs, &l, sizeof(l)) != 0 ||
+      std::memcmp(k.specialCodes, vdp2.specialCodeA, 8) != 0 ||
+      std::memcmp(k.specialCodes + 8, vdp2.specialCodeB, 8) != 0 ||
+      std::memcmp(k.mask.data(), mask, n) != 0)
+    return false;
+  for (u32 w = 0; w < 2; ++w)
+    for (u64 bits = k.pages[w]; bits; bits &= bits - 1)
+      if (vramPageWrittenAt[64 * w + u32(__builtin_ctzll(bits))] > k.vramClock) return false;
+  return true;
 }
 
 void Renderer::Colors(u32* out) const {
@@ -119,7 +161,7 @@ void Renderer::LayersFinishLine() {
 
 template <bool kSixteen>
 void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const u8* mask,
-                           u32* colors, u8* flags) const {
+                           u32* colors, u8* flags, u64 pages[2]) const {
   // One pattern name and one row of character data serve the (up to) eight dots of a cell
   // column; without late names or delays this gives the same dots as the dot-by-dot walk.
   // The settings are read from a copy: a store into the line buffers could alias the registers,
@@ -169,6 +211,12 @@ void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const
       const u32 plane = l.planes[((dotX >> (9 + pw)) & 1) + planeRow];
       const u32 page = ((dotX >> 9) & pw) + pageRow;
       rowNames = plane + (page << shift) + rowEntry * nameBytes;
+      // The stretch reads its names from one row of at most 256 bytes: its pages, whether
+      // readable or not, are those of the row's ends.
+      for (const u32 end : {rowNames, rowNames + (64 >> s) * nameBytes - 1}) {
+        const u32 at = end & 0x7FFFF;
+        pages[at >> 18] |= u64(1) << ((at >> 12) & 63);
+      }
     }
     const u32 address = (rowNames + (((dotX >> 3) & 63) >> s) * nameBytes) & 0x7FFFF;
     // The name word as ReadName sees it: a bank without name access reads as 0.
@@ -209,6 +257,7 @@ void Renderer::CellColumns(const LayerRegs& regs, u32 px, u32 dotY, u32 n, const
       if (dataOk) {
         // A cell row is 4 or 8 bytes on its own alignment, so it never wraps in the middle.
         const u32 at = row & 0x7FFFF;
+        pages[at >> 18] |= u64(1) << ((at >> 12) & 63);
         bits = sixteen ? Read32(vram, at) : (u64(Read32(vram, at)) << 32) | Read32(vram, at + 4);
       }
       // A flipped row read backwards is the row with its codes reversed: then every dot's
@@ -297,10 +346,61 @@ bool Renderer::NormalLine(u32 layer, s32 yOffset) {
   bool plain = !l.bitmap && l.colorCount <= 1 && s.xStep == 0x100;
   for (int b = 0; b < 4; ++b) plain = plain && !l.lateNames[b] && !l.bankDelay[b];
   if (plain) {
+    // Most layers stand still over most frames: a line read from settings, colours and pages
+    // that did not change since it was decoded is taken as it was. In software mode such lines
+    // are decoded into their keeping place and composed from there, never copied. The GPU rows
+    // show the colours of see-through dots too, what the line buffer held before: there a kept
+    // line gives only its drawn dots, which are the dots with a flag while the layer's priority
+    // is 2 or more.
+    KeptLayerLine* keep = nullptr;
+    if (memory.vdp2Written && !compare && paletteCacheMode == vdp2.colorRamMode &&
+        (!gpu || (l.priority & 0xFE) != 0)) {
+      TakeVramWrites();
+      std::vector<KeptLayerLine>& slots = keptLayerLines[layer];
+      if (slots.empty()) slots.resize(kKeptSlots);
+      keep = &slots[dotY % kKeptSlots];
+      if (!gpu) layerViews[2 + layer] = {keep->colors.data(), keep->flags.data()};
+      if (KeptLayerLineMatches(*keep, l, px, dotY, n, mask)) {
+        ++layerLinesKept;
+        if (gpu) {
+          const u32* keptColors = keep->colors.data();
+          const u8* keptFlags = keep->flags.data();
+          for (u32 i = 0; i < n; ++i) {
+            colors[i] = keptFlags[i] ? keptColors[i] : colors[i];
+            flags[i] = keptFlags[i];
+          }
+        }
+        return true;
+      }
+      if (!gpu) {
+        keep->colors.resize(n);
+        keep->flags.resize(n);
+        colors = keep->colors.data();
+        flags = keep->flags.data();
+        layerViews[2 + layer] = {colors, flags};
+      }
+    }
+    u64 pages[2] = {};
     if (l.colorCount == 0)
-      CellColumns<true>(l, px, dotY, n, mask, colors, flags);
+      CellColumns<true>(l, px, dotY, n, mask, colors, flags, pages);
     else
-      CellColumns<false>(l, px, dotY, n, mask, colors, flags);
+      CellColumns<false>(l, px, dotY, n, mask, colors, flags, pages);
+    if (keep) {
+      keep->valid = true;
+      std::memcpy(static_cast<void*>(&keep->regs), &l, sizeof(l));
+      keep->px = px, keep->dotY = dotY, keep->n = n;
+      keep->paletteVersion = paletteVersion;
+      keep->vramClock = vramClock;
+      keep->colorRamMode = vdp2.colorRamMode;
+      std::memcpy(keep->specialCodes, vdp2.specialCodeA, 8);
+      std::memcpy(keep->specialCodes + 8, vdp2.specialCodeB, 8);
+      keep->pages[0] = pages[0], keep->pages[1] = pages[1];
+      keep->mask.assign(mask, mask + n);
+      if (gpu) {
+        keep->colors.assign(colors, colors + n);
+        keep->flags.assign(flags, flags + n);
+      }
+    }
     return true;
   }
   for (u32 i = 0; i < n; ++i, px += s.xStep) {

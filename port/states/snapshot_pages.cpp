@@ -50,12 +50,14 @@ SnapshotPages::SnapshotPages(nemrecomp::machine::Machine& machine) : machine_(ma
   const struct {
     std::vector<uint8_t>& memory;
     const uint8_t* flags;
+    uint8_t* readerFlags = nullptr;
   } list[] = {{m.highRam, w.high.data()},       {m.lowRam, w.low.data()},    {m.soundRam, w.sound.data()},
               {m.vdp1Ram, w.vdp1.data()},       {m.framebuffers[0], nullptr}, {m.framebuffers[1], nullptr},
-              {m.vdp2Ram, w.vdp2.data()},       {m.colorRam, nullptr}};
+              {m.vdp2Ram, w.vdp2.data(), w.vdp2Video.data()}, {m.colorRam, nullptr}};
   size_t at = kHeader, pages = 0;
   for (const auto& entry : list) {
-    memories_.push_back({entry.memory.data(), entry.memory.size(), entry.flags, at, pages});
+    memories_.push_back(
+        {entry.memory.data(), entry.memory.size(), entry.flags, entry.readerFlags, at, pages});
     at += entry.memory.size();
     pages += (entry.memory.size() + kPage - 1) / kPage;
   }
@@ -118,12 +120,15 @@ bool SnapshotPages::PutBack(const std::vector<uint8_t>& snapshot) {
     ForChangedRuns(changed, n, kept, [&](size_t p, size_t end) {
       const size_t from = p * kPage, length = std::min(end * kPage, m.size) - from;
       std::memcpy(m.data + from, in + m.at + from, length);
+      // The renderer keeps lines decoded from these pages: they changed under it.
+      if (m.readerFlags) std::memset(m.readerFlags + p, 1, end - p);
       // Now as the snapshot holds them: any other snapshot must take them again.
       for (size_t q = p; q < end; ++q) changed[q] = now;
     });
   }
   // Colour RAM is among the memories taken whole.
   ++machine_.colorRamChanges;
+  machine_.written.colorRamVideo.fill(1);
   return true;
 }
 

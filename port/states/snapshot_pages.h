@@ -36,6 +36,7 @@ class SnapshotPages {
     uint8_t* data;
     size_t size;
     const uint8_t* flags;  // the machine's written-page flags, or null: taken whole every time
+    uint8_t* readerFlags;  // another reader's written-page flags, set for the pages put back, or null
     size_t at;             // where it lies in a snapshot
     size_t firstPage;      // its first entry in changedAt_
   };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <random>
 
 #include "tests/console/video/video_rig.h"
 
@@ -167,6 +168,49 @@ inline void RunFrame(Rig& rig) {
   rig.r.BeginFrame();
   for (u32 line = 0; line < rig.r.displayHeight; ++line) rig.r.RenderLine(line);
   rig.r.EndFrame();
+}
+
+// The scene of BuildLayers with random names (in runs of a few words, as layers have them, so
+// that neighbours often share one), characters, colours, character modes, name forms, cell
+// sizes, planes, scrolls and priorities. wide: NBG0 and NBG1 of 256 colours, NBG2 and NBG3 off.
+inline void BuildRandomLayers(Rig& rig, std::mt19937& rng, bool wide) {
+  BuildLayers(rig, 20.0);
+  const u16 pool[3] = {u16(rng()), u16(rng()), u16(rng())};
+  u16 word = pool[0];
+  for (u32 a = 0x2000; a < 0xA000; a += 2) {
+    if (rng() % 4 == 0) word = pool[rng() % 3];
+    Rig::Put16(rig.vdp2, a, word);
+  }
+  // Mostly empty codes, as real characters are, so that transparency and whole empty rows occur.
+  for (u32 a = 0x10000; a < 0x20000; ++a) rig.vdp2[a] = rng() % 3 ? 0 : u8(rng());
+  for (u32 a = 0x42000; a < 0x60000; ++a) rig.vdp2[a] = u8(rng());
+  for (u32 a = 0; a < 0x1000; ++a) rig.cram[a] = u8(rng());
+  if (wide) {
+    rig.Reg(8, 0x0145);  // NBG0 and NBG1: names in T0 and T1, characters in two slots each
+    rig.Reg(9, 0x45FF);
+    rig.Reg(16, u16(0x0013 | ((rng() & 3) << 8)));
+    rig.Reg(20, u16(0x1010 | (rng() & 1) | ((rng() & 1) << 8)));
+  } else {
+    rig.Reg(16, u16(0x001F | ((rng() & 0xF) << 8)));
+    rig.Reg(20, u16((rng() & 1) | ((rng() & 1) << 8)));
+    rig.Reg(21, u16((rng() & 1) | ((rng() & 1) << 4) | 0x0800));
+  }
+  for (u32 k = 0; k < 4; ++k) {
+    // Character mode, one or two words, supplementary bits; characters stay from 0x10000.
+    const u16 control = u16((rng() & 0xC000) | 0x0002 | (rng() & 0x0360));
+    rig.Reg(24 + k, control);
+    // Planes over banks A0 to B0, whose B0 names no scroll layer may read; never bank B1.
+    const LayerRegs& l = rig.r.vdp2.nbg[k];
+    const u32 pages = 0x5C000 >> PageShift(l.cellSize, l.twoWordNames);
+    auto page = [&] { return u16(rng() % pages & 0x3F); };
+    rig.Reg(32 + 2 * k, u16((1 + k) | (page() << 8)));
+    rig.Reg(33 + 2 * k, u16(page() | (page() << 8)));
+  }
+  rig.Reg(56, u16(rng() & 0x7FF)), rig.Reg(58, u16(rng() & 0x7FF));
+  rig.Reg(64, u16(rng() & 0x7FF)), rig.Reg(66, u16(rng() & 0x7FF));
+  rig.Reg(72, u16(rng() & 0x7FF)), rig.Reg(73, u16(rng() & 0x7FF));
+  rig.Reg(74, u16(rng() & 0x7FF)), rig.Reg(75, u16(rng() & 0x7FF));
+  rig.Reg(124, u16(rng() & 0x0707)), rig.Reg(125, u16(rng() & 0x0707));
 }
 
 }  // namespace videotest
