@@ -2,6 +2,7 @@
 // left edge to its right edge by integer error terms, so the result matches the chip's pixels.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -292,19 +293,22 @@ struct Texel {
   u8 end;   // an end code
 };
 
-template <u32 kMode>
+// kWrap: the texel's address may leave VDP1 memory and wraps round it; without it the caller has
+// made sure it does not.
+template <u32 kMode, bool kWrap = true>
 inline Texel FetchTexel(const u8* vram, u32 address, u16 colr, u32 c, bool endCodes,
                         bool drawTransparent, const u16* lut) {
+  constexpr u32 kBytes = kWrap ? 0x7FFFF : ~0u, kWords = kWrap ? 0x7FFFE : ~0u;
   u16 color;
   bool transparent, end;
   if constexpr (kMode <= 1) {
-    const u8 byte = vram[(address + c / 2) & 0x7FFFF];
+    const u8 byte = vram[(address + c / 2) & kBytes];
     const u32 nibble = (c & 1) ? (byte & 0xF) : (byte >> 4);
     transparent = nibble == 0;
     end = nibble == 15;
     color = kMode == 0 ? u16((colr & 0xFFF0) | nibble) : lut[nibble];
   } else if constexpr (kMode <= 4) {
-    const u32 byte = vram[(address + c) & 0x7FFFF];
+    const u32 byte = vram[(address + c) & kBytes];
     transparent = byte == 0;
     end = byte == 255;
     if constexpr (kMode == 2)
@@ -314,7 +318,7 @@ inline Texel FetchTexel(const u8* vram, u32 address, u16 colr, u32 c, bool endCo
     else
       color = u16((colr & 0xFF00) | byte);
   } else {
-    color = Read16(vram, (address + 2 * c) & 0x7FFFE);
+    color = Read16(vram, (address + 2 * c) & kWords);
     end = color == 0x7FFF;
     transparent = !(color & 0x8000);
   }
@@ -331,6 +335,39 @@ inline void PutPixel(u8* fb, s32 pos, u16 color) {
 
 // Texels a line may fetch beyond its row's ends, scanned along with the row to be safe.
 constexpr u32 kRowSlack = 4;
+
+// Whether every texel a kept line reads from `first` on lies in VDP1 memory without wrapping.
+template <u32 kMode>
+bool TexelsStayInMemory(u32 address, s32 first, const LinePlan& plan) {
+  const s64 low = s64(first) + plan.lowTexel, high = s64(first) + plan.highTexel;
+  if (low < 0) return false;
+  const s64 end = kMode <= 1 ? s64(address) + high / 2 : kMode <= 4 ? s64(address) + high
+                                                                    : s64(address) + 2 * high + 1;
+  return end < 0x80000;
+}
+
+// A kept line's dots drawn run by run: a run's dots are one major step apart, so only its first
+// dot (which may have an extra dot) is written twice.
+template <u32 kMode, bool kWrap>
+void PlannedRuns(u8* fb, s32 pos, const u8* vram, u32 address, u16 colr, u32 first,
+                 bool drawTransparent, const u16* lut, const LinePlan& plan) {
+  const s32 major = plan.shape.major;
+  const s32* texels = plan.texels.data();
+  for (const LineRun& r : plan.runs) {
+    const s32* t = texels + r.first;
+    Texel head = FetchTexel<kMode, kWrap>(vram, address, colr, first + u32(t[0]), false, drawTransparent, lut);
+    if (!head.skip) {
+      PutPixel(fb, pos + r.dot, head.color);
+      PutPixel(fb, pos + r.second, head.color);
+    }
+    s32 at = pos + r.dot;
+    for (s32 j = 1; j < r.count; ++j) {
+      at += major;
+      const Texel d = FetchTexel<kMode, kWrap>(vram, address, colr, first + u32(t[j]), false, drawTransparent, lut);
+      if (!d.skip) PutPixel(fb, at, d.color);
+    }
+  }
+}
 
 template <u32 kMode, bool kEnds>
 void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
@@ -362,14 +399,11 @@ void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8*
   }
   if constexpr (!kEnds) {
     // Without end codes nothing stops a line early, so its dots come from the kept walk of a
-    // line of the same shape.
-    for (const PlannedDot& d : plan.dots) {
-      t = FetchTexel<kMode>(vram, address, colr, u32(texel + d.texel) + rowBase, false,
-                            drawTransparent, lut);
-      if (t.skip) continue;
-      PutPixel(fb, pos + d.dot, t.color);
-      PutPixel(fb, pos + d.second, t.color);
-    }
+    // line of the same shape, a run of dots at a time.
+    if (TexelsStayInMemory<kMode>(address, s32(rowBase) + texel, plan))
+      PlannedRuns<kMode, false>(fb, pos, vram, address, colr, rowBase + u32(texel), drawTransparent, lut, plan);
+    else
+      PlannedRuns<kMode, true>(fb, pos, vram, address, colr, rowBase + u32(texel), drawTransparent, lut, plan);
     return;
   }
   if (stepper.minorIncrement == 0 && stepper.majorY == 0) {
@@ -490,10 +524,10 @@ struct KeptLine {
 };
 
 KeptLine& KeptLineFor(s32 dx, s32 dy, s32 w, s32 flip, s32 shrinkable, s32 eos, s32 width) {
-  thread_local std::array<KeptLine, 32> kept;
+  thread_local std::array<KeptLine, 256> kept;
   const u32 h = u32(dx) * 0x9E3779B1u + u32(dy) * 0x85EBCA77u + u32(w) * 0xC2B2AE3Du +
                 u32(flip | shrinkable << 1 | eos << 2) * 0x27D4EB2Fu + u32(width) * 0x165667B1u;
-  KeptLine& k = kept[h >> 27];
+  KeptLine& k = kept[h >> 24];
   if (!k.Is(dx, dy, w, flip, shrinkable, eos, width)) k.Keep(dx, dy, w, flip, shrinkable, eos, width);
   return k;
 }
@@ -604,13 +638,57 @@ bool ClippedTexturedLine(LineStepper s, u8* fb, u32 width, s32 right, s32 bottom
 // A whole normal sprite inside the clip: each of its lines is horizontal and one texel a dot, so
 // dot k of line i shows texel k (or its mirror) of texture row i (or its mirror), and a line ends
 // at its second end code as the line walk ends it.
+// Both dots of every byte of 4-bit texels as the framebuffer holds them (the high nibble's dot
+// first), and a mask over the dots drawn. Sprites mostly share a few colour banks and lookup
+// tables, so the last table is kept.
+struct NibblePairs {
+  u16 colors[16];
+  bool drawTransparent = false, valid = false;
+  u32 dots[256], keep[256];
+};
+
+const NibblePairs& NibblePairsFor(u32 mode, u16 colr, const u16* lut, bool drawTransparent) {
+  thread_local NibblePairs kept;
+  u16 colors[16];
+  for (u32 n = 0; n < 16; ++n) colors[n] = mode == 0 ? u16((colr & 0xFFF0) | n) : lut[n];
+  if (kept.valid && kept.drawTransparent == drawTransparent &&
+      std::memcmp(kept.colors, colors, sizeof colors) == 0)
+    return kept;
+  std::memcpy(kept.colors, colors, sizeof colors);
+  kept.drawTransparent = drawTransparent;
+  kept.valid = true;
+  for (u32 b = 0; b < 256; ++b) {
+    const u32 hi = b >> 4, lo = b & 0xF;
+    auto memoryOrder = [](u16 c) { return u32(u16((c >> 8) | (c << 8))); };
+    kept.dots[b] = memoryOrder(colors[hi]) | memoryOrder(colors[lo]) << 16;
+    kept.keep[b] = (hi || drawTransparent ? 0xFFFFu : 0u) | (lo || drawTransparent ? 0xFFFF0000u : 0u);
+  }
+  return kept;
+}
+
 template <u32 kMode, bool kEnds>
 void FastRectangleRow(u8* fb, s32 pos, const u8* vram, u32 address, u16 colr, u32 rowBase, s32 w,
-                      bool hflip, bool drawTransparent, const u16* lut) {
+                      bool hflip, bool drawTransparent, const u16* lut, const NibblePairs* np) {
   if constexpr (kMode <= 1 && !kEnds) {
     // Two dots a byte: sprites are a multiple of 8 dots wide, so every row starts on a byte.
     const u32 from = address + rowBase / 2;
     const s32 pairs = w / 2;
+    const u32 at = (u32(pos) << 1) & 0x3FFFF;
+    if (from + u32(pairs) <= 0x80000 && at + 2 * u32(w) <= 0x40000) {
+      // Neither the texels nor the dots wrap: a byte's two dots are one store of their pair.
+      const u8* texels = vram + from;
+      u8* out = fb + at;
+      for (s32 j = 0; j < pairs; ++j) {
+        const u8 byte = texels[hflip ? pairs - 1 - j : j];
+        u32 dots = np->dots[byte], keep = np->keep[byte];
+        if (hflip) dots = std::rotl(dots, 16), keep = std::rotl(keep, 16);
+        u32 old;
+        std::memcpy(&old, out + 4 * j, 4);
+        const u32 both = (old & ~keep) | (dots & keep);
+        std::memcpy(out + 4 * j, &both, 4);
+      }
+      return;
+    }
     auto put = [&](s32 k, u32 nibble) {
       if (nibble == 0 && !drawTransparent) return;
       PutPixel(fb, pos + k, kMode == 0 ? u16((colr & 0xFFF0) | nibble) : lut[nibble]);
@@ -647,13 +725,14 @@ template <u32 kMode>
 void FastRectangle(u8* fb, u32 width, const u8* vram, u32 address, u16 colr, s32 x, s32 y, s32 w,
                    s32 h, bool hflip, bool vflip, bool endCodes, bool drawTransparent,
                    const u16* lut) {
+  const NibblePairs* np = kMode <= 1 ? &NibblePairsFor(kMode, colr, lut, drawTransparent) : nullptr;
   for (s32 i = 0; i < h; ++i) {
     const u32 rowBase = u32(w) * u32(vflip ? h - 1 - i : i);
     const s32 pos = x + (y + i) * s32(width);
     if (endCodes && MayHoldEndCode<kMode>(vram, address, rowBase, u32(w)))
-      FastRectangleRow<kMode, true>(fb, pos, vram, address, colr, rowBase, w, hflip, drawTransparent, lut);
+      FastRectangleRow<kMode, true>(fb, pos, vram, address, colr, rowBase, w, hflip, drawTransparent, lut, np);
     else
-      FastRectangleRow<kMode, false>(fb, pos, vram, address, colr, rowBase, w, hflip, drawTransparent, lut);
+      FastRectangleRow<kMode, false>(fb, pos, vram, address, colr, rowBase, w, hflip, drawTransparent, lut, np);
   }
 }
 
@@ -960,11 +1039,14 @@ bool Renderer::RasterLine(CoordS32 p0, CoordS32 p1, u16 drawMode, u16 color, Col
       // line of the same extent (the texture fields of the key are fixed, only dots are read).
       const KeptLine& kept = KeptLineFor(p1.x - p0.x, p1.y - p0.y, 1, 0, 0, 0, width);
       const s32 pos = p0.x + kept.stepper.x + (p0.y + kept.stepper.y) * width;
-      for (const PlannedDot& d : kept.plan.dots) {
-        PutPixel(fb, pos + d.dot, color);
-        PutPixel(fb, pos + d.second, color);
+      const s32 major = kept.plan.shape.major;
+      for (const LineRun& r : kept.plan.runs) {
+        PutPixel(fb, pos + r.dot, color);
+        PutPixel(fb, pos + r.second, color);
+        s32 at = pos + r.dot;
+        for (s32 j = 1; j < r.count; ++j) PutPixel(fb, at += major, color);
       }
-      return !kept.plan.dots.empty();
+      return !kept.plan.runs.empty();
     }
     return walk([=](s32 x, s32 y, Color555) {
       if (x < 0 || y < 0 || x > right || y > bottom) return false;
