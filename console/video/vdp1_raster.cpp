@@ -455,21 +455,6 @@ void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8*
   }
 }
 
-// A row without end codes takes the walk that does not count them.
-template <u32 kMode>
-void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
-                      u16 colr, u32 textureWidth, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub,
-                      s32 error, bool endCodes, bool drawTransparent, const u16* lut,
-                      const LinePlan& plan) {
-  const u32 first = rowBase >= kRowSlack ? rowBase - kRowSlack : 0;
-  if (endCodes && MayHoldEndCode<kMode>(vram, address, first, rowBase - first + textureWidth + kRowSlack))
-    FastTexturedLineOf<kMode, true>(stepper, fb, width, vram, address, colr, rowBase, texel, step, add,
-                                    sub, error, drawTransparent, lut, plan);
-  else
-    FastTexturedLineOf<kMode, false>(stepper, fb, width, vram, address, colr, rowBase, texel, step, add,
-                                     sub, error, drawTransparent, lut, plan);
-}
-
 // How a line steps through its texture row: the first texel, the step, and the error terms that
 // spread the row's texels over the line's dots.
 struct TexelWalk {
@@ -525,14 +510,18 @@ struct KeptLine {
 
 KeptLine& KeptLineFor(s32 dx, s32 dy, s32 w, s32 flip, s32 shrinkable, s32 eos, s32 width) {
   thread_local std::array<KeptLine, 256> kept;
+  // The lines of a sprite mostly repeat the shape of the line before.
+  thread_local KeptLine* last = nullptr;
+  if (last && last->Is(dx, dy, w, flip, shrinkable, eos, width)) return *last;
   const u32 h = u32(dx) * 0x9E3779B1u + u32(dy) * 0x85EBCA77u + u32(w) * 0xC2B2AE3Du +
                 u32(flip | shrinkable << 1 | eos << 2) * 0x27D4EB2Fu + u32(width) * 0x165667B1u;
   KeptLine& k = kept[h >> 24];
   if (!k.Is(dx, dy, w, flip, shrinkable, eos, width)) k.Keep(dx, dy, w, flip, shrinkable, eos, width);
+  last = &k;
   return k;
 }
 
-// What the lines of one sprite in the fast line's modes share.
+// What the lines of one sprite in the fast line's modes share, and the drawing of its colour mode.
 struct PlainSprite {
   u8* fb;
   u32 fbWidth;
@@ -542,10 +531,42 @@ struct PlainSprite {
   s32 w, flip, shrinkable, eos;
   bool endCodes, drawTransparent;
   const u16* lut;
-  u32 colorMode;
+  void (*draw)(PlainSprite&, s32 x0, s32 y0, s32 x1, s32 y1, u32 row);
+  // Whether the last row scanned may hold an end code: a stretched sprite draws a row again.
+  s64 scannedRow = -1;
+  bool rowMayEnd = false;
 };
 
+// A line of such a sprite inside the clip: nothing is skipped or cut off, so it is its kept
+// shape moved to p0. A row without end codes takes the walk that does not count them.
+template <u32 kMode>
+void DrawKeptLineOf(PlainSprite& p, s32 x0, s32 y0, s32 x1, s32 y1, u32 row) {
+  const KeptLine& kept = KeptLineFor(x1 - x0, y1 - y0, p.w, p.flip, p.shrinkable, p.eos, s32(p.fbWidth));
+  LineStepper s = kept.stepper;
+  s.x += x0;
+  s.y += y0;
+  s.endX += x0;
+  s.endY += y0;
+  const u32 rowBase = u32(p.w) * row;
+  if (p.endCodes && p.scannedRow != s64(row)) {
+    const u32 first = rowBase >= kRowSlack ? rowBase - kRowSlack : 0;
+    p.scannedRow = row;
+    p.rowMayEnd = MayHoldEndCode<kMode>(p.vram, p.address, first, rowBase - first + u32(p.w) + kRowSlack);
+  }
+  const TexelWalk& tw = kept.walk;
+  if (p.endCodes && p.rowMayEnd)
+    FastTexturedLineOf<kMode, true>(s, p.fb, p.fbWidth, p.vram, p.address, p.color, rowBase, tw.texel,
+                                    tw.step, tw.add, tw.sub, tw.error, p.drawTransparent, p.lut, kept.plan);
+  else
+    FastTexturedLineOf<kMode, false>(s, p.fb, p.fbWidth, p.vram, p.address, p.color, rowBase, tw.texel,
+                                     tw.step, tw.add, tw.sub, tw.error, p.drawTransparent, p.lut, kept.plan);
+}
+
 PlainSprite PlainSpriteOf(const Renderer::Texture& t, u8* fb, const Vdp1Regs& v, const u8* vram) {
+  using Draw = void (*)(PlainSprite&, s32, s32, s32, s32, u32);
+  static constexpr Draw kDraw[8] = {DrawKeptLineOf<0>, DrawKeptLineOf<1>, DrawKeptLineOf<2>,
+                                    DrawKeptLineOf<3>, DrawKeptLineOf<4>, DrawKeptLineOf<5>,
+                                    nullptr,           nullptr};
   return {fb,
           v.width,
           vram,
@@ -558,27 +579,7 @@ PlainSprite PlainSpriteOf(const Renderer::Texture& t, u8* fb, const Vdp1Regs& v,
           !(t.drawMode & 0x80),
           (t.drawMode & 0x40) != 0,
           t.lut,
-          (t.drawMode >> 3) & 7u};
-}
-
-// A line of such a sprite inside the clip: nothing is skipped or cut off, so it is its kept
-// shape moved to p0.
-void DrawKeptLine(const PlainSprite& p, CoordS32 p0, CoordS32 p1, u32 row) {
-  const KeptLine& kept = KeptLineFor(p1.x - p0.x, p1.y - p0.y, p.w, p.flip, p.shrinkable, p.eos,
-                                     s32(p.fbWidth));
-  LineStepper s = kept.stepper;
-  s.x += p0.x;
-  s.y += p0.y;
-  s.endX += p0.x;
-  s.endY += p0.y;
-  using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, u32, s32, s32, s32,
-                        s32, s32, bool, bool, const u16*, const LinePlan&);
-  static constexpr Fast kFast[6] = {FastTexturedLine<0>, FastTexturedLine<1>, FastTexturedLine<2>,
-                                    FastTexturedLine<3>, FastTexturedLine<4>, FastTexturedLine<5>};
-  const TexelWalk& tw = kept.walk;
-  kFast[p.colorMode](s, p.fb, p.fbWidth, p.vram, p.address, p.color, u32(p.w), u32(p.w) * row,
-                     tw.texel, tw.step, tw.add, tw.sub, tw.error, p.endCodes, p.drawTransparent,
-                     p.lut, kept.plan);
+          kDraw[(t.drawMode >> 3) & 7]};
 }
 
 // A textured line that reaches past the system clip, in the modes the fast line takes: the walk
@@ -966,10 +967,11 @@ u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, 
   u8* const target = RasterTarget(displayedFramebuffer ^ 1);
   const bool plain = textured && target && memory.vdp1Ram && !vdp1.eightBit && !vdp1.die &&
                      (c.drawMode & 0x8507) == 0 && ((c.drawMode >> 3) & 7) <= 5;
-  const PlainSprite sprite = PlainSpriteOf(tex, target, vdp1, memory.vdp1Ram);
+  PlainSprite sprite = PlainSpriteOf(tex, target, vdp1, memory.vdp1Ram);
   const s32 clipRight = s32(systemClipRight), clipBottom = s32(systemClipBottom);
+  // One unsigned test a coordinate; tests that pair x with y cost a stall on the edge just stepped.
   auto inside = [clipRight, clipBottom](const Edge& e) {
-    return e.x >= 0 && e.y >= 0 && e.x <= clipRight && e.y <= clipBottom;
+    return (u32(e.x) <= u32(clipRight)) & (u32(e.y) <= u32(clipBottom));
   };
   for (s32 i = 0; i <= v; ++i) {
     const Color555 gl = gouraud ? left.ramp.Value() : 0;
@@ -981,7 +983,7 @@ u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, 
         row += rowSign;
       }
       if (plain && inside(left) && inside(right)) {
-        DrawKeptLine(sprite, {left.x, left.y}, {right.x, right.y}, u32(row));
+        sprite.draw(sprite, left.x, left.y, right.x, right.y, u32(row));
         drawn = true;
       } else {
         drawn = RasterTexturedLine({left.x, left.y}, {right.x, right.y}, tex, u32(row), gl, gr);
@@ -1073,7 +1075,8 @@ bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u3
                      colorMode <= 5;
   if (plain && p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
       p0.y <= bottom && p1.y <= bottom) {
-    DrawKeptLine(PlainSpriteOf(t, target, vdp1, vram), p0, p1, row);
+    PlainSprite sprite = PlainSpriteOf(t, target, vdp1, vram);
+    sprite.draw(sprite, p0.x, p0.y, p1.x, p1.y, row);
     return true;  // every pixel of the line lies inside the clip
   }
   LineStepper s;
