@@ -2,9 +2,9 @@
 // left edge to its right edge by integer error terms, so the result matches the chip's pixels.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "console/video/renderer.h"
 #include "console/video/vdp1_end_codes.h"
@@ -361,7 +361,8 @@ void PlannedRuns(u8* fb, s32 pos, const u8* vram, u32 address, u16 colr, u32 fir
       PutPixel(fb, pos + r.second, head.color);
     }
     s32 at = pos + r.dot;
-    for (s32 j = 1; j < r.count; ++j) {
+    const s32 count = r.count;  // kept out of memory the dots are written to
+    for (s32 j = 1; j < count; ++j) {
       at += major;
       const Texel d = FetchTexel<kMode, kWrap>(vram, address, colr, first + u32(t[j]), false, drawTransparent, lut);
       if (!d.skip) PutPixel(fb, at, d.color);
@@ -640,12 +641,12 @@ bool ClippedTexturedLine(LineStepper s, u8* fb, u32 width, s32 right, s32 bottom
 // dot k of line i shows texel k (or its mirror) of texture row i (or its mirror), and a line ends
 // at its second end code as the line walk ends it.
 // Both dots of every byte of 4-bit texels as the framebuffer holds them (the high nibble's dot
-// first), and a mask over the dots drawn. Sprites mostly share a few colour banks and lookup
-// tables, so the last table is kept.
+// first, or last for a flipped sprite) in the low half, and a mask over the dots drawn in the high
+// half. Sprites mostly share a few colour banks and lookup tables, so the last table is kept.
 struct NibblePairs {
   u16 colors[16];
   bool drawTransparent = false, valid = false;
-  u32 dots[256], keep[256];
+  u64 straight[256], flipped[256];
 };
 
 const NibblePairs& NibblePairsFor(u32 mode, u16 colr, const u16* lut, bool drawTransparent) {
@@ -658,11 +659,13 @@ const NibblePairs& NibblePairsFor(u32 mode, u16 colr, const u16* lut, bool drawT
   std::memcpy(kept.colors, colors, sizeof colors);
   kept.drawTransparent = drawTransparent;
   kept.valid = true;
+  auto memoryOrder = [](u16 c) { return u64(u16((c >> 8) | (c << 8))); };
   for (u32 b = 0; b < 256; ++b) {
     const u32 hi = b >> 4, lo = b & 0xF;
-    auto memoryOrder = [](u16 c) { return u32(u16((c >> 8) | (c << 8))); };
-    kept.dots[b] = memoryOrder(colors[hi]) | memoryOrder(colors[lo]) << 16;
-    kept.keep[b] = (hi || drawTransparent ? 0xFFFFu : 0u) | (lo || drawTransparent ? 0xFFFF0000u : 0u);
+    const u64 first = memoryOrder(colors[hi]), second = memoryOrder(colors[lo]);
+    const u64 drawFirst = hi || drawTransparent ? 0xFFFF : 0, drawSecond = lo || drawTransparent ? 0xFFFF : 0;
+    kept.straight[b] = first | second << 16 | drawFirst << 32 | drawSecond << 48;
+    kept.flipped[b] = second | first << 16 | drawSecond << 32 | drawFirst << 48;
   }
   return kept;
 }
@@ -676,18 +679,26 @@ void FastRectangleRow(u8* fb, s32 pos, const u8* vram, u32 address, u16 colr, u3
     const s32 pairs = w / 2;
     const u32 at = (u32(pos) << 1) & 0x3FFFF;
     if (from + u32(pairs) <= 0x80000 && at + 2 * u32(w) <= 0x40000) {
-      // Neither the texels nor the dots wrap: a byte's two dots are one store of their pair.
+      // Neither the texels nor the dots wrap: two bytes' four dots are one store (rows are a
+      // multiple of four bytes), blended with what is there where a dot is not drawn.
       const u8* texels = vram + from;
       u8* out = fb + at;
-      for (s32 j = 0; j < pairs; ++j) {
-        const u8 byte = texels[hflip ? pairs - 1 - j : j];
-        u32 dots = np->dots[byte], keep = np->keep[byte];
-        if (hflip) dots = std::rotl(dots, 16), keep = std::rotl(keep, 16);
-        u32 old;
-        std::memcpy(&old, out + 4 * j, 4);
-        const u32 both = (old & ~keep) | (dots & keep);
-        std::memcpy(out + 4 * j, &both, 4);
-      }
+      auto row = [&](auto flipped) {
+        const u64* table = flipped ? np->flipped : np->straight;
+        for (s32 j = 0; j < pairs; j += 2) {
+          const u64 e0 = table[texels[flipped ? pairs - 1 - j : j]];
+          const u64 e1 = table[texels[flipped ? pairs - 2 - j : j + 1]];
+          const u64 dots = (e0 & 0xFFFFFFFFu) | (e1 << 32), keep = (e0 >> 32) | (e1 & ~0xFFFFFFFFull);
+          u64 old;
+          std::memcpy(&old, out + 4 * j, 8);
+          const u64 all = (old & ~keep) | (dots & keep);
+          std::memcpy(out + 4 * j, &all, 8);
+        }
+      };
+      if (hflip)
+        row(std::true_type{});
+      else
+        row(std::false_type{});
       return;
     }
     auto put = [&](s32 k, u32 nibble) {
@@ -839,6 +850,11 @@ void Renderer::RasterCommand(const Command& c) {
   }
 }
 
+// GCC pairs an edge's x and y into one vector load right after storing them one by one, a stall
+// of a store not forwarded on every line of every sprite.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-slp-vectorize")))
+#endif
 u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, CoordS32 d,
                          bool textured) {
   const CoordS32 p[4] = {a, b, cc, d};
