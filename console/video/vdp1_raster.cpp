@@ -371,7 +371,7 @@ void PlannedRuns(u8* fb, s32 pos, const u8* vram, u32 address, u16 colr, u32 fir
 }
 
 template <u32 kMode, bool kEnds>
-void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
+void FastTexturedLineOf(const LineStepper& stepper, s32 start, u8* fb, u32 width, const u8* vram, u32 address,
                         u16 colr, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub, s32 error,
                         bool drawTransparent, const u16* lut, const LinePlan& plan) {
   constexpr bool endCodes = kEnds;
@@ -381,7 +381,7 @@ void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8*
   // Dots are addressed by their linear offset, stepped along with the line instead of being
   // recomputed from x and y each dot.
   const s32 w = s32(width);
-  s32 pos = stepper.x + stepper.y * w;
+  s32 pos = start;
   if (stepper.minorIncrement == 0 && stepper.majorY == 0 && add == sub && add > 0 &&
       (error == -(add / 2) - 1 || error == -(add / 2))) {
     // Horizontal and one texel a dot: dot k shows texel first + k x step (the error walk above
@@ -543,11 +543,9 @@ struct PlainSprite {
 template <u32 kMode>
 void DrawKeptLineOf(PlainSprite& p, s32 x0, s32 y0, s32 x1, s32 y1, u32 row) {
   const KeptLine& kept = KeptLineFor(x1 - x0, y1 - y0, p.w, p.flip, p.shrinkable, p.eos, s32(p.fbWidth));
-  LineStepper s = kept.stepper;
-  s.x += x0;
-  s.y += y0;
-  s.endX += x0;
-  s.endY += y0;
+  // The kept stepper's shape, moved to p0 by its linear offset alone.
+  const LineStepper& s = kept.stepper;
+  const s32 start = s.x + x0 + (s.y + y0) * s32(p.fbWidth);
   const u32 rowBase = u32(p.w) * row;
   if (p.endCodes && p.scannedRow != s64(row)) {
     const u32 first = rowBase >= kRowSlack ? rowBase - kRowSlack : 0;
@@ -556,10 +554,10 @@ void DrawKeptLineOf(PlainSprite& p, s32 x0, s32 y0, s32 x1, s32 y1, u32 row) {
   }
   const TexelWalk& tw = kept.walk;
   if (p.endCodes && p.rowMayEnd)
-    FastTexturedLineOf<kMode, true>(s, p.fb, p.fbWidth, p.vram, p.address, p.color, rowBase, tw.texel,
+    FastTexturedLineOf<kMode, true>(s, start, p.fb, p.fbWidth, p.vram, p.address, p.color, rowBase, tw.texel,
                                     tw.step, tw.add, tw.sub, tw.error, p.drawTransparent, p.lut, kept.plan);
   else
-    FastTexturedLineOf<kMode, false>(s, p.fb, p.fbWidth, p.vram, p.address, p.color, rowBase, tw.texel,
+    FastTexturedLineOf<kMode, false>(s, start, p.fb, p.fbWidth, p.vram, p.address, p.color, rowBase, tw.texel,
                                      tw.step, tw.add, tw.sub, tw.error, p.drawTransparent, p.lut, kept.plan);
 }
 

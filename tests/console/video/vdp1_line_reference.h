@@ -62,25 +62,23 @@ struct ReferenceLine {
       return;
     }
     const u16 f = Rig::Get16(fb, at);
-    auto half = [](u16 v) { return u16((v >> 1) & 0x3DEF); };
-    switch (drawMode & 3) {
-      case 1:
-        if (!(f & 0x8000)) return;
-        c = u16(half(f) | 0x8000);
-        break;
-      case 2:
-        c = u16((c & 0x8000) | half(c));
-        break;
-      case 3:
-        if (f & 0x8000) {
-          u16 mixed = 0x8000;
-          for (int ch = 0; ch < 3; ++ch)
-            mixed |= u16(((((f >> (5 * ch)) & 0x1F) + ((c >> (5 * ch)) & 0x1F)) >> 1) << (5 * ch));
-          c = mixed;
-        }
-        break;
+    const bool under = (f & 0x8000) != 0;
+    // Shadow darkens what is there, half luminance halves the dot, half transparency averages the
+    // two where something is there; each channel of five bits on its own.
+    u16 out = 0;
+    for (u32 shift : {0u, 5u, 10u}) {
+      const u32 mine = (c >> shift) & 0x1F, there = (f >> shift) & 0x1F;
+      const u32 mode = drawMode & 3;
+      const u32 v = mode == 0 ? mine : mode == 1 ? there / 2 : mode == 2 ? mine / 2 : under ? (mine + there) / 2 : mine;
+      out = u16(out | (v << shift));
     }
-    Rig::Put16(fb, at, c);
+    if ((drawMode & 3) == 1) {
+      if (!under) return;
+      out |= 0x8000;
+    } else {
+      out |= u16(((drawMode & 3) == 3 && under) ? 0x8000 : c & 0x8000);
+    }
+    Rig::Put16(fb, at, out);
   }
 
   // Draws the line from p0 to p1 showing texture row `row` into fb.
