@@ -4,6 +4,7 @@
 // both error terms dot by dot.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "console/types.h"
@@ -20,28 +21,37 @@ struct LineShape {
   bool operator==(const LineShape& o) const = default;
 };
 
-struct PlannedDot {
-  s32 texel;   // from the line's first texel
-  s32 dot;     // linear dot offset from the line's start
-  s32 second;  // where the dot is written again: its extra dot, or itself
+// Dots [first, first + count) of a line, each one major step past the one before; only the first
+// may be written twice (its extra dot after a minor step, or itself again).
+struct LineRun {
+  s32 first, count;
+  s32 dot;     // the first dot's linear offset from the line's start
+  s32 second;  // where the first dot is written again
 };
 
 struct LinePlan {
   LineShape shape{};
-  std::vector<PlannedDot> dots;
+  std::vector<s32> texels;  // each dot's texel, from the line's first texel
+  std::vector<LineRun> runs;
+  s32 lowTexel = 0, highTexel = 0;  // the texels the line reads, from its first
 
   // The walk of the general textured line: one texel step per error overflow, one dot per major
-  // step with a minor step (and extra dot) where the line's error term says.
+  // step with a minor step (and extra dot) where the line's error term says. A run breaks where
+  // a dot is not one major step past the one before or has an extra dot, so drawing the runs in
+  // order writes the dots in the walk's order.
   void Walk(const LineShape& s) {
     shape = s;
-    dots.resize(size_t(s.count > 0 ? s.count : 0));
+    texels.resize(size_t(s.count > 0 ? s.count : 0));
+    runs.clear();
     s32 texel = 0, error = s.texelError, dot = 0, lineError = s.lineError;
-    for (PlannedDot& d : dots) {
+    lowTexel = highTexel = 0;
+    for (s32 k = 0; k < s32(texels.size()); ++k) {
       while (error >= 0) {
         texel += s.step;
         error -= s.sub;
       }
       error += s.add;
+      const s32 before = dot;
       dot += s.major;
       lineError = Wrap13(lineError - s.minorIncrement);
       s32 extra = 0;
@@ -50,7 +60,13 @@ struct LinePlan {
         dot += s.minor;
         extra = s.extraStep;
       }
-      d = {texel, dot, dot + extra};
+      texels[size_t(k)] = texel;
+      lowTexel = std::min(lowTexel, texel);
+      highTexel = std::max(highTexel, texel);
+      if (k == 0 || extra != 0 || dot - before != s.major)
+        runs.push_back({k, 1, dot, dot + extra});
+      else
+        ++runs.back().count;
     }
   }
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "console/video/renderer.h"
 #include "console/video/vdp1_end_codes.h"
@@ -292,19 +293,22 @@ struct Texel {
   u8 end;   // an end code
 };
 
-template <u32 kMode>
+// kWrap: the texel's address may leave VDP1 memory and wraps round it; without it the caller has
+// made sure it does not.
+template <u32 kMode, bool kWrap = true>
 inline Texel FetchTexel(const u8* vram, u32 address, u16 colr, u32 c, bool endCodes,
                         bool drawTransparent, const u16* lut) {
+  constexpr u32 kBytes = kWrap ? 0x7FFFF : ~0u, kWords = kWrap ? 0x7FFFE : ~0u;
   u16 color;
   bool transparent, end;
   if constexpr (kMode <= 1) {
-    const u8 byte = vram[(address + c / 2) & 0x7FFFF];
+    const u8 byte = vram[(address + c / 2) & kBytes];
     const u32 nibble = (c & 1) ? (byte & 0xF) : (byte >> 4);
     transparent = nibble == 0;
     end = nibble == 15;
     color = kMode == 0 ? u16((colr & 0xFFF0) | nibble) : lut[nibble];
   } else if constexpr (kMode <= 4) {
-    const u32 byte = vram[(address + c) & 0x7FFFF];
+    const u32 byte = vram[(address + c) & kBytes];
     transparent = byte == 0;
     end = byte == 255;
     if constexpr (kMode == 2)
@@ -314,7 +318,7 @@ inline Texel FetchTexel(const u8* vram, u32 address, u16 colr, u32 c, bool endCo
     else
       color = u16((colr & 0xFF00) | byte);
   } else {
-    color = Read16(vram, (address + 2 * c) & 0x7FFFE);
+    color = Read16(vram, (address + 2 * c) & kWords);
     end = color == 0x7FFF;
     transparent = !(color & 0x8000);
   }
@@ -332,8 +336,42 @@ inline void PutPixel(u8* fb, s32 pos, u16 color) {
 // Texels a line may fetch beyond its row's ends, scanned along with the row to be safe.
 constexpr u32 kRowSlack = 4;
 
+// Whether every texel a kept line reads from `first` on lies in VDP1 memory without wrapping.
+template <u32 kMode>
+bool TexelsStayInMemory(u32 address, s32 first, const LinePlan& plan) {
+  const s64 low = s64(first) + plan.lowTexel, high = s64(first) + plan.highTexel;
+  if (low < 0) return false;
+  const s64 end = kMode <= 1 ? s64(address) + high / 2 : kMode <= 4 ? s64(address) + high
+                                                                    : s64(address) + 2 * high + 1;
+  return end < 0x80000;
+}
+
+// A kept line's dots drawn run by run: a run's dots are one major step apart, so only its first
+// dot (which may have an extra dot) is written twice.
+template <u32 kMode, bool kWrap>
+void PlannedRuns(u8* fb, s32 pos, const u8* vram, u32 address, u16 colr, u32 first,
+                 bool drawTransparent, const u16* lut, const LinePlan& plan) {
+  const s32 major = plan.shape.major;
+  const s32* texels = plan.texels.data();
+  for (const LineRun& r : plan.runs) {
+    const s32* t = texels + r.first;
+    Texel head = FetchTexel<kMode, kWrap>(vram, address, colr, first + u32(t[0]), false, drawTransparent, lut);
+    if (!head.skip) {
+      PutPixel(fb, pos + r.dot, head.color);
+      PutPixel(fb, pos + r.second, head.color);
+    }
+    s32 at = pos + r.dot;
+    const s32 count = r.count;  // kept out of memory the dots are written to
+    for (s32 j = 1; j < count; ++j) {
+      at += major;
+      const Texel d = FetchTexel<kMode, kWrap>(vram, address, colr, first + u32(t[j]), false, drawTransparent, lut);
+      if (!d.skip) PutPixel(fb, at, d.color);
+    }
+  }
+}
+
 template <u32 kMode, bool kEnds>
-void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
+void FastTexturedLineOf(const LineStepper& stepper, s32 start, u8* fb, u32 width, const u8* vram, u32 address,
                         u16 colr, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub, s32 error,
                         bool drawTransparent, const u16* lut, const LinePlan& plan) {
   constexpr bool endCodes = kEnds;
@@ -343,7 +381,7 @@ void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8*
   // Dots are addressed by their linear offset, stepped along with the line instead of being
   // recomputed from x and y each dot.
   const s32 w = s32(width);
-  s32 pos = stepper.x + stepper.y * w;
+  s32 pos = start;
   if (stepper.minorIncrement == 0 && stepper.majorY == 0 && add == sub && add > 0 &&
       (error == -(add / 2) - 1 || error == -(add / 2))) {
     // Horizontal and one texel a dot: dot k shows texel first + k x step (the error walk above
@@ -362,14 +400,11 @@ void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8*
   }
   if constexpr (!kEnds) {
     // Without end codes nothing stops a line early, so its dots come from the kept walk of a
-    // line of the same shape.
-    for (const PlannedDot& d : plan.dots) {
-      t = FetchTexel<kMode>(vram, address, colr, u32(texel + d.texel) + rowBase, false,
-                            drawTransparent, lut);
-      if (t.skip) continue;
-      PutPixel(fb, pos + d.dot, t.color);
-      PutPixel(fb, pos + d.second, t.color);
-    }
+    // line of the same shape, a run of dots at a time.
+    if (TexelsStayInMemory<kMode>(address, s32(rowBase) + texel, plan))
+      PlannedRuns<kMode, false>(fb, pos, vram, address, colr, rowBase + u32(texel), drawTransparent, lut, plan);
+    else
+      PlannedRuns<kMode, true>(fb, pos, vram, address, colr, rowBase + u32(texel), drawTransparent, lut, plan);
     return;
   }
   if (stepper.minorIncrement == 0 && stepper.majorY == 0) {
@@ -419,21 +454,6 @@ void FastTexturedLineOf(const LineStepper& stepper, u8* fb, u32 width, const u8*
     // line's slope makes hard to predict.
     PutPixel(fb, pos + extra, t.color);
   }
-}
-
-// A row without end codes takes the walk that does not count them.
-template <u32 kMode>
-void FastTexturedLine(const LineStepper& stepper, u8* fb, u32 width, const u8* vram, u32 address,
-                      u16 colr, u32 textureWidth, u32 rowBase, s32 texel, s32 step, s32 add, s32 sub,
-                      s32 error, bool endCodes, bool drawTransparent, const u16* lut,
-                      const LinePlan& plan) {
-  const u32 first = rowBase >= kRowSlack ? rowBase - kRowSlack : 0;
-  if (endCodes && MayHoldEndCode<kMode>(vram, address, first, rowBase - first + textureWidth + kRowSlack))
-    FastTexturedLineOf<kMode, true>(stepper, fb, width, vram, address, colr, rowBase, texel, step, add,
-                                    sub, error, drawTransparent, lut, plan);
-  else
-    FastTexturedLineOf<kMode, false>(stepper, fb, width, vram, address, colr, rowBase, texel, step, add,
-                                     sub, error, drawTransparent, lut, plan);
 }
 
 // How a line steps through its texture row: the first texel, the step, and the error terms that
@@ -490,15 +510,19 @@ struct KeptLine {
 };
 
 KeptLine& KeptLineFor(s32 dx, s32 dy, s32 w, s32 flip, s32 shrinkable, s32 eos, s32 width) {
-  thread_local std::array<KeptLine, 32> kept;
+  thread_local std::array<KeptLine, 256> kept;
+  // The lines of a sprite mostly repeat the shape of the line before.
+  thread_local KeptLine* last = nullptr;
+  if (last && last->Is(dx, dy, w, flip, shrinkable, eos, width)) return *last;
   const u32 h = u32(dx) * 0x9E3779B1u + u32(dy) * 0x85EBCA77u + u32(w) * 0xC2B2AE3Du +
                 u32(flip | shrinkable << 1 | eos << 2) * 0x27D4EB2Fu + u32(width) * 0x165667B1u;
-  KeptLine& k = kept[h >> 27];
+  KeptLine& k = kept[h >> 24];
   if (!k.Is(dx, dy, w, flip, shrinkable, eos, width)) k.Keep(dx, dy, w, flip, shrinkable, eos, width);
+  last = &k;
   return k;
 }
 
-// What the lines of one sprite in the fast line's modes share.
+// What the lines of one sprite in the fast line's modes share, and the drawing of its colour mode.
 struct PlainSprite {
   u8* fb;
   u32 fbWidth;
@@ -508,10 +532,40 @@ struct PlainSprite {
   s32 w, flip, shrinkable, eos;
   bool endCodes, drawTransparent;
   const u16* lut;
-  u32 colorMode;
+  void (*draw)(PlainSprite&, s32 x0, s32 y0, s32 x1, s32 y1, u32 row);
+  // Whether the last row scanned may hold an end code: a stretched sprite draws a row again.
+  s64 scannedRow = -1;
+  bool rowMayEnd = false;
 };
 
+// A line of such a sprite inside the clip: nothing is skipped or cut off, so it is its kept
+// shape moved to p0. A row without end codes takes the walk that does not count them.
+template <u32 kMode>
+void DrawKeptLineOf(PlainSprite& p, s32 x0, s32 y0, s32 x1, s32 y1, u32 row) {
+  const KeptLine& kept = KeptLineFor(x1 - x0, y1 - y0, p.w, p.flip, p.shrinkable, p.eos, s32(p.fbWidth));
+  // The kept stepper's shape, moved to p0 by its linear offset alone.
+  const LineStepper& s = kept.stepper;
+  const s32 start = s.x + x0 + (s.y + y0) * s32(p.fbWidth);
+  const u32 rowBase = u32(p.w) * row;
+  if (p.endCodes && p.scannedRow != s64(row)) {
+    const u32 first = rowBase >= kRowSlack ? rowBase - kRowSlack : 0;
+    p.scannedRow = row;
+    p.rowMayEnd = MayHoldEndCode<kMode>(p.vram, p.address, first, rowBase - first + u32(p.w) + kRowSlack);
+  }
+  const TexelWalk& tw = kept.walk;
+  if (p.endCodes && p.rowMayEnd)
+    FastTexturedLineOf<kMode, true>(s, start, p.fb, p.fbWidth, p.vram, p.address, p.color, rowBase, tw.texel,
+                                    tw.step, tw.add, tw.sub, tw.error, p.drawTransparent, p.lut, kept.plan);
+  else
+    FastTexturedLineOf<kMode, false>(s, start, p.fb, p.fbWidth, p.vram, p.address, p.color, rowBase, tw.texel,
+                                     tw.step, tw.add, tw.sub, tw.error, p.drawTransparent, p.lut, kept.plan);
+}
+
 PlainSprite PlainSpriteOf(const Renderer::Texture& t, u8* fb, const Vdp1Regs& v, const u8* vram) {
+  using Draw = void (*)(PlainSprite&, s32, s32, s32, s32, u32);
+  static constexpr Draw kDraw[8] = {DrawKeptLineOf<0>, DrawKeptLineOf<1>, DrawKeptLineOf<2>,
+                                    DrawKeptLineOf<3>, DrawKeptLineOf<4>, DrawKeptLineOf<5>,
+                                    nullptr,           nullptr};
   return {fb,
           v.width,
           vram,
@@ -524,27 +578,7 @@ PlainSprite PlainSpriteOf(const Renderer::Texture& t, u8* fb, const Vdp1Regs& v,
           !(t.drawMode & 0x80),
           (t.drawMode & 0x40) != 0,
           t.lut,
-          (t.drawMode >> 3) & 7u};
-}
-
-// A line of such a sprite inside the clip: nothing is skipped or cut off, so it is its kept
-// shape moved to p0.
-void DrawKeptLine(const PlainSprite& p, CoordS32 p0, CoordS32 p1, u32 row) {
-  const KeptLine& kept = KeptLineFor(p1.x - p0.x, p1.y - p0.y, p.w, p.flip, p.shrinkable, p.eos,
-                                     s32(p.fbWidth));
-  LineStepper s = kept.stepper;
-  s.x += p0.x;
-  s.y += p0.y;
-  s.endX += p0.x;
-  s.endY += p0.y;
-  using Fast = void (*)(const LineStepper&, u8*, u32, const u8*, u32, u16, u32, u32, s32, s32, s32,
-                        s32, s32, bool, bool, const u16*, const LinePlan&);
-  static constexpr Fast kFast[6] = {FastTexturedLine<0>, FastTexturedLine<1>, FastTexturedLine<2>,
-                                    FastTexturedLine<3>, FastTexturedLine<4>, FastTexturedLine<5>};
-  const TexelWalk& tw = kept.walk;
-  kFast[p.colorMode](s, p.fb, p.fbWidth, p.vram, p.address, p.color, u32(p.w), u32(p.w) * row,
-                     tw.texel, tw.step, tw.add, tw.sub, tw.error, p.endCodes, p.drawTransparent,
-                     p.lut, kept.plan);
+          kDraw[(t.drawMode >> 3) & 7]};
 }
 
 // A textured line that reaches past the system clip, in the modes the fast line takes: the walk
@@ -604,13 +638,67 @@ bool ClippedTexturedLine(LineStepper s, u8* fb, u32 width, s32 right, s32 bottom
 // A whole normal sprite inside the clip: each of its lines is horizontal and one texel a dot, so
 // dot k of line i shows texel k (or its mirror) of texture row i (or its mirror), and a line ends
 // at its second end code as the line walk ends it.
+// Both dots of every byte of 4-bit texels as the framebuffer holds them (the high nibble's dot
+// first, or last for a flipped sprite) in the low half, and a mask over the dots drawn in the high
+// half. Sprites mostly share a few colour banks and lookup tables, so the last table is kept.
+struct NibblePairs {
+  u16 colors[16];
+  bool drawTransparent = false, valid = false;
+  u64 straight[256], flipped[256];
+};
+
+const NibblePairs& NibblePairsFor(u32 mode, u16 colr, const u16* lut, bool drawTransparent) {
+  thread_local NibblePairs kept;
+  u16 colors[16];
+  for (u32 n = 0; n < 16; ++n) colors[n] = mode == 0 ? u16((colr & 0xFFF0) | n) : lut[n];
+  if (kept.valid && kept.drawTransparent == drawTransparent &&
+      std::memcmp(kept.colors, colors, sizeof colors) == 0)
+    return kept;
+  std::memcpy(kept.colors, colors, sizeof colors);
+  kept.drawTransparent = drawTransparent;
+  kept.valid = true;
+  auto memoryOrder = [](u16 c) { return u64(u16((c >> 8) | (c << 8))); };
+  for (u32 b = 0; b < 256; ++b) {
+    const u32 hi = b >> 4, lo = b & 0xF;
+    const u64 first = memoryOrder(colors[hi]), second = memoryOrder(colors[lo]);
+    const u64 drawFirst = hi || drawTransparent ? 0xFFFF : 0, drawSecond = lo || drawTransparent ? 0xFFFF : 0;
+    kept.straight[b] = first | second << 16 | drawFirst << 32 | drawSecond << 48;
+    kept.flipped[b] = second | first << 16 | drawSecond << 32 | drawFirst << 48;
+  }
+  return kept;
+}
+
 template <u32 kMode, bool kEnds>
 void FastRectangleRow(u8* fb, s32 pos, const u8* vram, u32 address, u16 colr, u32 rowBase, s32 w,
-                      bool hflip, bool drawTransparent, const u16* lut) {
+                      bool hflip, bool drawTransparent, const u16* lut, const NibblePairs* np) {
   if constexpr (kMode <= 1 && !kEnds) {
     // Two dots a byte: sprites are a multiple of 8 dots wide, so every row starts on a byte.
     const u32 from = address + rowBase / 2;
     const s32 pairs = w / 2;
+    const u32 at = (u32(pos) << 1) & 0x3FFFF;
+    if (from + u32(pairs) <= 0x80000 && at + 2 * u32(w) <= 0x40000) {
+      // Neither the texels nor the dots wrap: two bytes' four dots are one store (rows are a
+      // multiple of four bytes), blended with what is there where a dot is not drawn.
+      const u8* texels = vram + from;
+      u8* out = fb + at;
+      auto row = [&](auto flipped) {
+        const u64* table = flipped ? np->flipped : np->straight;
+        for (s32 j = 0; j < pairs; j += 2) {
+          const u64 e0 = table[texels[flipped ? pairs - 1 - j : j]];
+          const u64 e1 = table[texels[flipped ? pairs - 2 - j : j + 1]];
+          const u64 dots = (e0 & 0xFFFFFFFFu) | (e1 << 32), keep = (e0 >> 32) | (e1 & ~0xFFFFFFFFull);
+          u64 old;
+          std::memcpy(&old, out + 4 * j, 8);
+          const u64 all = (old & ~keep) | (dots & keep);
+          std::memcpy(out + 4 * j, &all, 8);
+        }
+      };
+      if (hflip)
+        row(std::true_type{});
+      else
+        row(std::false_type{});
+      return;
+    }
     auto put = [&](s32 k, u32 nibble) {
       if (nibble == 0 && !drawTransparent) return;
       PutPixel(fb, pos + k, kMode == 0 ? u16((colr & 0xFFF0) | nibble) : lut[nibble]);
@@ -647,13 +735,14 @@ template <u32 kMode>
 void FastRectangle(u8* fb, u32 width, const u8* vram, u32 address, u16 colr, s32 x, s32 y, s32 w,
                    s32 h, bool hflip, bool vflip, bool endCodes, bool drawTransparent,
                    const u16* lut) {
+  const NibblePairs* np = kMode <= 1 ? &NibblePairsFor(kMode, colr, lut, drawTransparent) : nullptr;
   for (s32 i = 0; i < h; ++i) {
     const u32 rowBase = u32(w) * u32(vflip ? h - 1 - i : i);
     const s32 pos = x + (y + i) * s32(width);
     if (endCodes && MayHoldEndCode<kMode>(vram, address, rowBase, u32(w)))
-      FastRectangleRow<kMode, true>(fb, pos, vram, address, colr, rowBase, w, hflip, drawTransparent, lut);
+      FastRectangleRow<kMode, true>(fb, pos, vram, address, colr, rowBase, w, hflip, drawTransparent, lut, np);
     else
-      FastRectangleRow<kMode, false>(fb, pos, vram, address, colr, rowBase, w, hflip, drawTransparent, lut);
+      FastRectangleRow<kMode, false>(fb, pos, vram, address, colr, rowBase, w, hflip, drawTransparent, lut, np);
   }
 }
 
@@ -759,6 +848,11 @@ void Renderer::RasterCommand(const Command& c) {
   }
 }
 
+// GCC pairs an edge's x and y into one vector load right after storing them one by one, a stall
+// of a store not forwarded on every line of every sprite.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-slp-vectorize")))
+#endif
 u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, CoordS32 d,
                          bool textured) {
   const CoordS32 p[4] = {a, b, cc, d};
@@ -887,10 +981,11 @@ u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, 
   u8* const target = RasterTarget(displayedFramebuffer ^ 1);
   const bool plain = textured && target && memory.vdp1Ram && !vdp1.eightBit && !vdp1.die &&
                      (c.drawMode & 0x8507) == 0 && ((c.drawMode >> 3) & 7) <= 5;
-  const PlainSprite sprite = PlainSpriteOf(tex, target, vdp1, memory.vdp1Ram);
+  PlainSprite sprite = PlainSpriteOf(tex, target, vdp1, memory.vdp1Ram);
   const s32 clipRight = s32(systemClipRight), clipBottom = s32(systemClipBottom);
+  // One unsigned test a coordinate; tests that pair x with y cost a stall on the edge just stepped.
   auto inside = [clipRight, clipBottom](const Edge& e) {
-    return e.x >= 0 && e.y >= 0 && e.x <= clipRight && e.y <= clipBottom;
+    return (u32(e.x) <= u32(clipRight)) & (u32(e.y) <= u32(clipBottom));
   };
   for (s32 i = 0; i <= v; ++i) {
     const Color555 gl = gouraud ? left.ramp.Value() : 0;
@@ -902,7 +997,7 @@ u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, 
         row += rowSign;
       }
       if (plain && inside(left) && inside(right)) {
-        DrawKeptLine(sprite, {left.x, left.y}, {right.x, right.y}, u32(row));
+        sprite.draw(sprite, left.x, left.y, right.x, right.y, u32(row));
         drawn = true;
       } else {
         drawn = RasterTexturedLine({left.x, left.y}, {right.x, right.y}, tex, u32(row), gl, gr);
@@ -960,11 +1055,14 @@ bool Renderer::RasterLine(CoordS32 p0, CoordS32 p1, u16 drawMode, u16 color, Col
       // line of the same extent (the texture fields of the key are fixed, only dots are read).
       const KeptLine& kept = KeptLineFor(p1.x - p0.x, p1.y - p0.y, 1, 0, 0, 0, width);
       const s32 pos = p0.x + kept.stepper.x + (p0.y + kept.stepper.y) * width;
-      for (const PlannedDot& d : kept.plan.dots) {
-        PutPixel(fb, pos + d.dot, color);
-        PutPixel(fb, pos + d.second, color);
+      const s32 major = kept.plan.shape.major;
+      for (const LineRun& r : kept.plan.runs) {
+        PutPixel(fb, pos + r.dot, color);
+        PutPixel(fb, pos + r.second, color);
+        s32 at = pos + r.dot;
+        for (s32 j = 1; j < r.count; ++j) PutPixel(fb, at += major, color);
       }
-      return !kept.plan.dots.empty();
+      return !kept.plan.runs.empty();
     }
     return walk([=](s32 x, s32 y, Color555) {
       if (x < 0 || y < 0 || x > right || y > bottom) return false;
@@ -991,7 +1089,8 @@ bool Renderer::RasterTexturedLine(CoordS32 p0, CoordS32 p1, const Texture& t, u3
                      colorMode <= 5;
   if (plain && p0.x >= 0 && p1.x >= 0 && p0.y >= 0 && p1.y >= 0 && p0.x <= right && p1.x <= right &&
       p0.y <= bottom && p1.y <= bottom) {
-    DrawKeptLine(PlainSpriteOf(t, target, vdp1, vram), p0, p1, row);
+    PlainSprite sprite = PlainSpriteOf(t, target, vdp1, vram);
+    sprite.draw(sprite, p0.x, p0.y, p1.x, p1.y, row);
     return true;  // every pixel of the line lies inside the clip
   }
   LineStepper s;

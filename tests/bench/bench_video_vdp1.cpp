@@ -1,4 +1,4 @@
-// A frame of 1,000 textured VDP1 sprites rasterized in software (goal: at most 1.5 ms a frame).
+// A frame of 1,000 textured VDP1 sprites rasterized in software (goal: at most 1.0 ms a frame).
 #include <benchmark/benchmark.h>
 
 #include "tests/console/video/video_scene.h"

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "console/video/vdp1_end_codes.h"
+#include "tests/console/video/vdp1_line_reference.h"
 #include "tests/console/video/video_rig.h"
 
 namespace videotest {
@@ -121,6 +122,77 @@ TEST(Vdp1Fast, DistortedSpritesDrawTheDotsOfTheWalkThatTestsEachDot) {
                                   yc, xd, yd, gouraud});
       ASSERT_EQ(fast.Back(), tested.Back());
     }
+  }
+}
+
+// Sprites one texture row high are one line: distorted ones from A (= D) to B (= C), scaled ones
+// from the left to the right edge. Drawn by the renderer, whichever of its walks it takes, against
+// the same line drawn a dot at a time by the plain walk, over random clips, framebuffer shapes,
+// textures and modes, and lines inside the clip, across its edges and far off it, down to a dot.
+TEST(Vdp1Fast, SpriteLinesDrawTheDotsOfThePlainWalk) {
+  std::mt19937 rng(41);
+  Rig rig;
+  RandomTextures(rig, rng);
+  for (auto& fb : rig.fb)
+    for (u8& b : fb) b = u8(rng());
+  for (u32 n = 0; n < 6000; ++n) {
+    SCOPED_TRACE(n);
+    if (n % 16 == 0) {
+      rig.r.WriteVdp1Reg(0x00, u16((rng() % 4) << 1));
+      rig.r.WriteVdp1Reg(0x02, u16(rng() % 2 ? 0x10 : 0));
+    }
+    // The system clip mostly the screen, now and then a corner of it; a user clip anywhere.
+    const u16 right = u16(n % 5 ? 319 : rng() % 320), bottom = u16(n % 5 ? 223 : rng() % 224);
+    const u16 ux = u16(rng() % 300), uy = u16(rng() % 200);
+    const u16 ur = u16(ux + rng() % 120), ub = u16(uy + rng() % 120);
+    // Ends inside the clip, across its edges, far off it, or the same dot; lines of any slope.
+    const u32 kind = n % 8;
+    auto end = [&](s32 limit) {
+      if (kind < 4) return s32(rng() % u32(limit));
+      if (kind < 7) return s32(rng() % u32(limit + 80)) - 40;
+      return s32(rng() % 3000) - 1500;
+    };
+    const s32 x0 = end(320), y0 = end(224);
+    s32 x1 = end(320), y1 = end(224);
+    if (n % 13 == 0) x1 = x0, y1 = y0;
+    if (n % 11 == 0) x1 = x0 + s32(rng() % 7) - 3;
+    if (n % 9 == 0) y1 = y0 + s32(rng() % 5) - 2;
+    if (kind == 7) {
+      // Far off: no longer than the error terms' 13 bits hold.
+      x1 = std::clamp(x1, x0 - 1000, x0 + 1000);
+      y1 = std::clamp(y1, y0 - 1000, y0 + 1000);
+    }
+    const bool scaled = n % 6 == 5;
+    if (scaled) y1 = y0;
+    const u16 w8 = u16(1 + rng() % 8), flips = u16((rng() % 4) << 4);
+    const u16 calc[] = {0, 0, 0, 0, 1, 2, 3, 0x100, 0x100, 0x8000, 0x1000, 0x1000};
+    u16 mode = u16(((rng() % 6) << 3) | (rng() % 2 ? 0x80 : 0) | (rng() % 2 ? 0x40 : 0) |
+                   calc[rng() % 12] | calc[rng() % 12]);
+    if (rng() % 4 == 0) mode |= u16(0x400 | (rng() % 2 ? 0x200 : 0));
+    const u16 color = u16(0x20 + rng() % 0xFC00), source = u16(0x20 + rng() % 0xFC00);
+    const u16 size = u16((w8 << 8) | 1);
+    auto at = [](s32 v) { return u16(v & 0x1FFF); };
+    rig.Command(0, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, right, bottom});
+    rig.Command(32, {8, 0, 0, 0, 0, 0, ux, uy, 0, 0, ur, ub});
+    if (scaled)
+      rig.Command(64, {u16(1 | flips), 0, mode, color, source, size, at(x0), at(y0), 0, 0, at(x1), at(y0)});
+    else
+      rig.Command(64, {u16(2 | flips), 0, mode, color, source, size, at(x0), at(y0), at(x1), at(y1), at(x1),
+                       at(y1), at(x0), at(y0)});
+    rig.Command(96, {0x8000});
+    std::vector<u8> expected = rig.Back();
+    rig.r.BeginDrawing();
+    for (u32 a : {0u, 32u, 64u}) rig.r.DrawCommand(a);
+    rig.r.EndDrawing();
+    const Renderer& r = rig.r;
+    const u32 colorMode = (mode >> 3) & 7;
+    const ReferenceLine line{r.systemClipRight, r.systemClipBottom, r.userClipLeft, r.userClipTop,
+                             r.userClipRight, r.userClipBottom, r.vdp1.width, r.vdp1.eos,
+                             mode, color, colorMode == 5 ? (u32(source) * 8) & ~0xFu : u32(source) * 8,
+                             u32(w8) * 8, (flips & 0x10) != 0};
+    line.Draw(rig.vdp1, expected, x0, y0, x1, y1, 0);
+    ASSERT_EQ(expected, rig.Back()) << "line " << x0 << "," << y0 << " to " << x1 << "," << y1 << " mode "
+                                    << std::hex << mode;
   }
 }
 
