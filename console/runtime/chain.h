@@ -21,9 +21,13 @@ struct ChainState {
   Translation again = nullptr;
   // The side steps at the short path's last full test: while they stand still its answer stands.
   u64 mark = 0;
-  // How many more entries chains may make before the translation returns (bounds the host stack
-  // where calls are not turned into jumps), and how many there were when last counted: the
-  // entries made again at pc since then are counted in the record's runs once it moves on.
+  // Entries chains may still make before the translation returns, at the last count: a bound
+  // on the host stack where calls are not turned into jumps.
+  u32 depthLeft = 0;
+  // Entries at pc the short way (nothing happened, the registers moved on, no new snapshot due)
+  // that may still be made, and how many could at the last count: each is one run of the record
+  // and one miss of the idle test, counted with the others once the chain ends or leaves the
+  // short way.
   u32 room = 0;
   u32 roomCounted = 0;
   // The idle test's state (the dispatcher's short path holds it here over its entries).
@@ -36,31 +40,9 @@ inline constexpr u32 kLongestChain = 256;
 // Set by the short path for the entry it makes, null while none is being made.
 inline ChainState* g_chain = nullptr;
 
-// The idle test made before every entry: a processor whose registers stay the same while nothing
-// else happens is spinning. The activity seen and the count of misses are passed apart so that
-// the short path can keep them beside its other state.
-[[gnu::always_inline]] inline void IdleTest(machine::RegisterSet& snapshot, u64& activity, u32& misses,
-                                            machine::SH2& cpu) {
-  const u64 now = machine::g_activity[0];
-  if (activity != now) [[unlikely]] {
-    activity = now;
-    snapshot = machine::RegisterSet::Of(cpu);
-    misses = 0;
-    cpu.idle = 0;
-  } else if (snapshot.Matches(cpu)) {
-    cpu.idle = 1;
-  } else if (++misses >= 0x101) [[unlikely]] {
-    snapshot = machine::RegisterSet::Of(cpu);
-    misses = 0;
-  }
-}
-
-// One processor flag the translation has just stored, read alone: a load joined with its
-// neighbours would span several fresh byte stores and wait until they are all written.
-[[gnu::always_inline]] inline u8 Flag(const u8& flag) { return __atomic_load_n(&flag, __ATOMIC_RELAXED); }
-
-// Any successor other than the same translation again: the dispatcher's full test for the
-// successor's address, out of line.
+// Out of line: the same translation again off the short way (the whole idle test), and any other
+// successor (the dispatcher's whole test for the successor's address).
+bool ChainAgain(machine::SH2& cpu);
 bool ChainToOther(machine::SH2& cpu, u64 limit, Translation successor);
 
 // Whether a translation that has just left for `successor` (cpu.PC its address, every field set
@@ -69,12 +51,17 @@ bool ChainToOther(machine::SH2& cpu, u64 limit, Translation successor);
   ChainState* const c = g_chain;
   if (c == nullptr) return false;
   // Another processor's translations or a nested run are only reached through a dispatch or a
-  // guest call, which move the side steps on: the processor need not be compared here.
+  // guest call, which move the side steps on: the processor need not be compared here. Neither
+  // the delay slot flag nor the resume word needs a test either: a branch's end clears the one
+  // and a translation sets the other only where it returns (the dispatcher clears it before an
+  // entry).
   if (c->again == successor && cpu.PC == c->pc && machine::g_sideSteps == c->mark && cpu.cycles < limit &&
-      !cpu.interruptPending && !Flag(cpu.inDelaySlot) && !cpu.resumeWord && c->room != 0) [[likely]] {
-    --c->room;
-    IdleTest(*c->snapshot, c->activity, c->misses, cpu);
-    return true;
+      !cpu.interruptPending) [[likely]] {
+    if (c->room != 0 && machine::g_activity[0] == c->activity && cpu.R[0] != c->snapshot->R[0]) [[likely]] {
+      --c->room;
+      return true;
+    }
+    return ChainAgain(cpu);
   }
   return ChainToOther(cpu, limit, successor);
 }

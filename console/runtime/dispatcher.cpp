@@ -36,7 +36,26 @@ void RegisterLine(const SH2& cpu) {
   std::fprintf(stderr, "\n");
 }
 
-inline void IdleTestOn(IdleSnapshot& s, SH2& cpu) { IdleTest(s.registers, s.activity, s.misses, cpu); }
+bool SameRegisters(const IdleSnapshot& s, const SH2& cpu) { return s.registers.Matches(cpu); }
+
+// A processor whose registers stay the same while nothing else happens is spinning. The activity
+// seen and the count of misses are passed apart so that the short path can keep them with its
+// other state.
+inline void IdleTest(IdleSnapshot& s, u64& activity, u32& misses, SH2& cpu) {
+  const u64 now = machine::g_activity[0];
+  if (activity != now) [[unlikely]] {
+    activity = now;
+    s.registers = machine::RegisterSet::Of(cpu);
+    misses = 0;
+    cpu.idle = 0;
+  } else if (SameRegisters(s, cpu)) {
+    cpu.idle = 1;
+  } else if (++misses >= 0x101) [[unlikely]] {
+    s.registers = machine::RegisterSet::Of(cpu);
+    misses = 0;
+  }
+}
+inline void IdleTest(IdleSnapshot& s, SH2& cpu) { IdleTest(s, s.activity, s.misses, cpu); }
 
 void WatchPoint(Runtime& rt, SH2& cpu) {
   for (u32 i = 0; i < 64; ++i) {
@@ -208,18 +227,25 @@ inline void Begin(ShortRun& s, SH2& cpu, u32 pc, const DispatchCacheLine& line) 
   s.chain.again = lc.entry == taken ? s.enter : nullptr;
 }
 
-// Entries made again at the same place by a chain are counted in the record once it moves on.
+// The entries made at the same place the short way since the last count.
 inline void CountAgain(ShortRun& s) {
-  s.taken->runs += s.chain.roomCounted - s.chain.room;
+  const u32 n = s.chain.roomCounted - s.chain.room;
+  s.taken->runs += n;
+  s.chain.misses += n;
+  s.chain.depthLeft -= n;
   s.chain.roomCounted = s.chain.room;
 }
+
+// Room for entries the short way until the stack bound or the idle test's next snapshot.
+inline void OpenRoom(ChainState& c) { c.room = c.roomCounted = std::min<u32>(c.depthLeft, 0x100 - c.misses); }
 
 // One entry of the short path: the idle test and the call, then the tests that end the short
 // path, on the entry made last (a chain may have moved on from the one called). KeepResume leaves
 // resumeWord clear for the next entry.
 [[gnu::always_inline]] inline After EnterOnce(ShortRun& s, SH2& cpu) {
-  IdleTest(*s.chain.snapshot, s.chain.activity, s.chain.misses, cpu);
-  s.chain.room = s.chain.roomCounted = kLongestChain;
+  IdleTest(s.ps->idle, s.chain.activity, s.chain.misses, cpu);
+  s.chain.depthLeft = kLongestChain;
+  OpenRoom(s.chain);
   s.enter(cpu, s.limit, s.entryIndex);
   CountAgain(s);
   const u32 pc = s.chain.pc;
@@ -329,13 +355,27 @@ bool ChainToOther(SH2& cpu, u64 limit, Translation successor) {
   if (cpu.resumeWord || cpu.inDelaySlot || cpu.cycles >= limit || cpu.interruptPending) return false;
   const u32 next = cpu.PC;
   if (next == s->chain.pc || (next & 0xC0000001) || (s->ps->hostCalls && next == kHostReturn)) return false;
-  if (s->chain.room == 0) return false;
+  CountAgain(*s);
+  if (s->chain.depthLeft == 0) return false;
   const DispatchCacheLine* const line = Enterable(*s, next);
   if (line == nullptr || line->shortEntry != successor || line->entryIndex != 0) return false;
-  CountAgain(*s);
-  s->chain.roomCounted = --s->chain.room;
+  --s->chain.depthLeft;
   Begin(*s, cpu, next, *line);
-  IdleTest(*s->chain.snapshot, s->chain.activity, s->chain.misses, cpu);
+  IdleTest(s->ps->idle, s->chain.activity, s->chain.misses, cpu);
+  OpenRoom(s->chain);
+  return true;
+}
+
+// The same translation again, the tests after the entry made and before the next passed: what
+// the short path does for a run that came back where it began, with the whole idle test.
+bool ChainAgain(SH2& cpu) {
+  ShortRun* const s = g_shortRun;
+  CountAgain(*s);
+  if (s->chain.depthLeft == 0) return false;
+  --s->chain.depthLeft;
+  ++s->taken->runs;
+  IdleTest(s->ps->idle, s->chain.activity, s->chain.misses, cpu);
+  OpenRoom(s->chain);
   return true;
 }
 
@@ -534,7 +574,7 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
       lc.lastPc = pc;
 
       // Step 7: idle detection.
-      if (native) IdleTestOn(ps.idle, cpu);
+      if (native) IdleTest(ps.idle, cpu);
 
       // Step 8: diagnostics before the run.
       if (rt.logPc && p == rt.logPc) RegisterLine(cpu);

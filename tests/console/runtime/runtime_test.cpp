@@ -454,6 +454,17 @@ namespace {
 constexpr u32 kSelfWriter = 0x06004100;
 const u8 kSelfWriterBytes[14] = {0x70, 0x01, 0x88, 0x05, 0x8B, 0x01, 0x22, 0x11, 0x00, 0x09, 0xAF, 0xF9, 0x00, 0x09};
 
+// The fields every branch to `tgt` leaves behind, with the cycles `cyc`.
+void LeaveFor(SH2& cpu, u64 cyc, u32 tgt) {
+  cpu.delayTarget = tgt;
+  cpu.inDelaySlot = 0;
+  cpu.interruptsAllowed = 1;
+  cpu.interruptPending = tx::Pending(cpu);
+  cpu.exitCode = 255;
+  cpu.PC = tgt;
+  cpu.cycles = cyc;
+}
+
 void SelfWriterBlock(SH2& cpu, u64, unsigned) {
   const u32 base = cpu.PC;
   u64 cyc = cpu.cycles;
@@ -469,13 +480,7 @@ void SelfWriterBlock(SH2& cpu, u64, unsigned) {
     cyc += 3;
   }
   cyc += 3;
-  cpu.delayTarget = base;
-  cpu.inDelaySlot = 0;
-  cpu.interruptsAllowed = 1;
-  cpu.interruptPending = tx::Pending(cpu);
-  cpu.exitCode = 255;
-  cpu.PC = base;
-  cpu.cycles = cyc;
+  LeaveFor(cpu, cyc, base);
 }
 
 // A translation that calls its own start as a guest call: "jsr @r3; nop" at 0x06004200 with R3
@@ -492,13 +497,7 @@ void SelfCallerBlock(SH2& cpu, u64 limit, unsigned) {
   cpu.PR = base + 4u;
   cyc += 2;
   cyc += 1;
-  cpu.delayTarget = tgt;
-  cpu.inDelaySlot = 0;
-  cpu.interruptsAllowed = 1;
-  cpu.interruptPending = tx::Pending(cpu);
-  cpu.exitCode = 255;
-  cpu.PC = tgt;
-  cpu.cycles = cyc;
+  LeaveFor(cpu, cyc, tgt);
   nemrecomp::Call(cpu, limit, -1, base + 4u);
 }
 
@@ -572,15 +571,12 @@ struct ChainCounts {
 };
 ChainCounts g_chainCounts;
 
-// The end of a branch to `tgt` with its cycles: the fields every branch leaves behind.
-void LeaveFor(SH2& cpu, u64 cyc, u32 tgt) {
-  cpu.delayTarget = tgt;
-  cpu.inDelaySlot = 0;
-  cpu.interruptsAllowed = 1;
-  cpu.interruptPending = tx::Pending(cpu);
-  cpu.exitCode = 255;
-  cpu.PC = tgt;
-  cpu.cycles = cyc;
+// The end of a branch to `tgt` with its cycles, then the chain into `next`, counted when taken.
+bool BranchTo(SH2& cpu, u64 limit, u64 cyc, u32 tgt, Translation next) {
+  LeaveFor(cpu, cyc, tgt);
+  if (!nemrecomp::Chain(cpu, limit, next)) return false;
+  ++g_chainCounts.chained;
+  return true;
 }
 
 // "mov.w r1,@r2" as a translation makes it; false when an interrupt ended the block after it.
@@ -602,35 +598,21 @@ void ChainFirst(SH2& cpu, u64 limit, unsigned) {
   ++g_chainCounts.first;
   const u32 base = cpu.PC;
   cpu.R[0] += 1;
-  LeaveFor(cpu, cpu.cycles + 4, base + 8);
-  if (nemrecomp::Chain(cpu, limit, &ChainSecond)) {
-    ++g_chainCounts.chained;
-    return ChainSecond(cpu, limit, 0);
-  }
+  if (BranchTo(cpu, limit, cpu.cycles + 4, base + 8, &ChainSecond)) return ChainSecond(cpu, limit, 0);
 }
 
 void ChainSecond(SH2& cpu, u64 limit, unsigned) {
   ++g_chainCounts.second;
   const u32 base = cpu.PC;
   u64 cyc = cpu.cycles;
-  if (!StoreR1(cpu, cyc, base + 2)) return;
-  LeaveFor(cpu, cyc + 3, base - 8);
-  if (nemrecomp::Chain(cpu, limit, &ChainFirst)) {
-    ++g_chainCounts.chained;
-    return ChainFirst(cpu, limit, 0);
-  }
+  if (StoreR1(cpu, cyc, base + 2) && BranchTo(cpu, limit, cyc + 3, base - 8, &ChainFirst)) return ChainFirst(cpu, limit, 0);
 }
 
 void ChainSelf(SH2& cpu, u64 limit, unsigned) {
   ++g_chainCounts.self;
   const u32 base = cpu.PC;
   u64 cyc = cpu.cycles;
-  if (!StoreR1(cpu, cyc, base + 2)) return;
-  LeaveFor(cpu, cyc + 3, base);
-  if (nemrecomp::Chain(cpu, limit, &ChainSelf)) {
-    ++g_chainCounts.chained;
-    return ChainSelf(cpu, limit, 0);
-  }
+  if (StoreR1(cpu, cyc, base + 2) && BranchTo(cpu, limit, cyc + 3, base, &ChainSelf)) return ChainSelf(cpu, limit, 0);
 }
 
 const BlockTable* ChainTables() {
