@@ -12,28 +12,29 @@
 
 namespace nemrecomp {
 
-// What the dispatcher's short path keeps about the entry it is making, while it makes it.
+// What the dispatcher's short path keeps about the entry it is making, while it makes it; every
+// field is set before a translation can read it (no clearing of the whole on every dispatch).
 struct ChainState {
-  const machine::SH2* cpu = nullptr;
-  u32 pc = 1;
+  const machine::SH2* cpu;
+  u32 pc;
   // The translation that may be entered again at pc without the dispatcher (the loop cache holds
   // its record), else null.
-  Translation again = nullptr;
+  Translation again;
   // The side steps at the short path's last full test: while they stand still its answer stands.
-  u64 mark = 0;
+  u64 mark;
   // Entries chains may still make before the translation returns, at the last count: a bound
   // on the host stack where calls are not turned into jumps.
-  u32 depthLeft = 0;
+  u32 depthLeft;
   // Entries at pc the short way (nothing happened, the registers moved on, no new snapshot due)
   // that may still be made, and how many could at the last count: each is one run of the record
   // and one miss of the idle test, counted with the others once the chain ends or leaves the
   // short way.
-  u32 room = 0;
-  u32 roomCounted = 0;
+  u32 room;
+  u32 roomCounted;
   // The idle test's state (the dispatcher's short path holds it here over its entries).
-  u64 activity = 0;
-  u32 misses = 0;
-  machine::RegisterSet* snapshot = nullptr;
+  u64 activity;
+  u32 misses;
+  machine::RegisterSet* snapshot;
 };
 inline constexpr u32 kLongestChain = 256;
 

@@ -174,7 +174,7 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
 enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
 
 // What the short path holds over its entries: the part a translation going on into its successor
-// reads and moves on (chain.h), and the entry being made.
+// reads and moves on (chain.h), and the entry being made (set by Begin before anything reads it).
 struct ShortRun {
   ChainState chain;
   Runtime* rt;
@@ -182,10 +182,10 @@ struct ShortRun {
   const DispatchCacheLine* cache;
   u64 limit;
   bool* ran;
-  EntryRecord* taken = nullptr;
-  Translation enter = nullptr;
-  u32 entryIndex = 0;
-  u64 stamp = 0;
+  EntryRecord* taken;
+  Translation enter;
+  u32 entryIndex;
+  u64 stamp;
 };
 
 // The test at the short path's loop head: the cache line whose translation may be entered at pc
@@ -230,6 +230,7 @@ inline void Begin(ShortRun& s, SH2& cpu, u32 pc, const DispatchCacheLine& line) 
 // The entries made at the same place the short way since the last count.
 inline void CountAgain(ShortRun& s) {
   const u32 n = s.chain.roomCounted - s.chain.room;
+  if (n == 0) return;
   s.taken->runs += n;
   s.chain.misses += n;
   s.chain.depthLeft -= n;
@@ -327,7 +328,12 @@ ShortRun* g_shortRun = nullptr;
   if (ps.hostCalls && cpu.PC == kHostReturn) return Short::kHostReturn;
   // Every run puts back the running record it found, so it stays the same over the whole loop.
   EntryRecord* const outer = ps.call.current;
-  ShortRun s{{}, &rt, &ps, cache, limit, &ran};
+  ShortRun s;
+  s.rt = &rt;
+  s.ps = &ps;
+  s.cache = cache;
+  s.limit = limit;
+  s.ran = &ran;
   s.chain.cpu = &cpu;
   s.chain.activity = ps.idle.activity;
   s.chain.misses = ps.idle.misses;
