@@ -182,7 +182,9 @@ void Gpu::Draw(const Frame& frame) {
   gl.BindTexture(GL_TEXTURE_2D, 0);
 
   const u32 textureWidth = spriteWidth * scale, textureHeight = spriteLines * scale;
-  ComposePass(ComposeUniformsFor(frame, textureWidth, textureHeight, Supersampling(outputHeight, textureHeight)));
+  const u32 samples = Supersampling(outputHeight, textureHeight);
+  ComposePass(ComposeUniformsFor(frame, textureWidth, textureHeight, samples),
+              ComposeBuildFor(frame, textureWidth, textureHeight, samples, outputWidth, outputHeight));
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   gl.Flush();
 }

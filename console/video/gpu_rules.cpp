@@ -160,6 +160,21 @@ ComposeUniforms ComposeUniformsFor(const Frame& f, u32 spriteTextureWidth, u32 s
   return u;
 }
 
+ComposeBuild ComposeBuildFor(const Frame& f, u32 spriteTextureWidth, u32 spriteTextureHeight, u32 samples,
+                             u32 outputWidth, u32 outputHeight) {
+  // The floor line texture holds 512 lines; beyond them only the plain build reads the same.
+  if (f.floorCount > 512 || (f.floorCount && !f.floorLines)) return ComposeBuild::Plain;
+  for (u32 line = 0; line < f.floorCount; ++line) {
+    const float kind = f.floorLines[line * 8 + 4];
+    // The shader draws the floor for a kind neither below a half nor above one and a half.
+    if (!(kind < 0.5f) && !(kind > 1.5f)) return ComposeBuild::Plain;
+  }
+  const bool oneDot = samples == 1 && spriteTextureWidth == f.rowWidth && spriteTextureHeight == f.lines &&
+                      f.floorCount == f.lines;
+  return oneDot && u64(outputWidth) * outputHeight > u64(f.rowWidth) * f.lines ? ComposeBuild::Grid
+                                                                              : ComposeBuild::Floorless;
+}
+
 void WriteFrameUploads(const Frame& f, const UploadLayout& l, u8* to) {
   // The vertices open the buffer; l.vertices is their byte count.
   SpriteVertex* vertices = reinterpret_cast<SpriteVertex*>(to);

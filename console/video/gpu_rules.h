@@ -118,6 +118,14 @@ static_assert(offsetof(ComposeUniforms, priHigh) == 48 && offsetof(ComposeUnifor
 static_assert(offsetof(ComposeUniforms, colorOffset) == 80 && offsetof(ComposeUniforms, floorSize) == 192);
 static_assert(offsetof(ComposeUniforms, floorMore) == 208 && offsetof(ComposeUniforms, floorPlanes) == 224);
 
+// How a frame's composition runs; every build gives the plain build's picture for the frames it is
+// chosen for. Floorless: no floor line is drawn by the shader. Grid: floorless with one sample a
+// pixel and the sprite texture at the layer grid's size, so each output pixel is one layer dot's
+// colour, which is worked out once at the grid's size and spread over the output.
+enum class ComposeBuild { Plain, Floorless, Grid };
+ComposeBuild ComposeBuildFor(const Frame& frame, u32 spriteTextureWidth, u32 spriteTextureHeight, u32 samples,
+                             u32 outputWidth, u32 outputHeight);
+
 // The composition block for a frame: the layer grid and sprite texture sizes, the sprite, shadow,
 // colour-offset and floor settings, and n samples per axis.
 ComposeUniforms ComposeUniformsFor(const Frame& frame, u32 spriteTextureWidth, u32 spriteTextureHeight,
