@@ -170,7 +170,7 @@ ComposeBuild ComposeBuildFor(const Frame& f, u32 spriteTextureWidth, u32 spriteT
     if (!(kind < 0.5f) && !(kind > 1.5f)) return ComposeBuild::Plain;
   }
   const bool oneDot = samples == 1 && spriteTextureWidth == f.rowWidth && spriteTextureHeight == f.lines &&
-                      f.floorCount == f.lines;
+                      (f.floorCount == 0 || f.floorCount == f.lines);
   return oneDot && u64(outputWidth) * outputHeight > u64(f.rowWidth) * f.lines ? ComposeBuild::Grid
                                                                               : ComposeBuild::Floorless;
 }

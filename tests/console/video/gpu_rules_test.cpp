@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "console/video/gpu.h"
 #include "console/video/gpu_rules.h"
@@ -111,6 +113,44 @@ TEST(GpuRules, SpriteScaleAndSupersampling) {
   for (const Samples& c : {Samples{480, 896, 2}, Samples{1080, 448, 1}, Samples{224, 1792, 4},
                            Samples{100, 0, 1}, Samples{0, 448, 1}})
     EXPECT_EQ(Supersampling(c.outputHeight, c.spriteHeight), c.want) << c.outputHeight;
+}
+
+TEST(GpuRules, TheCompositionBuildFollowsTheFloorLinesAndSizes) {
+  struct Case {
+    const char* name;
+    float kind;         // every floor line's kind but line 5's
+    float line5;        // line 5's kind
+    u32 floorCount;     // the floor lines the shader reads
+    u32 spriteScale;    // sprite texture pixels per dot
+    u32 samples;
+    u32 outputWidth, outputHeight;
+    ComposeBuild want;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"one dot a pixel, output larger", 2.0f, 0.0f, 224, 1, 1, 960, 720, ComposeBuild::Grid},
+      {"output no larger than the grid", 2.0f, 2.0f, 224, 1, 1, 320, 224, ComposeBuild::Floorless},
+      {"two samples", 0.0f, 2.0f, 224, 1, 2, 960, 720, ComposeBuild::Floorless},
+      {"sprites at twice the size", 2.0f, 2.0f, 224, 2, 1, 960, 720, ComposeBuild::Floorless},
+      {"fewer floor lines than grid lines", 2.0f, 2.0f, 112, 1, 1, 960, 720, ComposeBuild::Floorless},
+      {"no floor lines", 2.0f, 1.0f, 0, 1, 1, 960, 720, ComposeBuild::Grid},
+      {"a line drawn as floor", 2.0f, 1.0f, 224, 1, 1, 960, 720, ComposeBuild::Plain},
+      {"a kind at a half counts as floor", 0.0f, 0.5f, 224, 1, 2, 960, 720, ComposeBuild::Plain},
+      {"a kind at one and a half counts as floor", 0.0f, 1.5f, 224, 1, 2, 960, 720, ComposeBuild::Plain},
+      {"a kind that is no number counts as floor", 0.0f, nan, 224, 1, 1, 960, 720, ComposeBuild::Plain},
+      {"more floor lines than the texture holds", 2.0f, 2.0f, 513, 1, 1, 960, 720, ComposeBuild::Plain},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> floorLines(4096, 0.0f);
+    for (u32 line = 0; line < 512; ++line) floorLines[line * 8 + 4] = line == 5 ? c.line5 : c.kind;
+    Frame f;
+    f.rowWidth = 320, f.lines = 224;
+    f.floorLines = floorLines.data();
+    f.floorCount = c.floorCount;
+    EXPECT_EQ(ComposeBuildFor(f, 320 * c.spriteScale, 224 * c.spriteScale, c.samples, c.outputWidth, c.outputHeight),
+              c.want)
+        << c.name;
+  }
 }
 
 TEST(GpuRules, UploadLayoutOffsets) {
