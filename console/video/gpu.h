@@ -86,6 +86,9 @@ class Gpu {
   // Draws quads [first, first + count) of vertexBuffer into target with vdp1Texture as VDP1
   // memory, at the Gpu's spriteWidth, spriteLines and scale.
   void PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount);
+  // Writes a solid quad into target by clearing its pixels; false, with nothing done, for a quad
+  // a clear cannot draw (see SolidRectangle).
+  bool ClearSolidQuad(const GlTexture& target, const Quad& quad);
   // Composes outputTexture from the sprite, layer, memory and floor textures, with the build
   // asked for (the plain one when that build is missing).
   void ComposePass(const ComposeUniforms& uniforms, ComposeBuild build = ComposeBuild::Plain);

@@ -127,6 +127,27 @@ void QuadVertices(const Quad& q, SpriteVertex out[6]) {
   }
 }
 
+bool SolidRectangle(const Quad& q, u32 scale, u32 width, u32 height, PixelRect& rect) {
+  if (!(q.flags & 8)) return false;
+  // A clip-out rectangle that holds any point leaves a hole no rectangle clear can make.
+  if (q.clipOut[0] < q.clipOut[2] && q.clipOut[1] < q.clipOut[3]) return false;
+  if (!(q.clipOut[0] >= q.clipOut[2] || q.clipOut[1] >= q.clipOut[3])) return false;  // no number
+  SpriteVertex v[6];
+  QuadVertices(q, v);
+  const float lo[2] = {v[0].position[0], v[0].position[1]}, hi[2] = {v[2].position[0], v[2].position[1]};
+  u32 edges[4];
+  const u32 limits[2] = {width, height};
+  for (int i = 0; i < 4; ++i) {
+    const float e = i < 2 ? lo[i] : hi[i - 2];
+    // Whole pixels keep every pixel centre half a pixel off the edges, beyond any rounding.
+    if (!(std::fabs(e) <= 65536.f) || e != std::floor(e)) return false;
+    const float scaled = e * float(scale);
+    edges[i] = scaled <= 0 ? 0 : u32(std::min(scaled, float(limits[i & 1])));
+  }
+  rect = {edges[0], edges[1], std::max(edges[0], edges[2]), std::max(edges[1], edges[3])};
+  return true;
+}
+
 ComposeUniforms ComposeUniformsFor(const Frame& f, u32 spriteTextureWidth, u32 spriteTextureHeight,
                                    u32 samples) {
   ComposeUniforms u{};

@@ -91,6 +91,16 @@ static_assert(sizeof(SpriteVertex) * 6 == kBytesPerQuad);
 // Two triangles over the quad's bounding rectangle cut to its clip rectangle.
 void QuadVertices(const Quad& quad, SpriteVertex out[6]);
 
+// Texture pixels [x0, x1) x [y0, y1), row 0 at the top.
+struct PixelRect {
+  u32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// The pixels of a sprite texture (scale texture pixels a VDP1 pixel, width x height in all) that
+// a solid quad (flags bit 3) writes its colour to: the rectangle QuadVertices covers, when it lies
+// on whole VDP1 pixels and nothing is clipped out of it, since then every pixel is wholly in or
+// out. False for any other quad.
+bool SolidRectangle(const Quad& quad, u32 scale, u32 width, u32 height, PixelRect& rect);
+
 // The polygon shaders' blocks: the VDP1 picture size, and the sprite texture's scale.
 struct SpriteVertexUniforms {
   float size[4];
