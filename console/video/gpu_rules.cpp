@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nemrecomp::video {
 namespace {
 
@@ -215,7 +219,16 @@ void WriteFrameUploads(const Frame& f, const UploadLayout& l, u8* to) {
   }
   u8* window = to + l.window;
   if (f.windowRows) {
-    for (size_t i = 0; i < dots; ++i) window[i] = f.windowRows[i] ? 255 : 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a byte equal to zero gives 0xFF, which turned over is the answer.
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+    for (; i + 16 <= dots; i += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.windowRows + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(window + i), _mm_xor_si128(_mm_cmpeq_epi8(b, zero), ones));
+    }
+#endif
+    for (; i < dots; ++i) window[i] = f.windowRows[i] ? 255 : 0;
   } else {
     std::memset(window, 0, dots);
   }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <limits>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "console/video/gpu.h"
@@ -150,6 +152,55 @@ TEST(GpuRules, TheCompositionBuildFollowsTheFloorLinesAndSizes) {
     EXPECT_EQ(ComposeBuildFor(f, 320 * c.spriteScale, 224 * c.spriteScale, c.samples, c.outputWidth, c.outputHeight),
               c.want)
         << c.name;
+  }
+}
+
+// Every part lands at its layout offset: planes and memories as they are, window bytes as 0 or
+// 255 whatever their value, and zeros for what the frame lacks; over sizes that end mid-block.
+TEST(GpuRules, FrameUploadsPutEveryPartAtItsOffset) {
+  std::mt19937 rng(7);
+  for (const auto& [width, lines] : {std::pair<u32, u32>{37, 5}, {320, 224}, {16, 1}, {3, 3}}) {
+    const size_t dots = size_t(width) * lines;
+    std::vector<u32> planes[5], back(512), colors(2048);
+    std::vector<u8> window(dots), vdp2(524288);
+    std::vector<float> floorLines(4096);
+    for (auto& p : planes) {
+      p.resize(dots);
+      for (u32& d : p) d = rng();
+    }
+    for (u8& b : window) b = rng() % 3 == 0 ? 0 : u8(rng());
+    for (u32& b : back) b = rng();
+    for (u32& c : colors) c = rng();
+    for (u8& b : vdp2) b = u8(rng());
+    for (float& v : floorLines) v = float(rng() % 100);
+    for (bool lacking : {false, true}) {
+      Frame f;
+      f.rowWidth = width, f.lines = lines;
+      if (!lacking) {
+        f.rbg0Rows = planes[0].data(), f.nbg0Rows = planes[1].data(), f.nbg1Rows = planes[2].data();
+        f.nbg2Rows = planes[3].data(), f.nbg3Rows = planes[4].data();
+        f.windowRows = window.data(), f.backRows = back.data(), f.colors = colors.data();
+        f.vdp2 = vdp2.data(), f.floorLines = floorLines.data();
+      }
+      const UploadLayout l = LayoutFor(0, 0, width, lines);
+      std::vector<u8> to(l.total, 0xAA);
+      WriteFrameUploads(f, l, to.data());
+      for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(std::memcmp(to.data() + l.planes + k * l.planeStride,
+                              lacking ? std::vector<u32>(dots).data() : planes[k].data(), dots * 4),
+                  0)
+            << "plane " << k << " at " << width << "x" << lines;
+      size_t wrong = 0;
+      for (size_t i = 0; i < dots; ++i) wrong += to[l.window + i] != (!lacking && window[i] ? 255 : 0);
+      EXPECT_EQ(wrong, 0u) << "window bytes at " << width << "x" << lines;
+      const size_t backBytes = size_t(lines) * 4;
+      EXPECT_EQ(std::memcmp(to.data() + l.back, lacking ? std::vector<u32>(lines).data() : back.data(), backBytes), 0);
+      EXPECT_EQ(std::memcmp(to.data() + l.colors, lacking ? std::vector<u32>(2048).data() : colors.data(), 8192), 0);
+      EXPECT_EQ(std::memcmp(to.data() + l.vdp2, lacking ? std::vector<u8>(524288).data() : vdp2.data(), 524288), 0);
+      EXPECT_EQ(std::memcmp(to.data() + l.floorRecords,
+                            lacking ? std::vector<float>(4096).data() : floorLines.data(), 16384),
+                0);
+    }
   }
 }
 
