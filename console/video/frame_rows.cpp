@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/video/renderer.h"
 #include "console/video/video_memory.h"
 
@@ -17,6 +21,28 @@ u32 HiddenLayers() {
     return v ? u32(std::strtoul(v, nullptr, 0)) : 0u;
   }();
   return bits;
+}
+
+// A layer's dots as the GPU reads them: colour in the low three bytes, flag byte on top. Sixteen
+// at a time where the processor has the vectors, since every dot of every layer passes here.
+void PackDots(u32* out, const u32* colors, const u8* flags, u32 n) {
+  u32 x = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi32(0xFFFFFF), zero = _mm_setzero_si128();
+  for (; x + 16 <= n; x += 16) {
+    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + x));
+    // Zero bytes below each flag byte, twice over, put it in the top byte of its word.
+    const __m128i pairs[2] = {_mm_unpacklo_epi8(zero, f), _mm_unpackhi_epi8(zero, f)};
+    for (int half = 0; half < 2; ++half)
+      for (int quarter = 0; quarter < 2; ++quarter) {
+        const __m128i top = quarter == 0 ? _mm_unpacklo_epi16(zero, pairs[half]) : _mm_unpackhi_epi16(zero, pairs[half]);
+        const u32 at = x + u32(half * 8 + quarter * 4);
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_or_si128(_mm_and_si128(c, low), top));
+      }
+  }
+#endif
+  for (; x < n; ++x) out[x] = (colors[x] & 0xFFFFFF) | (u32(flags[x]) << 24);
 }
 
 s16 Signed9(u16 v) { return s16(s32((u32(v) & 0x1FF) ^ 0x100) - 0x100); }
@@ -80,10 +106,7 @@ void Renderer::GpuRow(u32 row, u32 line, bool other) {
       ++lineCounters[12 + k];
       NormalLine(k - 2, 0);
     }
-    const u32* colors = layers[k].colors.data();
-    const u8* flags = layers[k].flags.data();
-    const u32 n = std::min<u32>(rw, u32(layers[k].flags.size()));
-    for (u32 x = 0; x < n; ++x) plane[x] = (colors[x] & 0xFFFFFF) | (u32(flags[x]) << 24);
+    PackDots(plane, layers[k].colors.data(), layers[k].flags.data(), std::min<u32>(rw, u32(layers[k].flags.size())));
     if (k >= 2 && ExtraDots() > 0) SplitLine(k - 2, row, plane);
   }
 }
@@ -146,12 +169,12 @@ void Renderer::GpuEndFrame() {
         f.colorOffsets[t][c] = active ? Signed9(useB ? vdp2.offsetB[c] : vdp2.offsetA[c]) : 0;
     }
     if (floorLines.size() != 4096) floorLines.assign(4096, 0.0f);
-    if (vdp2Copy.size() != 0x80000) vdp2Copy.resize(0x80000);
-    if (memory.vdp2Ram) std::memcpy(vdp2Copy.data(), memory.vdp2Ram, 0x80000);
     f.floorLines = floorLines.data();
     f.floorCount = f.spriteLines;
     f.floorWidth = (displayWidth > 352 ? displayWidth >> 1 : displayWidth) + 2 * extraWidth;
-    f.vdp2 = vdp2Copy.data();
+    // VDP2 memory stands still while the frame is handed over, so the frame reads it in place;
+    // without it the upload writes zeros.
+    f.vdp2 = memory.vdp2Ram;
     FloorSettings(f);
     frameCallback(f);
   }

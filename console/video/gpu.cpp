@@ -65,7 +65,7 @@ ShaderSources BuiltInShaders() {
           shader_text::compose_frag, shader_text::hud_frag};
 }
 
-GLuint Gpu::Shader(GLenum stage, const char* source) {
+GLuint Gpu::Shader(GLenum stage, const char* source, const char* defines) {
   const GlApi& gl = device->gl;
   const GLuint shader = gl.CreateShader(stage);
   if (!shader) {
@@ -73,7 +73,12 @@ GLuint Gpu::Shader(GLenum stage, const char* source) {
     std::fprintf(stderr, "video: shader: %s\n", SDL_GetError());
     return 0;
   }
-  gl.ShaderSource(shader, 1, &source, nullptr);
+  // The defines go right after the version line, which must stay first.
+  const char* body = std::strchr(source, '\n');
+  body = body ? body + 1 : source + std::strlen(source);
+  const char* parts[3] = {source, defines, body};
+  const GLint lengths[3] = {GLint(body - source), GLint(std::strlen(defines)), -1};
+  gl.ShaderSource(shader, 3, parts, lengths);
   gl.CompileShader(shader);
   GLint ok = 0;
   gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -147,6 +152,17 @@ bool Gpu::Init(GpuDevice* dev) {
     for (GLuint s : {spriteVertex, spriteFragment, fullscreen, compose, hud})
       if (s) gl.DeleteShader(s);
   };
+  // The faster builds of the composition are a choice, not a need: one that fails leaves the plain.
+  auto composeBuild = [&](const char* defines, std::vector<const char*> inputs) {
+    const GLuint fragment = compose ? Shader(GL_FRAGMENT_SHADER, sources.compose, defines) : 0;
+    GlPipeline p = fragment && fullscreen ? Pipeline(fullscreen, fragment, inputs) : GlPipeline{};
+    if (fragment) gl.DeleteShader(fragment);
+    return p;
+  };
+  const std::vector<const char*> composeInputs(std::begin(kComposeInputs), std::end(kComposeInputs));
+  floorlessPipeline = composeBuild("#define NO_FLOOR 1\n", composeInputs);
+  gridPipeline = composeBuild("#define NO_FLOOR 1\n#define GRID 1\n", composeInputs);
+  expandPipeline = composeBuild("#define EXPAND 1\n", {"dots"});
   if (!spriteVertex || !spriteFragment || !fullscreen || !compose) {
     releaseShaders();
     return false;
@@ -162,7 +178,7 @@ bool Gpu::Init(GpuDevice* dev) {
   }
   spritePipeline = Pipeline(spriteVertex, spriteFragment, {"vram"});
   if (spritePipeline.program)
-    composePipeline = Pipeline(fullscreen, compose, {std::begin(kComposeInputs), std::end(kComposeInputs)});
+    composePipeline = Pipeline(fullscreen, compose, composeInputs);
   releaseShaders();
   if (!spritePipeline.program || !composePipeline.program) {
     std::fprintf(stderr, "video: pipeline: %s\n", SDL_GetError());
@@ -407,10 +423,22 @@ void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount) {
   gl.BindVertexArray(0);
 }
 
-void Gpu::ComposePass(const ComposeUniforms& uniforms) {
+void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   if (!device || !outputTexture.fbo) return;
   const GlApi& gl = device->gl;
-  BeginPass(outputTexture, composePipeline);
+  if (build == ComposeBuild::Floorless && !floorlessPipeline.program) build = ComposeBuild::Plain;
+  if (build == ComposeBuild::Grid) {
+    const u32 w = u32(uniforms.size[0]), h = u32(uniforms.size[1]);
+    if (!gridTexture.fbo || gridTexture.w != w || gridTexture.h != h) {
+      Release(gridTexture);
+      if (gridPipeline.program && expandPipeline.program) gridTexture = Texture(TexelFormat::Rgba8, w, h, true);
+    }
+    if (!gridTexture.fbo) build = floorlessPipeline.program ? ComposeBuild::Floorless : ComposeBuild::Plain;
+  }
+  const GlPipeline& pipeline = build == ComposeBuild::Grid        ? gridPipeline
+                               : build == ComposeBuild::Floorless ? floorlessPipeline
+                                                                  : composePipeline;
+  BeginPass(build == ComposeBuild::Grid ? gridTexture : outputTexture, pipeline);
   const GlTexture* inputs[11] = {&spriteTextures[0], &colorTexture,     &layerTextures[0], &layerTextures[1],
                                  &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
                                  &backTexture,       &vdp2Texture,      &floorLineTexture};
@@ -420,6 +448,11 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms) {
   gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
   gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  if (build == ComposeBuild::Grid) {
+    BeginPass(outputTexture, expandPipeline);
+    BindInput(0, gridTexture, pointSampler);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  }
   gl.BindVertexArray(0);
 }
 
@@ -443,9 +476,11 @@ void Gpu::Shutdown() {
   for (GlTexture* t : {&spriteTextures[0], &spriteTextures[1], &keptSprites[0], &keptSprites[1], &layerTextures[0],
                        &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture,
                        &colorTexture, &backTexture, &windowTexture, &vdp2Texture, &floorLineTexture, &outputTexture,
-                       &hudLayer, &cleanOutput, &windowLayer, &overlay})
+                       &gridTexture, &hudLayer, &cleanOutput, &windowLayer, &overlay})
     Release(*t);
-  for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline}) ReleasePipeline(*p);
+  for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline, &floorlessPipeline,
+                        &gridPipeline, &expandPipeline})
+    ReleasePipeline(*p);
   for (GLuint* s : {&hudSampler, &pointSampler}) {
     if (*s) device->gl.DeleteSamplers(1, s);
     *s = 0;

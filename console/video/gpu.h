@@ -54,8 +54,9 @@ class Gpu {
   // Releases everything; harmless when Init failed part-way or Shutdown already ran.
   void Shutdown();
 
-  // One compiled shader, or 0 after printing "video: shader: " and the compiler's log.
-  GLuint Shader(GLenum stage, const char* source);
+  // One compiled shader, or 0 after printing "video: shader: " and the compiler's log; defines
+  // (whole lines) go in after the source's version line.
+  GLuint Shader(GLenum stage, const char* source, const char* defines = "");
   // One texture of the kind, with a framebuffer when target; tex 0 after printing
   // "video: texture WxH: " and why.
   GlTexture Texture(TexelFormat format, u32 width, u32 height, bool target);
@@ -85,8 +86,12 @@ class Gpu {
   // Draws quads [first, first + count) of vertexBuffer into target with vdp1Texture as VDP1
   // memory, at the Gpu's spriteWidth, spriteLines and scale.
   void PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount);
-  // Composes outputTexture from the sprite, layer, memory and floor textures.
-  void ComposePass(const ComposeUniforms& uniforms);
+  // Writes a solid quad into target by clearing its pixels; false, with nothing done, for a quad
+  // a clear cannot draw (see SolidRectangle).
+  bool ClearSolidQuad(const GlTexture& target, const Quad& quad);
+  // Composes outputTexture from the sprite, layer, memory and floor textures, with the build
+  // asked for (the plain one when that build is missing).
+  void ComposePass(const ComposeUniforms& uniforms, ComposeBuild build = ComposeBuild::Plain);
 
   // ---- Frame drawing ----
   // Makes the textures whose size depends on the frame, the scale and the requested output size;
@@ -147,6 +152,10 @@ class Gpu {
   GpuDevice* device = nullptr;  // not owned
   GlPipeline spritePipeline;
   GlPipeline composePipeline;
+  // The composition's faster builds (see ComposeBuild) and the grid-sized picture between the
+  // grid build and the spreading over the output.
+  GlPipeline floorlessPipeline, gridPipeline, expandPipeline;
+  GlTexture gridTexture;
   GLuint pointSampler = 0;
   GlTexture spriteTextures[2];
   GlTexture keptSprites[2];

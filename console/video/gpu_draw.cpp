@@ -58,6 +58,22 @@ void Gpu::ClearTarget(const GlTexture& target) {
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 }
 
+bool Gpu::ClearSolidQuad(const GlTexture& target, const Quad& quad) {
+  PixelRect r;
+  if (!target.fbo || !SolidRectangle(quad, scale, target.w, target.h, r)) return false;
+  if (r.x0 == r.x1 || r.y0 == r.y1) return true;
+  const GlApi& gl = device->gl;
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(GLint(r.x0), GLint(r.y0), GLsizei(r.x1 - r.x0), GLsizei(r.y1 - r.y0));
+  const GLuint word[4] = {quad.color, 0, 0, 0};
+  gl.ClearBufferuiv(GL_COLOR, 0, word);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  return true;
+}
+
 void Gpu::CopyTexture(const GlTexture& from, const GlTexture& to) {
   if (!from.fbo || !to.fbo) return;
   const GlApi& gl = device->gl;
@@ -175,14 +191,19 @@ void Gpu::Draw(const Frame& frame) {
       }
       PolygonPass(spriteTextures[1], first, drawn);
     } else if (kind == 0) {
-      PolygonPass(spriteTextures[0], first, drawn);
+      // An erase is one solid rectangle: a clear writes it without running the polygon shader over
+      // every pixel of the picture.
+      if (drawn != 1 || !ClearSolidQuad(spriteTextures[0], frame.quads[first]))
+        PolygonPass(spriteTextures[0], first, drawn);
     }
   }
   gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
   gl.BindTexture(GL_TEXTURE_2D, 0);
 
   const u32 textureWidth = spriteWidth * scale, textureHeight = spriteLines * scale;
-  ComposePass(ComposeUniformsFor(frame, textureWidth, textureHeight, Supersampling(outputHeight, textureHeight)));
+  const u32 samples = Supersampling(outputHeight, textureHeight);
+  ComposePass(ComposeUniformsFor(frame, textureWidth, textureHeight, samples),
+              ComposeBuildFor(frame, textureWidth, textureHeight, samples, outputWidth, outputHeight));
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   gl.Flush();
 }

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nemrecomp::video {
 namespace {
 
@@ -129,6 +133,27 @@ void QuadVertices(const Quad& q, SpriteVertex out[6]) {
   }
 }
 
+bool SolidRectangle(const Quad& q, u32 scale, u32 width, u32 height, PixelRect& rect) {
+  if (!(q.flags & 8)) return false;
+  // A clip-out rectangle that holds any point leaves a hole no rectangle clear can make.
+  if (q.clipOut[0] < q.clipOut[2] && q.clipOut[1] < q.clipOut[3]) return false;
+  if (!(q.clipOut[0] >= q.clipOut[2] || q.clipOut[1] >= q.clipOut[3])) return false;  // no number
+  SpriteVertex v[6];
+  QuadVertices(q, v);
+  const float lo[2] = {v[0].position[0], v[0].position[1]}, hi[2] = {v[2].position[0], v[2].position[1]};
+  u32 edges[4];
+  const u32 limits[2] = {width, height};
+  for (int i = 0; i < 4; ++i) {
+    const float e = i < 2 ? lo[i] : hi[i - 2];
+    // Whole pixels keep every pixel centre half a pixel off the edges, beyond any rounding.
+    if (!(std::fabs(e) <= 65536.f) || e != std::floor(e)) return false;
+    const float scaled = e * float(scale);
+    edges[i] = scaled <= 0 ? 0 : u32(std::min(scaled, float(limits[i & 1])));
+  }
+  rect = {edges[0], edges[1], std::max(edges[0], edges[2]), std::max(edges[1], edges[3])};
+  return true;
+}
+
 ComposeUniforms ComposeUniformsFor(const Frame& f, u32 spriteTextureWidth, u32 spriteTextureHeight,
                                    u32 samples) {
   ComposeUniforms u{};
@@ -162,6 +187,21 @@ ComposeUniforms ComposeUniformsFor(const Frame& f, u32 spriteTextureWidth, u32 s
   return u;
 }
 
+ComposeBuild ComposeBuildFor(const Frame& f, u32 spriteTextureWidth, u32 spriteTextureHeight, u32 samples,
+                             u32 outputWidth, u32 outputHeight) {
+  // The floor line texture holds 512 lines; beyond them only the plain build reads the same.
+  if (f.floorCount > 512 || (f.floorCount && !f.floorLines)) return ComposeBuild::Plain;
+  for (u32 line = 0; line < f.floorCount; ++line) {
+    const float kind = f.floorLines[line * 8 + 4];
+    // The shader draws the floor for a kind neither below a half nor above one and a half.
+    if (!(kind < 0.5f) && !(kind > 1.5f)) return ComposeBuild::Plain;
+  }
+  const bool oneDot = samples == 1 && spriteTextureWidth == f.rowWidth && spriteTextureHeight == f.lines &&
+                      (f.floorCount == 0 || f.floorCount == f.lines);
+  return oneDot && u64(outputWidth) * outputHeight > u64(f.rowWidth) * f.lines ? ComposeBuild::Grid
+                                                                              : ComposeBuild::Floorless;
+}
+
 void WriteFrameUploads(const Frame& f, const UploadLayout& l, u8* to) {
   // The vertices open the buffer; l.vertices is their byte count.
   SpriteVertex* vertices = reinterpret_cast<SpriteVertex*>(to);
@@ -181,7 +221,16 @@ void WriteFrameUploads(const Frame& f, const UploadLayout& l, u8* to) {
   }
   u8* window = to + l.window;
   if (f.windowRows) {
-    for (size_t i = 0; i < dots; ++i) window[i] = f.windowRows[i] ? 255 : 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a byte equal to zero gives 0xFF, which turned over is the answer.
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+    for (; i + 16 <= dots; i += 16) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.windowRows + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(window + i), _mm_xor_si128(_mm_cmpeq_epi8(b, zero), ones));
+    }
+#endif
+    for (; i < dots; ++i) window[i] = f.windowRows[i] ? 255 : 0;
   } else {
     std::memset(window, 0, dots);
   }

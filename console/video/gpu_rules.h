@@ -91,6 +91,16 @@ static_assert(sizeof(SpriteVertex) * 6 == kBytesPerQuad);
 // Two triangles over the quad's bounding rectangle cut to its clip rectangle.
 void QuadVertices(const Quad& quad, SpriteVertex out[6]);
 
+// Texture pixels [x0, x1) x [y0, y1), row 0 at the top.
+struct PixelRect {
+  u32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// The pixels of a sprite texture (scale texture pixels a VDP1 pixel, width x height in all) that
+// a solid quad (flags bit 3) writes its colour to: the rectangle QuadVertices covers, when it lies
+// on whole VDP1 pixels and nothing is clipped out of it, since then every pixel is wholly in or
+// out. False for any other quad.
+bool SolidRectangle(const Quad& quad, u32 scale, u32 width, u32 height, PixelRect& rect);
+
 // The polygon shaders' blocks: the VDP1 picture size, and the sprite texture's scale.
 struct SpriteVertexUniforms {
   float size[4];
@@ -117,6 +127,14 @@ static_assert(offsetof(ComposeUniforms, sprite) == 16 && offsetof(ComposeUniform
 static_assert(offsetof(ComposeUniforms, priHigh) == 48 && offsetof(ComposeUniforms, misc) == 64);
 static_assert(offsetof(ComposeUniforms, colorOffset) == 80 && offsetof(ComposeUniforms, floorSize) == 192);
 static_assert(offsetof(ComposeUniforms, floorMore) == 208 && offsetof(ComposeUniforms, floorPlanes) == 224);
+
+// How a frame's composition runs; every build gives the plain build's picture for the frames it is
+// chosen for. Floorless: no floor line is drawn by the shader. Grid: floorless with one sample a
+// pixel and the sprite texture at the layer grid's size, so each output pixel is one layer dot's
+// colour, which is worked out once at the grid's size and spread over the output.
+enum class ComposeBuild { Plain, Floorless, Grid };
+ComposeBuild ComposeBuildFor(const Frame& frame, u32 spriteTextureWidth, u32 spriteTextureHeight, u32 samples,
+                             u32 outputWidth, u32 outputHeight);
 
 // The composition block for a frame: the layer grid and sprite texture sizes, the sprite, shadow,
 // colour-offset and floor settings, and n samples per axis.

@@ -220,7 +220,6 @@ class Renderer {
   std::vector<u32> backRows;
   std::vector<u32> colorTable;
   std::vector<float> floorLines;
-  std::vector<u8> vdp2Copy;
 
   // One layer's line: colour and flag byte (0 transparent, else its priority) per dot.
   struct LayerOutput {

@@ -1,6 +1,10 @@
 #version 330 core
 // VDP2 composition: per output pixel, the sprite layer, RBG0 (or its floor drawn here), NBG0-NBG3
 // and the back screen by priority, with shadow and colour offset, averaged over n x n samples.
+// Built three ways. Plain: everything. NO_FLOOR: for frames whose floor lines are none drawn here,
+// since a processor-drawn GL runs every branch for every pixel. GRID (with NO_FLOOR): one sample a
+// layer dot, at the layer grid's own size, for pictures whose every pixel is one dot's colour;
+// EXPAND then spreads those dots over the output by the very sums the plain pass samples with.
 
 layout(std140) uniform FragmentUniforms {
   vec4 size;       // layer grid width, lines; sprite texture width, height
@@ -149,15 +153,18 @@ vec4 FloorLayer(vec2 at, out bool cpuRow) {
   return vec4(Color(index), float(priority) / 255.0);
 }
 
-vec3 PointColor(vec2 at) {
+// The layer dot a point falls on.
+ivec2 CellAt(vec2 at) { return clamp(ivec2(floor(at * size.xy)), ivec2(0), ivec2(size.xy) - 1); }
+
+#ifndef EXPAND
+// One point's colour from the layer dot and the sprite texel it falls on; at serves the floor.
+vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
   ivec2 grid = ivec2(size.xy);
-  ivec2 cell = clamp(ivec2(floor(at * size.xy)), ivec2(0), grid - 1);
   if (cell.x < misc.z || cell.x >= grid.x - misc.z) return vec3(0.0);
   vec4 E = texelFetch(back, ivec2(0, cell.y), 0);
   if (E.a < 0.5) return E.rgb;
 
-  ivec2 spriteSize = ivec2(size.zw);
-  uint word = texelFetch(sprites, clamp(ivec2(floor(at * size.zw)), ivec2(0), spriteSize - 1), 0).r;
+  uint word = texelFetch(sprites, spriteTexel, 0).r;
   int type = sprite.x;
   bool mixed = sprite.y != 0;
   bool windowUsed = (sprite.z & 1) != 0;
@@ -200,7 +207,19 @@ vec3 PointColor(vec2 at) {
     topPriority = priority;
   }
   bool cpuRow;
+#ifdef NO_FLOOR
+  // No line is floor: a line is the CPU's rows or nothing, as FloorLayer finds it.
+  vec4 L = vec4(0.0);
+  int N = floorSize.x;
+#ifdef GRID
+  int near = cell.y;  // the floor lines are the grid's lines here
+#else
+  int near = clamp(int(floor(at.y * float(N))), 0, N - 1);
+#endif
+  cpuRow = N > 0 && FloorRecord(1, near).x > 1.5;
+#else
   vec4 L = FloorLayer(at, cpuRow);
+#endif
   if (cpuRow) L = texelFetch(rbg0, cell, 0);
   int p = int(round(L.a * 255.0));
   if (p > topPriority) {
@@ -208,16 +227,15 @@ vec3 PointColor(vec2 at) {
     topPriority = p;
     result = L.rgb;
   }
+  // Written out, since a loop choosing its texture by index fetches all four on every pass.
+  vec4 layer[4] = vec4[4](texelFetch(nbg0, cell, 0), texelFetch(nbg1, cell, 0), texelFetch(nbg2, cell, 0),
+                          texelFetch(nbg3, cell, 0));
   for (int k = 0; k < 4; ++k) {
-    if (k == 0) L = texelFetch(nbg0, cell, 0);
-    else if (k == 1) L = texelFetch(nbg1, cell, 0);
-    else if (k == 2) L = texelFetch(nbg2, cell, 0);
-    else L = texelFetch(nbg3, cell, 0);
-    p = int(round(L.a * 255.0));
+    p = int(round(layer[k].a * 255.0));
     if (p > topPriority) {
       top = 2 + k;
       topPriority = p;
-      result = L.rgb;
+      result = layer[k].rgb;
     }
   }
 
@@ -228,6 +246,23 @@ vec3 PointColor(vec2 at) {
   return clamp(result + colorOffset[top].rgb, 0.0, 1.0);
 }
 
+vec3 PointColor(vec2 at) {
+  ivec2 spriteSize = ivec2(size.zw);
+  return DotColor(CellAt(at), clamp(ivec2(floor(at * size.zw)), ivec2(0), spriteSize - 1), at);
+}
+#endif
+
+#if defined(EXPAND)
+uniform sampler2D dots;
+
+void main() { color = texelFetch(dots, CellAt(uv), 0); }
+#elif defined(GRID)
+// The grid and the sprite texture are one size, so a dot is its own sprite texel.
+void main() {
+  ivec2 cell = ivec2(gl_FragCoord.xy);
+  color = vec4(DotColor(cell, cell, uv), 1.0);
+}
+#else
 void main() {
   int n = clamp(misc.y, 1, 4);
   vec2 dx = dFdx(uv), dy = dFdy(uv);
@@ -239,3 +274,4 @@ void main() {
     }
   color = vec4(sum / float(n * n), 1.0);
 }
+#endif

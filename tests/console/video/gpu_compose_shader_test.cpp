@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "tests/console/video/gpu_env.h"
@@ -217,7 +218,7 @@ std::vector<Case> Cases() {
 
 class GpuComposeShader : public gputest::GpuTest {
  protected:
-  std::vector<u32> Compose(const Scene& s) {
+  std::vector<u32> Compose(const Scene& s, ComposeBuild build = ComposeBuild::Plain) {
     for (int i = 0; i < 5; ++i) {
       gpu.Release(gpu.layerTextures[i]);
       gpu.layerTextures[i] = gpu.Texture(TexelFormat::Rgba8, s.gridWidth, s.lines, false);
@@ -235,7 +236,7 @@ class GpuComposeShader : public gputest::GpuTest {
     EXPECT_TRUE(gpu.Fill(gpu.colorTexture, s.colors.data()));
     EXPECT_TRUE(gpu.Fill(gpu.vdp2Texture, s.vdp2.data()));
     EXPECT_TRUE(gpu.Fill(gpu.floorLineTexture, s.floor.data()));
-    gpu.ComposePass(s.u);
+    gpu.ComposePass(s.u, build);
     std::vector<u32> out(s.outputWidth * s.outputHeight);
     EXPECT_TRUE(gpu.Download(gpu.outputTexture, s.outputWidth, s.outputHeight, 4, out.data()));
     return out;
@@ -252,6 +253,57 @@ TEST_F(GpuComposeShader, SyntheticScenesShowTheVdp2Colours) {
       EXPECT_EQ(out[w.y * s.outputWidth + w.x], w.rgba)
           << c.name << " at (" << w.x << ", " << w.y << "): 0x" << std::hex << out[w.y * s.outputWidth + w.x]
           << " instead of 0x" << w.rgba;
+  }
+}
+
+// A scene of random words everywhere the composition reads, with no line drawn as floor; lines
+// made by the CPU and lines without RBG0 mixed.
+Scene RandomScene(std::mt19937& rng, u32 width, u32 lines) {
+  Scene s;
+  s.Resize(width, lines);
+  auto any = [&](u32 below) { return u32(rng() % below); };
+  for (u16& w : s.sprites) w = u16(any(4) == 0 ? 0 : rng());
+  for (auto& layer : s.layers)
+    for (u32& dot : layer) dot = (rng() & 0xFFFFFF) | any(8) << 24;
+  for (u8& cut : s.window) cut = any(5) == 0 ? 255 : 0;
+  for (u32& entry : s.back) entry = (rng() & 0xFFFFFF) | (any(8) == 0 ? 0x40u : 0xFFu) << 24;
+  for (u32& c : s.colors) c = rng() | 0xFF000000u;
+  for (u32 r = 0; r < lines; ++r) s.Floor(r, any(3) == 0 ? 0.0f : 2.0f, 0, 0, 0, 0);
+  s.u.sprite[0] = s32(any(16));
+  s.u.sprite[1] = s32(any(2));
+  s.u.sprite[2] = s32(any(16));
+  s.u.sprite[3] = s32(any(8) << 8);
+  for (int i = 0; i < 4; ++i) s.u.priLow[i] = s32(any(8)), s.u.priHigh[i] = s32(any(8));
+  s.u.misc[0] = s32(any(128));
+  s.u.misc[2] = s32(any(3));
+  for (auto& offset : s.u.colorOffset)
+    for (int c = 0; c < 3; ++c) offset[c] = float(s32(any(512)) - 256) / 255.f;
+  return s;
+}
+
+// The faster builds give the plain build's picture byte for byte wherever they are chosen.
+TEST_F(GpuComposeShader, FasterBuildsGiveThePlainPicture) {
+  GPUTEST_OPEN();
+  std::mt19937 rng(20270101);
+  struct Output {
+    u32 width, height, samples;
+    ComposeBuild build;
+  };
+  // Whole and uneven multiples of the 24 x 10 grid, and one no larger than it.
+  const Output outputs[] = {{24, 10, 1, ComposeBuild::Floorless}, {72, 30, 1, ComposeBuild::Floorless},
+                            {72, 30, 1, ComposeBuild::Grid},      {61, 27, 1, ComposeBuild::Grid},
+                            {50, 21, 2, ComposeBuild::Floorless}, {97, 41, 4, ComposeBuild::Floorless}};
+  for (int round = 0; round < 6; ++round) {
+    Scene s = RandomScene(rng, 24, 10);
+    for (const Output& o : outputs) {
+      s.outputWidth = o.width, s.outputHeight = o.height;
+      s.u.misc[1] = s32(o.samples);
+      const std::vector<u32> plain = Compose(s), fast = Compose(s, o.build);
+      size_t differ = 0;
+      for (size_t i = 0; i < plain.size(); ++i) differ += plain[i] != fast[i];
+      EXPECT_EQ(differ, 0u) << "round " << round << ", build " << int(o.build) << " at " << o.width << "x"
+                            << o.height;
+    }
   }
 }
 

@@ -140,6 +140,61 @@ TEST_F(GpuDraw, EventsReplayInOrderIntoTheRightSpriteTextures) {
   EXPECT_EQ(Sprites(1), std::vector<u16>(kSize * kSize, 0x0777));
 }
 
+// A solid quad cleared into place writes the very words the polygon pass draws, at every scale;
+// the quads a clear cannot draw are left to the pass untouched.
+TEST_F(GpuDraw, SolidQuadsClearedGiveThePolygonPassWords) {
+  GPUTEST_OPEN();
+  struct Case {
+    const char* name;
+    float x0, y0, x1, y1;   // corners A and C of an upright quad
+    float clip[4], clipOut[4];
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"the whole picture", 0, 0, kSize, kSize, {0, 0, 4096, 4096}, {}, true},
+      {"inside", 3, 2, 9, 13, {0, 0, 4096, 4096}, {}, true},
+      {"beyond every edge", -5, -3, kSize + 7, kSize + 2, {-100, -100, 4096, 4096}, {}, true},
+      {"cut by the clip", 1, 1, 15, 15, {4, 3, 10, 12}, {}, true},
+      {"cut by a clip between pixels", 1, 1, 15, 15, {4.5f, 3, 10, 12}, {}, false},
+      {"between pixels", 2.25f, 1, 7, 9.5f, {0, 0, 4096, 4096}, {}, false},
+      {"clipped out in the middle", 0, 0, kSize, kSize, {0, 0, 4096, 4096}, {4, 4, 8, 8}, false},
+      {"an empty clip-out", 0, 0, kSize, kSize, {0, 0, 4096, 4096}, {4, 4, 4, 8}, true},
+      {"no area", 5, 5, 5, 9, {0, 0, 4096, 4096}, {}, true},
+  };
+  const std::vector<u16> before(kSize * kSize * 9, 0x1234);
+  for (u32 s : {1u, 2u, 3u}) {
+    gpu.spriteWidth = gpu.spriteLines = kSize;
+    gpu.scale = s;
+    gpu.Release(gpu.spriteTextures[0]);
+    gpu.spriteTextures[0] = gpu.Texture(TexelFormat::R16Uint, kSize * s, kSize * s, true);
+    const GlTexture& t = gpu.spriteTextures[0];
+    auto words = [&] {
+      std::vector<u16> w(t.w * t.h);
+      EXPECT_TRUE(gpu.Download(t, t.w, t.h, 2, w.data()));
+      return w;
+    };
+    for (const Case& c : cases) {
+      Quad q{};
+      const float corners[4][2] = {{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}};
+      std::memcpy(q.corners, corners, sizeof corners);
+      std::memcpy(q.clip, c.clip, sizeof q.clip);
+      std::memcpy(q.clipOut, c.clipOut, sizeof q.clipOut);
+      q.flags = 9, q.color = 0x8ACE, q.steps = 1;
+      SpriteVertex v[6];
+      QuadVertices(q, v);
+      ASSERT_TRUE(gpu.Fill(t, before.data()));
+      ASSERT_TRUE(gpu.LoadVertices(v, 1));
+      gpu.PolygonPass(t, 0, 1);
+      const std::vector<u16> drawn = words();
+      ASSERT_TRUE(gpu.Fill(t, before.data()));
+      EXPECT_EQ(gpu.ClearSolidQuad(t, q), c.cleared) << c.name;
+      const std::vector<u16> cleared = words();
+      if (c.cleared) EXPECT_TRUE(cleared == drawn) << c.name << " at scale " << s;
+      else EXPECT_TRUE(cleared == std::vector<u16>(t.w * t.h, 0x1234)) << c.name << " at scale " << s;
+    }
+  }
+}
+
 TEST_F(GpuDraw, BuffersOnlyGrow) {
   GPUTEST_OPEN();
   Open();

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "console/video/gpu.h"
 #include "console/video/gpu_rules.h"
@@ -111,6 +115,93 @@ TEST(GpuRules, SpriteScaleAndSupersampling) {
   for (const Samples& c : {Samples{480, 896, 2}, Samples{1080, 448, 1}, Samples{224, 1792, 4},
                            Samples{100, 0, 1}, Samples{0, 448, 1}})
     EXPECT_EQ(Supersampling(c.outputHeight, c.spriteHeight), c.want) << c.outputHeight;
+}
+
+TEST(GpuRules, TheCompositionBuildFollowsTheFloorLinesAndSizes) {
+  struct Case {
+    const char* name;
+    float kind;         // every floor line's kind but line 5's
+    float line5;        // line 5's kind
+    u32 floorCount;     // the floor lines the shader reads
+    u32 spriteScale;    // sprite texture pixels per dot
+    u32 samples;
+    u32 outputWidth, outputHeight;
+    ComposeBuild want;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"one dot a pixel, output larger", 2.0f, 0.0f, 224, 1, 1, 960, 720, ComposeBuild::Grid},
+      {"output no larger than the grid", 2.0f, 2.0f, 224, 1, 1, 320, 224, ComposeBuild::Floorless},
+      {"two samples", 0.0f, 2.0f, 224, 1, 2, 960, 720, ComposeBuild::Floorless},
+      {"sprites at twice the size", 2.0f, 2.0f, 224, 2, 1, 960, 720, ComposeBuild::Floorless},
+      {"fewer floor lines than grid lines", 2.0f, 2.0f, 112, 1, 1, 960, 720, ComposeBuild::Floorless},
+      {"no floor lines", 2.0f, 1.0f, 0, 1, 1, 960, 720, ComposeBuild::Grid},
+      {"a line drawn as floor", 2.0f, 1.0f, 224, 1, 1, 960, 720, ComposeBuild::Plain},
+      {"a kind at a half counts as floor", 0.0f, 0.5f, 224, 1, 2, 960, 720, ComposeBuild::Plain},
+      {"a kind at one and a half counts as floor", 0.0f, 1.5f, 224, 1, 2, 960, 720, ComposeBuild::Plain},
+      {"a kind that is no number counts as floor", 0.0f, nan, 224, 1, 1, 960, 720, ComposeBuild::Plain},
+      {"more floor lines than the texture holds", 2.0f, 2.0f, 513, 1, 1, 960, 720, ComposeBuild::Plain},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> floorLines(4096, 0.0f);
+    for (u32 line = 0; line < 512; ++line) floorLines[line * 8 + 4] = line == 5 ? c.line5 : c.kind;
+    Frame f;
+    f.rowWidth = 320, f.lines = 224;
+    f.floorLines = floorLines.data();
+    f.floorCount = c.floorCount;
+    EXPECT_EQ(ComposeBuildFor(f, 320 * c.spriteScale, 224 * c.spriteScale, c.samples, c.outputWidth, c.outputHeight),
+              c.want)
+        << c.name;
+  }
+}
+
+// Every part lands at its layout offset: planes and memories as they are, window bytes as 0 or
+// 255 whatever their value, and zeros for what the frame lacks; over sizes that end mid-block.
+TEST(GpuRules, FrameUploadsPutEveryPartAtItsOffset) {
+  std::mt19937 rng(7);
+  for (const auto& [width, lines] : {std::pair<u32, u32>{37, 5}, {320, 224}, {16, 1}, {3, 3}}) {
+    const size_t dots = size_t(width) * lines;
+    std::vector<u32> planes[5], back(512), colors(2048);
+    std::vector<u8> window(dots), vdp2(524288);
+    std::vector<float> floorLines(4096);
+    for (auto& p : planes) {
+      p.resize(dots);
+      for (u32& d : p) d = rng();
+    }
+    for (u8& b : window) b = rng() % 3 == 0 ? 0 : u8(rng());
+    for (u32& b : back) b = rng();
+    for (u32& c : colors) c = rng();
+    for (u8& b : vdp2) b = u8(rng());
+    for (float& v : floorLines) v = float(rng() % 100);
+    for (bool lacking : {false, true}) {
+      Frame f;
+      f.rowWidth = width, f.lines = lines;
+      if (!lacking) {
+        f.rbg0Rows = planes[0].data(), f.nbg0Rows = planes[1].data(), f.nbg1Rows = planes[2].data();
+        f.nbg2Rows = planes[3].data(), f.nbg3Rows = planes[4].data();
+        f.windowRows = window.data(), f.backRows = back.data(), f.colors = colors.data();
+        f.vdp2 = vdp2.data(), f.floorLines = floorLines.data();
+      }
+      const UploadLayout l = LayoutFor(0, 0, width, lines);
+      std::vector<u8> to(l.total, 0xAA);
+      WriteFrameUploads(f, l, to.data());
+      for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(std::memcmp(to.data() + l.planes + k * l.planeStride,
+                              lacking ? std::vector<u32>(dots).data() : planes[k].data(), dots * 4),
+                  0)
+            << "plane " << k << " at " << width << "x" << lines;
+      size_t wrong = 0;
+      for (size_t i = 0; i < dots; ++i) wrong += to[l.window + i] != (!lacking && window[i] ? 255 : 0);
+      EXPECT_EQ(wrong, 0u) << "window bytes at " << width << "x" << lines;
+      const size_t backBytes = size_t(lines) * 4;
+      EXPECT_EQ(std::memcmp(to.data() + l.back, lacking ? std::vector<u32>(lines).data() : back.data(), backBytes), 0);
+      EXPECT_EQ(std::memcmp(to.data() + l.colors, lacking ? std::vector<u32>(2048).data() : colors.data(), 8192), 0);
+      EXPECT_EQ(std::memcmp(to.data() + l.vdp2, lacking ? std::vector<u8>(524288).data() : vdp2.data(), 524288), 0);
+      EXPECT_EQ(std::memcmp(to.data() + l.floorRecords,
+                            lacking ? std::vector<float>(4096).data() : floorLines.data(), 16384),
+                0);
+    }
+  }
 }
 
 TEST(GpuRules, UploadLayoutOffsets) {
