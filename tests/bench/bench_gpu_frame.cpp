@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -18,11 +19,15 @@ using namespace videotest;
 
 namespace {
 
-// A GPU-mode rig whose frames end in the upload bytes only.
+// A GPU-mode rig whose frames end in the upload bytes only. told: the renderer is told of VDP2
+// RAM writes, as the machine's is (then layer lines that stand still are kept from frame to
+// frame); else it decodes every line.
 struct Preparation {
   Rig rig{Renderer::Gpu};
+  std::array<u8, 128> written{};
   std::vector<u8> upload;
-  Preparation(u32 sprites, bool layers) {
+  Preparation(u32 sprites, bool layers, bool told) {
+    if (told) rig.r.memory.vdp2Written = written.data();
     if (layers) {
       BuildLayers(rig, 20);
     } else {
@@ -39,8 +44,8 @@ struct Preparation {
   }
 };
 
-void PrepareFrames(benchmark::State& state, u32 sprites, bool layers) {
-  Preparation p(sprites, layers);
+void PrepareFrames(benchmark::State& state, u32 sprites, bool layers, bool told = true) {
+  Preparation p(sprites, layers, told);
   for (auto _ : state) {
     DrawSprites(p.rig, sprites);
     RunFrame(p.rig);
@@ -49,6 +54,7 @@ void PrepareFrames(benchmark::State& state, u32 sprites, bool layers) {
 }
 
 void BM_GpuFramePreparationLayerScene(benchmark::State& state) { PrepareFrames(state, 60, true); }
+void BM_GpuFramePreparationLayerSceneUntold(benchmark::State& state) { PrepareFrames(state, 60, true, false); }
 // Quads and uploads alone: no layer to make rows of.
 void BM_GpuFramePreparationThousandQuads(benchmark::State& state) { PrepareFrames(state, 1000, false); }
 
@@ -125,6 +131,7 @@ void BM_GpuFrameOnSoftwareGpu(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GpuFramePreparationLayerScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpuFramePreparationLayerSceneUntold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GpuFramePreparationThousandQuads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GpuFrameOnSoftwareGpu)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
