@@ -150,7 +150,7 @@ void Gpu::Draw(const Frame& frame) {
     gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     return;
   }
-  WriteFrameUploads(frame, layout, static_cast<u8*>(mapped));
+  WriteFrameUploads(frame, layout, scale, static_cast<u8*>(mapped));
   if (!gl.UnmapBuffer(GL_PIXEL_UNPACK_BUFFER)) {
     gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     return;

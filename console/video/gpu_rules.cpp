@@ -133,6 +133,58 @@ void QuadVertices(const Quad& q, SpriteVertex out[6]) {
   }
 }
 
+void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
+  QuadVertices(q, out);
+  // A fill writes every pixel it is run on; an interlaced line's dots land on half its rows.
+  if ((q.flags & 8) || (q.flags & (32 | 64)) == (32 | 64)) return;
+  for (const auto& c : q.corners)
+    if (!(std::fabs(c[0]) <= 65536.f && std::fabs(c[1]) <= 65536.f)) return;
+  const float rect[4] = {out[0].position[0], out[0].position[1], out[2].position[0], out[2].position[1]};
+  // The rasteriser snaps the rectangle's corners to a fraction of a pixel before it tests pixel
+  // centres, so the shader's exact test agrees with it only where no centre is that close.
+  for (float e : rect) {
+    const double t = double(e) * scale - 0.5, off = std::fabs(t - std::nearbyint(t));
+    if (off < 1.0 / 64) return;
+  }
+  // Every dot the walk writes lies within three and a half grid dots of the corners' hull along
+  // each axis (rounded corners, edge and line steps, the extra dot, the pixel's half), so within
+  // five in any direction, and a line is a VDP1 pixel thick at any scale.
+  const float margin = 1 + 5 / float(std::max(scale, 1u));
+  // The tightest rectangle around four points has a side along one of the lines between them.
+  float best = -1, ux = 1, uy = 0, lo[2] = {0, 0}, hi[2] = {0, 0};
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) {
+      const float dx = q.corners[j][0] - q.corners[i][0], dy = q.corners[j][1] - q.corners[i][1];
+      const float length = std::sqrt(dx * dx + dy * dy);
+      if (!(length > 0)) continue;
+      const float ax = dx / length, ay = dy / length;
+      float l[2] = {INFINITY, INFINITY}, h[2] = {-INFINITY, -INFINITY};
+      for (const auto& c : q.corners) {
+        const float along = c[0] * ax + c[1] * ay, across = c[1] * ax - c[0] * ay;
+        l[0] = std::min(l[0], along), h[0] = std::max(h[0], along);
+        l[1] = std::min(l[1], across), h[1] = std::max(h[1], across);
+      }
+      const float area = (h[0] - l[0]) * (h[1] - l[1]);
+      if (best < 0 || area < best) {
+        best = area, ux = ax, uy = ay;
+        for (int k = 0; k < 2; ++k) lo[k] = l[k], hi[k] = h[k];
+      }
+    }
+  if (best < 0) lo[0] = hi[0] = q.corners[0][0], lo[1] = hi[1] = q.corners[0][1];
+  for (int k = 0; k < 2; ++k) lo[k] -= margin, hi[k] += margin;
+  // The shader keeps to the rectangle; the turned one only spares it the pixels around the quad.
+  for (int i = 0; i < 6; ++i)
+    for (int k = 0; k < 4; ++k) out[i].clip[k] = rect[k];
+  if ((hi[0] - lo[0]) * (hi[1] - lo[1]) >= (rect[2] - rect[0]) * (rect[3] - rect[1])) return;
+  // Back from (along, across) to the picture: along runs (ux, uy), across (-uy, ux).
+  const float turned[6][2] = {{lo[0], lo[1]}, {hi[0], lo[1]}, {hi[0], hi[1]},
+                              {lo[0], lo[1]}, {hi[0], hi[1]}, {lo[0], hi[1]}};
+  for (int i = 0; i < 6; ++i) {
+    out[i].position[0] = turned[i][0] * ux - turned[i][1] * uy;
+    out[i].position[1] = turned[i][0] * uy + turned[i][1] * ux;
+  }
+}
+
 bool SolidRectangle(const Quad& q, u32 scale, u32 width, u32 height, PixelRect& rect) {
   if (!(q.flags & 8)) return false;
   // A clip-out rectangle that holds any point leaves a hole no rectangle clear can make.
@@ -202,10 +254,10 @@ ComposeBuild ComposeBuildFor(const Frame& f, u32 spriteTextureWidth, u32 spriteT
                                                                               : ComposeBuild::Floorless;
 }
 
-void WriteFrameUploads(const Frame& f, const UploadLayout& l, u8* to) {
+void WriteFrameUploads(const Frame& f, const UploadLayout& l, u32 spriteScale, u8* to) {
   // The vertices open the buffer; l.vertices is their byte count.
   SpriteVertex* vertices = reinterpret_cast<SpriteVertex*>(to);
-  for (size_t i = 0; i < f.quads.size(); ++i) QuadVertices(f.quads[i], vertices + 6 * i);
+  for (size_t i = 0; i < f.quads.size(); ++i) QuadCoverVertices(f.quads[i], spriteScale, vertices + 6 * i);
   for (size_t i = 0; i < f.vdp1Copies.size(); ++i) {
     u8* copy = to + l.copies + i * kVdp1CopyBytes;
     const size_t n = std::min<size_t>(f.vdp1Copies[i].size(), kVdp1CopyBytes);

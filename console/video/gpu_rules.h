@@ -68,8 +68,8 @@ struct UploadLayout {
 UploadLayout LayoutFor(u64 quads, u64 vdp1Copies, u32 rowWidth, u32 lines);
 // Writes one frame's uploads at the layout's offsets into `to` (layout.total bytes): vertices,
 // VDP1 copies, planes, window bytes, back entries, colours, VDP2 memory and floor records. What
-// the frame lacks is written as zeros, so the bytes depend on the frame alone.
-void WriteFrameUploads(const Frame& frame, const UploadLayout& layout, u8* to);
+// the frame lacks is written as zeros, so the bytes depend on the frame and the sprite scale alone.
+void WriteFrameUploads(const Frame& frame, const UploadLayout& layout, u32 spriteScale, u8* to);
 
 // One vertex of a VDP1 quad as the polygon shaders read it.
 struct SpriteVertex {
@@ -90,6 +90,13 @@ static_assert(sizeof(SpriteVertex) * 6 == kBytesPerQuad);
 
 // Two triangles over the quad's bounding rectangle cut to its clip rectangle.
 void QuadVertices(const Quad& quad, SpriteVertex out[6]);
+// The same pixels for a sprite texture of `scale` texture pixels a VDP1 pixel, but with the
+// polygon shader run over fewer of those it would discard: unless the quad is a fill (whose every
+// covered pixel is written), the two triangles cover the quad's tightest turned rectangle widened
+// beyond the walk's reach, and the clip rectangle narrows to the bounding rectangle the shader
+// would have been run over. Where that rectangle's edges pass too close to pixel centres for the
+// shader's test to be sure of matching the rasteriser's, it is QuadVertices.
+void QuadCoverVertices(const Quad& quad, u32 scale, SpriteVertex out[6]);
 
 // Texture pixels [x0, x1) x [y0, y1), row 0 at the top.
 struct PixelRect {

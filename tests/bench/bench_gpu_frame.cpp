@@ -39,7 +39,7 @@ struct Preparation {
       const nemrecomp::video::UploadLayout l =
           nemrecomp::video::LayoutFor(f.quads.size(), f.vdp1Copies.size(), f.rowWidth, f.lines);
       if (upload.size() < l.total) upload.resize(l.total);
-      nemrecomp::video::WriteFrameUploads(f, l, upload.data());
+      nemrecomp::video::WriteFrameUploads(f, l, 1, upload.data());
     };
   }
 };

@@ -184,7 +184,7 @@ TEST(GpuRules, FrameUploadsPutEveryPartAtItsOffset) {
       }
       const UploadLayout l = LayoutFor(0, 0, width, lines);
       std::vector<u8> to(l.total, 0xAA);
-      WriteFrameUploads(f, l, to.data());
+      WriteFrameUploads(f, l, 1, to.data());
       for (int k = 0; k < 5; ++k)
         EXPECT_EQ(std::memcmp(to.data() + l.planes + k * l.planeStride,
                               lacking ? std::vector<u32>(dots).data() : planes[k].data(), dots * 4),
