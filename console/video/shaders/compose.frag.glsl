@@ -40,6 +40,19 @@ const int kPriorityBits[16] = int[16](2, 3, 1, 2, 2, 3, 3, 3, 1, 1, 2, 0, 1, 1, 
 const bool kShadowBit[16] = bool[16](false, false, true, true, true, true, true, true, false, false, false,
                                      false, false, false, false, false);
 
+// The sprite type's entries of the tables above, looked up once a pixel by SpriteTypeRules: a
+// processor-drawn GL builds a table indexed at run time afresh at every look-up, so at every sample.
+int typeColorBits, typePriorityShift, typePriorityBits;
+bool typeShadowBit;
+
+void SpriteTypeRules() {
+  int t = sprite.x & 15;
+  typeColorBits = kColorBits[t];
+  typePriorityShift = kPriorityShift[t];
+  typePriorityBits = kPriorityBits[t];
+  typeShadowBit = kShadowBit[t];
+}
+
 vec3 Color(uint index) { return texelFetch(colors, ivec2(int(index & 2047u), 0), 0).rgb; }
 
 uint Byte(uint a) { return texelFetch(vram, ivec2(int(a & 1023u), int((a >> 10) & 511u)), 0).r & 255u; }
@@ -181,11 +194,10 @@ vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
       priority = priLow.x;
       special = 1;
     } else {
-      int t = type & 15;
-      uint b = uint(kColorBits[t]);
+      uint b = uint(typeColorBits);
       uint data = word & ((1u << b) - 1u);
-      int number = int((word >> uint(kPriorityShift[t])) & ((1u << uint(kPriorityBits[t])) - 1u));
-      shadowBit = kShadowBit[t] && (word & 0x8000u) != 0u;
+      int number = int((word >> uint(typePriorityShift)) & ((1u << uint(typePriorityBits)) - 1u));
+      shadowBit = typeShadowBit && (word & 0x8000u) != 0u;
       special = (word & 0x7FFFu) == 0u ? 0 : (data == (1u << b) - 2u ? 2 : 1);
       if (windowUsed && (sprite.z & 2) != 0 && shadowBit != ((sprite.z & 4) != 0)) {
         shadowBit = true;
@@ -259,11 +271,13 @@ void main() { color = texelFetch(dots, CellAt(uv), 0); }
 #elif defined(GRID)
 // The grid and the sprite texture are one size, so a dot is its own sprite texel.
 void main() {
+  SpriteTypeRules();
   ivec2 cell = ivec2(gl_FragCoord.xy);
   color = vec4(DotColor(cell, cell, uv), 1.0);
 }
 #else
 void main() {
+  SpriteTypeRules();
   int n = clamp(misc.y, 1, 4);
   vec2 dx = dFdx(uv), dy = dFdy(uv);
   vec3 sum = vec3(0.0);
