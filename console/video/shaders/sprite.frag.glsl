@@ -257,11 +257,12 @@ void main() {
   ivec3 shade = ivec3(16);
   if ((flags & 32u) != 0u) {
     // A line's quad is its dots' band; its ends are the dots at the band's two ends. At a larger
-    // scale the line is the finer grid's line through the dots' middles, as thick as a dot.
+    // scale the line is the finer grid's line through the dots' middles, as thick as a dot. Its
+    // dots are the frame's lines, with double interlace too, so they step by s, not by unit.
     vec2 e0 = (A + D) * 0.5, e1 = (B + C) * 0.5, along = normalize(e1 - e0);
     int lo = (s - 1) / 2;
-    ivec2 q0 = ivec2(floor((e0 + along * (0.5 * unit)) / unit)) * s + lo;
-    ivec2 q1 = ivec2(floor((e1 - along * (0.5 * unit)) / unit)) * s + lo;
+    ivec2 q0 = ivec2(floor((e0 + along * (0.5 * float(s))) / float(s))) * s + lo;
+    ivec2 q1 = ivec2(floor((e1 - along * (0.5 * float(s))) / float(s))) * s + lo;
     ivec2 side = abs(q1.x - q0.x) >= abs(q1.y - q0.y) ? ivec2(0, 1) : ivec2(1, 0);
     int k = -1;
     for (int o = -lo; o < s - lo && k < 0; ++o) k = LineDot(q0, q1, P - side * o, false);

@@ -312,6 +312,29 @@ std::vector<Scene> LooseScenes() {
       });
     };
   };
+  // Lines and polylines into one field of double interlace: a line's dots are the frame's lines.
+  auto interlacedLines = [](u16 oddLines) {
+    return [oddLines](TwinRenderer& t) {
+      t.Both([oddLines](Rig& rig) {
+        BuildLayers(rig, 0);
+        rig.Reg(0, 0x80C0);
+        rig.r.WriteVdp1Reg(0x02, u16(8 | oddLines << 2));
+        rig.r.SetResolution(320, 448, false);
+        rig.r.LatchDisplayMode();
+        // Half of a line's dots fall in the other field: twice the lines of the plain scene, over
+        // the frame's 448 lines.
+        std::vector<std::vector<u16>> c;
+        for (u32 i = 0; i < 40; ++i) {
+          const u16 x = u16(5 + (i % 20) * 15), y = u16(10 + (i * 37) % 360);
+          c.push_back({6, 0, 0, Rgb(31, i % 20, 0), 0, 0, x, y, u16(x + 100 - (i % 20) * 3), u16(y + 40 + i)});
+          c.push_back({5, 0, 0, Rgb(0, 31, i % 20), 0, 0, x, u16(y + 30), u16(x + 30), u16(y + 35), u16(x + 20),
+                       u16(y + 60), u16(x - 5), u16(y + 50)});
+        }
+        DrawAndShow(rig, c);
+        RunFrame(rig);
+      });
+    };
+  };
   return {
       {"distorted and normal sprites", [](TwinRenderer& t) {
          t.Both([](Rig& rig) {
@@ -325,6 +348,8 @@ std::vector<Scene> LooseScenes() {
        0.005},
       {"distorted and normal sprites into the even field of double interlace", doubleInterlaced(0), 0.0},
       {"distorted and normal sprites into the odd field of double interlace", doubleInterlaced(1), 0.0},
+      {"lines and polylines into the even field of double interlace", interlacedLines(0), 0.0},
+      {"lines and polylines into the odd field of double interlace", interlacedLines(1), 0.0},
       {"distorted sprites with sides along the axes", sprites([] {
          std::vector<std::vector<u16>> c;
          for (u32 k = 0; k < 6; ++k) {
