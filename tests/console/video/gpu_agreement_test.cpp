@@ -296,41 +296,32 @@ std::vector<Scene> LooseScenes() {
       });
     };
   };
-  // Every other line of the frame's 448 drawn into a framebuffer of 224.
-  auto doubleInterlaced = [](u16 oddLines) {
-    return [oddLines](TwinRenderer& t) {
-      t.Both([oddLines](Rig& rig) {
+  // Every other line of the frame's 448 drawn into a framebuffer of 224: sprites, or lines and
+  // polylines (a line's dots are the frame's lines).
+  auto doubleInterlaced = [](u16 oddLines, bool lines = false) {
+    return [oddLines, lines](TwinRenderer& t) {
+      t.Both([oddLines, lines](Rig& rig) {
         BuildLayers(rig, 0);
         rig.Reg(0, 0x80C0);
         rig.r.WriteVdp1Reg(0x02, u16(8 | oddLines << 2));
         rig.r.SetResolution(320, 448, false);
         rig.r.LatchDisplayMode();
-        BuildSprites(rig, 60, 3);
-        DrawSprites(rig, 60);
-        rig.r.SwapFramebuffer();
-        RunFrame(rig);
-      });
-    };
-  };
-  // Lines and polylines into one field of double interlace: a line's dots are the frame's lines.
-  auto interlacedLines = [](u16 oddLines) {
-    return [oddLines](TwinRenderer& t) {
-      t.Both([oddLines](Rig& rig) {
-        BuildLayers(rig, 0);
-        rig.Reg(0, 0x80C0);
-        rig.r.WriteVdp1Reg(0x02, u16(8 | oddLines << 2));
-        rig.r.SetResolution(320, 448, false);
-        rig.r.LatchDisplayMode();
-        // Half of a line's dots fall in the other field: twice the lines of the plain scene, over
-        // the frame's 448 lines.
-        std::vector<std::vector<u16>> c;
-        for (u32 i = 0; i < 40; ++i) {
-          const u16 x = u16(5 + (i % 20) * 15), y = u16(10 + (i * 37) % 360);
-          c.push_back({6, 0, 0, Rgb(31, i % 20, 0), 0, 0, x, y, u16(x + 100 - (i % 20) * 3), u16(y + 40 + i)});
-          c.push_back({5, 0, 0, Rgb(0, 31, i % 20), 0, 0, x, u16(y + 30), u16(x + 30), u16(y + 35), u16(x + 20),
-                       u16(y + 60), u16(x - 5), u16(y + 50)});
+        if (lines) {
+          // Half of a line's dots fall in the other field: twice the lines of the plain scene,
+          // over the frame's 448 lines.
+          std::vector<std::vector<u16>> c;
+          for (u32 i = 0; i < 40; ++i) {
+            const u16 x = u16(5 + (i % 20) * 15), y = u16(10 + (i * 37) % 360);
+            c.push_back({6, 0, 0, Rgb(31, i % 20, 0), 0, 0, x, y, u16(x + 100 - (i % 20) * 3), u16(y + 40 + i)});
+            c.push_back({5, 0, 0, Rgb(0, 31, i % 20), 0, 0, x, u16(y + 30), u16(x + 30), u16(y + 35), u16(x + 20),
+                         u16(y + 60), u16(x - 5), u16(y + 50)});
+          }
+          DrawAndShow(rig, c);
+        } else {
+          BuildSprites(rig, 60, 3);
+          DrawSprites(rig, 60);
+          rig.r.SwapFramebuffer();
         }
-        DrawAndShow(rig, c);
         RunFrame(rig);
       });
     };
@@ -348,8 +339,8 @@ std::vector<Scene> LooseScenes() {
        0.005},
       {"distorted and normal sprites into the even field of double interlace", doubleInterlaced(0), 0.0},
       {"distorted and normal sprites into the odd field of double interlace", doubleInterlaced(1), 0.0},
-      {"lines and polylines into the even field of double interlace", interlacedLines(0), 0.0},
-      {"lines and polylines into the odd field of double interlace", interlacedLines(1), 0.0},
+      {"lines and polylines into the even field of double interlace", doubleInterlaced(0, true), 0.0},
+      {"lines and polylines into the odd field of double interlace", doubleInterlaced(1, true), 0.0},
       {"distorted sprites with sides along the axes", sprites([] {
          std::vector<std::vector<u16>> c;
          for (u32 k = 0; k < 6; ++k) {
