@@ -9,6 +9,7 @@
 #include "console/boot/hle.h"
 #include "console/fnv1a.h"
 #include "console/machine/machine.h"
+#include "console/runtime/chain.h"
 #include "console/runtime/code_tracking.h"
 #include "console/runtime/guest.h"
 #include "console/runtime/runtime.h"
@@ -38,7 +39,8 @@ void RegisterLine(const SH2& cpu) {
 bool SameRegisters(const IdleSnapshot& s, const SH2& cpu) { return s.registers.Matches(cpu); }
 
 // A processor whose registers stay the same while nothing else happens is spinning. The activity
-// seen and the count of misses are passed apart so that the short path can keep them in registers.
+// seen and the count of misses are passed apart so that the short path can keep them with its
+// other state.
 inline void IdleTest(IdleSnapshot& s, u64& activity, u32& misses, SH2& cpu) {
   const u64 now = machine::g_activity[0];
   if (activity != now) [[unlikely]] {
@@ -54,14 +56,6 @@ inline void IdleTest(IdleSnapshot& s, u64& activity, u32& misses, SH2& cpu) {
   }
 }
 inline void IdleTest(IdleSnapshot& s, SH2& cpu) { IdleTest(s, s.activity, s.misses, cpu); }
-
-// The idle test's counts held apart over the short path's loop and put back however it ends: only
-// the dispatcher of this processor reads them, never the code it runs. Plain values (no object put
-// back by a destructor) so that they stay in registers over the calls into translated code.
-struct IdleCounts {
-  u64 activity;
-  u32 misses;
-};
 
 void WatchPoint(Runtime& rt, SH2& cpu) {
   for (u32 i = 0; i < 64; ++i) {
@@ -179,17 +173,88 @@ CodeRegion* RegionAt(Runtime& rt, u32 pc, u32& offset) {
 // the full path), or at another program counter, or back where it was entered.
 enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
 
-// One entry of the short path: the idle test and RunFunction, with the function taken from the
-// cache line and the running record already set (nothing between two entries reads it), then the
-// tests that end the short path. KeepResume leaves resumeWord clear for the next entry.
-[[gnu::always_inline]] inline After EnterOnce(ProcessorState& ps, SH2& cpu, IdleCounts& idle, Translation enter,
-                                              u64 limit, u32 entryIndex, EntryRecord* taken, u32 pc) {
-  IdleTest(ps.idle, idle.activity, idle.misses, cpu);
-  enter(cpu, limit, entryIndex);
+// What the short path holds over its entries: the part a translation going on into its successor
+// reads and moves on (chain.h), and the entry being made (set by Begin before anything reads it).
+struct ShortRun {
+  ChainState chain;
+  Runtime* rt;
+  ProcessorState* ps;
+  const DispatchCacheLine* cache;
+  u64 limit;
+  bool* ran;
+  EntryRecord* taken;
+  Translation enter;
+  u32 entryIndex;
+  u64 stamp;
+};
+
+// The test at the short path's loop head: the cache line whose translation may be entered at pc
+// in the short path, or null. The start-up services come before anything cached in the ROM area.
+inline const DispatchCacheLine* Enterable(const ShortRun& s, u32 pc) {
+  const DispatchCacheLine& line = s.cache[(pc >> 1) & (kDispatchCacheLines - 1)];
+  const CallState& cs = s.ps->call;
+  const LoopCache& lc = s.ps->loop;
+  if (!(line.pc == pc && line.stamp == machine::g_codeEpoch + s.rt->chainChanges && line.shortEntry &&
+        !(s.rt->serviceActive && (pc & 0x7FFFFFE) < 0x80000) && !cs.resumeEntry && cs.returnStack.empty() &&
+        !(pc == lc.lastPc && lc.entry != line.taken)))
+    return nullptr;
+  return &line;
+}
+
+// The steps at the loop head before an entry at pc through `line` (the running record is set
+// here: nothing between two entries reads it).
+inline void Begin(ShortRun& s, SH2& cpu, u32 pc, const DispatchCacheLine& line) {
+  LoopCache& lc = s.ps->loop;
+  EntryRecord* const taken = line.taken;
+  s.taken = taken;
+  s.enter = line.shortEntry;
+  s.entryIndex = line.entryIndex;
+  s.stamp = line.stamp;
+  s.chain.pc = pc;
+  // What the test has just found stays so while the side steps stand still.
+  s.chain.mark = machine::g_sideSteps;
+  if (lc.entry && lc.pc != pc) lc.entry = nullptr;
+  // An entry is made now; should it end the run, the caller does not ask whether one was.
+  *s.ran = true;
+  if (taken->runs++ == 0) [[unlikely]] {
+    u32 offset = 0;
+    Record(*s.rt, *RegionAt(*s.rt, pc, offset), offset, taken, s.entryIndex);
+  }
+  lc.lastPc = pc;
+  cpu.resumeWord = 0;
+  s.ps->call.current = taken;
+  // Only the full path changes the loop cache: whether it holds this record stays as it is now.
+  s.chain.again = lc.entry == taken ? s.enter : nullptr;
+}
+
+// The entries made at the same place the short way since the last count.
+inline void CountAgain(ShortRun& s) {
+  const u32 n = s.chain.roomCounted - s.chain.room;
+  if (n == 0) return;
+  s.taken->runs += n;
+  s.chain.misses += n;
+  s.chain.depthLeft -= n;
+  s.chain.roomCounted = s.chain.room;
+}
+
+// Room for entries the short way until the stack bound or the idle test's next snapshot.
+inline void OpenRoom(ChainState& c) { c.room = c.roomCounted = std::min<u32>(c.depthLeft, 0x100 - c.misses); }
+
+// One entry of the short path: the idle test and the call, then the tests that end the short
+// path, on the entry made last (a chain may have moved on from the one called). KeepResume leaves
+// resumeWord clear for the next entry.
+[[gnu::always_inline]] inline After EnterOnce(ShortRun& s, SH2& cpu) {
+  IdleTest(s.ps->idle, s.chain.activity, s.chain.misses, cpu);
+  s.chain.depthLeft = kLongestChain;
+  OpenRoom(s.chain);
+  s.enter(cpu, s.limit, s.entryIndex);
+  CountAgain(s);
+  const u32 pc = s.chain.pc;
+  ProcessorState& ps = *s.ps;
   if (cpu.resumeWord) [[unlikely]] {
     // A function left stopped: whatever follows, the next entry is not made in the short path.
-    KeepResume(ps.call, cpu, taken);
-    if (cpu.inDelaySlot || cpu.cycles >= limit) return After::kDone;
+    KeepResume(ps.call, cpu, s.taken);
+    if (cpu.inDelaySlot || cpu.cycles >= s.limit) return After::kDone;
     if (cpu.interruptPending || (cpu.PC & 0xC0000001)) {
       Touch(cpu);
       return After::kDone;
@@ -197,7 +262,7 @@ enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
     if (cpu.PC != pc && ps.hostCalls && cpu.PC == kHostReturn) return After::kHostReturn;
     return After::kFullPath;
   }
-  if (cpu.inDelaySlot || cpu.cycles >= limit) [[unlikely]]
+  if (cpu.inDelaySlot || cpu.cycles >= s.limit) [[unlikely]]
     return After::kDone;
   if (cpu.interruptPending) [[unlikely]] {
     Touch(cpu);
@@ -216,8 +281,7 @@ enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
 
 // The short path: what the full one in Dispatch does for cached translated functions while no
 // function waits to be taken up again, skipping the steps that cannot apply, entry after entry
-// until an entry needs the full path or the run ends. Kept apart so that its loop holds its
-// pointers in registers.
+// until an entry needs the full path or the run ends.
 //
 // A run that comes back to the program counter it was entered at (a loop closed by its own branch)
 // is entered again without looking at its cache line anew: the line, the service test and the loop
@@ -229,49 +293,25 @@ enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
 // counted in the side steps: while they stand still, the full test would give what it gave before
 // and is not made. The host-call test needs no repeat either: a host call's count is put back before its
 // routine returns.
-[[gnu::always_inline]] inline Short ShortEntries(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache,
-                                                u64 limit, bool& ran, IdleCounts& idle) {
-  CallState& cs = ps.call;
-  LoopCache& lc = ps.loop;
+[[gnu::always_inline]] inline Short ShortEntries(ShortRun& s, SH2& cpu) {
+  CallState& cs = s.ps->call;
   u32 pc = cpu.PC;
   for (;;) {
-    const DispatchCacheLine& line = cache[(pc >> 1) & (kDispatchCacheLines - 1)];
-    EntryRecord* const taken = line.taken;
-    const Translation enter = line.shortEntry;
-    const u64 stamp = line.stamp;
-    // The start-up services come before anything cached in the ROM area.
-    if (!(line.pc == pc && stamp == machine::g_codeEpoch + rt.chainChanges && enter &&
-          !(rt.serviceActive && (pc & 0x7FFFFFE) < 0x80000) && !cs.resumeEntry && cs.returnStack.empty() &&
-          !(pc == lc.lastPc && lc.entry != taken)))
-      return Short::kFullPath;
-    // What the test above has just found stays so while the side steps stand still.
-    u64 mark = machine::g_sideSteps;
-    if (lc.entry && lc.pc != pc) lc.entry = nullptr;
-    const u32 entryIndex = line.entryIndex;
-    // An entry is made now; should it end the run, the caller does not ask whether one was.
-    ran = true;
-    if (taken->runs++ == 0) [[unlikely]] {
-      u32 offset = 0;
-      Record(rt, *RegionAt(rt, pc, offset), offset, taken, entryIndex);
-    }
-    lc.lastPc = pc;
-    cpu.resumeWord = 0;
-    cs.current = taken;
+    const DispatchCacheLine* const line = Enterable(s, pc);
+    if (line == nullptr) return Short::kFullPath;
+    Begin(s, cpu, pc, *line);
     After after;
-    // Only the full path changes the loop cache: whether it holds this record stays as it is now.
-    if (lc.entry == taken) {
-      while ((after = EnterOnce(ps, cpu, idle, enter, limit, entryIndex, taken, pc)) == After::kBack) {
-        if (machine::g_sideSteps != mark) [[unlikely]] {
-          if (!(stamp == machine::g_codeEpoch + rt.chainChanges && !cs.resumeEntry && cs.returnStack.empty()))
-            return Short::kFullPath;
-          mark = machine::g_sideSteps;
-        }
-        // The record has run before and the loop cache's last program counter is this one already.
-        ++taken->runs;
+    for (;;) {
+      after = EnterOnce(s, cpu);
+      if (after != After::kBack) break;
+      if (s.chain.again == nullptr) return Short::kFullPath;
+      if (machine::g_sideSteps != s.chain.mark) [[unlikely]] {
+        if (!(s.stamp == machine::g_codeEpoch + s.rt->chainChanges && !cs.resumeEntry && cs.returnStack.empty()))
+          return Short::kFullPath;
+        s.chain.mark = machine::g_sideSteps;
       }
-    } else {
-      after = EnterOnce(ps, cpu, idle, enter, limit, entryIndex, taken, pc);
-      if (after == After::kBack) return Short::kFullPath;
+      // The record has run before and the loop cache's last program counter is this one already.
+      ++s.taken->runs;
     }
     switch (after) {
       case After::kDone: return Short::kDone;
@@ -282,19 +322,68 @@ enum class After { kDone, kHostReturn, kFullPath, kMoved, kBack };
   }
 }
 
+ShortRun* g_shortRun = nullptr;
+
 [[gnu::noinline]] Short RunShort(Runtime& rt, ProcessorState& ps, SH2& cpu, const DispatchCacheLine* cache, u64 limit, bool& ran) {
   if (ps.hostCalls && cpu.PC == kHostReturn) return Short::kHostReturn;
   // Every run puts back the running record it found, so it stays the same over the whole loop.
   EntryRecord* const outer = ps.call.current;
-  IdleCounts idle{ps.idle.activity, ps.idle.misses};
-  const Short r = ShortEntries(rt, ps, cpu, cache, limit, ran, idle);
-  ps.idle.activity = idle.activity;
-  ps.idle.misses = idle.misses;
+  ShortRun s;
+  s.rt = &rt;
+  s.ps = &ps;
+  s.cache = cache;
+  s.limit = limit;
+  s.ran = &ran;
+  s.chain.cpu = &cpu;
+  s.chain.activity = ps.idle.activity;
+  s.chain.misses = ps.idle.misses;
+  s.chain.snapshot = &ps.idle.registers;
+  // A short path inside a guest call made by a translation of an outer one keeps its own state.
+  ShortRun* const enclosing = g_shortRun;
+  g_shortRun = &s;
+  g_chain = &s.chain;
+  const Short r = ShortEntries(s, cpu);
+  g_shortRun = enclosing;
+  g_chain = enclosing ? &enclosing->chain : nullptr;
+  ps.idle.activity = s.chain.activity;
+  ps.idle.misses = s.chain.misses;
   ps.call.current = outer;
   return r;
 }
 
 }  // namespace
+
+// The tests after an entry and at the loop head, for a successor at another address: as the short
+// path would go on after the entry just made, or false where it would do anything else.
+bool ChainToOther(SH2& cpu, u64 limit, Translation successor) {
+  ShortRun* const s = g_shortRun;
+  if (s == nullptr || s->chain.cpu != &cpu || limit != s->limit || machine::g_sideSteps != s->chain.mark) return false;
+  if (cpu.resumeWord || cpu.inDelaySlot || cpu.cycles >= limit || cpu.interruptPending) return false;
+  const u32 next = cpu.PC;
+  if (next == s->chain.pc || (next & 0xC0000001) || (s->ps->hostCalls && next == kHostReturn)) return false;
+  CountAgain(*s);
+  if (s->chain.depthLeft == 0) return false;
+  const DispatchCacheLine* const line = Enterable(*s, next);
+  if (line == nullptr || line->shortEntry != successor || line->entryIndex != 0) return false;
+  --s->chain.depthLeft;
+  Begin(*s, cpu, next, *line);
+  IdleTest(s->ps->idle, s->chain.activity, s->chain.misses, cpu);
+  OpenRoom(s->chain);
+  return true;
+}
+
+// The same translation again, the tests after the entry made and before the next passed: what
+// the short path does for a run that came back where it began, with the whole idle test.
+bool ChainAgain(SH2& cpu) {
+  ShortRun* const s = g_shortRun;
+  CountAgain(*s);
+  if (s->chain.depthLeft == 0) return false;
+  --s->chain.depthLeft;
+  ++s->taken->runs;
+  IdleTest(s->ps->idle, s->chain.activity, s->chain.misses, cpu);
+  OpenRoom(s->chain);
+  return true;
+}
 
 bool Dispatch(SH2& cpu, u64 limit, void* context) {
   Runtime& rt = *static_cast<Runtime*>(context);

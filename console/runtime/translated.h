@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/runtime/block_tables.h"
+#include "console/runtime/chain.h"
 #include "console/runtime/code_tracking.h"
 #include "console/runtime/wait_loop.h"
 #include "console/sh2/sh2.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/runtime/block_tables.h"
+#include "console/runtime/chain.h"
 #include "console/sh2/sh2.h"
 
 namespace handmade {
@@ -13,7 +14,7 @@ inline const nemrecomp::u8 kBytes[6] = {0x70, 0x01, 0xAF, 0xFD, 0x00, 0x09};
 
 inline int g_runs = 0;
 
-inline void Block(nemrecomp::machine::SH2& cpu, nemrecomp::u64, unsigned) {
+inline void Block(nemrecomp::machine::SH2& cpu, nemrecomp::u64 limit, unsigned) {
   ++g_runs;
   const nemrecomp::u32 base = cpu.PC;
   cpu.R[0] += 1;
@@ -24,6 +25,7 @@ inline void Block(nemrecomp::machine::SH2& cpu, nemrecomp::u64, unsigned) {
   cpu.interruptPending = (((cpu.SR >> 4) & 15) < cpu.pendingLevel) ? 1 : 0;
   cpu.exitCode = 255;
   cpu.PC = base;
+  if (nemrecomp::Chain(cpu, limit, &Block)) return Block(cpu, limit, 0);
 }
 
 // The table's code arrays hold guest byte order; the host is little-endian, so the words above are

@@ -288,9 +288,14 @@ struct FunctionContext {
   const std::map<u32, std::vector<u32>>* jumpTables = nullptr;
 };
 
+// The blocks a translation may go on into itself (chain.h): guest address -> the block's name in
+// the same set.
+using Successors = std::map<u32, std::string>;
+
 class BlockEmitter {
  public:
-  BlockEmitter(const Block& b, const FunctionContext* fn = nullptr) : b_(b), fn_(fn) {
+  BlockEmitter(const Block& b, const FunctionContext* fn = nullptr, const Successors* successors = nullptr)
+      : b_(b), fn_(fn), successors_(successors) {
     if (fn_ != nullptr) off0_ = b.address - fn_->functionAddress;
   }
 
@@ -448,7 +453,12 @@ class BlockEmitter {
       GotoEntry(branchLocal, targetAddress, indent);
       return;
     }
-    o_ << indent << "cpu.PC = tgt; cpu.cycles = cyc; return;\n";
+    o_ << indent << "cpu.PC = tgt; cpu.cycles = cyc;";
+    if (known && successors_ != nullptr) {
+      if (auto it = successors_->find(targetAddress); it != successors_->end())
+        o_ << " if (nemrecomp::Chain(cpu, limit, &" << it->second << ")) return " << it->second << "(cpu, limit, 0);";
+    }
+    o_ << " return;\n";
   }
 
   void GotoEntry(u32 branchLocal, u32 targetAddress, const std::string& indent) {
@@ -560,6 +570,7 @@ class BlockEmitter {
 
   const Block& b_;
   const FunctionContext* fn_ = nullptr;
+  const Successors* successors_ = nullptr;
   u32 off0_ = 0;
   std::ostringstream o_;
   int loopEnd_ = -1;
@@ -577,7 +588,7 @@ std::string EmitBlockBody(const Block& block) { return BlockEmitter(block).Body(
 
 std::string FunctionName(const Function& f, u32 index) { return "f" + Hex(f.address) + "_" + Num(index); }
 
-void EmitFunction(std::ostringstream& o, u32 set, const Function& f, u32 index) {
+void EmitFunction(std::ostringstream& o, u32 set, const Function& f, u32 index, const Successors& successors) {
   std::map<u32, u32> entries;
   for (u32 j = 0; j < f.entries.size(); ++j) entries[f.entries[j]] = j;
   FunctionContext ctx{&entries, f.address, &f.jumpTables};
@@ -591,7 +602,7 @@ void EmitFunction(std::ostringstream& o, u32 set, const Function& f, u32 index) 
   for (u32 j = 0; j < f.entries.size(); ++j) o << "    case " << j << ": goto e" << j << ";\n";
   o << "    default: goto e0;\n  }\n";
   for (u32 j = 0; j < f.entryBlocks.size(); ++j) {
-    o << "e" << j << ": {\n" << BlockEmitter(f.entryBlocks[j], &ctx).Body() << "}\n";
+    o << "e" << j << ": {\n" << BlockEmitter(f.entryBlocks[j], &ctx, &successors).Body() << "}\n";
   }
   o << "}\n\n";
 }
@@ -642,12 +653,14 @@ std::vector<std::string> EmitProgram(const std::vector<Block>& blocks,
         << "(nemrecomp::machine::SH2& cpu, u64 limit, unsigned entry);\n";
     }
     o << "};\n\n";
-    for (const auto& [f, i] : here) EmitFunction(o, s, *f, i);
+    Successors successors;
+    for (u32 i = 0; i < count; ++i) successors.emplace(blocks[first + i].address, BlockName(blocks[first + i], i));
+    for (const auto& [f, i] : here) EmitFunction(o, s, *f, i, successors);
     for (u32 i = 0; i < count; ++i) {
       const Block& b = blocks[first + i];
       o << "void BlockSet<" << s << ">::" << BlockName(b, i)
         << "(nemrecomp::machine::SH2& cpu, u64 limit, unsigned) {\n"
-        << EmitBlockBody(b) << "}\n\n";
+        << BlockEmitter(b, nullptr, &successors).Body() << "}\n\n";
     }
     for (u32 i = 0; i < count; ++i) {
       const Block& b = blocks[first + i];

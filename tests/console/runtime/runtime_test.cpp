@@ -454,6 +454,17 @@ namespace {
 constexpr u32 kSelfWriter = 0x06004100;
 const u8 kSelfWriterBytes[14] = {0x70, 0x01, 0x88, 0x05, 0x8B, 0x01, 0x22, 0x11, 0x00, 0x09, 0xAF, 0xF9, 0x00, 0x09};
 
+// The fields every branch to `tgt` leaves behind, with the cycles `cyc`.
+void LeaveFor(SH2& cpu, u64 cyc, u32 tgt) {
+  cpu.delayTarget = tgt;
+  cpu.inDelaySlot = 0;
+  cpu.interruptsAllowed = 1;
+  cpu.interruptPending = tx::Pending(cpu);
+  cpu.exitCode = 255;
+  cpu.PC = tgt;
+  cpu.cycles = cyc;
+}
+
 void SelfWriterBlock(SH2& cpu, u64, unsigned) {
   const u32 base = cpu.PC;
   u64 cyc = cpu.cycles;
@@ -469,13 +480,7 @@ void SelfWriterBlock(SH2& cpu, u64, unsigned) {
     cyc += 3;
   }
   cyc += 3;
-  cpu.delayTarget = base;
-  cpu.inDelaySlot = 0;
-  cpu.interruptsAllowed = 1;
-  cpu.interruptPending = tx::Pending(cpu);
-  cpu.exitCode = 255;
-  cpu.PC = base;
-  cpu.cycles = cyc;
+  LeaveFor(cpu, cyc, base);
 }
 
 // A translation that calls its own start as a guest call: "jsr @r3; nop" at 0x06004200 with R3
@@ -492,13 +497,7 @@ void SelfCallerBlock(SH2& cpu, u64 limit, unsigned) {
   cpu.PR = base + 4u;
   cyc += 2;
   cyc += 1;
-  cpu.delayTarget = tgt;
-  cpu.inDelaySlot = 0;
-  cpu.interruptsAllowed = 1;
-  cpu.interruptPending = tx::Pending(cpu);
-  cpu.exitCode = 255;
-  cpu.PC = tgt;
-  cpu.cycles = cyc;
+  LeaveFor(cpu, cyc, tgt);
   nemrecomp::Call(cpu, limit, -1, base + 4u);
 }
 
@@ -553,6 +552,133 @@ TEST(Runtime, TheShortPathReentersASelfLoopAsTheFullPathWould) {
       ASSERT_EQ(full.size(), fast.size());
       for (size_t i = 0; i < full.size(); ++i)
         ASSERT_TRUE(full[i] == fast[i]) << std::hex << start << std::dec << " seed " << seed << " slice " << i;
+    }
+  }
+}
+
+namespace {
+
+// Translations that go on into their successors as the translator makes them do, each counting
+// its runs and the chains it took: "add #1,r0; bra 1f; nop" at 0x06004300, "1: mov.w r1,@r2;
+// bra 0x06004300; nop" after it, and "mov.w r1,@r2; bra self; nop" at 0x06004320 on its own.
+constexpr u32 kChainFirst = 0x06004300, kChainSecond = 0x06004308, kChainSelf = 0x06004320;
+const u8 kChainFirstBytes[6] = {0x70, 0x01, 0xA0, 0x01, 0x00, 0x09};
+const u8 kChainSecondBytes[6] = {0x22, 0x11, 0xAF, 0xF9, 0x00, 0x09};
+const u8 kChainSelfBytes[6] = {0x22, 0x11, 0xAF, 0xFD, 0x00, 0x09};
+
+struct ChainCounts {
+  u64 first = 0, second = 0, self = 0, chained = 0;
+};
+ChainCounts g_chainCounts;
+
+// The end of a branch to `tgt` with its cycles, then the chain into `next`, counted when taken.
+bool BranchTo(SH2& cpu, u64 limit, u64 cyc, u32 tgt, Translation next) {
+  LeaveFor(cpu, cyc, tgt);
+  if (!nemrecomp::Chain(cpu, limit, next)) return false;
+  ++g_chainCounts.chained;
+  return true;
+}
+
+// "mov.w r1,@r2" as a translation makes it; false when an interrupt ended the block after it.
+bool StoreR1(SH2& cpu, u64& cyc, u32 next) {
+  cpu.interruptsAllowed = 1;
+  tx::Write16(cpu, cyc, cpu.R[2], cpu.R[1]);
+  cyc += 1;
+  if (!cpu.interruptPending) return true;
+  cpu.PC = next;
+  cpu.cycles = cyc;
+  cpu.exitCode = 255;
+  cpu.interruptsAllowed = 1;
+  return false;
+}
+
+void ChainSecond(SH2& cpu, u64 limit, unsigned);
+
+void ChainFirst(SH2& cpu, u64 limit, unsigned) {
+  ++g_chainCounts.first;
+  const u32 base = cpu.PC;
+  cpu.R[0] += 1;
+  if (BranchTo(cpu, limit, cpu.cycles + 4, base + 8, &ChainSecond)) return ChainSecond(cpu, limit, 0);
+}
+
+void ChainSecond(SH2& cpu, u64 limit, unsigned) {
+  ++g_chainCounts.second;
+  const u32 base = cpu.PC;
+  u64 cyc = cpu.cycles;
+  if (StoreR1(cpu, cyc, base + 2) && BranchTo(cpu, limit, cyc + 3, base - 8, &ChainFirst)) return ChainFirst(cpu, limit, 0);
+}
+
+void ChainSelf(SH2& cpu, u64 limit, unsigned) {
+  ++g_chainCounts.self;
+  const u32 base = cpu.PC;
+  u64 cyc = cpu.cycles;
+  if (StoreR1(cpu, cyc, base + 2) && BranchTo(cpu, limit, cyc + 3, base, &ChainSelf)) return ChainSelf(cpu, limit, 0);
+}
+
+const BlockTable* ChainTables() {
+  static u16 words[3][3];
+  const u8* bytes[3] = {kChainFirstBytes, kChainSecondBytes, kChainSelfBytes};
+  for (int b = 0; b < 3; ++b) std::memcpy(words[b], bytes[b], 6);
+  static const BlockRecord blocks[] = {{kChainFirst, 3, words[0], nullptr, &ChainFirst},
+                                       {kChainSecond, 3, words[1], nullptr, &ChainSecond},
+                                       {kChainSelf, 3, words[2], nullptr, &ChainSelf}};
+  static const BlockTable table{blocks, 3, nullptr, 0};
+  return &table;
+}
+
+// From `start`, the store goes to scratch RAM until slice 20, then over the first word of
+// `written` with "add #2,r0", in the middle of the slice's chains; `fullPath` as above.
+std::vector<DispatchOutcome> RunChained(u32 start, u32 written, u32 seed, bool fullPath, ChainCounts& atWrite) {
+  g_blockTables = ChainTables();
+  g_blockTableCount = 1;
+  auto m = std::make_unique<Machine>();
+  std::copy(std::begin(kChainFirstBytes), std::end(kChainFirstBytes), m->highRam.begin() + (kChainFirst & 0xFFFFF));
+  std::copy(std::begin(kChainSecondBytes), std::end(kChainSecondBytes), m->highRam.begin() + (kChainSecond & 0xFFFFF));
+  std::copy(std::begin(kChainSelfBytes), std::end(kChainSelfBytes), m->highRam.begin() + (kChainSelf & 0xFFFFF));
+  SH2& c = m->master;
+  std::mt19937 random(seed);
+  for (u32& r : c.R) r = random() & 0xFF;
+  c.R[0] = 0;
+  c.R[1] = 0x7002;
+  c.R[2] = 0x06070000;
+  c.PC = start;
+  c.SR = 0xF0;
+  g_chainCounts = {};
+  return Slices(*m, fullPath, 40, 1500, random, [&](int slice) {
+    if (slice == 20) {
+      atWrite = g_chainCounts;
+      c.R[2] = written;
+    }
+  });
+}
+
+}  // namespace
+
+// A translation going on into its successor must leave each slice as the dispatcher would, the
+// slice's budget ending inside a run of chains, and must not go on into a successor whose code
+// was written (by the successor's predecessor, or by a translation that loops into itself).
+TEST(Runtime, ChainedTranslationsEndEverySliceAsTheFullPathAndNeverRunStaleCode) {
+  struct Case {
+    u32 start, written;
+    u64 ChainCounts::*stale;
+  };
+  for (const Case& k : {Case{kChainFirst, kChainFirst, &ChainCounts::first}, Case{kChainSelf, kChainSelf, &ChainCounts::self}}) {
+    for (u32 seed : {1u, 2u, 3u}) {
+      ChainCounts fullAtWrite, fastAtWrite;
+      const std::vector<DispatchOutcome> full = RunChained(k.start, k.written, seed, true, fullAtWrite);
+      const ChainCounts fullCounts = g_chainCounts;
+      const std::vector<DispatchOutcome> fast = RunChained(k.start, k.written, seed, false, fastAtWrite);
+      const ChainCounts fastCounts = g_chainCounts;
+      ASSERT_EQ(full.size(), fast.size());
+      for (size_t i = 0; i < full.size(); ++i)
+        ASSERT_TRUE(full[i] == fast[i]) << std::hex << k.start << std::dec << " seed " << seed << " slice " << i;
+      EXPECT_EQ(fullCounts.chained, 0u);
+      EXPECT_GT(fastAtWrite.chained, 100u) << "the chains were taken before the write";
+      // Once the first word is "add #2,r0" no chain is taken (an entry or two of the write's own
+      // slice may come before the store); the written translation runs only where the full path
+      // runs it too (a loop that wrote into itself goes on from the loop cache).
+      EXPECT_LE(fastCounts.chained, fastAtWrite.chained + 2);
+      EXPECT_EQ(fastCounts.*k.stale - fastAtWrite.*k.stale, fullCounts.*k.stale - fullAtWrite.*k.stale);
     }
   }
 }
