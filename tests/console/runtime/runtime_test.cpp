@@ -120,14 +120,22 @@ TEST(Runtime, AttachTwiceLeavesOneFreshContext) {
 // so a store into one of its lines, and only such a store, has translations checked again.
 TEST(Runtime, CodeIsFollowedInBothWorkRamsHoweverFarApartTheHostPutsThem) {
   auto m = std::make_unique<Machine>();
-  // Low RAM taken anew after a large block nothing touches: most allocators put it far away.
-  const std::unique_ptr<u8[]> gap(new u8[0x8000000]);
-  m->lowRam = std::vector<u8>(m->lowRam.size(), 0);
+  const uintptr_t high = reinterpret_cast<uintptr_t>(m->highRam.data());
+  auto apart = [&] {
+    const uintptr_t low = reinterpret_cast<uintptr_t>(m->lowRam.data());
+    return u64(high > low ? high - low : low - high);
+  };
+  // Low RAM taken anew behind blocks of its own size nothing touches, until it lies far away.
+  std::vector<std::unique_ptr<u8[]>> between;
+  while (apart() <= 0x8000000 && between.size() < 512) {
+    between.emplace_back(new u8[m->lowRam.size()]);
+    m->lowRam = std::vector<u8>(m->lowRam.size(), 0);
+  }
+  ASSERT_GT(apart(), 0x8000000u) << "the allocator kept the work RAMs close";
   m->lowRamData = m->lowRam.data();
-  const uintptr_t high = reinterpret_cast<uintptr_t>(m->highRam.data()), low = reinterpret_cast<uintptr_t>(m->lowRam.data());
   Attach(*m, Options{});
   Runtime& rt = *TheRuntime();
-  ASSERT_TRUE(rt.tracking) << "work RAMs " << std::hex << (high > low ? high - low : low - high) << " bytes apart";
+  ASSERT_TRUE(rt.tracking);
   MarkLines(rt, rt.regions[0], 0x4000, 6);
   MarkLines(rt, rt.regions[1], 0x800, 6);
   struct Store {
