@@ -30,10 +30,14 @@ inline u64 g_activity[1] = {};
 // Slow processor accesses outside low work RAM.
 inline u64 g_hardware = 0;
 
-// One byte per 64-byte line of host memory from g_codeBase; nonzero = the line holds translated code.
+// One byte per 64-byte line of the two work RAMs, high RAM's lines first; nonzero = the line holds
+// translated code. Each RAM is found from its own base, wherever the host has put the two.
 inline u8* g_codeMap = nullptr;
-inline u8* g_codeBase = nullptr;
-inline u64 g_codeSize = 0;
+inline const u8* g_codeHigh = nullptr;
+inline const u8* g_codeLow = nullptr;
+// The bytes of each work RAM the map covers: zero while nothing is tracked.
+inline u64 g_codeRamSize = 0;
+inline constexpr u64 kNoCodeLine = ~0ull;
 inline u64 g_codeEpoch = 0;
 // Counts code epochs, entries into the dispatcher, guest calls made as host calls and records put
 // into chains: all that changes the code epoch, the chains or a processor's call state (its resume
@@ -46,10 +50,20 @@ inline void BumpCodeEpoch() {
   ++g_sideSteps;
 }
 
+// The code map's line holding host address p, or kNoCodeLine outside both work RAMs.
+inline u64 CodeLineOf(const u8* p) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  const u64 high = u64(a - reinterpret_cast<uintptr_t>(g_codeHigh));
+  if (high < g_codeRamSize) return high >> 6;
+  const u64 low = u64(a - reinterpret_cast<uintptr_t>(g_codeLow));
+  if (low < g_codeRamSize) return (g_codeRamSize + low) >> 6;
+  return kNoCodeLine;
+}
+
 // The code-map test after a store into work RAM at host address p.
 inline void CheckCodeWrite(const u8* p) {
-  const u64 off = u64(reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(g_codeBase));
-  if (off < g_codeSize && g_codeMap[off >> 6] != 0) BumpCodeEpoch();
+  const u64 line = CodeLineOf(p);
+  if (line != kNoCodeLine && g_codeMap[line] != 0) BumpCodeEpoch();
 }
 
 // A processor write outside work RAM, recorded while the lift check installs a list.

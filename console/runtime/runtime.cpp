@@ -201,8 +201,8 @@ void ReleaseRuntime() {
   Owner().reset();
   // The code map went with the runtime: stores must stop consulting it.
   machine::g_codeMap = nullptr;
-  machine::g_codeBase = nullptr;
-  machine::g_codeSize = 0;
+  machine::g_codeHigh = machine::g_codeLow = nullptr;
+  machine::g_codeRamSize = 0;
   // So do the host pointers into the machine's memories, which may be freed next.
   g_ramHigh = nullptr;
   g_ramLow = nullptr;
@@ -299,10 +299,11 @@ bool VerifyFunctionAt(Runtime& rt, EntryRecord* e, u32 index, u32 pc) {
 void MarkLines(Runtime& rt, const CodeRegion& region, u32 offset, u32 bytes) {
   if (!rt.tracking || bytes == 0 || u64(offset) + bytes > region.size) return;
   const u8* p = region.host + offset;
-  if (p < machine::g_codeBase) return;
-  const u64 first = u64(p - machine::g_codeBase) / 64;
-  const u64 last = u64(p + bytes - 1 - machine::g_codeBase) / 64;
-  for (u64 line = first; line <= last && line < rt.codeMap.size(); ++line) rt.codeMap[line] = 1;
+  // The region's bounds were tested: both ends lie in the same work RAM, or neither in one.
+  const u64 first = machine::CodeLineOf(p);
+  if (first == machine::kNoCodeLine) return;
+  const u64 last = machine::CodeLineOf(p + bytes - 1);
+  for (u64 line = first; line <= last; ++line) rt.codeMap[line] = 1;
 }
 
 void InsertAfterLifts(Runtime& rt, CodeRegion& region, u32 offset, EntryRecord* e) {
@@ -331,17 +332,15 @@ void Attach(machine::Machine& m, const Options& options) {
   g_ramLowPages = m.written.low.data();
   g_rom = m.rom.data();
 
-  u8* a = m.highRam.data();
-  u8* b = m.lowRam.data();
-  u8* low = std::min(a, b);
-  const u64 span = u64(std::max(a, b) - low);
-  if (span + 0x100000 <= 0x4000000 && !EnvSet("NEMRECOMP_NO_CODE_TRACKING")) {
-    rt.codeMap.assign((span + 0x100000 + 63) / 64, 0);
+  if (!EnvSet("NEMRECOMP_NO_CODE_TRACKING")) {
+    const u64 ramSize = rt.regions[0].size;
+    rt.codeMap.assign(2 * ramSize / 64, 0);
     rt.tracking = true;
     rt.verifyAll = EnvSet("NEMRECOMP_VERIFY_CODE");
-    machine::g_codeBase = low;
+    machine::g_codeHigh = m.highRam.data();
+    machine::g_codeLow = m.lowRam.data();
     machine::g_codeMap = rt.codeMap.data();
-    machine::g_codeSize = span + 0x100000;
+    machine::g_codeRamSize = ramSize;
   }
   const bool noBlocks = EnvSet("NEMRECOMP_NO_BLOCKS");
   if (!noBlocks) AddBlocks(rt);

@@ -204,28 +204,30 @@ class CodeMapTest : public BusTest {
  protected:
   void SetUp() override {
     BusTest::SetUp();
-    u8* low = std::min(m->highRamData, m->lowRamData);
-    u8* high = std::max(m->highRamData, m->lowRamData);
-    const u64 span = u64(high - low) + 0x100000;
-    map.assign((span + 63) / 64, 0);
-    machine::g_codeBase = low;
+    map.assign(2 * kLines, 0);
+    machine::g_codeHigh = m->highRamData;
+    machine::g_codeLow = m->lowRamData;
     machine::g_codeMap = map.data();
-    machine::g_codeSize = span;
+    machine::g_codeRamSize = 0x100000;
   }
   void TearDown() override {
-    machine::g_codeBase = nullptr;
+    machine::g_codeHigh = machine::g_codeLow = nullptr;
     machine::g_codeMap = nullptr;
-    machine::g_codeSize = 0;
+    machine::g_codeRamSize = 0;
   }
-  void Mark(const u8* p) { map[u64(p - machine::g_codeBase) >> 6] = 1; }
+  // High RAM's lines come first in the map, then low RAM's.
+  static constexpr u64 kLines = 0x100000 / 64;
+  void MarkHigh(u32 offset) { map[offset >> 6] = 1; }
+  void MarkLow(u32 offset) { map[kLines + (offset >> 6)] = 1; }
   std::vector<u8> map;
 };
 
-// Lines are 64 bytes of host memory counted from the code base, so the stores below stay a whole line
-// away from the marked byte when they must miss it.
+// Lines are 64 bytes counted from each RAM's start, so the stores below stay a whole line away from
+// the marked byte when they must miss it. High RAM's line 0x100 and low RAM's line 0x20 are marked:
+// a store at low RAM's 0x4000 (high RAM's marked offset) or high RAM's 0x800 must miss.
 TEST_F(CodeMapTest, StoresIntoTranslatedLinesAdvanceTheEpoch) {
-  Mark(m->highRamData + 0x4000);
-  Mark(m->lowRamData + 0x800);
+  MarkHigh(0x4000);
+  MarkLow(0x800);
   struct Store {
     u32 address;
     int width;
@@ -236,6 +238,7 @@ TEST_F(CodeMapTest, StoresIntoTranslatedLinesAdvanceTheEpoch) {
       {0x06104000, 16, 1},  // a mirror of the same line
       {0x00200800, 8, 1},  {0x00200800, 16, 1}, {0x00200840, 16, 0},
       {0x06004000, 32, 2},  // two word stores
+      {0x00204000, 16, 0}, {0x06000800, 16, 0},  // the other RAM's marked offsets
   };
   for (const auto& s : stores) {
     SCOPED_TRACE(testing::Message() << std::hex << s.address << " width " << std::dec << s.width);

@@ -116,6 +116,41 @@ TEST(Runtime, AttachTwiceLeavesOneFreshContext) {
   EXPECT_LE(TheRuntime()->records.size(), Lifts().size());
 }
 
+// The host may put the two work RAMs anywhere, however far apart: code in either is still followed,
+// so a store into one of its lines, and only such a store, has translations checked again.
+TEST(Runtime, CodeIsFollowedInBothWorkRamsHoweverFarApartTheHostPutsThem) {
+  auto m = std::make_unique<Machine>();
+  const uintptr_t high = reinterpret_cast<uintptr_t>(m->highRam.data());
+  auto apart = [&] {
+    const uintptr_t low = reinterpret_cast<uintptr_t>(m->lowRam.data());
+    return u64(high > low ? high - low : low - high);
+  };
+  // Low RAM taken anew behind blocks of its own size nothing touches, until it lies far away.
+  std::vector<std::unique_ptr<u8[]>> between;
+  while (apart() <= 0x8000000 && between.size() < 512) {
+    between.emplace_back(new u8[m->lowRam.size()]);
+    m->lowRam = std::vector<u8>(m->lowRam.size(), 0);
+  }
+  ASSERT_GT(apart(), 0x8000000u) << "the allocator kept the work RAMs close";
+  m->lowRamData = m->lowRam.data();
+  Attach(*m, Options{});
+  Runtime& rt = *TheRuntime();
+  ASSERT_TRUE(rt.tracking);
+  MarkLines(rt, rt.regions[0], 0x4000, 6);
+  MarkLines(rt, rt.regions[1], 0x800, 6);
+  struct Store {
+    u32 address;
+    u64 bumps;
+  };
+  for (const Store& s : {Store{0x06004000, 1}, Store{0x06004004, 1}, Store{0x06004040, 0}, Store{0x00200800, 1},
+                         Store{0x00200840, 0}, Store{0x00204000, 0}, Store{0x06000800, 0}}) {
+    const u64 before = machine::g_codeEpoch;
+    m->BusWrite16(s.address, 1);
+    EXPECT_EQ(machine::g_codeEpoch - before, s.bumps) << std::hex << s.address;
+  }
+  ReleaseRuntime();
+}
+
 TEST(Runtime, AddressesOutsideEveryRegionGoToTheInterpreter) {
   ProgramRun r("sh2/call_chain", 2);
   SH2& c = r.m->master;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -112,7 +113,12 @@ struct Differential {
   Rig interpreted;
   Rig translated;
   TranslationIndex index;
-  std::vector<u8> codeMap = std::vector<u8>(0x100000 / 64, 1);
+  // Every line of high RAM holds code, none of low RAM.
+  std::vector<u8> codeMap = [] {
+    std::vector<u8> lines(2 * 0x100000 / 64, 0);
+    std::fill(lines.begin(), lines.begin() + 0x100000 / 64, 1);
+    return lines;
+  }();
   u64 translationRuns = 0;
   u64 loopReturns = 0;
   u64 functionRuns = 0;
@@ -148,15 +154,16 @@ struct Differential {
     nemrecomp::g_ramHigh = translated.machine->highRam.data();
     nemrecomp::g_ramLow = translated.machine->lowRam.data();
     nemrecomp::g_rom = translated.machine->rom.data();
-    nemrecomp::machine::g_codeBase = translated.machine->highRam.data();
+    nemrecomp::machine::g_codeHigh = translated.machine->highRam.data();
+    nemrecomp::machine::g_codeLow = translated.machine->lowRam.data();
     nemrecomp::machine::g_codeMap = codeMap.data();
-    nemrecomp::machine::g_codeSize = 0x100000;
+    nemrecomp::machine::g_codeRamSize = 0x100000;
   }
   ~Differential() {
     nemrecomp::g_ramHigh = nemrecomp::g_ramLow = nemrecomp::g_rom = nullptr;
     nemrecomp::machine::g_codeMap = nullptr;
-    nemrecomp::machine::g_codeBase = nullptr;
-    nemrecomp::machine::g_codeSize = 0;
+    nemrecomp::machine::g_codeHigh = nemrecomp::machine::g_codeLow = nullptr;
+    nemrecomp::machine::g_codeRamSize = 0;
   }
 
   void SetRegisters(const std::map<int, u32>& regs) {
