@@ -125,20 +125,27 @@ TEST(TranslatedFunctions, OnlyTheBackwardBranchReturnsAtTheLimit) {
   EXPECT_EQ(b.R[3], 0xCAFEF00Du);
 }
 
-TEST(TranslatedFunctions, GuestCallsThatReturnGoOnInline) {
-  Differential d;
-  ASSERT_TRUE(d.Load("fn_call"));
-  const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/fn_call");
-  ASSERT_NE(t, nullptr);
-  u64 count = 0;
-  nemrecomp::g_blockTables = t->tables(&count);
+// Runs the loaded program with the runtime attached to the translated side and these tables
+// installed, then takes both away again; the run's result.
+bool RunThroughTheRuntime(Differential& d, const nemrecomp::BlockTable* tables, u64 count) {
+  nemrecomp::g_blockTables = tables;
   nemrecomp::g_blockTableCount = count;
   nemrecomp::Attach(*d.translated.machine, nemrecomp::Options{});
   const bool ran = d.Run();
   nemrecomp::ReleaseRuntime();
   nemrecomp::g_blockTables = nullptr;
   nemrecomp::g_blockTableCount = 0;
-  ASSERT_TRUE(ran) << d.failure;
+  return ran;
+}
+
+TEST(TranslatedFunctions, GuestCallsThatReturnGoOnInline) {
+  Differential d;
+  ASSERT_TRUE(d.Load("fn_call"));
+  const testprog::TranslatedProgram* t = testprog::FindTranslated("sh2/fn_call");
+  ASSERT_NE(t, nullptr);
+  u64 count = 0;
+  const nemrecomp::BlockTable* tables = t->tables(&count);
+  ASSERT_TRUE(RunThroughTheRuntime(d, tables, count)) << d.failure;
   EXPECT_EQ(d.translated.cpu.R[1], 116u);
   EXPECT_LE(d.translationRuns, 3u) << "both calls came back inside one host call";
 }
@@ -273,14 +280,7 @@ TEST(TranslatedFunctions, AnyNumberOfEntries) {
   Differential d;
   ASSERT_TRUE(d.Load("fn_manyentries"));
   d.budget = 100000;
-  nemrecomp::g_blockTables = tables;
-  nemrecomp::g_blockTableCount = count;
-  nemrecomp::Attach(*d.translated.machine, nemrecomp::Options{});
-  const bool ran = d.Run();
-  nemrecomp::ReleaseRuntime();
-  nemrecomp::g_blockTables = nullptr;
-  nemrecomp::g_blockTableCount = 0;
-  ASSERT_TRUE(ran) << d.failure;
+  ASSERT_TRUE(RunThroughTheRuntime(d, tables, count)) << d.failure;
   EXPECT_EQ(d.translated.cpu.R[1], 70u);
   EXPECT_EQ(d.translated.cpu.R[2], 210u);
   EXPECT_LE(d.translationRuns, 3u) << "every call came back inside one host call";
