@@ -510,16 +510,33 @@ struct KeptLine {
 };
 
 KeptLine& KeptLineFor(s32 dx, s32 dy, s32 w, s32 flip, s32 shrinkable, s32 eos, s32 width) {
-  thread_local std::array<KeptLine, 256> kept;
+  // Two ways a set, so that two shapes a frame keeps using never take one slot from each other.
+  constexpr u32 kSetBits = 9;
+  thread_local std::array<KeptLine, size_t(2) << kSetBits> kept;
+  thread_local std::array<u8, size_t(1) << kSetBits> newer{};
   // The lines of a sprite mostly repeat the shape of the line before.
   thread_local KeptLine* last = nullptr;
   if (last && last->Is(dx, dy, w, flip, shrinkable, eos, width)) return *last;
-  const u32 h = u32(dx) * 0x9E3779B1u + u32(dy) * 0x85EBCA77u + u32(w) * 0xC2B2AE3Du +
-                u32(flip | shrinkable << 1 | eos << 2) * 0x27D4EB2Fu + u32(width) * 0x165667B1u;
-  KeptLine& k = kept[h >> 24];
-  if (!k.Is(dx, dy, w, flip, shrinkable, eos, width)) k.Keep(dx, dy, w, flip, shrinkable, eos, width);
-  last = &k;
-  return k;
+  u32 h = u32(dx) * 0x9E3779B1u + u32(dy) * 0x85EBCA77u + u32(w) * 0xC2B2AE3Du +
+          u32(flip | shrinkable << 1 | eos << 2) * 0x27D4EB2Fu + u32(width) * 0x165667B1u;
+  // The sum alone is linear in the extent: the lines of a turning sprite step dx and dy by a few
+  // dots at a time and would land in a handful of sets.
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  const u32 set = h >> (32 - kSetBits);
+  u32 way = 0;
+  if (kept[2 * set].Is(dx, dy, w, flip, shrinkable, eos, width)) {
+    way = 0;
+  } else if (kept[2 * set + 1].Is(dx, dy, w, flip, shrinkable, eos, width)) {
+    way = 1;
+  } else {
+    way = newer[set] ^ 1u;
+    kept[2 * set + way].Keep(dx, dy, w, flip, shrinkable, eos, width);
+  }
+  newer[set] = u8(way);
+  last = &kept[2 * set + way];
+  return *last;
 }
 
 // What the lines of one sprite in the fast line's modes share, and the drawing of its colour mode.
