@@ -553,13 +553,19 @@ struct PlainSprite {
   // Whether the last row scanned may hold an end code: a stretched sprite draws a row again.
   s64 scannedRow = -1;
   bool rowMayEnd = false;
+  // The kept line the sprite's last line was drawn from; its key is tested again before use, as
+  // the slot may have taken another shape since.
+  const KeptLine* lastKept = nullptr;
 };
 
 // A line of such a sprite inside the clip: nothing is skipped or cut off, so it is its kept
 // shape moved to p0. A row without end codes takes the walk that does not count them.
 template <u32 kMode>
 void DrawKeptLineOf(PlainSprite& p, s32 x0, s32 y0, s32 x1, s32 y1, u32 row) {
-  const KeptLine& kept = KeptLineFor(x1 - x0, y1 - y0, p.w, p.flip, p.shrinkable, p.eos, s32(p.fbWidth));
+  const s32 dx = x1 - x0, dy = y1 - y0;
+  if (!p.lastKept || !p.lastKept->Is(dx, dy, p.w, p.flip, p.shrinkable, p.eos, s32(p.fbWidth)))
+    p.lastKept = &KeptLineFor(dx, dy, p.w, p.flip, p.shrinkable, p.eos, s32(p.fbWidth));
+  const KeptLine& kept = *p.lastKept;
   // The kept stepper's shape, moved to p0 by its linear offset alone.
   const LineStepper& s = kept.stepper;
   const s32 start = s.x + x0 + (s.y + y0) * s32(p.fbWidth);
@@ -975,7 +981,6 @@ u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, 
   const int runsAllowed = turn ? 2 : 1;
   int runs = 0;
   bool previous = false;
-  u32 lines = 0;
   auto stepEdge = [](Edge& e, bool shade) {
     e.advError = Wrap13(e.advError + e.advInc);
     if (e.advError >= e.advThr) {
@@ -1004,33 +1009,51 @@ u32 Renderer::RasterQuad(const Command& c, CoordS32 a, CoordS32 b, CoordS32 cc, 
   auto inside = [clipRight, clipBottom](const Edge& e) {
     return (u32(e.x) <= u32(clipRight)) & (u32(e.y) <= u32(clipBottom));
   };
-  for (s32 i = 0; i <= v; ++i) {
-    const Color555 gl = gouraud ? left.ramp.Value() : 0;
-    const Color555 gr = gouraud ? right.ramp.Value() : 0;
-    bool drawn;
-    if (textured) {
-      while (rowError >= 0) {
-        rowError -= rowSub;
-        row += rowSign;
-      }
-      if (plain && inside(left) && inside(right)) {
-        sprite.draw(sprite, left.x, left.y, right.x, right.y, u32(row));
-        drawn = true;
+  // The colour mode of a plain sprite is a template argument of the walk, so its inside lines are
+  // drawn by a direct call; kOther is every other quad.
+  constexpr u32 kOther = 6;
+  auto walk = [&](auto mode) -> u32 {
+    constexpr u32 kMode = decltype(mode)::value;
+    u32 lines = 0;
+    for (s32 i = 0; i <= v; ++i) {
+      const Color555 gl = gouraud ? left.ramp.Value() : 0;
+      const Color555 gr = gouraud ? right.ramp.Value() : 0;
+      bool drawn;
+      if (textured) {
+        while (rowError >= 0) {
+          rowError -= rowSub;
+          row += rowSign;
+        }
+        bool inClip = false;
+        if constexpr (kMode != kOther) inClip = inside(left) && inside(right);
+        if (inClip) {
+          if constexpr (kMode != kOther) DrawKeptLineOf<kMode>(sprite, left.x, left.y, right.x, right.y, u32(row));
+          drawn = true;
+        } else {
+          drawn = RasterTexturedLine({left.x, left.y}, {right.x, right.y}, tex, u32(row), gl, gr);
+        }
+        rowError += rowAdd;
       } else {
-        drawn = RasterTexturedLine({left.x, left.y}, {right.x, right.y}, tex, u32(row), gl, gr);
+        drawn = RasterLine({left.x, left.y}, {right.x, right.y}, c.drawMode, c.color, gl, gr, true);
       }
-      rowError += rowAdd;
-    } else {
-      drawn = RasterLine({left.x, left.y}, {right.x, right.y}, c.drawMode, c.color, gl, gr, true);
+      ++lines;
+      if (drawn && !previous) ++runs;
+      if (!drawn && runs >= runsAllowed) break;
+      previous = drawn;
+      stepEdge(left, gouraud);
+      stepEdge(right, gouraud);
     }
-    ++lines;
-    if (drawn && !previous) ++runs;
-    if (!drawn && runs >= runsAllowed) break;
-    previous = drawn;
-    stepEdge(left, gouraud);
-    stepEdge(right, gouraud);
+    return lines;
+  };
+  if (!plain) return walk(std::integral_constant<u32, kOther>{});
+  switch ((c.drawMode >> 3) & 7) {
+    case 0: return walk(std::integral_constant<u32, 0>{});
+    case 1: return walk(std::integral_constant<u32, 1>{});
+    case 2: return walk(std::integral_constant<u32, 2>{});
+    case 3: return walk(std::integral_constant<u32, 3>{});
+    case 4: return walk(std::integral_constant<u32, 4>{});
+    default: return walk(std::integral_constant<u32, 5>{});
   }
-  return lines;
 }
 
 bool Renderer::RasterLine(CoordS32 p0, CoordS32 p1, u16 drawMode, u16 color, Color555 g0,
