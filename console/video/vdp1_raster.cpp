@@ -318,7 +318,10 @@ inline Texel FetchTexel(const u8* vram, u32 address, u16 colr, u32 c, bool endCo
     else
       color = u16((colr & 0xFF00) | byte);
   } else {
-    color = Read16(vram, (address + 2 * c) & kWords);
+    // One load of the big-endian word: the swap folds into the one PutPixel makes.
+    u16 raw;
+    std::memcpy(&raw, vram + ((address + 2 * c) & kWords), 2);
+    color = u16((raw >> 8) | (raw << 8));
     end = color == 0x7FFF;
     transparent = !(color & 0x8000);
   }
@@ -1267,16 +1270,18 @@ void Renderer::RasterErase(u64 budget) {
   // A row at a time: its dots are one stretch of the framebuffer, split only where the address
   // wraps. A budget that runs out stops after the dot it reaches.
   const u8 pair[2] = {u8(vdp1.swapEraseData >> 8), u8(vdp1.swapEraseData)};
-  // Four dots a store: one 16-bit store a dot leaves an erase at a few bytes a cycle.
+  // Eight dots a store: one 16-bit store a dot leaves an erase at a few bytes a cycle.
   u16 dot;
   std::memcpy(&dot, pair, 2);
   const u64 four = u64(dot) * 0x0001000100010001ull;
+  const u64 eight[2] = {four, four};
   auto fill = [&](u32 row, u32 dots) {
     u32 at = (((row << vdp1.lineShift) + x1) * 2) & 0x3FFFE;
     while (dots) {
       const u32 here = std::min(dots, (0x40000 - at) / 2);
       u8* p = target + at;
       u32 i = 0;
+      for (; i + 8 <= here; i += 8) std::memcpy(p + 2 * i, eight, 16);
       for (; i + 4 <= here; i += 4) std::memcpy(p + 2 * i, &four, 8);
       for (; i < here; ++i) std::memcpy(p + 2 * i, pair, 2);
       dots -= here;
