@@ -336,6 +336,17 @@ inline void PutPixel(u8* fb, s32 pos, u16 color) {
   std::memcpy(fb + at, &be, 2);
 }
 
+// Writes `dots` dots of one colour (in memory order) side by side from p, eight a store: one
+// 16-bit store a dot leaves long lines and the erase at a few bytes a cycle.
+inline void FillDots(u8* p, u32 dots, u16 memoryOrder) {
+  const u64 four = u64(memoryOrder) * 0x0001000100010001ull;
+  const u64 eight[2] = {four, four};
+  u32 i = 0;
+  for (; i + 8 <= dots; i += 8) std::memcpy(p + 2 * i, eight, 16);
+  for (; i + 4 <= dots; i += 4) std::memcpy(p + 2 * i, &four, 8);
+  for (; i < dots; ++i) std::memcpy(p + 2 * i, &memoryOrder, 2);
+}
+
 // Texels a line may fetch beyond its row's ends, scanned along with the row to be safe.
 constexpr u32 kRowSlack = 4;
 
@@ -1099,11 +1110,19 @@ bool Renderer::RasterLine(CoordS32 p0, CoordS32 p1, u16 drawMode, u16 color, Col
       const KeptLine& kept = KeptLineFor(p1.x - p0.x, p1.y - p0.y, 1, 0, 0, 0, width);
       const s32 pos = p0.x + kept.stepper.x + (p0.y + kept.stepper.y) * width;
       const s32 major = kept.plan.shape.major;
+      const u16 be = u16((color >> 8) | (color << 8));
       for (const LineRun& r : kept.plan.runs) {
         PutPixel(fb, pos + r.dot, color);
         PutPixel(fb, pos + r.second, color);
+        const s32 count = r.count;  // kept out of memory the dots are written to
+        const s32 from = std::min(pos + r.dot + major, pos + r.dot + (count - 1) * major);
+        if (std::abs(major) == 1 && count > 1 && from >= 0 && from + count - 1 <= 0x1FFFF) {
+          // Dots side by side that do not wrap: one stretch of the framebuffer.
+          FillDots(fb + 2 * from, u32(count - 1), be);
+          continue;
+        }
         s32 at = pos + r.dot;
-        for (s32 j = 1; j < r.count; ++j) PutPixel(fb, at += major, color);
+        for (s32 j = 1; j < count; ++j) PutPixel(fb, at += major, color);
       }
       return !kept.plan.runs.empty();
     }
@@ -1270,20 +1289,13 @@ void Renderer::RasterErase(u64 budget) {
   // A row at a time: its dots are one stretch of the framebuffer, split only where the address
   // wraps. A budget that runs out stops after the dot it reaches.
   const u8 pair[2] = {u8(vdp1.swapEraseData >> 8), u8(vdp1.swapEraseData)};
-  // Eight dots a store: one 16-bit store a dot leaves an erase at a few bytes a cycle.
   u16 dot;
   std::memcpy(&dot, pair, 2);
-  const u64 four = u64(dot) * 0x0001000100010001ull;
-  const u64 eight[2] = {four, four};
   auto fill = [&](u32 row, u32 dots) {
     u32 at = (((row << vdp1.lineShift) + x1) * 2) & 0x3FFFE;
     while (dots) {
       const u32 here = std::min(dots, (0x40000 - at) / 2);
-      u8* p = target + at;
-      u32 i = 0;
-      for (; i + 8 <= here; i += 8) std::memcpy(p + 2 * i, eight, 16);
-      for (; i + 4 <= here; i += 4) std::memcpy(p + 2 * i, &four, 8);
-      for (; i < here; ++i) std::memcpy(p + 2 * i, pair, 2);
+      FillDots(target + at, here, dot);
       dots -= here;
       at = 0;
     }
