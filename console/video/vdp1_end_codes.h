@@ -36,16 +36,21 @@ inline bool AnyLaneEquals(const u8* p, u32 n, u64 code) {
   u64 any = 0;
   u32 i = 0;
 #if defined(__SSE2__)
-  // Whole bytes and words compare sixteen bytes at a time; nibbles keep to the lanes below.
-  if constexpr (kLaneBits != 4) {
-    const __m128i c = _mm_set1_epi64x(static_cast<long long>(code));
-    __m128i hits = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+  // Sixteen bytes at a time; a nibble lane is equal where its half of the byte differs in nothing.
+  const __m128i c = _mm_set1_epi64x(static_cast<long long>(code));
+  const __m128i none = _mm_setzero_si128(), low = _mm_set1_epi8(0x0F), high = _mm_set1_epi8(char(0xF0));
+  __m128i hits = none;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if constexpr (kLaneBits == 4) {
+      const __m128i x = _mm_xor_si128(v, c);
+      hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(x, low), none),
+                                             _mm_cmpeq_epi8(_mm_and_si128(x, high), none)));
+    } else {
       hits = _mm_or_si128(hits, kLaneBits == 8 ? _mm_cmpeq_epi8(v, c) : _mm_cmpeq_epi16(v, c));
     }
-    if (_mm_movemask_epi8(hits) != 0) return true;
   }
+  if (_mm_movemask_epi8(hits) != 0) return true;
 #endif
   for (; i + 8 <= n; i += 8) {
     u64 v;
