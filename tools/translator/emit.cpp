@@ -388,9 +388,8 @@ class BlockEmitter {
   }
 
   // A block whose passes only compute in registers and branch back to its start (chain.h's
-  // SelfLoop): its own name when it is one, else empty.
-  // The registers it names (the first always: the pass's test reads it) are what it keeps in
-  // host locals.
+  // SelfLoop): its own name when it is one, else empty. The registers it names, and the first
+  // (the pass's test reads it), are the ones it keeps in host locals.
   std::string FindSelfLoop() {
     if (fn_ != nullptr || successors_ == nullptr) return "";
     const auto self = successors_->find(b_.address);
