@@ -37,13 +37,11 @@ inline void Block(nemrecomp::machine::SH2& cpu, nemrecomp::u64 limit, unsigned) 
     g_runs += runs;
     runs = 0;
     cpu.R[0] = R[0];
-    loop.Close();
     cpu.PC = base;
     cpu.cycles = cyc;
-    if (nemrecomp::Chain(cpu, limit, &Block)) {
+    if (loop.Chain(cpu, limit)) {
       R[0] = cpu.R[0];
       cyc = cpu.cycles;
-      loop.Open(cpu);
       continue;
     }
     return;

@@ -501,11 +501,9 @@ class BlockEmitter {
       return;
     }
     if (!selfLoop_.empty()) {
-      o_ << CopyRegisters("cpu.R", "R", indent) << indent << "loop.Close();\n"
-         << indent << "cpu.PC = tgt; cpu.cycles = cyc;\n"
-         << indent << "if (nemrecomp::Chain(cpu, limit, &" << selfLoop_ << ")) {\n"
-         << CopyRegisters("R", "cpu.R", indent + "  ") << indent << "  cyc = cpu.cycles;\n"
-         << indent << "  loop.Open(cpu);\n" << indent << "  continue;\n" << indent << "}\n"
+      o_ << CopyRegisters("cpu.R", "R", indent) << indent << "cpu.PC = tgt; cpu.cycles = cyc;\n"
+         << indent << "if (loop.Chain(cpu, limit)) {\n" << CopyRegisters("R", "cpu.R", indent + "  ")
+         << indent << "  cyc = cpu.cycles;\n" << indent << "  continue;\n" << indent << "}\n"
          << indent << "return;\n";
       return;
     }
