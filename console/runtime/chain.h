@@ -67,4 +67,61 @@ bool ChainToOther(machine::SH2& cpu, u64 limit, Translation successor);
   return ChainToOther(cpu, limit, successor);
 }
 
+// A translation that touches nothing but the processor and ends on a branch back to its own start,
+// run as a host loop with its registers in host locals. Nothing such a pass does can move the side
+// steps, the activity, the chain state or the idle snapshot, so most of Chain's short way is
+// decided once for all of it when the loop opens; each pass then asks only what a pass changes (the
+// cycles, an interrupt, the room, the first register against the snapshot's).
+class SelfLoop {
+ public:
+  SelfLoop(const machine::SH2& cpu, Translation self) : self_(self) { Open(cpu); }
+
+  // Whether the pass just made may be followed by the next one here, as Chain's short way would.
+  [[gnu::always_inline]] bool Again(u64 cyc, u64 limit, u8 interruptPending, u32 firstRegister) {
+    if (cyc < limit && !interruptPending && room_ != 0 && firstRegister != firstRegister_) [[likely]] {
+      --room_;
+      return true;
+    }
+    return false;
+  }
+
+  // Where Again said no, with every field set as for a return and the registers back in the
+  // processor: Chain for this translation, true when the next pass is to be made here.
+  bool Chain(machine::SH2& cpu, u64 limit) {
+    if (chain_ != nullptr) {
+      chain_->room = room_;
+      if (cpu.cycles < limit && !cpu.interruptPending && room_ != 0) {
+        // Only the first register stopped the pass: Chain would make the whole idle test, which
+        // moves nothing the loop opened on but the room and the snapshot.
+        if (!ChainAgain(cpu)) return false;
+        room_ = chain_->room;
+        firstRegister_ = chain_->snapshot->R[0];
+        return true;
+      }
+    }
+    if (!nemrecomp::Chain(cpu, limit, self_)) return false;
+    Open(cpu);
+    return true;
+  }
+
+ private:
+  // At the loop's head, with the processor as an entry finds it.
+  void Open(const machine::SH2& cpu) {
+    ChainState* const c = g_chain;
+    chain_ = nullptr;
+    room_ = 0;
+    if (c == nullptr || c->again != self_ || cpu.PC != c->pc || machine::g_sideSteps != c->mark ||
+        machine::g_activity[0] != c->activity)
+      return;
+    chain_ = c;
+    room_ = c->room;
+    firstRegister_ = c->snapshot->R[0];
+  }
+
+  Translation self_;
+  ChainState* chain_;
+  u32 room_;
+  u32 firstRegister_;
+};
+
 }  // namespace nemrecomp

@@ -14,18 +14,38 @@ inline const nemrecomp::u8 kBytes[6] = {0x70, 0x01, 0xAF, 0xFD, 0x00, 0x09};
 
 inline int g_runs = 0;
 
+// Its passes are counted apart and added where the block hands the processor back, so that the
+// count is no store the loop waits on.
 inline void Block(nemrecomp::machine::SH2& cpu, nemrecomp::u64 limit, unsigned) {
-  ++g_runs;
+  nemrecomp::u32 R[16];
+  R[0] = cpu.R[0];
   const nemrecomp::u32 base = cpu.PC;
-  cpu.R[0] += 1;
-  cpu.cycles += 1 + 2 + 1;
-  cpu.delayTarget = base;
-  cpu.inDelaySlot = 0;
-  cpu.interruptsAllowed = 1;
-  cpu.interruptPending = (((cpu.SR >> 4) & 15) < cpu.pendingLevel) ? 1 : 0;
-  cpu.exitCode = 255;
-  cpu.PC = base;
-  if (nemrecomp::Chain(cpu, limit, &Block)) return Block(cpu, limit, 0);
+  nemrecomp::u64 cyc = cpu.cycles;
+  nemrecomp::SelfLoop loop(cpu, &Block);
+  int runs = 0;
+  for (;;) {
+    ++runs;
+    R[0] += 1;
+    cyc += 1 + 2 + 1;
+    const nemrecomp::u8 pending = (((cpu.SR >> 4) & 15) < cpu.pendingLevel) ? 1 : 0;
+    if (loop.Again(cyc, limit, pending, R[0])) continue;
+    cpu.delayTarget = base;
+    cpu.inDelaySlot = 0;
+    cpu.interruptsAllowed = 1;
+    cpu.interruptPending = pending;
+    cpu.exitCode = 255;
+    g_runs += runs;
+    runs = 0;
+    cpu.R[0] = R[0];
+    cpu.PC = base;
+    cpu.cycles = cyc;
+    if (loop.Chain(cpu, limit)) {
+      R[0] = cpu.R[0];
+      cyc = cpu.cycles;
+      continue;
+    }
+    return;
+  }
 }
 
 // The table's code arrays hold guest byte order; the host is little-endian, so the words above are

@@ -53,6 +53,7 @@ u32 LoadedRegister(u16 op) {
 u32 Disp8(u16 op) { return u32(int32_t(int8_t(op & 0xFF))); }
 u32 Disp12(u16 op) { return (op & 0x800) ? (op | 0xFFFFF000u) : (op & 0xFFFu); }
 
+const char* const kNotTranslated = "/* not translated */";
 const char* kT = "(cpu.SR & 1u)";
 std::string SetT(const std::string& e) { return "cpu.SR = (cpu.SR & ~1u) | ((" + e + ") ? 1u : 0u);"; }
 
@@ -276,7 +277,7 @@ std::string Effect(u16 op, const std::string& pcb, bool trackInline) {
       if (trackInline) s += "allInline = allInline && tx::Inline(a); allSettled = allSettled && tx::Settled(a, 1); ";
       return s + SetT("(" + ReadCall(1, "a") + " & " + i8 + "u) == 0") + " }";
     }
-    default: return "/* not translated */";
+    default: return kNotTranslated;
   }
 }
 
@@ -304,7 +305,11 @@ class BlockEmitter {
     // A loop from this code's first instruction back to it runs as a host loop, in a block and in
     // a function's entry alike.
     FindLoop();
-    if (fn_ == nullptr) {
+    selfLoop_ = FindSelfLoop();
+    if (!selfLoop_.empty()) {
+      o_ << "  u32 R[16];\n" << CopyRegisters("R", "cpu.R", "  ") << "  const u32 base = cpu.PC;\n  u64 cyc = cpu.cycles;\n"
+         << "  nemrecomp::SelfLoop loop(cpu, &" << selfLoop_ << ");\n  for (;;) {\n";
+    } else if (fn_ == nullptr) {
       o_ << "  u32* const R = cpu.R;\n  const u32 base = cpu.PC;\n  u64 cyc = cpu.cycles;\n"
          << "  (void)R;\n  (void)limit;\n";
     }
@@ -329,6 +334,7 @@ class BlockEmitter {
         case Op::BRA: case Op::BRAF: case Op::JMP: case Op::RTS:
         case Op::BSR: case Op::BSRF: case Op::JSR:
           EmitDelayed(i, op);
+          if (!selfLoop_.empty()) o_ << "  }\n";
           return o_.str();
         default: EmitPlain(i, op); break;
       }
@@ -379,6 +385,47 @@ class BlockEmitter {
       polling_ = true;
       for (int i = 0; i <= loopEnd_; ++i) loopCost_ += g_opCycles[b_.Word(u32(i))];
     }
+  }
+
+  // A block whose passes only compute in registers and branch back to its start (chain.h's
+  // SelfLoop): its own name when it is one, else empty. The registers it names, and the first
+  // (the pass's test reads it), are the ones it keeps in host locals.
+  std::string FindSelfLoop() {
+    if (fn_ != nullptr || successors_ == nullptr) return "";
+    const auto self = successors_->find(b_.address);
+    if (self == successors_->end()) return "";
+    loopRegisters_ = 1;
+    // Every register an instruction names sits in one of its two register fields.
+    auto use = [&](u16 op) {
+      loopRegisters_ |= 1u << ((op >> 8) & 15);
+      loopRegisters_ |= 1u << ((op >> 4) & 15);
+      return RegistersOnly(op);
+    };
+    for (u32 i = 0; i + 1 < b_.Words(); ++i) {
+      const u16 op = b_.Word(i);
+      if (KindOf(op) == Op::BRA) {
+        const bool back = 2 * i + 4 + 2 * Disp12(op) == 0;
+        return back && use(b_.Word(i + 1)) ? self->second : "";
+      }
+      if (!use(op)) return "";
+    }
+    return "";
+  }
+
+  // The self-loop's registers copied between the processor and the host locals.
+  std::string CopyRegisters(const std::string& to, const std::string& from, const std::string& indent) const {
+    std::string s;
+    for (u32 r = 0; r < 16; ++r)
+      if (loopRegisters_ & (1u << r)) s += indent + to + "[" + Num(r) + "] = " + from + "[" + Num(r) + "];\n";
+    return s;
+  }
+
+  // An instruction that reads and writes nothing but the processor's own fields, without a test
+  // for an interrupt and without a helper that reads the registers from the processor.
+  static bool RegistersOnly(u16 op) {
+    const Op k = KindOf(op);
+    return u8(k) < u8(Op::BF) && !AccessesMemory(k) && !SrWrite(k) && k != Op::SLEEP && k != Op::DIV1 &&
+           k != Op::MACW && k != Op::MACL && k != Op::TAS && Effect(op, "pc", false) != kNotTranslated;
   }
 
   void EmitDtLoop() {
@@ -451,6 +498,13 @@ class BlockEmitter {
   void Branch(u32 branchLocal, u32 targetAddress, bool known, const std::string& indent) {
     if (fn_ != nullptr && known && fn_->entries->count(targetAddress)) {
       GotoEntry(branchLocal, targetAddress, indent);
+      return;
+    }
+    if (!selfLoop_.empty()) {
+      o_ << CopyRegisters("cpu.R", "R", indent) << indent << "cpu.PC = tgt; cpu.cycles = cyc;\n"
+         << indent << "if (loop.Chain(cpu, limit)) {\n" << CopyRegisters("R", "cpu.R", indent + "  ")
+         << indent << "  cyc = cpu.cycles;\n" << indent << "  continue;\n" << indent << "}\n"
+         << indent << "return;\n";
       return;
     }
     o_ << indent << "cpu.PC = tgt; cpu.cycles = cyc;";
@@ -546,6 +600,9 @@ class BlockEmitter {
     const u16 slot = b_.Word(i + 1);
     o_ << "    // " << Hex(b_.address + 2 * i + 2) << ": " << Hex(slot, 4) << " (slot)\n";
     EmitSlot(slot);
+    // A self-loop's next pass writes every field a branch leaves behind anew: they are written once,
+    // where the loop hands the processor back.
+    if (!selfLoop_.empty()) o_ << "    if (loop.Again(cyc, limit, tx::Pending(cpu), R[0])) continue;\n";
     Leave(slot, true, "    ");
     if (call) {
       const u32 ret = b_.address + 2 * i + 4;
@@ -574,6 +631,8 @@ class BlockEmitter {
   u32 off0_ = 0;
   std::ostringstream o_;
   int loopEnd_ = -1;
+  std::string selfLoop_;
+  u32 loopRegisters_ = 0;
   bool dtLoop_ = false;
   bool polling_ = false;
   u32 loopCost_ = 0;

@@ -470,7 +470,8 @@ std::vector<DispatchOutcome> RunTranslated(const char* name, u32 seed, bool full
 // full path does: registers, cycles, memory, run counts, the idle test and the loop cache.
 TEST(Runtime, TheShortPathEndsEverySliceAsTheFullPath) {
   for (const char* name : {"sh2/sh2_bench_loop", "fn/sh2_bench_loop", "sh2/fn_call", "sh2/tr_poll", "sh2/tr_dtloop",
-                           "sh2/call_chain", "sh2/self_modify", "sh2/tr_codestore"}) {
+                           "sh2/call_chain", "sh2/self_modify", "sh2/tr_codestore", "sh2/tr_selfloop",
+                           "sh2/tr_selftoggle"}) {
     for (u32 seed : {1u, 2u, 3u}) {
       const std::vector<DispatchOutcome> full = RunTranslated(name, seed, true);
       const std::vector<DispatchOutcome> fast = RunTranslated(name, seed, false);

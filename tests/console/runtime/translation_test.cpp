@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"tr_mirror", {}, 1000, 10000, 0}, DiffCase{"tr_unaligned", {}, 1000, 10000, 0},
         DiffCase{"tr_codestore", {}, 1000, 10000, 0}, DiffCase{"tr_soundstore", {}, 1000, 10000, 0},
         DiffCase{"tr_pending", {}, 1000, 10000, 0},
+        DiffCase{"tr_selfloop", {}, 1000, 3000, 0}, DiffCase{"tr_selfloop", {}, 7, 3000, 0},
+        DiffCase{"tr_selftoggle", {}, 1000, 3000, 0},
         DiffCase{"tr_dtloop", {{0, 5}, {2, 3}}, 100000, 10000, 0},
         DiffCase{"tr_dtloop", {{0, 0x10000}, {2, 50}}, 30, 10000, 0},
         DiffCase{"tr_dtloop", {{0, 0}, {2, 5}}, 1000000, 100, 0},
