@@ -167,7 +167,8 @@ void Machine::Serialize(Archive& ar) {
 
   highRamData = highRam.data();
   lowRamData = lowRam.data();
-  BumpCodeEpoch();
+  // Memories put back apart are the code test's of whoever put them back.
+  if (!ar.memoriesApart) BumpCodeEpoch();
   ++g_activity[0];
 }
 

@@ -3,7 +3,9 @@
 // every write into a line of translated code advances.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "console/types.h"
@@ -64,6 +66,19 @@ inline u64 CodeLineOf(const u8* p) {
 inline void CheckCodeWrite(const u8* p) {
   const u64 line = CodeLineOf(p);
   if (line != kNoCodeLine && g_codeMap[line] != 0) BumpCodeEpoch();
+}
+
+// Whether putting `incoming` over the n bytes at host address p (from a 64-byte line's start in
+// one work RAM) changes a line of translated code: what a put-back leaves alone, or writes back as
+// it was, keeps every translation's check good.
+inline bool ChangesCode(const u8* p, const u8* incoming, size_t n) {
+  const u64 first = CodeLineOf(p);
+  if (first == kNoCodeLine) return false;
+  for (size_t off = 0; off < n; off += 64) {
+    const size_t length = n - off < 64 ? n - off : 64;
+    if (g_codeMap[first + (off >> 6)] && std::memcmp(p + off, incoming + off, length) != 0) return true;
+  }
+  return false;
 }
 
 // A processor write outside work RAM, recorded while the lift check installs a list.

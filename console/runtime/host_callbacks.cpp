@@ -48,7 +48,7 @@ std::vector<std::string> DiscFileNames(bool extra) { return Cb().lister ? Cb().l
 bool ReadDiscSector(unsigned sector, u8* out) { return Cb().sector ? Cb().sector(sector, out) : false; }
 u16 ReadPad(int port) { return Cb().pad ? Cb().pad(port) : 0; }
 
-void StateLoaded() {
+void StateLoaded(bool codeMayDiffer) {
   Runtime* rt = TheRuntime();
   if (!rt) return;
   for (ProcessorState& ps : rt->cpu) {
@@ -57,7 +57,9 @@ void StateLoaded() {
     ps.loop = LoopCache{};
     ps.syncToggle = 0;
   }
-  machine::BumpCodeEpoch();
+  // The call states just changed: chains that tested them must test again.
+  if (codeMayDiffer) machine::BumpCodeEpoch();
+  else ++machine::g_sideSteps;
 }
 
 void KeepDispatcher() {

@@ -27,7 +27,9 @@ std::vector<std::string> DiscFileNames(bool extra);
 bool ReadDiscSector(unsigned sector, u8* out);
 u16 ReadPad(int port);
 
-void StateLoaded();
+// After a state load: the processors' call state and loop caches start again, and the code epoch
+// moves on unless the caller knows no line of translated code changed.
+void StateLoaded(bool codeMayDiffer = true);
 void KeepDispatcher();
 void PutDispatcherBack();
 void ResetRunCounts();

@@ -69,7 +69,7 @@ void Port::PutGameBack(const std::vector<uint8_t>& snapshot) {
   r.Bytes(g_takenBackup);
   if (r.Remaining() >= 8) r.Value(frame);
   nemrecomp::hle::SetBackupImage(g_takenBackup, true);
-  nemrecomp::StateLoaded();
+  nemrecomp::StateLoaded(snapshotPages->CodeChanged());
 }
 
 void Port::NetStep(uint16_t pad1, uint16_t pad2, bool shown, bool draw) {

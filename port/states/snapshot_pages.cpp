@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/machine/machine.h"
+#include "console/runtime/code_tracking.h"
 #include "console/stream_copy.h"
 
 namespace port {
@@ -114,11 +115,13 @@ bool SnapshotPages::PutBack(const std::vector<uint8_t>& snapshot) {
   const uint64_t now = TakeWritten();
   const uint64_t kept = Load64(snapshot.data()) == id_ ? Load64(snapshot.data() + 8) : 0;
   const uint8_t* in = snapshot.data();
+  codeChanged_ = false;
   for (const Memory& m : memories_) {
     const size_t n = (m.size + kPage - 1) / kPage;
     uint64_t* changed = changedAt_.data() + m.firstPage;
     ForChangedRuns(changed, n, kept, [&](size_t p, size_t end) {
       const size_t from = p * kPage, length = std::min(end * kPage, m.size) - from;
+      if (!codeChanged_) codeChanged_ = nemrecomp::machine::ChangesCode(m.data + from, in + m.at + from, length);
       std::memcpy(m.data + from, in + m.at + from, length);
       // The renderer keeps lines decoded from these pages: they changed under it.
       if (m.readerFlags) std::memset(m.readerFlags + p, 1, end - p);

@@ -30,6 +30,8 @@ class SnapshotPages {
   // Makes the machine's memories those of a snapshot Keep wrote (of this or another store);
   // false, and nothing changed, when it is too short to hold them.
   bool PutBack(const std::vector<uint8_t>& snapshot);
+  // Whether the last put-back changed a line of translated code in work RAM.
+  bool CodeChanged() const { return codeChanged_; }
 
  private:
   struct Memory {
@@ -52,6 +54,7 @@ class SnapshotPages {
   uint64_t id_;
   uint64_t owner_;
   size_t bytes_ = 0;
+  bool codeChanged_ = true;
 };
 
 }  // namespace port

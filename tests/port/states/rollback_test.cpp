@@ -13,6 +13,7 @@
 #include "console/sh2/sh2.h"
 #include "console/video/renderer.h"
 #include "console/game_side/game_definition.h"
+#include "console/runtime/code_tracking.h"
 #include "console/runtime/translated.h"
 #include "port/states/rollback.h"
 #include "port/states/snapshot_pages.h"
@@ -321,5 +322,53 @@ TEST_F(RollbackTest, RingPutBackIsTheWholeStateKeptWithIt) {
       port->SaveStateData(now);
       ASSERT_TRUE(now == whole[back]);
     }
+  }
+}
+
+// Translations are checked again only when a put-back changes a line they were made from: data
+// beside code in the same page, or a page put back as it was, leaves them good.
+TEST_F(RollbackTest, PutBackMovesTheCodeEpochOnlyWhenALineOfCodeChanges) {
+  namespace mc = nemrecomp::machine;
+  nemrecomp::machine::Machine& m = *port->machine;
+  struct Saved {
+    uint8_t* map = mc::g_codeMap;
+    const uint8_t* high = mc::g_codeHigh;
+    const uint8_t* low = mc::g_codeLow;
+    uint64_t size = mc::g_codeRamSize;
+    ~Saved() {
+      mc::g_codeMap = map;
+      mc::g_codeHigh = high;
+      mc::g_codeLow = low;
+      mc::g_codeRamSize = size;
+    }
+  } saved;
+  // One line of code in high work RAM, in the map the runtime would keep.
+  constexpr uint32_t kCode = 0x40000, kData = kCode + 0x200;  // the same 4 KB page
+  std::vector<uint8_t> map(2 * m.highRam.size() / 64);
+  map[kCode / 64] = 1;
+  mc::g_codeMap = map.data();
+  mc::g_codeHigh = m.highRam.data();
+  mc::g_codeLow = m.lowRam.data();
+  mc::g_codeRamSize = m.highRam.size();
+
+  std::vector<uint8_t> snapshot, whole, now;
+  port->KeepGame(snapshot);
+  port->SaveStateData(whole);
+  const struct {
+    const char* what;
+    uint32_t offset;  // written before the put-back, or none
+    bool moves;
+  } cases[] = {{"data beside the code", kData, false},
+               {"nothing", ~0u, false},
+               {"the code's line", kCode + 6, true},
+               {"the code's line, the same value again", kCode + 6, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.offset != ~0u) m.BusWrite8(0x06000000 + c.offset, c.moves ? uint8_t(m.highRam[c.offset] ^ 0x5A) : m.highRam[c.offset]);
+    const uint64_t before = mc::g_codeEpoch;
+    port->PutGameBack(snapshot);
+    EXPECT_EQ(mc::g_codeEpoch != before, c.moves);
+    port->SaveStateData(now);
+    EXPECT_TRUE(now == whole);
   }
 }
