@@ -40,12 +40,7 @@ void PictureBuffers::SizeBits() {
   kept_.resize(longs, 0);
 }
 
-size_t PictureBuffers::BlockWords(size_t block) const {
-  return std::min(kBlock, drawn_.size() - block * kBlock);
-}
-
-void PictureBuffers::BringUp(size_t block) {
-  if (!Bit(behind_, block)) return;
+void PictureBuffers::BringUpBlock(size_t block) {
   Clear(behind_, block);
   const size_t at = block * kBlock;
   if (at >= drawn_.size()) return;
@@ -63,23 +58,34 @@ void PictureBuffers::KeepBlock(size_t block) {
   std::memcpy(keptWords_.data() + at, drawn_.data() + at, BlockWords(block) * sizeof(u32));
 }
 
-void PictureBuffers::Touch(size_t first, size_t count, bool whole) {
-  if (count == 0) return;
-  const size_t end = first + count;
-  for (size_t b = first / kBlock, last = (end - 1) / kBlock; b <= last; ++b) {
-    if (keeping_) KeepBlock(b);
-    const size_t at = b * kBlock;
-    if (whole && at >= first && at + BlockWords(b) <= end)
-      Clear(behind_, b);
-    else
-      BringUp(b);
-    Set(written_, b);
+void PictureBuffers::SetBitsAcross(std::vector<u64>& bits, size_t from, size_t to, bool on) {
+  for (size_t i = from >> 6; from < to; ++i) {
+    const size_t end = std::min(to, (i + 1) << 6);
+    const u64 width = end - from;
+    const u64 mask = (width == 64 ? ~u64(0) : ((u64(1) << width) - 1)) << (from & 63);
+    bits[i] = on ? (bits[i] | mask) : (bits[i] & ~mask);
+    from = end;
   }
 }
 
-u32* PictureBuffers::Span(size_t first, size_t count, bool whole) {
-  Touch(first, count, whole);
-  return drawn_.data() + first;
+void PictureBuffers::Touch(size_t first, size_t count, bool whole) {
+  if (count == 0) return;
+  const size_t end = first + count;
+  const size_t firstBlock = first / kBlock, endBlock = (end - 1) / kBlock + 1;
+  if (keeping_)
+    for (size_t b = firstBlock; b < endBlock; ++b) KeepBlock(b);
+  // The blocks wholly covered (the picture's last block is covered when the span reaches its
+  // end) need nothing of what they held; the ones at the edges are brought up first.
+  size_t coverFrom = endBlock, coverTo = endBlock;
+  if (whole) {
+    coverFrom = (first + kBlock - 1) / kBlock;
+    coverTo = end == drawn_.size() ? endBlock : end / kBlock;
+    if (coverTo < coverFrom) coverTo = coverFrom;
+  }
+  for (size_t b = firstBlock; b < coverFrom; ++b) BringUp(b);
+  for (size_t b = std::max(coverTo, firstBlock); b < endBlock; ++b) BringUp(b);
+  if (coverFrom < coverTo) SetBits(behind_, coverFrom, coverTo, false);
+  SetBits(written_, firstBlock, endBlock, true);
 }
 
 const u32* PictureBuffers::Read(size_t first, size_t count) {

@@ -5,6 +5,7 @@
 // double-density interlace, rows a frame leaves alone, run-ahead's kept picture).
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "console/types.h"
@@ -22,7 +23,16 @@ class PictureBuffers {
 
   // The words [first, first + count) for writing. `whole`: the caller writes every one of them
   // before it reads any, so blocks it covers need not be brought up to date first.
-  u32* Span(size_t first, size_t count, bool whole);
+  u32* Span(size_t first, size_t count, bool whole) {
+    // A composed row: whole blocks, nothing kept, so only marks change.
+    if (whole && !keeping_ && count && (first | count) % kBlock == 0) {
+      SetBits(behind_, first / kBlock, (first + count) / kBlock, false);
+      SetBits(written_, first / kBlock, (first + count) / kBlock, true);
+    } else {
+      Touch(first, count, whole);
+    }
+    return drawn_.data() + first;
+  }
   // The words [first, first + count) for reading, up to date.
   const u32* Read(size_t first, size_t count);
 
@@ -49,10 +59,21 @@ class PictureBuffers {
   static void Set(std::vector<u64>& bits, size_t block) { bits[block >> 6] |= u64(1) << (block & 63); }
   static void Clear(std::vector<u64>& bits, size_t block) { bits[block >> 6] &= ~(u64(1) << (block & 63)); }
   size_t Blocks() const { return (drawn_.size() + kBlock - 1) / kBlock; }
-  size_t BlockWords(size_t block) const;
+  size_t BlockWords(size_t block) const { return std::min(kBlock, drawn_.size() - block * kBlock); }
+  // Bits [from, to) on or off; a row's blocks mostly lie in one word.
+  static void SetBits(std::vector<u64>& bits, size_t from, size_t to, bool on) {
+    if (from >> 6 != (to - 1) >> 6) return SetBitsAcross(bits, from, to, on);
+    const u64 mask = (~u64(0) >> (64 - (to - from))) << (from & 63);
+    u64& word = bits[from >> 6];
+    word = on ? (word | mask) : (word & ~mask);
+  }
+  static void SetBitsAcross(std::vector<u64>& bits, size_t from, size_t to, bool on);
   void SizeBits();
   // Brings a block from the handed-over picture when it is behind.
-  void BringUp(size_t block);
+  void BringUp(size_t block) {
+    if (Bit(behind_, block)) BringUpBlock(block);
+  }
+  void BringUpBlock(size_t block);
   void KeepBlock(size_t block);
   // Blocks a write touches: kept for run-ahead, brought up unless wholly covered, marked written.
   void Touch(size_t first, size_t count, bool whole);
