@@ -19,7 +19,6 @@ class PictureBuffers {
   // Grows the picture to at least `words`, the new words `fill`.
   void Grow(size_t words, u32 fill);
   size_t Size() const { return drawn_.size(); }
-  bool Empty() const { return drawn_.empty(); }
 
   // The words [first, first + count) for writing. `whole`: the caller writes every one of them
   // before it reads any, so blocks it covers need not be brought up to date first.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/archive.h"
-#include "console/video/picture_buffers.h"
 #include "console/types.h"
+#include "console/video/picture_buffers.h"
 #include "console/video/vdp2_regs.h"
 
 namespace nemrecomp::video {
