@@ -147,7 +147,7 @@ uint64_t Port::StateHash() {
   uint64_t h = MachineHash(*machine);
   if (!std::getenv("NEMRECOMP_HASH_NO_PICTURE")) {
     std::lock_guard<std::mutex> lock(pictureMutex);
-    h = nemrecomp::FnvWords(picture.data(), picture.size() * 4, h);
+    h = nemrecomp::FnvWords(picture, pictureWords * 4, h);
   }
   return nemrecomp::FnvMix(h, soundHash);
 }

@@ -246,6 +246,13 @@ bool Port::Init() {
 }
 
 bool Port::StartRun() {
+  {
+    // The shown picture is the old machine's renderer's buffer.
+    std::lock_guard<std::mutex> lock(pictureMutex);
+    picture = nullptr;
+    pictureWords = 0;
+    pictureWidth = pictureHeight = 0;
+  }
   machine.reset();
   machine = std::make_unique<nemrecomp::machine::Machine>();
   nemrecomp::RegisterGame();
@@ -305,7 +312,8 @@ bool Port::StartRun() {
   if (wantGpu && !StartGpu()) return false;
   auto keepPicture = [this](const uint32_t* pixels, uint32_t width, uint32_t height) {
     std::lock_guard<std::mutex> lock(pictureMutex);
-    picture.assign(pixels, pixels + size_t(width) * height);
+    picture = pixels;
+    pictureWords = size_t(width) * height;
     pictureWidth = width;
     pictureHeight = height;
     ++pictureSerial;
@@ -323,7 +331,9 @@ bool Port::StartRun() {
       std::vector<uint32_t> pixels;
       if (!gpu->Read(pixels)) return;
       std::lock_guard<std::mutex> lock(pictureMutex);
-      picture.swap(pixels);
+      gpuPicture.swap(pixels);
+      picture = gpuPicture.data();
+      pictureWords = gpuPicture.size();
       pictureWidth = gpu->outputWidth;
       pictureHeight = gpu->outputHeight;
       ++pictureSerial;

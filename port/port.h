@@ -97,7 +97,13 @@ class Port {
   CommandLine options;
   std::unique_ptr<nemrecomp::machine::Machine> machine;
   std::mutex pictureMutex;
-  std::vector<uint32_t> picture;
+  // The shown picture, pictureWords words, read under pictureMutex: the renderer's handed-over
+  // buffer in software (it stands until the next frame's hand-over), else gpuPicture.
+  const uint32_t* picture = nullptr;
+  size_t pictureWords = 0;
+  std::vector<uint32_t> gpuPicture;
+  // A copy of the shown picture; the caller holds pictureMutex.
+  void CopyPicture(std::vector<uint32_t>& out) const { out.assign(picture, picture + pictureWords); }
   uint32_t pictureWidth = 0, pictureHeight = 0;
   uint64_t pictureSerial = 0;
   std::atomic<uint16_t> pads[2]{0, 0};

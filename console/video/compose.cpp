@@ -147,8 +147,9 @@ void Renderer::ComposeLine(u32 line) {
   const u32 w = displayWidth;
   const u32 row = PictureRow(line);
   ++linesComposed;
-  if (row >= displayHeight || size_t(row + 1) * w > picture.size()) return;
-  u32* out = PictureSpan(size_t(row) * w, w);
+  if (row >= displayHeight || size_t(row + 1) * w > picture_.Size()) return;
+  // Every path below writes the whole row before reading any of it.
+  u32* out = picture_.Span(size_t(row) * w, w, true);
 
   bool colorCalc = vdp2.spriteColorCalc || vdp2.back.colorCalc || vdp2.rbg0.colorCalc;
   for (const LayerRegs& l : vdp2.nbg) colorCalc = colorCalc || l.colorCalc;

@@ -73,7 +73,7 @@ Renderer::Renderer(const Memory& m) : memory(m) {
 
 void Renderer::Reset(bool refill) {
   opaqueWidth_ = 0;
-  if (refill) std::fill_n(PictureSpan(0, picture.size()), picture.size(), kOpaqueBlack);
+  if (refill) std::fill_n(picture_.Span(0, picture_.Size(), true), picture_.Size(), kOpaqueBlack);
   commands.clear();
   previousCommands.clear();
   std::memset(vdp2Registers, 0, sizeof(vdp2Registers));
@@ -103,7 +103,7 @@ void Renderer::SetMode(Mode mode, PictureCallback pictureOut, Reference* ref) {
   // Only comparison draws into framebuffers of the renderer's own: other modes never touch them.
   if (compare && ownFramebuffers[0].empty())
     for (std::vector<u8>& own : ownFramebuffers) own.assign(0x40000, 0);
-  if (drawingOn) picture.assign(704 * 512, kOpaqueBlack);
+  if (drawingOn) picture_.Assign(704 * 512, kOpaqueBlack);
 }
 
 void Renderer::WriteVdp1Reg(u32 offset, u16 value) { vdp1.Write(offset, value); }
@@ -141,9 +141,9 @@ void Renderer::SetResolution(u32 width, u32 height, bool exclusiveMode) {
   EnsureLineBuffers();
   if (!drawingOn) return;
   const size_t n = size_t(width) * height;
-  if (picture.size() < n) picture.resize(n);
+  picture_.Grow(n, 0);
   const u32 fill = vdp2.borderColorMode ? (kOpaqueBlack | backColor) : kOpaqueBlack;
-  std::fill_n(PictureSpan(0, n), n, fill);
+  std::fill_n(picture_.Span(0, n, true), n, fill);
 }
 
 u32 Renderer::ExtraDots() const { return displayWidth > 352 ? extraWidth << 1 : extraWidth; }
@@ -205,9 +205,10 @@ void Renderer::EndFrame() {
     return;
   }
   if (hiddenFrame && !compare) return;
-  const size_t n = std::min(size_t(displayWidth) * displayHeight, picture.size());
+  const size_t n = std::min(size_t(displayWidth) * displayHeight, picture_.Size());
   if (compare && reference) {
     const u32* ref = reference->Picture();
+    const u32* picture = picture_.Read(0, n);
     u64 differ = 0;
     size_t first = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -230,17 +231,21 @@ void Renderer::EndFrame() {
       }
     }
   }
-  u32* opaque = PictureSpan(0, n);
   const size_t w = displayWidth;
   if (w && opaqueWidth_ == w) {
     for (size_t row = 0; row * w < n; ++row) {
       if (row < opaqueRows_.size() && opaqueRows_[row]) continue;
-      for (size_t i = row * w; i < std::min(n, row * w + w); ++i) opaque[i] |= 0xFF000000;
+      const size_t count = std::min(w, n - row * w);
+      u32* opaque = picture_.Span(row * w, count, false);
+      for (size_t i = 0; i < count; ++i) opaque[i] |= 0xFF000000;
     }
   } else {
+    u32* opaque = picture_.Span(0, n, false);
     for (size_t i = 0; i < n; ++i) opaque[i] |= 0xFF000000;
   }
-  if (pictureCallback) pictureCallback(picture.data(), displayWidth, displayHeight);
+  const u32* finished = picture_.HandOver();
+  if (pictureCallback) pictureCallback(finished, displayWidth, displayHeight);
+  picture_.MatchSizes();
 }
 
 void Renderer::Serialize(Archive& ar) {
@@ -387,8 +392,7 @@ void Renderer::Serialize(Archive& ar) {
   drawing = false;
   windowPlane.clear();
   EnsureLineBuffers();
-  if (drawingOn && picture.size() < size_t(displayWidth) * displayHeight)
-    picture.resize(size_t(displayWidth) * displayHeight, kOpaqueBlack);
+  if (drawingOn) picture_.Grow(size_t(displayWidth) * displayHeight, kOpaqueBlack);
 }
 
 void Renderer::Report() const {

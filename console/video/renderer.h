@@ -10,6 +10,7 @@
 
 #include "console/archive.h"
 #include "console/types.h"
+#include "console/video/picture_buffers.h"
 #include "console/video/vdp2_regs.h"
 
 namespace nemrecomp::video {
@@ -136,6 +137,8 @@ struct WideSplit {
 class Renderer {
  public:
   enum Mode : u32 { Off = 0, Software = 1, Compare = 2, Gpu = 3 };
+  // The finished picture, width x height words; they stay as they are until the next call, so a
+  // reader may keep the pointer rather than copy them (no mode change comes between).
   using PictureCallback = std::function<void(const u32* pixels, u32 width, u32 height)>;
   using FrameCallback = std::function<void(const Frame& frame)>;
 
@@ -311,7 +314,11 @@ class Renderer {
 
   u8 drawingOn = 0, compare = 0, exclusive = 0;
   PictureCallback pictureCallback;
-  std::vector<u32> picture;
+  // The software picture as the next frame goes on from it, to read, or to write as one likes.
+  const std::vector<u32>& Picture() { return picture_.Current(); }
+  std::vector<u32>& PictureToWrite() { return picture_.Whole(); }
+  // The last picture handed over (the buffer the picture callback was given).
+  const u32* HandedOverPicture() const { return picture_.HandedOver(); }
   u64 framesEnded = 0, framesDiffer = 0, pixelsDiffer = 0, linesComposed = 0,
       linesToReference = 0;
 
@@ -385,15 +392,7 @@ class Renderer {
   void EnsureLineBuffers();
 
  private:
-  // The picture's words [first, first + count) for writing; while run-ahead keeps the picture,
-  // the first write to each stretch keeps its old words.
-  u32* PictureSpan(size_t first, size_t count);
-  static constexpr size_t kKeptStretch = 1024;  // words
-  bool keepingPicture_ = false;
-  size_t keptPictureSize_ = 0;
-  std::vector<u32> keptPicture_;
-  std::vector<u8> stretchKept_;
-  std::vector<u32> keptStretches_;
+  PictureBuffers picture_;
   std::vector<u64> keptTallies_;
   std::vector<Command> keptCommands_, keptPreviousCommands_;
   std::vector<u8> composePriority_, composeWinner_;  // a composed line's scratch, a byte a dot

@@ -110,7 +110,7 @@ bool Port::MenuPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t&
     return true;
   }
   std::lock_guard<std::mutex> lock(pictureMutex);
-  pixels = picture;
+  CopyPicture(pixels);
   width = pictureWidth;
   height = pictureHeight;
   return width != 0 && height != 0;

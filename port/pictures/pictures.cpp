@@ -20,7 +20,7 @@ bool Port::ShownPicture(std::vector<uint32_t>& pixels, uint32_t& width, uint32_t
   }
   std::lock_guard<std::mutex> lock(pictureMutex);
   if (pictureWidth == 0 || pictureHeight == 0) return false;
-  pixels = picture;
+  CopyPicture(pixels);
   width = pictureWidth;
   height = pictureHeight;
   DrawHud(pixels.data(), int(width), int(height));

@@ -44,7 +44,7 @@ bool PortWindowSide::ShownPicture(uint64_t& frameSerial, uint64_t& hudSerial, st
   if (port_.pictureSerial == frameSerial && hud == hudSerial) return false;
   frameSerial = port_.pictureSerial;
   hudSerial = hud;
-  pixels = port_.picture;
+  port_.CopyPicture(pixels);
   width = port_.pictureWidth;
   height = port_.pictureHeight;
   DrawHud(pixels.data(), int(width), int(height));

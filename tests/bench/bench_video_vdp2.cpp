@@ -23,7 +23,7 @@ static void LayerFrames(benchmark::State& state, Renderer::Mode mode, bool told,
       for (u32 word : {56u, 64u, 72u, 74u}) rig.Reg(word, u16(x & 0x7FF));
     }
     RunFrame(rig);
-    benchmark::DoNotOptimize(rig.r.picture.data());
+    benchmark::DoNotOptimize(rig.r.HandedOverPicture());
     benchmark::DoNotOptimize(rig.r.rowPlanes[1].data());
   }
 }

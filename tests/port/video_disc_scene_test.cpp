@@ -31,7 +31,7 @@ TEST(VideoDiscScene, TwoFramesOfTheScenePinned) {
   uint32_t width, height;
   {
     std::lock_guard<std::mutex> lock(p.pictureMutex);
-    picture = p.picture;
+    p.CopyPicture(picture);
     width = p.pictureWidth;
     height = p.pictureHeight;
   }

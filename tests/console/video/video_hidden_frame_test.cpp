@@ -39,7 +39,7 @@ TEST(HiddenFrame, KeepsTheSavedStateOfAComposedFrameAndTouchesNoPicture) {
     ASSERT_EQ(Saved(seen.r), Saved(hidden.r));
     RunFrame(seen);
     RunFrame(hidden);
-    const std::vector<u32> before = hidden.r.picture;
+    const std::vector<u32> before = hidden.r.Picture();
     hidden.shown.clear();
     for (int f = 0; f < 3; ++f) {
       // Scroll moves between frames as a game moves it.
@@ -50,7 +50,7 @@ TEST(HiddenFrame, KeepsTheSavedStateOfAComposedFrameAndTouchesNoPicture) {
       EXPECT_EQ(Saved(seen.r), Saved(hidden.r)) << "frame " << f;
     }
     EXPECT_TRUE(hidden.shown.empty()) << "no picture is handed over";
-    EXPECT_TRUE(hidden.r.picture == before) << "the picture stays as the last shown frame left it";
+    EXPECT_TRUE(hidden.r.Picture() == before) << "the picture stays as the last shown frame left it";
     EXPECT_EQ(seen.r.framesEnded, hidden.r.framesEnded);
 
     // Shown again, a single-field frame composes every row: the two pictures meet.
@@ -95,7 +95,7 @@ TEST(RunAheadKeep, PutsBackThePictureAndTheTallies) {
   Rig rig;
   BuildLayers(rig, 30.0);
   RunFrame(rig);
-  const std::vector<u32> picture = rig.r.picture;
+  const std::vector<u32> picture = rig.r.Picture();
   const u64 frames = rig.r.framesEnded, lines = rig.r.linesComposed;
   const std::vector<u8> state = Saved(rig.r);
 
@@ -107,12 +107,12 @@ TEST(RunAheadKeep, PutsBackThePictureAndTheTallies) {
   RunFrame(rig);
   rig.r.SetResolution(320, 224, false);
   RunFrame(rig);
-  ASSERT_FALSE(rig.r.picture == picture);
+  ASSERT_FALSE(rig.r.Picture() == picture);
   Archive r = Archive::Reader(state);
   rig.r.Serialize(r);
   ASSERT_TRUE(r.Ok());
   rig.r.PutBackAfterRunAhead();
-  EXPECT_TRUE(rig.r.picture == picture);
+  EXPECT_TRUE(rig.r.Picture() == picture);
   EXPECT_EQ(frames, rig.r.framesEnded);
   EXPECT_EQ(lines, rig.r.linesComposed);
 
@@ -121,7 +121,7 @@ TEST(RunAheadKeep, PutsBackThePictureAndTheTallies) {
   rig.r.hiddenFrame = true;
   RunFrame(rig);
   rig.r.PutBackAfterRunAhead();
-  EXPECT_TRUE(rig.r.picture == picture);
+  EXPECT_TRUE(rig.r.Picture() == picture);
   EXPECT_EQ(frames, rig.r.framesEnded);
 }
 

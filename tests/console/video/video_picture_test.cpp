@@ -24,8 +24,9 @@ TEST(VideoPicture, RowsAFrameDidNotComposeAreMadeOpaqueAtItsEnd) {
   BuildLayers(part, 20.0);
   RunFrame(whole);
   const u32 w = part.r.displayWidth, h = part.r.displayHeight;
-  for (size_t i = 0; i < size_t(w) * h; ++i) part.r.picture[i] = u32(i * 2654435761u) & 0x00FFFFFF;
-  const std::vector<u32> before(part.r.picture.begin(), part.r.picture.begin() + size_t(w) * h);
+  std::vector<u32>& picture = part.r.PictureToWrite();
+  for (size_t i = 0; i < size_t(w) * h; ++i) picture[i] = u32(i * 2654435761u) & 0x00FFFFFF;
+  const std::vector<u32> before(picture.begin(), picture.begin() + size_t(w) * h);
   part.r.BeginFrame();
   for (u32 line = 0; line < h; ++line) {
     part.r.hiddenFrame = line % 3 == 1;  // a row left alone: only the layers' state moves on

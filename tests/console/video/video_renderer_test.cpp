@@ -22,12 +22,12 @@ TEST(Renderer, DisplayOnWaitsForTheLatchButOffIsImmediate) {
 
 TEST(Renderer, SetResolutionRepaintsButNeverShrinksThePicture) {
   Rig rig;
-  ASSERT_EQ(704u * 512u, rig.r.picture.size());
-  std::fill(rig.r.picture.begin(), rig.r.picture.end(), 0x12345678u);
+  ASSERT_EQ(704u * 512u, rig.r.Picture().size());
+  std::fill(rig.r.PictureToWrite().begin(), rig.r.PictureToWrite().end(), 0x12345678u);
   rig.r.SetResolution(640, 448, false);
-  EXPECT_EQ(704u * 512u, rig.r.picture.size());
-  EXPECT_EQ(0xFF000000u, rig.r.picture[640 * 448 - 1]);
-  EXPECT_EQ(0x12345678u, rig.r.picture[640 * 448]);
+  EXPECT_EQ(704u * 512u, rig.r.Picture().size());
+  EXPECT_EQ(0xFF000000u, rig.r.Picture()[640 * 448 - 1]);
+  EXPECT_EQ(0x12345678u, rig.r.Picture()[640 * 448]);
 }
 
 TEST(Renderer, InterlacedLinesLandOnTheirFieldsRow) {
@@ -39,11 +39,11 @@ TEST(Renderer, InterlacedLinesLandOnTheirFieldsRow) {
     rig.r.SetField(true);
     rig.r.LatchDisplayMode();
     rig.r.SetResolution(320, 448, exclusive);
-    std::fill(rig.r.picture.begin(), rig.r.picture.end(), 0u);
+    std::fill(rig.r.PictureToWrite().begin(), rig.r.PictureToWrite().end(), 0u);
     rig.r.RenderLine(10);
     const u32 row = exclusive ? 10 : 21;
-    EXPECT_EQ(0xF8u, rig.r.picture[row * 320] & 0xFFFFFF) << exclusive;
-    EXPECT_EQ(0u, rig.r.picture[(row - 1) * 320]) << exclusive;
+    EXPECT_EQ(0xF8u, rig.r.Picture()[row * 320] & 0xFFFFFF) << exclusive;
+    EXPECT_EQ(0u, rig.r.Picture()[(row - 1) * 320]) << exclusive;
   }
 }
 
@@ -56,20 +56,20 @@ TEST(Renderer, DrawingOffDoesNothing) {
   r.EndFrame();
   EXPECT_EQ(0, calls);
   EXPECT_EQ(0u, r.framesEnded);
-  EXPECT_TRUE(r.picture.empty());
+  EXPECT_TRUE(r.Picture().empty());
 }
 
 TEST(Renderer, ResetKeepsTheFieldAndRefillPaintsBlack) {
   Rig rig;
   rig.r.SetField(true);
   rig.Reg(16, 0x001F);
-  rig.r.picture[5] = 0x00ABCDEF;
+  rig.r.PictureToWrite()[5] = 0x00ABCDEF;
   rig.r.Reset(false);
   EXPECT_EQ(1, rig.r.vdp2.field);
   EXPECT_EQ(0, rig.r.vdp2.nbgOn[0]);
-  EXPECT_EQ(0x00ABCDEFu, rig.r.picture[5]);
+  EXPECT_EQ(0x00ABCDEFu, rig.r.Picture()[5]);
   rig.r.Reset(true);
-  EXPECT_EQ(0xFF000000u, rig.r.picture[5]);
+  EXPECT_EQ(0xFF000000u, rig.r.Picture()[5]);
 }
 
 TEST(Renderer, IsACopyableValue) {
@@ -77,9 +77,9 @@ TEST(Renderer, IsACopyableValue) {
   rig.Reg(16, 0x0003);
   Renderer copy = rig.r;
   rig.Reg(16, 0x0000);
-  rig.r.picture[0] = 1;
+  rig.r.PictureToWrite()[0] = 1;
   EXPECT_EQ(1, copy.vdp2.nbgOn[1]);
-  EXPECT_NE(1u, copy.picture[0]);
+  EXPECT_NE(1u, copy.Picture()[0]);
   rig.r = std::move(copy);
   EXPECT_EQ(1, rig.r.vdp2.nbgOn[1]);
 }
@@ -216,7 +216,7 @@ struct ComposeRig : Rig {
   u32 Dot(u32 x) {
     r.BeginFrame();
     r.RenderLine(0);
-    return r.picture[x] & 0xFFFFFF;
+    return r.Picture()[x] & 0xFFFFFF;
   }
 };
 
@@ -260,7 +260,7 @@ TEST(Composition, DisplayOffShowsTheBorderColour) {
   t.r.LatchDisplayMode();
   t.r.BeginFrame();
   t.r.RenderLine(0);
-  EXPECT_EQ(0xFF000000u | kGreen, t.r.picture[0]);
+  EXPECT_EQ(0xFF000000u | kGreen, t.r.Picture()[0]);
 }
 
 TEST(Composition, ColourOffsetsClamp) {
@@ -313,11 +313,11 @@ TEST(Composition, CompareModeTakesWhatItCannotDrawFromTheReference) {
   t.r.SetResolution(320, 224, false);
   t.Reg(118, 0x0001);  // NBG0 asks for colour calculation: the whole line is the reference's
   t.Dot(0);
-  EXPECT_EQ(0x123456u, t.r.picture[0] & 0xFFFFFF);
+  EXPECT_EQ(0x123456u, t.r.Picture()[0] & 0xFFFFFF);
   EXPECT_EQ(1u, t.r.linesToReference);
   t.Reg(118, 0);
   t.Dot(0);  // drawn here, NBG0 compared against the reference's empty line
-  EXPECT_EQ(kBlue, t.r.picture[0] & 0xFFFFFF);
+  EXPECT_EQ(kBlue, t.r.Picture()[0] & 0xFFFFFF);
   EXPECT_EQ(320u, t.r.lineCounters[2]) << "every NBG0 dot differs from the empty reference line";
   EXPECT_GE(ref.layerLines, 2u);
   t.r.EndFrame();
@@ -331,10 +331,10 @@ TEST(Composition, HighResolutionDoublesSixteenBitSprites) {
   t.Reg(120, 7);
   t.Sprite(1, 0x0005);
   t.Dot(0);
-  EXPECT_EQ(kBlue, t.r.picture[1] & 0xFFFFFF);
-  EXPECT_EQ(kRed, t.r.picture[2] & 0xFFFFFF);
-  EXPECT_EQ(kRed, t.r.picture[3] & 0xFFFFFF);
-  EXPECT_EQ(kBlue, t.r.picture[4] & 0xFFFFFF);
+  EXPECT_EQ(kBlue, t.r.Picture()[1] & 0xFFFFFF);
+  EXPECT_EQ(kRed, t.r.Picture()[2] & 0xFFFFFF);
+  EXPECT_EQ(kRed, t.r.Picture()[3] & 0xFFFFFF);
+  EXPECT_EQ(kBlue, t.r.Picture()[4] & 0xFFFFFF);
 }
 
 }  // namespace

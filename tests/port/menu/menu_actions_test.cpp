@@ -144,7 +144,9 @@ TEST_F(MenuActionsTest, MenuPictureAndScreenMode) {
   uint32_t w = 0, h = 0;
   ASSERT_TRUE(port->MenuPicture(pixels, w, h));
   EXPECT_EQ(pixels.size(), size_t(w) * h);
-  EXPECT_EQ(pixels, port->picture) << "no HUD in the picture the menu covers";
+  std::vector<uint32_t> shown;
+  port->CopyPicture(shown);
+  EXPECT_EQ(pixels, shown) << "no HUD in the picture the menu covers";
 
   uint32_t width = 0;
   double rate = 0;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <utility>
 
 #include "console/boot/backup_memory.h"
 #include "console/machine/machine.h"
@@ -95,7 +96,9 @@ TEST_F(RollbackTest, ShownFrameAfterTheCurrentOneHasThePictureOfAShownRun) {
   ASSERT_FALSE(port->renderer->ComposesOneField());
   auto picture = [&] {
     std::lock_guard<std::mutex> lock(port->pictureMutex);
-    return port->picture;
+    std::vector<uint32_t> pixels;
+    port->CopyPicture(pixels);
+    return pixels;
   };
   std::vector<uint8_t> snapshot;
   port->KeepGame(snapshot);
@@ -136,12 +139,20 @@ TEST_F(RollbackTest, PutBackBringsBackTheSaveData) {
 
 TEST_F(RollbackTest, GameHashSeesOnlyMemoryAndRegisters) {
   const uint32_t h = port->GameHash();
+  std::vector<uint32_t> other;
+  const uint32_t* shown = nullptr;
   {
     std::lock_guard<std::mutex> lock(port->pictureMutex);
-    for (uint32_t& p : port->picture) p ^= 0x00FFFFFF;
+    port->CopyPicture(other);
+    for (uint32_t& p : other) p ^= 0x00FFFFFF;
+    shown = std::exchange(port->picture, other.data());
   }
   port->soundHash ^= 1;
   EXPECT_EQ(port->GameHash(), h);
+  {
+    std::lock_guard<std::mutex> lock(port->pictureMutex);
+    port->picture = shown;
+  }
 
   port->machine->lowRam[12345] ^= 1;
   EXPECT_NE(port->GameHash(), h);
