@@ -426,6 +426,7 @@ void DspProgram::Compile(const Dsp& d) {
     runs_[n] = kAlone[steps_[n].kind];
   }
   threaded_ = 0;
+  machineCodeStale_ = true;
   Measure();
 }
 
@@ -436,6 +437,7 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
   steps_[n] = CompileEntry(d.program[n]);
   runs_[n] = kAlone[steps_[n].kind];
   threaded_ = 0;
+  machineCodeStale_ = true;
   Measure();
 }
 
@@ -470,8 +472,68 @@ void DspProgram::Measure() {
 }
 
 void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
+  ranMachineCode_ = false;
+  if (machineCodeOn_ && DspNative::Runnable(d)) {
+    if (machineCodeStale_) [[unlikely]] {
+      machineCode_.Prepare(ops_);
+      machineCodeStale_ = false;
+    }
+    if (machineCode_.Ready()) {
+      ranMachineCode_ = true;
+      RunMachineCode(d, count, zeroRan, watch);
+      return;
+    }
+  }
   if (wholeSteps_) Stretches<true>(d, count, zeroRan, watch);
   else Stretches<false>(d, count, zeroRan, watch);
+}
+
+void DspProgram::RunMachineCode(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
+  u32 counter = d.stepCounter;
+  const u32 length = d.programLength;
+  bool zero = zeroRan;
+  u32 marks = watch.times;
+  u32 ran = 0;  // the steps gone through
+  auto keep = [&](u32 k) { watch.into[k] = d.effectOut[k]; };
+  while (count != 0) {
+    const u32 stop = counter + count < 128 ? counter + count : 128;
+    count -= stop - counter;
+    const u32 ranBefore = ran;
+    ran += stop - counter;
+    const u32 runStop = stop < length ? stop : length;
+    const u32 start = counter;
+    while (counter < runStop) {
+      // Up to the next effect output kept inside the stretch, or its end.
+      u32 to = runStop;
+      u32 point = 32;
+      if (marks) {
+        const u32 j = u32(std::countr_zero(marks));
+        const u32 at = start + 4 * (j + 1) - ranBefore;
+        if (at < runStop) {
+          to = at;
+          point = j;
+        }
+      }
+      zero = machineCode_.Run(d, counter, to - counter, zero);
+      counter = to;
+      if (point < 32) {
+        keep((watch.first + point) & 15);
+        marks &= ~(1u << point);
+      }
+    }
+    // Past the end only a pending write lands, as in the stretches.
+    if (counter < stop && d.writePending) FinishDspWrite(d, d.ram, d.ramPages);
+    counter = stop;
+    if (counter == 128) {
+      counter = 0;
+      EndDspPass(d, d);
+      zero = false;
+    }
+    for (; marks && 4 * (u32(std::countr_zero(marks)) + 1) <= ran; marks &= marks - 1)
+      keep((watch.first + u32(std::countr_zero(marks))) & 15);
+  }
+  d.stepCounter = u8(counter);
+  zeroRan = zero;
 }
 
 template <bool kWholeOnRegisters>

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "console/sound/dsp.h"
+#include "console/sound/dsp_native.h"
 
 namespace nemrecomp::sound {
 
@@ -82,8 +83,16 @@ class DspProgram {
   // (BlockWritten).
   void Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch = {}) const;
 
+  // Whether Run may use the program's machine code where the host has it (on by default); off,
+  // it always runs the threaded code.
+  void UseMachineCode(bool on) { machineCodeOn_ = on; }
+  // Whether the last Run went through machine code.
+  bool RanMachineCode() const { return ranMachineCode_; }
+
  private:
   void Measure();
+  // Run through the machine code: the stretches cut where effect outputs are kept.
+  void RunMachineCode(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const;
   // Run's stretches: whole steps (see wholeSteps_) on the stretch's registers, or on the block.
   template <bool kWholeOnRegisters>
   void Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const;
@@ -104,6 +113,11 @@ class DspProgram {
   bool effectTimesKnown_ = false;
   u32 effectFirst_ = 0, effectLength_ = 0;
   std::array<u32, 16> effectTimes_{};
+  // The program's machine code, made from ops_ at the first Run after they change.
+  mutable DspNative machineCode_;
+  mutable bool machineCodeStale_ = true;
+  mutable bool ranMachineCode_ = false;
+  bool machineCodeOn_ = DspNative::kSupported;
 };
 
 }  // namespace nemrecomp::sound

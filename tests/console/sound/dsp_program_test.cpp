@@ -94,15 +94,20 @@ void Expect(const Side& a, const Side& b, int round, int sample) {
   ASSERT_TRUE(a.ram == b.ram) << "round " << round << " sample " << sample;
 }
 
-void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps) {
+// Which of Run's ways the compiled program takes.
+enum class Code { kThreaded, kMachine };
+
+void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = Code::kThreaded) {
   std::mt19937_64 rng(seed);
   Shaper shape{steps};
+  u32 machineRuns = 0;
   for (int round = 0; round < 60; ++round) {
     Side ref, fast;
     for (size_t i = 0; i < ref.ram.size(); ++i) ref.ram[i] = fast.ram[i] = u8(rng());
     RandomBlock(rng, ref.dsp, round % 5 == 0, shape);
     std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
     DspProgram program;
+    program.UseMachineCode(code == Code::kMachine);
     program.Compile(fast.dsp);
     bool zeroRan = false;
     for (int sample = 0; sample < 40; ++sample) {
@@ -140,6 +145,7 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps) {
           }
         } else {
           program.Run(fast.dsp, count, zeroRan, {watchTimes, watchFirst, kept});
+          machineRuns += program.RanMachineCode();
           ASSERT_EQ(std::memcmp(kept, expectedKept, sizeof kept), 0) << "round " << round << " sample " << sample;
         }
         left -= count;
@@ -192,12 +198,17 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps) {
         // A state load of a block saved mid-pass, compiled afresh by a program that knew another.
         std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
         DspProgram other;
+        other.UseMachineCode(code == Code::kMachine);
         other.Compile(fast.dsp);
         program = other;
         zeroRan = false;
       }
       Expect(ref, fast, round, sample);
     }
+  }
+  // Machine code where the host has it: most runs must have gone through it.
+  if (code == Code::kMachine && sound::DspNative::kSupported) {
+    EXPECT_GT(machineRuns, 1000u);
   }
 }
 
@@ -208,6 +219,47 @@ TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
 // Word writes along the way move such programs between having such steps and not.
 TEST(DspProgram, CompiledPlainStepsMatchTheDecodedOnes) {
   ExpectCompiledStepsMatchTheDecodedOnes(0x9A1B5EED, Steps::kMostlyPlain);
+}
+
+// The program's machine code against the same steps decoded, the same ways.
+TEST(DspProgram, MachineCodeMatchesTheDecodedSteps) {
+  ExpectCompiledStepsMatchTheDecodedOnes(0x3AC41E5D, Steps::kAnyFields, Code::kMachine);
+  ExpectCompiledStepsMatchTheDecodedOnes(0x7E11A5ED, Steps::kMostlyPlain, Code::kMachine);
+}
+
+// Hostile words: every field at its widest (all bits set, rings of every length, table reads and
+// writes aimed at the end of sound RAM and past it), run long through the machine code; under
+// the address sanitizer nothing may be touched outside the block and sound RAM.
+TEST(DspProgram, MachineCodeKeepsHostileProgramsInBounds) {
+  std::mt19937_64 rng(0xB0A710AD);
+  for (int round = 0; round < 40; ++round) {
+    Side ref, fast;
+    Dsp& d = ref.dsp;
+    const u64 pick[] = {~u64(0), ~u64(0) & ~(u64(1) << 31), (u64(1) << 31) | (u64(1) << 30) | (u64(1) << 29) | 0x7C,
+                        (u64(63) << 38) | (u64(127) << 56) | (u64(127) << 48) | (u64(1) << 30) | (u64(1) << 31) | 1};
+    for (u64& op : d.program) op = rng() % 2 ? pick[rng() % 4] : rng() | pick[rng() % 4];
+    for (u16& a : d.addresses) a = rng() % 2 ? 0xFFFF : u16(rng());
+    for (u16& c : d.coefficients) c = u16(rng() & 0x1FFF);
+    d.addressReg = 0x7FF;
+    d.ringBaseReg = u8(120 + rng() % 8);
+    d.ringLengthReg = u8(rng() % 4);
+    d.programLength = 128;
+    d.memAddress = 0x7FFFF;
+    d.writePending = 1;
+    d.Clamp();
+    std::memcpy(&fast.dsp, &d, sound::kDspSavedBytes);
+    DspProgram program;
+    program.Compile(fast.dsp);
+    bool zeroRan = false;
+    for (int sample = 0; sample < 8; ++sample) {
+      for (u32 k = 0; k < 128; ++k) ReferenceStep(ref.dsp);
+      program.Run(fast.dsp, 128, zeroRan);
+      Expect(ref, fast, round, sample);
+    }
+    if (sound::DspNative::kSupported) {
+      EXPECT_TRUE(program.RanMachineCode());
+    }
+  }
 }
 
 }  // namespace

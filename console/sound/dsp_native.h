@@ -1,0 +1,73 @@
+// The effects program as x86-64 machine code: one function for the whole pass, each step's fields
+// as immediates, the processor's registers in host registers, runs of empty steps jumped over.
+// Generated from the program words alone (coefficients and address memory are read as the steps
+// run), so only a change of a word makes it again.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "console/sound/dsp.h"
+
+namespace nemrecomp::sound {
+
+class DspNative {
+ public:
+  // Whether this host can run generated code at all.
+  static constexpr bool kSupported =
+#if defined(__x86_64__) && defined(__linux__)
+      true;
+#else
+      false;
+#endif
+  // Room for the code of any 128 words, with a margin; the generator refuses to go past it.
+  static constexpr size_t kCodeBytes = 96 * 1024;
+
+  DspNative() = default;
+  ~DspNative();
+  // A copy starts without code: it makes its own when first asked.
+  DspNative(const DspNative&) {}
+  DspNative(DspNative&&) = delete;
+  DspNative& operator=(const DspNative&) {
+    ready_ = false;
+    return *this;
+  }
+
+  // Code for these words, made again only if they differ from the ones it has; false when none
+  // could be made (no executable memory, or code past the bound), and then Run must not be used.
+  bool Prepare(const u64 (&program)[128]);
+  bool Ready() const { return ready_; }
+  // Forgets the code's words, so that the next Prepare makes it again.
+  void Forget() { ready_ = false; }
+
+  // Runs `count` steps (at least one) from step `first`, all below the program length and
+  // inside the pass, on the block; `zero` is whether the last step run was an empty one with
+  // nothing changed since. Returns the same for the last step this run ran.
+  bool Run(Dsp& d, u32 first, u32 count, bool zero) const {
+    return reinterpret_cast<Entry>(code_)(&d, code_ + made_->entries[first], count, zero ? 1 : 0) != 0;
+  }
+
+  // Whether the block's registers hold values the generated code keeps as the steps do (single
+  // bits, a bank of 0 or 16, a step inside the pass); else the threaded code runs.
+  static bool Runnable(const Dsp& d) {
+    return (d.readPending | d.writePending | d.readRaw) <= 1 && (d.bank == 0 || d.bank == 16) &&
+           d.stepCounter < 128 && d.programLength <= 128 && d.ram != nullptr;
+  }
+
+ private:
+  // The code's one way in: it loads the registers and goes to `step`.
+  using Entry = u32 (*)(Dsp* d, const u8* step, u32 count, u32 zero);
+  bool Generate(const u64 (&program)[128]);
+
+  // What the code was made from and each step's way in, from code_; apart from the object so
+  // that a program holding one stays small.
+  struct Made {
+    u64 words[128];
+    u32 entries[128];
+  };
+  u8* code_ = nullptr;  // kCodeBytes, executable or writable, never both
+  bool ready_ = false;
+  std::unique_ptr<Made> made_;
+};
+
+}  // namespace nemrecomp::sound
