@@ -35,7 +35,11 @@ constexpr Reg kRunLeft = r15;  // on the way in, the zero flag; in a run of empt
 constexpr Reg kT = rsi;
 constexpr Reg kY = r13;
 
-Mem Field(size_t offset) { return {kBlock, s32(offset)}; }
+// kBlock points this far into the block, so that the registers and arrays the steps use most lie
+// within a byte's reach of it.
+constexpr s32 kBlockBias = 0x780;
+
+Mem Field(size_t offset) { return {kBlock, s32(offset) - kBlockBias}; }
 
 // The code for one program, emitted in step order.
 class Generator {
@@ -44,6 +48,8 @@ class Generator {
 
   bool Emit(u32 (&entries)[128], std::vector<u8>& out) {
     finish_ = a_.NewLabel();
+    readRaw_ = a_.NewLabel();
+    readCooked_ = a_.NewLabel();
     encode_ = a_.NewLabel();
     exitZero_ = a_.NewLabel();
     exitBusy_ = a_.NewLabel();
@@ -54,14 +60,26 @@ class Generator {
       Assembler::Label run, skip;
     };
     std::vector<Stub> stubs;
+    struct Way {
+      u32 step;
+      Assembler::Label body;
+    };
+    std::vector<Way> ways;
     Assembler::Label stepLabels[128];
+    u32 before = 0;  // the flags of the step that ran just before, on the way through
     for (u32 n = 0; n < 128;) {
       if (program_[n] != 0) {
-        stepLabels[n] = a_.NewLabel();
-        a_.Bind(stepLabels[n]);
-        Step(program_[n]);
+        const Assembler::Label body = a_.NewLabel();
+        ways.push_back({n, body});
+        if (n != 0) {
+          Front(program_[n]);
+          AccessAfter(before);
+        }
+        a_.Bind(body);
+        Body(program_[n]);
         a_.Dec(kCount);
         a_.J(kEqual, exitBusy_);
+        before = DspDecoded::Decode(program_[n]).flags;
         ++n;
         continue;
       }
@@ -86,25 +104,34 @@ class Generator {
       a_.Arith(kSub, kCount, kRunLeft);
       a_.Bind(after);
       if (end == 128) a_.Jmp(exitZero_);
+      // After empty steps no read is in flight; a write may be.
+      before = 0;
       n = end;
     }
     a_.Jmp(exitBusy_);
+    // Ways into a step from outside: whatever access is in flight finished as it stands.
+    for (const Way& w : ways) {
+      stepLabels[w.step] = a_.NewLabel();
+      a_.Bind(stepLabels[w.step]);
+      Front(program_[w.step]);
+      Access();
+      a_.Jmp(w.body);
+    }
     // Ways into a run of empty steps: straight over the rest when the step before was an empty
     // one that ran and nothing is in flight, else running this one.
-    for (const Stub& s : stubs) {
-      stepLabels[s.step] = a_.NewLabel();
-      a_.Bind(stepLabels[s.step]);
-      a_.MovImm(rax, s.left);
+    for (const Stub& st : stubs) {
+      stepLabels[st.step] = a_.NewLabel();
+      a_.Bind(stepLabels[st.step]);
+      a_.MovImm(rax, st.left);
       a_.Test(kRunLeft, kRunLeft);
       a_.Mov(kRunLeft, rax);
-      a_.J(kEqual, s.run);
+      a_.J(kEqual, st.run);
       a_.TestImm(kPending, 3);
-      a_.J(kNotEqual, s.run);
-      a_.Jmp(s.skip);
+      a_.J(kNotEqual, st.run);
+      a_.Jmp(st.skip);
     }
     Epilogue();
     FinishAccess();
-    Encode();
     if (a_.Size() > DspNative::kCodeBytes || !a_.Resolve()) return false;
     for (u32 n = 0; n < 128; ++n) entries[n] = u32(a_.Offset(stepLabels[n]));
     out.swap(a_.Bytes());
@@ -114,6 +141,7 @@ class Generator {
  private:
   void Prologue() {
     for (Reg r : {rbx, rbp, r12, r13, r14, r15}) a_.Push(r);
+    a_.Lea64(kBlock, {kBlock, kBlockBias});
     // (Dsp* d, const u8* step, u32 count, u32 zero) arrive in rdi, rsi, edx, ecx.
     a_.Mov(kRunLeft, rcx);
     a_.Mov(kCount, rdx);
@@ -181,7 +209,7 @@ class Generator {
     a_.Lea(rax, {kRingOffset, s32(index)});
     a_.ArithImm(kAnd, rax, 127);
   }
-  static Mem TempAt() { return {kBlock, s32(offsetof(Dsp, temp)), rax, 2}; }
+  static Mem TempAt() { return {kBlock, s32(offsetof(Dsp, temp)) - kBlockBias, rax, 2}; }
 
   // The accumulator takes x * y >> 12 plus b (in rax), x in `x`.
   void MultiplyAdd(Reg x) {
@@ -202,49 +230,85 @@ class Generator {
     a_.Bind(none);
   }
 
-  // The word address on the ring (or off it) into the memory address register.
+  // The word address on the ring (or off it) into the memory address register. A ring's mask
+  // lies within 16 bits (see Runnable), which keeps the ring's addresses there.
   void Address(u32 address, bool increment, bool addAddressReg, bool table) {
-    a_.LoadZx16(rax, Field(offsetof(Dsp, addresses) + 2 * address));
-    if (increment) {
-      a_.Inc(rax);
-      a_.ArithImm(kAnd, rax, 0xFFFF);
-    }
+    a_.LoadZx16(kMemAddress, Field(offsetof(Dsp, addresses) + 2 * address));
+    if (increment) a_.Inc(kMemAddress);
     if (addAddressReg) {
       a_.LoadZx16(kT, Field(offsetof(Dsp, addressReg)));
       a_.Shl(kT, 20);
       a_.Sar(kT, 20);
-      a_.Arith(kAdd, rax, kT);
+      a_.Arith(kAdd, kMemAddress, kT);
     }
     if (!table) {
-      a_.Arith(kAdd, rax, kRingOffset);
-      a_.ArithMem(kAnd, rax, Field(offsetof(Dsp, ringMask)));
+      a_.Arith(kAdd, kMemAddress, kRingOffset);
+      a_.ArithMem(kAnd, kMemAddress, Field(offsetof(Dsp, ringMask)));
+    } else if (increment || addAddressReg) {
+      a_.ArithImm(kAnd, kMemAddress, 0xFFFF);
     }
-    a_.ArithImm(kAnd, rax, 0xFFFF);
-    a_.ArithMem(kAdd, rax, Field(offsetof(Dsp, ringBase)));
-    a_.ArithImm(kAnd, rax, 0x7FFFF);
-    a_.Mov(kMemAddress, rax);
+    a_.ArithMem(kAdd, kMemAddress, Field(offsetof(Dsp, ringBase)));
+    a_.ArithImm(kAnd, kMemAddress, 0x7FFFF);
   }
 
-  void Step(u64 op) {
-    const DspDecoded s = DspDecoded::Decode(op);
-    const u32 f = s.flags;
-    const u32 inSel = u32(op >> 38) & 63;
-    const u32 inputKind = inSel < 32 ? 0 : (inSel < 48 ? 1 : (inSel < 50 ? 2 : 3));
-    const u32 ySelect = u32(op >> 45) & 3;
-    const u32 shift = u32(op >> 20) & 3;
+  struct Shape {
+    DspDecoded s;
+    u32 inputKind, ySelect, shift;
+    explicit Shape(u64 op) : s(DspDecoded::Decode(op)) {
+      const u32 inSel = u32(op >> 38) & 63;
+      inputKind = inSel < 32 ? 0 : (inSel < 48 ? 1 : (inSel < 50 ? 2 : 3));
+      ySelect = u32(op >> 45) & 3;
+      shift = u32(op >> 20) & 3;
+    }
+  };
 
-    if (inputKind == 0) {
+  // A step's start, before the access an earlier step started finishes: the input latch loads
+  // and a memory register takes the read latch as it stands. Nothing between the two and the
+  // access reads what the access writes, so the access can come after them.
+  void Front(u64 op) {
+    const Shape sh(op);
+    const DspDecoded& s = sh.s;
+    if (sh.inputKind == 0) {
       a_.Load(k32, kInputLatch, Field(offsetof(Dsp, memory) + 4 * s.input));
-    } else if (inputKind == 1) {
-      a_.Load(k32, kInputLatch, {kBlock, s32(offsetof(Dsp, inputMix) + 4 * s.input), kBankOffset, 0});
+    } else if (sh.inputKind == 1) {
+      a_.Load(k32, kInputLatch, {kBlock, s32(offsetof(Dsp, inputMix) + 4 * s.input) - kBlockBias, kBankOffset, 0});
       a_.Shl(kInputLatch, 4);
-    } else if (inputKind == 2) {
+    } else if (sh.inputKind == 2) {
       a_.LoadSx16(kInputLatch, Field(offsetof(Dsp, externalIn) + 2 * s.input));
       a_.Shl(kInputLatch, 8);
     }
+    if (s.flags & D::kMemoryWrite) {
+      a_.Mov(rax, kReadLatch);
+      a_.Shl(rax, 8);
+      a_.Sar(rax, 8);
+      a_.Store(k32, Field(offsetof(Dsp, memory) + 4 * s.memory), rax);
+    }
+  }
+
+  // The access in flight after a step with flags `before` ran: a read if it started one, else
+  // its write, else any write still waiting behind an earlier read.
+  void AccessAfter(u32 before) {
+    if (before & D::kRead) {
+      a_.Call((before & D::kRaw) ? readRaw_ : readCooked_);
+    } else if (before & D::kWrite) {
+      Write();
+    } else {
+      const Assembler::Label none = a_.NewLabel();
+      a_.TestImm(kPending, 2);
+      a_.J(kEqual, none);
+      Write();
+      a_.Bind(none);
+    }
+  }
+
+  void Body(u64 op) {
+    const Shape sh(op);
+    const DspDecoded& s = sh.s;
+    const u32 f = s.flags;
+    const u32 shift = sh.shift;
     TempIndex(s.tempRead);
     a_.Load(k32, kT, TempAt());
-    LoadY(ySelect, s.coefficient);
+    LoadY(sh.ySelect, s.coefficient);
     if (f & D::kYLatch) {
       a_.Mov(rax, kInputLatch);
       a_.ArithImm(kAnd, rax, 0xFFFFFF);
@@ -295,13 +359,6 @@ class Generator {
       TempIndex(s.tempWrite);
       a_.Store(k32, TempAt(), kShifted);
     }
-    if (f & D::kMemoryWrite) {
-      a_.Mov(rax, kReadLatch);
-      a_.Shl(rax, 8);
-      a_.Sar(rax, 8);
-      a_.Store(k32, Field(offsetof(Dsp, memory) + 4 * s.memory), rax);
-    }
-    Access();
     Address(s.address, s.increment != 0, f & D::kAddAddressReg, f & D::kTable);
 
     const bool raw = f & D::kRaw;
@@ -331,23 +388,43 @@ class Generator {
   // register 0, the address address memory 0 on the ring; nothing written.
   void Zero() {
     a_.Load(k32, kInputLatch, Field(offsetof(Dsp, memory)));
+    Access();
     TempIndex(0);
     a_.Load(k32, kT, TempAt());
     LoadY(0, 0);
     a_.Mov(rax, kT);
     MultiplyAdd(kT);
-    Access();
     Address(0, false, false, false);
   }
 
   // Called with an access pending: the read lands in the read latch, else the write reaches
-  // sound RAM; nothing past its end is touched. Uses rax, rsi and r13 only.
+  // sound RAM. Uses rax, rsi and r13 only.
   void FinishAccess() {
     a_.Bind(finish_);
-    const Assembler::Label write = a_.NewLabel(), have = a_.NewLabel(), decode = a_.NewLabel(),
-                           written = a_.NewLabel(), noPages = a_.NewLabel();
+    const Assembler::Label write = a_.NewLabel();
     a_.TestImm(kPending, 1);
     a_.J(kEqual, write);
+    a_.TestImm(kPending, 4);
+    a_.J(kEqual, readCooked_);
+    a_.Bind(readRaw_);
+    Read(true);
+    a_.Ret();
+    a_.Bind(readCooked_);
+    Read(false);
+    a_.Ret();
+    a_.Bind(write);
+    Write();
+    a_.Ret();
+    a_.Bind(encode_);
+    Encode();
+    a_.Ret();
+  }
+
+  // The pending read into the read latch, raw or in the 16-bit float form (exponent e, the
+  // mantissa with its hidden bit below exponent 12, the sign, shifted down by min(e, 11) + 8 to
+  // 24 bits); nothing past sound RAM's end is read. Uses rax, rsi and r13 only.
+  void Read(bool raw) {
+    const Assembler::Label have = a_.NewLabel();
     a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
     a_.Arith(kXor, rsi, rsi);
     a_.ArithImm(kCmp, rax, 0x7FFFF);
@@ -355,41 +432,40 @@ class Generator {
     a_.LoadZx16(rsi, {kRam, 0, rax, 0});
     a_.Rol16(rsi, 8);
     a_.Bind(have);
-    a_.TestImm(kPending, 4);
-    a_.J(kEqual, decode);
-    a_.Shl(rsi, 8);
-    a_.Mov(kReadLatch, rsi);
+    if (raw) {
+      a_.Shl(rsi, 8);
+      a_.Mov(kReadLatch, rsi);
+    } else {
+      a_.Mov(rax, rsi);
+      a_.Shr(rax, 11);
+      a_.ArithImm(kAnd, rax, 15);
+      a_.Mov(r13, rsi);
+      a_.Shl(r13, 19);
+      a_.ArithImm(kAnd, r13, 0x3FF80000);
+      a_.Lea(kReadLatch, {r13, 0x40000000});
+      a_.ArithImm(kCmp, rax, 12);
+      a_.Cmov(kBelow, r13, kReadLatch);
+      a_.Mov(kReadLatch, r13);
+      a_.ArithImm(kXor, kReadLatch, 0xC0000000u);
+      a_.TestImm(rsi, 0x8000);
+      a_.Cmov(kNotEqual, r13, kReadLatch);
+      a_.MovImm(kReadLatch, 11);
+      a_.ArithImm(kCmp, rax, 11);
+      a_.Cmov(kAbove, rax, kReadLatch);
+      a_.ArithImm(kAdd, rax, 8);
+      a_.Xchg(rax, rcx);
+      a_.SarCl(r13);
+      a_.Xchg(rax, rcx);
+      a_.ArithImm(kAnd, r13, 0xFFFFFF);
+      a_.Mov(kReadLatch, r13);
+    }
     a_.ArithImm(kAnd, kPending, 2);
-    a_.Ret();
-    // The 16-bit float form: exponent e, the mantissa with its hidden bit below exponent 12,
-    // the sign, shifted down by min(e, 11) + 8 to 24 bits.
-    a_.Bind(decode);
-    a_.Mov(rax, rsi);
-    a_.Shr(rax, 11);
-    a_.ArithImm(kAnd, rax, 15);
-    a_.Mov(r13, rsi);
-    a_.Shl(r13, 19);
-    a_.ArithImm(kAnd, r13, 0x3FF80000);
-    a_.Lea(kReadLatch, {r13, 0x40000000});
-    a_.ArithImm(kCmp, rax, 12);
-    a_.Cmov(kBelow, r13, kReadLatch);
-    a_.Mov(kReadLatch, r13);
-    a_.ArithImm(kXor, kReadLatch, 0xC0000000u);
-    a_.TestImm(rsi, 0x8000);
-    a_.Cmov(kNotEqual, r13, kReadLatch);
-    a_.MovImm(kReadLatch, 11);
-    a_.ArithImm(kCmp, rax, 11);
-    a_.Cmov(kAbove, rax, kReadLatch);
-    a_.ArithImm(kAdd, rax, 8);
-    a_.Xchg(rax, rcx);
-    a_.SarCl(r13);
-    a_.Xchg(rax, rcx);
-    a_.ArithImm(kAnd, r13, 0xFFFFFF);
-    a_.Mov(kReadLatch, r13);
-    a_.ArithImm(kAnd, kPending, 2);
-    a_.Ret();
+  }
 
-    a_.Bind(write);
+  // The pending write into sound RAM, its page marked; nothing past the end is written. Uses
+  // rax, rsi and r13 only.
+  void Write() {
+    const Assembler::Label written = a_.NewLabel(), noPages = a_.NewLabel();
     a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
     a_.ArithImm(kCmp, rax, 0x7FFFF);
     a_.J(kAbove, written);
@@ -405,12 +481,10 @@ class Generator {
     a_.Store(k16, {kRam, 0, rax, 0}, rsi);
     a_.Bind(written);
     a_.ArithImm(kAnd, kPending, ~2u);
-    a_.Ret();
   }
 
   // The shifter output (kShifted) in the 16-bit float form, into ax. Uses rax, rsi and r13 only.
   void Encode() {
-    a_.Bind(encode_);
     a_.Mov(rax, kShifted);
     a_.Sar(rax, 23);
     a_.Mov(rsi, kShifted);
@@ -433,12 +507,11 @@ class Generator {
     a_.ArithImm(kAnd, rax, 0x87FF);
     a_.Shl(rsi, 11);
     a_.Arith(kOr, rax, rsi);
-    a_.Ret();
   }
 
   const u64 (&program_)[128];
   Assembler a_;
-  Assembler::Label finish_ = 0, encode_ = 0, exitZero_ = 0, exitBusy_ = 0;
+  Assembler::Label finish_ = 0, readRaw_ = 0, readCooked_ = 0, encode_ = 0, exitZero_ = 0, exitBusy_ = 0;
 };
 
 }  // namespace

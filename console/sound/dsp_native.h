@@ -21,7 +21,7 @@ class DspNative {
       false;
 #endif
   // Room for the code of any 128 words, with a margin; the generator refuses to go past it.
-  static constexpr size_t kCodeBytes = 96 * 1024;
+  static constexpr size_t kCodeBytes = 160 * 1024;
 
   DspNative() = default;
   ~DspNative();
@@ -48,10 +48,10 @@ class DspNative {
   }
 
   // Whether the block's registers hold values the generated code keeps as the steps do (single
-  // bits, a bank of 0 or 16, a step inside the pass); else the threaded code runs.
+  // bits, a bank of 0 or 16, a step inside the pass, a ring of at most 64K words); else the threaded code runs.
   static bool Runnable(const Dsp& d) {
     return (d.readPending | d.writePending | d.readRaw) <= 1 && (d.bank == 0 || d.bank == 16) &&
-           d.stepCounter < 128 && d.programLength <= 128 && d.ram != nullptr;
+           d.stepCounter < 128 && d.programLength <= 128 && d.ringMask <= 0xFFFF && d.ram != nullptr;
   }
 
  private:

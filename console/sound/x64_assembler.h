@@ -60,6 +60,7 @@ class Assembler {
   void LoadZx8(Reg dst, const Mem& m) { OpMem(k32, {0x0F, 0xB6}, dst, m); }
   void LoadSx16(Reg dst, const Mem& m) { OpMem(k32, {0x0F, 0xBF}, dst, m); }
   void Lea(Reg dst, const Mem& m) { OpMem(k32, {0x8D}, dst, m); }
+  void Lea64(Reg dst, const Mem& m) { OpMem(k64, {0x8D}, dst, m); }
   void ArithMem(Alu op, Reg dst, const Mem& m) { OpMem(k32, {u8(8 * op + 3)}, dst, m); }
 
   void Mov(Reg dst, Reg src) { OpReg(k32, {0x89}, src, dst); }
@@ -71,8 +72,13 @@ class Assembler {
   }
   void Arith(Alu op, Reg dst, Reg src) { OpReg(k32, {u8(8 * op + 1)}, src, dst); }
   void ArithImm(Alu op, Reg dst, u32 v) {
-    OpReg(k32, {0x81}, Reg(op), dst);
-    Imm32(v);
+    if (s32(v) >= -128 && s32(v) <= 127) {
+      OpReg(k32, {0x83}, Reg(op), dst);
+      code_.push_back(u8(v));
+    } else {
+      OpReg(k32, {0x81}, Reg(op), dst);
+      Imm32(v);
+    }
   }
   void Test(Reg a, Reg b) { OpReg(k32, {0x85}, b, a); }
   void TestImm(Reg dst, u32 v) {
@@ -125,13 +131,16 @@ class Assembler {
   void OpMem(Width s, std::initializer_list<u8> op, Reg reg, const Mem& m) {
     Prefix(s, reg, m.index == rsp ? 0 : m.index, m.base, s == k8 && reg >= 4 && reg < 8);
     code_.insert(code_.end(), op.begin(), op.end());
+    const bool short8 = m.disp >= -128 && m.disp <= 127;
+    const u8 mod = short8 ? 0x40 : 0x80;
     if (m.index == rsp) {
-      code_.push_back(u8(0x80 | ((reg & 7) << 3) | (m.base & 7)));
+      code_.push_back(u8(mod | ((reg & 7) << 3) | (m.base & 7)));
     } else {
-      code_.push_back(u8(0x80 | ((reg & 7) << 3) | 4));
+      code_.push_back(u8(mod | ((reg & 7) << 3) | 4));
       code_.push_back(u8((m.scale << 6) | ((m.index & 7) << 3) | (m.base & 7)));
     }
-    Imm32(u32(m.disp));
+    if (short8) code_.push_back(u8(m.disp));
+    else Imm32(u32(m.disp));
   }
   void OpReg(Width s, std::initializer_list<u8> op, Reg reg, Reg rm) {
     Prefix(s, reg, 0, rm, false);
