@@ -186,11 +186,11 @@ class Generator {
     a_.Ret();
   }
 
-  // Y as the step selects it, sign-extended from 13 bits into kY (64 bits).
-  void LoadY(u32 ySelect, u32 coefficient) {
-    if (ySelect == 1) {
-      a_.LoadZx16(kY, Field(offsetof(Dsp, coefficients) + 2 * coefficient));
-    } else if (ySelect == 0) {
+  // Y from the fraction or the Y latch, sign-extended from 13 bits into kY (64 bits); a
+  // coefficient is read from the table beside the code as the multiply needs it.
+  void LoadY(u32 ySelect) {
+    if (ySelect == 1) return;
+    if (ySelect == 0) {
       a_.LoadZx16(kY, Field(offsetof(Dsp, fraction)));
     } else if (ySelect == 2) {
       a_.Load(k32, kY, Field(offsetof(Dsp, yLatch)));
@@ -211,14 +211,29 @@ class Generator {
   }
   static Mem TempAt() { return {kBlock, s32(offsetof(Dsp, temp)) - kBlockBias, rax, 2}; }
 
-  // The accumulator takes x * y >> 12 plus b (in rax), x in `x`.
-  void MultiplyAdd(Reg x) {
-    a_.Movsxd(kT, x);
-    a_.Imul64(kT, kY);
-    a_.Sar64(kT, 12);
-    a_.Arith(kAdd, kT, rax);
-    a_.ArithImm(kAnd, kT, 0x3FFFFFF);
-    a_.Mov(kAccumulator, kT);
+  enum class B { kAccumulator, kTemp, kMinusAccumulator, kMinusTemp, kZero };
+
+  // The accumulator takes x * y >> 12 plus B; Y is kY, or coefficient `coefficient` when
+  // ySelect is 1.
+  void MultiplyAdd(Reg x, u32 ySelect, u32 coefficient, B b) {
+    a_.Movsxd(rax, x);
+    if (ySelect == 1) a_.Imul64Rip(rax, s32(DspNative::kCodeBytes + 8 * coefficient));
+    else a_.Imul64(rax, kY);
+    a_.Sar64(rax, 12);
+    switch (b) {
+      case B::kAccumulator: a_.Arith(kAdd, kAccumulator, rax); break;
+      case B::kTemp: a_.Lea(kAccumulator, {rax, 0, kT, 0}); break;
+      case B::kMinusAccumulator:
+        a_.Arith(kSub, rax, kAccumulator);
+        a_.Mov(kAccumulator, rax);
+        break;
+      case B::kMinusTemp:
+        a_.Arith(kSub, rax, kT);
+        a_.Mov(kAccumulator, rax);
+        break;
+      case B::kZero: a_.Mov(kAccumulator, rax); break;
+    }
+    a_.ArithImm(kAnd, kAccumulator, 0x3FFFFFF);
   }
 
   // The access an earlier step started, if any.
@@ -308,7 +323,7 @@ class Generator {
     const u32 shift = sh.shift;
     TempIndex(s.tempRead);
     a_.Load(k32, kT, TempAt());
-    LoadY(sh.ySelect, s.coefficient);
+    LoadY(sh.ySelect);
     if (f & D::kYLatch) {
       a_.Mov(rax, kInputLatch);
       a_.ArithImm(kAnd, rax, 0xFFFFFF);
@@ -341,14 +356,11 @@ class Generator {
       a_.Store(k16, Field(offsetof(Dsp, fraction)), rax);
     }
 
-    // B into rax: the accumulator or the temporary value, negated or zero.
-    if (s.bKeep == 0) {
-      a_.Arith(kXor, rax, rax);
-    } else {
-      a_.Mov(rax, (f & D::kBAccumulator) ? kAccumulator : kT);
-      if (s.bNegate) a_.Neg(rax);
-    }
-    MultiplyAdd((f & D::kXInput) ? kInputLatch : kT);
+    const bool fromAccumulator = f & D::kBAccumulator;
+    const B b = s.bKeep == 0 ? B::kZero
+                : s.bNegate ? (fromAccumulator ? B::kMinusAccumulator : B::kMinusTemp)
+                            : (fromAccumulator ? B::kAccumulator : B::kTemp);
+    MultiplyAdd((f & D::kXInput) ? kInputLatch : kT, sh.ySelect, s.coefficient, b);
 
     if (f & D::kEffectOut) {
       a_.Mov(rax, kShifted);
@@ -391,9 +403,8 @@ class Generator {
     Access();
     TempIndex(0);
     a_.Load(k32, kT, TempAt());
-    LoadY(0, 0);
-    a_.Mov(rax, kT);
-    MultiplyAdd(kT);
+    LoadY(0);
+    MultiplyAdd(kT, 0, 0, B::kTemp);
     Address(0, false, false, false);
   }
 
@@ -519,7 +530,7 @@ class Generator {
 #if defined(__x86_64__) && defined(__linux__)
 
 DspNative::~DspNative() {
-  if (code_) munmap(code_, kCodeBytes);
+  if (code_) munmap(code_, kCodeBytes + kDataBytes);
 }
 
 bool DspNative::Generate(const u64 (&program)[128]) {
@@ -527,7 +538,7 @@ bool DspNative::Generate(const u64 (&program)[128]) {
   if (!made_) made_ = std::make_unique<Made>();
   if (!Generator(program).Emit(made_->entries, bytes)) return false;
   if (!code_) {
-    void* const at = mmap(nullptr, kCodeBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* const at = mmap(nullptr, kCodeBytes + kDataBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) return false;
     code_ = static_cast<u8*>(at);
   } else if (mprotect(code_, kCodeBytes, PROT_READ | PROT_WRITE) != 0) {
@@ -545,12 +556,21 @@ bool DspNative::Generate(const u64 (&)[128]) { return false; }
 
 #endif
 
-bool DspNative::Prepare(const u64 (&program)[128]) {
-  if (ready_ && std::memcmp(made_->words, program, sizeof made_->words) == 0) return true;
-  ready_ = false;
-  if (!kSupported || !Generate(program)) return false;
-  std::memcpy(made_->words, program, sizeof made_->words);
+bool DspNative::PrepareAgain(const u64 (&program)[128], const Dsp& d) {
+  if (failed_) return false;
+  if (!ready_ && !(made_ && code_ && std::memcmp(made_->words, program, sizeof made_->words) == 0 && generated_)) {
+    generated_ = false;
+    if (!kSupported || !Generate(program)) {
+      failed_ = true;
+      return false;
+    }
+    std::memcpy(made_->words, program, sizeof made_->words);
+    generated_ = true;
+  }
   ready_ = true;
+  s64* const table = reinterpret_cast<s64*>(code_ + kCodeBytes);
+  for (u32 c = 0; c < 64; ++c) table[c] = s32(u32(d.coefficients[c]) << 19) >> 19;
+  coefficientsKnown_ = true;
   return true;
 }
 

@@ -22,6 +22,8 @@ class DspNative {
 #endif
   // Room for the code of any 128 words, with a margin; the generator refuses to go past it.
   static constexpr size_t kCodeBytes = 160 * 1024;
+  // After the code, never executable: the coefficients sign-extended, as the code reads them.
+  static constexpr size_t kDataBytes = 4096;
 
   DspNative() = default;
   ~DspNative();
@@ -29,16 +31,21 @@ class DspNative {
   DspNative(const DspNative&) {}
   DspNative(DspNative&&) = delete;
   DspNative& operator=(const DspNative&) {
-    ready_ = false;
+    Forget();
     return *this;
   }
 
-  // Code for these words, made again only if they differ from the ones it has; false when none
-  // could be made (no executable memory, or code past the bound), and then Run must not be used.
-  bool Prepare(const u64 (&program)[128]);
-  bool Ready() const { return ready_; }
-  // Forgets the code's words, so that the next Prepare makes it again.
-  void Forget() { ready_ = false; }
+  // Code for the program's words and the block's coefficients, made again only after Forget (the
+  // words changed) or CoefficientsWritten; false when no code could be made (no executable
+  // memory, or code past the bound), and then Run must not be used until the words change.
+  bool Prepare(const u64 (&program)[128], const Dsp& d) {
+    if (ready_ && coefficientsKnown_) [[likely]] return true;
+    return PrepareAgain(program, d);
+  }
+  void Forget() {
+    ready_ = failed_ = coefficientsKnown_ = false;
+  }
+  void CoefficientsWritten() { coefficientsKnown_ = false; }
 
   // Runs `count` steps (at least one) from step `first`, all below the program length and
   // inside the pass, on the block; `zero` is whether the last step run was an empty one with
@@ -58,6 +65,7 @@ class DspNative {
   // The code's one way in: it loads the registers and goes to `step`.
   using Entry = u32 (*)(Dsp* d, const u8* step, u32 count, u32 zero);
   bool Generate(const u64 (&program)[128]);
+  bool PrepareAgain(const u64 (&program)[128], const Dsp& d);
 
   // What the code was made from and each step's way in, from code_; apart from the object so
   // that a program holding one stays small.
@@ -67,6 +75,9 @@ class DspNative {
   };
   u8* code_ = nullptr;  // kCodeBytes, executable or writable, never both
   bool ready_ = false;
+  bool failed_ = false;  // the last words could not be made into code
+  bool generated_ = false;  // the code in the mapping is made from made_->words
+  bool coefficientsKnown_ = false;  // the table after the code holds the block's coefficients
   std::unique_ptr<Made> made_;
 };
 

@@ -426,7 +426,7 @@ void DspProgram::Compile(const Dsp& d) {
     runs_[n] = kAlone[steps_[n].kind];
   }
   threaded_ = 0;
-  machineCodeStale_ = true;
+  machineCode_.Forget();
   Measure();
 }
 
@@ -437,7 +437,7 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
   steps_[n] = CompileEntry(d.program[n]);
   runs_[n] = kAlone[steps_[n].kind];
   threaded_ = 0;
-  machineCodeStale_ = true;
+  machineCode_.Forget();
   Measure();
 }
 
@@ -474,11 +474,7 @@ void DspProgram::Measure() {
 void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
   ranMachineCode_ = false;
   if (machineCodeOn_ && DspNative::Runnable(d)) {
-    if (machineCodeStale_) [[unlikely]] {
-      machineCode_.Prepare(ops_);
-      machineCodeStale_ = false;
-    }
-    if (machineCode_.Ready()) {
+    if (machineCode_.Prepare(ops_, d)) {
       ranMachineCode_ = true;
       RunMachineCode(d, count, zeroRan, watch);
       return;

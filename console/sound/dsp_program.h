@@ -51,7 +51,10 @@ class DspProgram {
   // Step n again after a write of one of its words.
   void Recompile(const Dsp& d, u32 n);
   // After a write of the block's coefficients or address memory: stretches take them again.
-  void BlockWritten() { threaded_ = 0; }
+  void BlockWritten() {
+    threaded_ = 0;
+    machineCode_.CoefficientsWritten();
+  }
   bool Empty(u32 n) const { return ops_[n & 127] == 0; }
   // Whether a step writes at a table address, which can lie anywhere in the 64K words from the
   // ring's base; the others write inside the ring.
@@ -115,7 +118,6 @@ class DspProgram {
   std::array<u32, 16> effectTimes_{};
   // The program's machine code, made from ops_ at the first Run after they change.
   mutable DspNative machineCode_;
-  mutable bool machineCodeStale_ = true;
   mutable bool ranMachineCode_ = false;
   bool machineCodeOn_ = DspNative::kSupported;
 };

@@ -97,6 +97,12 @@ class Assembler {
   void Dec(Reg r) { OpReg(k32, {0xFF}, Reg(1), r); }
   void Movsxd(Reg dst, Reg src) { OpReg(k64, {0x63}, dst, src); }
   void Imul64(Reg dst, Reg src) { OpReg(k64, {0x0F, 0xAF}, dst, src); }
+  // dst *= the 64 bits at `target`, a byte offset from the start of the code.
+  void Imul64Rip(Reg dst, s32 target) {
+    Prefix(k64, dst, 0, 0, false);
+    code_.insert(code_.end(), {u8(0x0F), u8(0xAF), u8(((dst & 7) << 3) | 5)});
+    Imm32(u32(target - s32(code_.size() + 4)));
+  }
   void Cmov(Cond c, Reg dst, Reg src) { OpReg(k32, {0x0F, u8(0x40 + c)}, dst, src); }
   void Bsr(Reg dst, Reg src) { OpReg(k32, {0x0F, 0xBD}, dst, src); }
   void Xchg(Reg a, Reg b) { OpReg(k32, {0x87}, a, b); }
