@@ -66,23 +66,41 @@ class Generator {
     };
     std::vector<Way> ways;
     Assembler::Label stepLabels[128];
+    // A step that starts no access leaves its address to the next, which needs it only for a
+    // write still in flight, and to its way out; so do the flags of the step before.
+    struct Late {
+      Assembler::Label at;
+      u64 op;
+    };
+    std::vector<Late> late;
     u32 before = 0;  // the flags of the step that ran just before, on the way through
+    u64 deferred = 0;  // that step, if it left its address
     for (u32 n = 0; n < 128;) {
       if (program_[n] != 0) {
+        const u64 op = program_[n];
+        const u32 flags = DspDecoded::Decode(op).flags;
+        const bool defer = !(flags & (D::kRead | D::kWrite | D::kAddAddressReg)) && n + 1 < 128 && program_[n + 1] != 0;
         const Assembler::Label body = a_.NewLabel();
         ways.push_back({n, body});
         if (n != 0) {
-          Front(program_[n]);
-          AccessAfter(before);
+          Front(op);
+          AccessAfter(before, deferred);
         }
         a_.Bind(body);
-        Body(program_[n]);
+        Body(op, defer);
         a_.Dec(kCount);
-        a_.J(kEqual, exitBusy_);
-        before = DspDecoded::Decode(program_[n]).flags;
+        if (defer) {
+          late.push_back({a_.NewLabel(), op});
+          a_.J(kEqual, late.back().at);
+        } else {
+          a_.J(kEqual, exitBusy_);
+        }
+        before = flags;
+        deferred = defer ? op : 0;
         ++n;
         continue;
       }
+      deferred = 0;
       u32 end = n;
       while (end < 128 && program_[end] == 0) ++end;
       const Assembler::Label run = a_.NewLabel(), skip = a_.NewLabel(), after = a_.NewLabel();
@@ -109,6 +127,11 @@ class Generator {
       n = end;
     }
     a_.Jmp(exitBusy_);
+    for (const Late& l : late) {
+      a_.Bind(l.at);
+      AddressOf(l.op);
+      a_.Jmp(exitBusy_);
+    }
     // Ways into a step from outside: whatever access is in flight finished as it stands.
     for (const Way& w : ways) {
       stepLabels[w.step] = a_.NewLabel();
@@ -302,7 +325,8 @@ class Generator {
 
   // The access in flight after a step with flags `before` ran: a read if it started one, else
   // its write, else any write still waiting behind an earlier read.
-  void AccessAfter(u32 before) {
+  // `deferred`: the step before, when it left its address to work out.
+  void AccessAfter(u32 before, u64 deferred) {
     if (before & D::kRead) {
       a_.Call((before & D::kRaw) ? readRaw_ : readCooked_);
     } else if (before & D::kWrite) {
@@ -311,12 +335,19 @@ class Generator {
       const Assembler::Label none = a_.NewLabel();
       a_.TestImm(kPending, 2);
       a_.J(kEqual, none);
+      if (deferred) AddressOf(deferred);
       Write();
       a_.Bind(none);
     }
   }
 
-  void Body(u64 op) {
+  void AddressOf(u64 op) {
+    const DspDecoded s = DspDecoded::Decode(op);
+    Address(s.address, s.increment != 0, s.flags & D::kAddAddressReg, s.flags & D::kTable);
+  }
+
+  // `deferAddress`: the step leaves its address to whoever needs it.
+  void Body(u64 op, bool deferAddress) {
     const Shape sh(op);
     const DspDecoded& s = sh.s;
     const u32 f = s.flags;
@@ -371,7 +402,7 @@ class Generator {
       TempIndex(s.tempWrite);
       a_.Store(k32, TempAt(), kShifted);
     }
-    Address(s.address, s.increment != 0, f & D::kAddAddressReg, f & D::kTable);
+    if (!deferAddress) Address(s.address, s.increment != 0, f & D::kAddAddressReg, f & D::kTable);
 
     const bool raw = f & D::kRaw;
     if (f & D::kRead) {
