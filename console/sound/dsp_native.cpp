@@ -127,6 +127,12 @@ class Generator {
       n = end;
     }
     a_.Jmp(exitBusy_);
+    for (const Saturation& t : saturations_) {
+      a_.Bind(t.at);
+      a_.Sar(kShifted, 31);
+      a_.ArithImm(kXor, kShifted, 0x7FFFFF);
+      a_.Jmp(t.back);
+    }
     for (const Late& l : late) {
       a_.Bind(l.at);
       AddressOf(l.op);
@@ -366,12 +372,13 @@ class Generator {
     a_.Sar(kShifted, 6);
     if (shift == 1 || shift == 2) a_.Arith(kAdd, kShifted, kShifted);
     if (shift < 2) {
-      a_.MovImm(rax, u32(-0x800000));
-      a_.Arith(kCmp, kShifted, rax);
-      a_.Cmov(kLess, kShifted, rax);
-      a_.MovImm(rax, 0x7FFFFF);
-      a_.Arith(kCmp, kShifted, rax);
-      a_.Cmov(kGreater, kShifted, rax);
+      // Saturation is rare in sound: the in-range case falls through, the other goes out of line.
+      const Assembler::Label saturate = a_.NewLabel(), back = a_.NewLabel();
+      a_.Lea(rax, {kShifted, 0x800000});
+      a_.ArithImm(kCmp, rax, 0xFFFFFF);
+      a_.J(kAbove, saturate);
+      a_.Bind(back);
+      saturations_.push_back({saturate, back});
     } else {
       a_.Shl(kShifted, 8);
       a_.Sar(kShifted, 8);
@@ -553,6 +560,10 @@ class Generator {
 
   const u64 (&program_)[128];
   Assembler a_;
+  struct Saturation {
+    Assembler::Label at, back;
+  };
+  std::vector<Saturation> saturations_;  // the shifter's out-of-range cases, emitted after the steps
   Assembler::Label finish_ = 0, readRaw_ = 0, readCooked_ = 0, encode_ = 0, exitZero_ = 0, exitBusy_ = 0;
 };
 

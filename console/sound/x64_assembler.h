@@ -15,7 +15,7 @@ enum Cond : u8 { kBelow = 2, kAboveEqual = 3, kEqual = 4, kNotEqual = 5, kBelowE
                  kLess = 12, kGreater = 15 };
 enum Width : u8 { k8, k16, k32, k64 };
 
-// [base + index * scale + disp]; base is never rsp or r12 (no SIB form needed for them).
+// [base + index * scale + disp]; the index is never rsp.
 struct Mem {
   Reg base;
   s32 disp = 0;
@@ -139,8 +139,11 @@ class Assembler {
     code_.insert(code_.end(), op.begin(), op.end());
     const bool short8 = m.disp >= -128 && m.disp <= 127;
     const u8 mod = short8 ? 0x40 : 0x80;
-    if (m.index == rsp) {
+    if (m.index == rsp && (m.base & 7) != 4) {
       code_.push_back(u8(mod | ((reg & 7) << 3) | (m.base & 7)));
+    } else if (m.index == rsp) {
+      code_.push_back(u8(mod | ((reg & 7) << 3) | 4));
+      code_.push_back(0x24);  // rsp or r12 as the base needs the index byte, with no index
     } else {
       code_.push_back(u8(mod | ((reg & 7) << 3) | 4));
       code_.push_back(u8((m.scale << 6) | ((m.index & 7) << 3) | (m.base & 7)));
