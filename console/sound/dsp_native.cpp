@@ -44,12 +44,13 @@ Mem Field(size_t offset) { return {kBlock, s32(offset) - kBlockBias}; }
 // The code for one program, emitted in step order.
 class Generator {
  public:
-  explicit Generator(const u64 (&program)[128]) : program_(program) {}
+  Generator(const u64 (&program)[128], bool anyLength) : program_(program), anyLength_(anyLength) {}
 
   bool Emit(u32 (&entries)[128], std::vector<u8>& out) {
     finish_ = a_.NewLabel();
     readRaw_ = a_.NewLabel();
     readCooked_ = a_.NewLabel();
+    write_ = a_.NewLabel();
     encode_ = a_.NewLabel();
     exitZero_ = a_.NewLabel();
     exitBusy_ = a_.NewLabel();
@@ -126,6 +127,9 @@ class Generator {
       before = 0;
       n = end;
     }
+    // Past this the steps' code crowds the slots' out of the instruction cache, and the
+    // threaded code's shared handlers run such a program faster.
+    if (!anyLength_ && a_.Size() > DspNative::kStepBytes) return false;
     a_.Jmp(exitBusy_);
     for (const Saturation& t : saturations_) {
       a_.Bind(t.at);
@@ -336,13 +340,13 @@ class Generator {
     if (before & D::kRead) {
       a_.Call((before & D::kRaw) ? readRaw_ : readCooked_);
     } else if (before & D::kWrite) {
-      Write();
+      a_.Call(write_);
     } else {
       const Assembler::Label none = a_.NewLabel();
       a_.TestImm(kPending, 2);
       a_.J(kEqual, none);
       if (deferred) AddressOf(deferred);
-      Write();
+      a_.Call(write_);
       a_.Bind(none);
     }
   }
@@ -450,9 +454,8 @@ class Generator {
   // sound RAM. Uses rax, rsi and r13 only.
   void FinishAccess() {
     a_.Bind(finish_);
-    const Assembler::Label write = a_.NewLabel();
     a_.TestImm(kPending, 1);
-    a_.J(kEqual, write);
+    a_.J(kEqual, write_);
     a_.TestImm(kPending, 4);
     a_.J(kEqual, readCooked_);
     a_.Bind(readRaw_);
@@ -461,7 +464,7 @@ class Generator {
     a_.Bind(readCooked_);
     Read(false);
     a_.Ret();
-    a_.Bind(write);
+    a_.Bind(write_);
     Write();
     a_.Ret();
     a_.Bind(encode_);
@@ -559,12 +562,13 @@ class Generator {
   }
 
   const u64 (&program_)[128];
+  const bool anyLength_;
   Assembler a_;
   struct Saturation {
     Assembler::Label at, back;
   };
   std::vector<Saturation> saturations_;  // the shifter's out-of-range cases, emitted after the steps
-  Assembler::Label finish_ = 0, readRaw_ = 0, readCooked_ = 0, encode_ = 0, exitZero_ = 0, exitBusy_ = 0;
+  Assembler::Label finish_ = 0, readRaw_ = 0, readCooked_ = 0, write_ = 0, encode_ = 0, exitZero_ = 0, exitBusy_ = 0;
 };
 
 }  // namespace
@@ -575,10 +579,10 @@ DspNative::~DspNative() {
   if (code_) munmap(code_, kCodeBytes + kDataBytes);
 }
 
-bool DspNative::Generate(const u64 (&program)[128]) {
+bool DspNative::Generate(const u64 (&program)[128], bool anyLength) {
   std::vector<u8> bytes;
   if (!made_) made_ = std::make_unique<Made>();
-  if (!Generator(program).Emit(made_->entries, bytes)) return false;
+  if (!Generator(program, anyLength).Emit(made_->entries, bytes)) return false;
   if (!code_) {
     void* const at = mmap(nullptr, kCodeBytes + kDataBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) return false;
@@ -594,15 +598,14 @@ bool DspNative::Generate(const u64 (&program)[128]) {
 
 DspNative::~DspNative() = default;
 
-bool DspNative::Generate(const u64 (&)[128]) { return false; }
+bool DspNative::Generate(const u64 (&)[128], bool) { return false; }
 
 #endif
 
-bool DspNative::PrepareAgain(const u64 (&program)[128], const Dsp& d) {
-  if (failed_) return false;
+bool DspNative::PrepareAgain(const u64 (&program)[128], const Dsp& d, bool anyLength) {
   if (!ready_ && !(made_ && code_ && std::memcmp(made_->words, program, sizeof made_->words) == 0 && generated_)) {
     generated_ = false;
-    if (!kSupported || !Generate(program)) {
+    if (!kSupported || !Generate(program, anyLength)) {
       failed_ = true;
       return false;
     }

@@ -22,6 +22,8 @@ class DspNative {
 #endif
   // Room for the code of any 128 words, with a margin; the generator refuses to go past it.
   static constexpr size_t kCodeBytes = 160 * 1024;
+  // The most the steps' code may take; a longer program is left to the threaded code.
+  static constexpr size_t kStepBytes = 12 * 1024;
   // After the code, never executable: the coefficients sign-extended, as the code reads them.
   static constexpr size_t kDataBytes = 4096;
 
@@ -38,10 +40,12 @@ class DspNative {
   // Code for the program's words and the block's coefficients, made again only after Forget (the
   // words changed) or CoefficientsWritten; false when no code could be made (no executable
   // memory, or code past the bound), and then Run must not be used until the words change.
-  bool Prepare(const u64 (&program)[128], const Dsp& d) {
+  // `anyLength`: code even for a program past kStepBytes (for tests).
+  bool Prepare(const u64 (&program)[128], const Dsp& d, bool anyLength) {
     if (ready_ && coefficientsKnown_) [[likely]] return true;
-    return PrepareAgain(program, d);
+    return !failed_ && PrepareAgain(program, d, anyLength);
   }
+  bool Failed() const { return failed_; }
   void Forget() {
     ready_ = failed_ = coefficientsKnown_ = false;
   }
@@ -64,8 +68,8 @@ class DspNative {
  private:
   // The code's one way in: it loads the registers and goes to `step`.
   using Entry = u32 (*)(Dsp* d, const u8* step, u32 count, u32 zero);
-  bool Generate(const u64 (&program)[128]);
-  bool PrepareAgain(const u64 (&program)[128], const Dsp& d);
+  bool Generate(const u64 (&program)[128], bool anyLength);
+  bool PrepareAgain(const u64 (&program)[128], const Dsp& d, bool anyLength);
 
   // What the code was made from and each step's way in, from code_; apart from the object so
   // that a program holding one stays small.

@@ -473,8 +473,8 @@ void DspProgram::Measure() {
 
 void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
   ranMachineCode_ = false;
-  if (machineCodeOn_ && DspNative::Runnable(d)) {
-    if (machineCode_.Prepare(ops_, d)) {
+  if (machineCodeOn_ && !machineCode_.Failed() && DspNative::Runnable(d)) {
+    if (machineCode_.Prepare(ops_, d, machineCodeAnyLength_)) {
       ranMachineCode_ = true;
       RunMachineCode(d, count, zeroRan, watch);
       return;

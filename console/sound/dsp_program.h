@@ -87,8 +87,13 @@ class DspProgram {
   void Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch = {}) const;
 
   // Whether Run may use the program's machine code where the host has it (on by default); off,
-  // it always runs the threaded code.
-  void UseMachineCode(bool on) { machineCodeOn_ = on; }
+  // it always runs the threaded code. `anyLength`: even for a program so long that the threaded
+  // code runs it faster (for tests).
+  void UseMachineCode(bool on, bool anyLength = false) {
+    machineCodeOn_ = on;
+    machineCodeAnyLength_ = anyLength;
+    machineCode_.Forget();
+  }
   // Whether the last Run went through machine code.
   bool RanMachineCode() const { return ranMachineCode_; }
 
@@ -120,6 +125,7 @@ class DspProgram {
   mutable DspNative machineCode_;
   mutable bool ranMachineCode_ = false;
   bool machineCodeOn_ = DspNative::kSupported;
+  bool machineCodeAnyLength_ = false;
 };
 
 }  // namespace nemrecomp::sound

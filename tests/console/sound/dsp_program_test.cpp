@@ -107,7 +107,7 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = C
     RandomBlock(rng, ref.dsp, round % 5 == 0, shape);
     std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
     DspProgram program;
-    program.UseMachineCode(code == Code::kMachine);
+    program.UseMachineCode(code == Code::kMachine, true);
     program.Compile(fast.dsp);
     bool zeroRan = false;
     for (int sample = 0; sample < 40; ++sample) {
@@ -198,7 +198,7 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = C
         // A state load of a block saved mid-pass, compiled afresh by a program that knew another.
         std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
         DspProgram other;
-        other.UseMachineCode(code == Code::kMachine);
+        other.UseMachineCode(code == Code::kMachine, true);
         other.Compile(fast.dsp);
         program = other;
         zeroRan = false;
@@ -249,6 +249,7 @@ TEST(DspProgram, MachineCodeKeepsHostileProgramsInBounds) {
     d.Clamp();
     std::memcpy(&fast.dsp, &d, sound::kDspSavedBytes);
     DspProgram program;
+    program.UseMachineCode(true, true);
     program.Compile(fast.dsp);
     bool zeroRan = false;
     for (int sample = 0; sample < 8; ++sample) {
