@@ -12,6 +12,10 @@
 
 #include "console/sound/dsp_program.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 using namespace nemrecomp;
@@ -227,13 +231,38 @@ TEST(DspProgram, MachineCodeMatchesTheDecodedSteps) {
   ExpectCompiledStepsMatchTheDecodedOnes(0x7E11A5ED, Steps::kMostlyPlain, Code::kMachine);
 }
 
+// Sound RAM with a page nobody may touch on either side, so that an access the machine code
+// makes past either end (which no sanitizer sees) faults.
+struct GuardedRam {
+  static constexpr size_t kBytes = 512 * 1024, kPage = 4096;
+  u8* base = nullptr;
+  GuardedRam() {
+#if defined(__linux__)
+    void* const at = mmap(nullptr, kBytes + 2 * kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return;
+    base = static_cast<u8*>(at);
+    if (mprotect(base + kPage, kBytes, PROT_READ | PROT_WRITE) != 0) return;
+#endif
+  }
+  ~GuardedRam() {
+#if defined(__linux__)
+    if (base) munmap(base, kBytes + 2 * kPage);
+#endif
+  }
+  u8* ram() const { return base ? base + kPage : nullptr; }
+};
+
 // Hostile words: every field at its widest (all bits set, rings of every length, table reads and
-// writes aimed at the end of sound RAM and past it), run long through the machine code; under
-// the address sanitizer nothing may be touched outside the block and sound RAM.
+// writes aimed at the end of sound RAM and past it), run long through the machine code, on sound
+// RAM between guard pages (and the threaded code under the address sanitizer).
 TEST(DspProgram, MachineCodeKeepsHostileProgramsInBounds) {
   std::mt19937_64 rng(0xB0A710AD);
+  GuardedRam guarded;
+  ASSERT_NE(guarded.ram(), nullptr);
   for (int round = 0; round < 40; ++round) {
     Side ref, fast;
+    std::memset(guarded.ram(), 0, GuardedRam::kBytes);
+    fast.dsp.ram = guarded.ram();
     Dsp& d = ref.dsp;
     const u64 pick[] = {~u64(0), ~u64(0) & ~(u64(1) << 31), (u64(1) << 31) | (u64(1) << 30) | (u64(1) << 29) | 0x7C,
                         (u64(63) << 38) | (u64(127) << 56) | (u64(127) << 48) | (u64(1) << 30) | (u64(1) << 31) | 1};
@@ -241,7 +270,7 @@ TEST(DspProgram, MachineCodeKeepsHostileProgramsInBounds) {
     for (u16& a : d.addresses) a = rng() % 2 ? 0xFFFF : u16(rng());
     for (u16& c : d.coefficients) c = u16(rng() & 0x1FFF);
     d.addressReg = 0x7FF;
-    d.ringBaseReg = u8(120 + rng() % 8);
+    d.ringBaseReg = u8(rng() % 2 ? 63 : 120 + rng() % 8);  // across sound RAM's end, or far past it
     d.ringLengthReg = u8(rng() % 4);
     d.programLength = 128;
     d.memAddress = 0x7FFFF;
@@ -255,7 +284,8 @@ TEST(DspProgram, MachineCodeKeepsHostileProgramsInBounds) {
     for (int sample = 0; sample < 8; ++sample) {
       for (u32 k = 0; k < 128; ++k) ReferenceStep(ref.dsp);
       program.Run(fast.dsp, 128, zeroRan);
-      Expect(ref, fast, round, sample);
+      ASSERT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0) << round << " " << sample;
+      ASSERT_EQ(std::memcmp(ref.ram.data(), guarded.ram(), GuardedRam::kBytes), 0) << round << " " << sample;
     }
     if (sound::DspNative::kSupported) {
       EXPECT_TRUE(program.RanMachineCode());
