@@ -471,6 +471,42 @@ void DspProgram::Measure() {
   }
 }
 
+namespace {
+
+// A stretch of steps from the counter: how far it goes before the pass ends (`stop`), the part
+// of it below the program's end (`runStop`), and the steps gone through before it.
+struct Stretch {
+  u32 stop, runStop, ranBefore;
+};
+
+[[gnu::always_inline]] inline Stretch NextStretch(u32 counter, u32& count, u32& ran, u32 length) {
+  Stretch s;
+  s.stop = counter + count < 128 ? counter + count : 128;
+  count -= s.stop - counter;
+  s.ranBefore = ran;
+  ran += s.stop - counter;
+  s.runStop = s.stop < length ? s.stop : length;
+  return s;
+}
+
+// The rest of a stretch from `counter`, on the block or on a stretch's registers: past the
+// program's end only a pending write lands (a pending read waits for a running step), then the
+// steps only count; a pass may end. Returns the new counter.
+template <class R>
+[[gnu::always_inline]] inline u32 EndStretch(R& r, Dsp& d, u32 counter, u32 stop, bool& zero) {
+  if (counter < stop && r.writePending) FinishDspWrite(r, d.ram, d.ramPages);
+  counter = stop;
+  if (counter == 128) {
+    counter = 0;
+    EndDspPass(r, d);
+    if constexpr (requires { r.ReadBank(d); }) r.ReadBank(d);
+    zero = false;
+  }
+  return counter;
+}
+
+}  // namespace
+
 void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
   ranMachineCode_ = false;
   if (machineCodeOn_ && !machineCode_.Failed() && DspNative::Runnable(d)) {
@@ -492,11 +528,7 @@ void DspProgram::RunMachineCode(Dsp& d, u32 count, bool& zeroRan, const EffectWa
   u32 ran = 0;  // the steps gone through
   auto keep = [&](u32 k) { watch.into[k] = d.effectOut[k]; };
   while (count != 0) {
-    const u32 stop = counter + count < 128 ? counter + count : 128;
-    count -= stop - counter;
-    const u32 ranBefore = ran;
-    ran += stop - counter;
-    const u32 runStop = stop < length ? stop : length;
+    const auto [stop, runStop, ranBefore] = NextStretch(counter, count, ran, length);
     const u32 start = counter;
     while (counter < runStop) {
       // Up to the next effect output kept inside the stretch, or its end.
@@ -517,14 +549,7 @@ void DspProgram::RunMachineCode(Dsp& d, u32 count, bool& zeroRan, const EffectWa
         marks &= ~(1u << point);
       }
     }
-    // Past the end only a pending write lands, as in the stretches.
-    if (counter < stop && d.writePending) FinishDspWrite(d, d.ram, d.ramPages);
-    counter = stop;
-    if (counter == 128) {
-      counter = 0;
-      EndDspPass(d, d);
-      zero = false;
-    }
+    counter = EndStretch(d, d, counter, stop, zero);
     for (; marks && 4 * (u32(std::countr_zero(marks)) + 1) <= ran; marks &= marks - 1)
       keep((watch.first + u32(std::countr_zero(marks))) & 15);
   }
@@ -573,12 +598,7 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& 
     return w.front;
   };
   while (count != 0) {
-    // How far this stretch goes before the pass ends.
-    const u32 stop = counter + count < 128 ? counter + count : 128;
-    count -= stop - counter;
-    const u32 ranBefore = ran;
-    ran += stop - counter;
-    const u32 runStop = stop < length ? stop : length;
+    const auto [stop, runStop, ranBefore] = NextStretch(counter, count, ran, length);
     if (counter < runStop) {
       patched = taken = 0;
       for (u32 m = marks; m; m &= m - 1) {
@@ -621,19 +641,7 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& 
       counter = runStop;
     }
     FlushDeferred(r, c, deferred);
-    // Past the end only a pending write lands (a pending read waits for a running step); with
-    // none, the rest of the stretch only counts.
-    if (counter < stop && r.writePending) {
-      FinishDspWrite(r, c.ram, c.ramPages);
-      ++counter;
-    }
-    counter = stop;
-    if (counter == 128) {
-      counter = 0;
-      EndDspPass(r, d);
-      r.ReadBank(d);
-      zero = false;
-    }
+    counter = EndStretch(r, d, counter, stop, zero);
     // Steps past the program's end and a pass's end leave the effect outputs as they are.
     for (; marks && 4 * (u32(std::countr_zero(marks)) + 1) <= ran; marks &= marks - 1)
       keep((watch.first + u32(std::countr_zero(marks))) & 15);
