@@ -231,6 +231,42 @@ TEST(DspProgram, MachineCodeMatchesTheDecodedSteps) {
   ExpectCompiledStepsMatchTheDecodedOnes(0x7E11A5ED, Steps::kMostlyPlain, Code::kMachine);
 }
 
+// The shifter at the edges of its saturation, in every shift mode, with its output stored as a
+// temporary value, an effect output, the fraction and a write in both forms: the random runs
+// rarely land exactly there.
+TEST(DspProgram, MachineCodeShiftsAtTheEdges) {
+  const u32 accumulators[] = {0x7FFFFF, 0x800000, 0x7FFFFE, 0x3FFFFF, 0x400000, 0x3FFFFFF, 0x3800000,
+                              0x3800001, 0x37FFFFF, 0x3C00000, 0x3BFFFFF, 0x2000000, 0x1FFFFFF, 0};
+  for (u32 acc : accumulators) {
+    for (u64 shift = 0; shift < 4; ++shift) {
+      for (u64 raw = 0; raw < 2; ++raw) {
+        Side ref, fast;
+        for (Side* side : {&ref, &fast}) {
+          Dsp& d = side->dsp;
+          d.program[0] = (u64(1) << 55) | (u64(5) << 48) | (u64(1) << 28) | (u64(3) << 24) | (u64(1) << 30) |
+                         (u64(1) << 22) | (shift << 20) | (raw << 8);
+          d.program[1] = u64(1) << 55;  // the write lands, and the next accumulator is shifted too
+          d.programLength = 2;
+          d.accumulator = acc;
+          d.stepCounter = 0;
+        }
+        DspProgram program;
+        program.UseMachineCode(true, true);
+        program.Compile(fast.dsp);
+        bool zeroRan = false;
+        ReferenceStep(ref.dsp);
+        ReferenceStep(ref.dsp);
+        program.Run(fast.dsp, 2, zeroRan);
+        EXPECT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0) << std::hex << acc << " " << shift << " " << raw;
+        EXPECT_TRUE(ref.ram == fast.ram) << std::hex << acc << " " << shift << " " << raw;
+        if (sound::DspNative::kSupported) {
+          EXPECT_TRUE(program.RanMachineCode());
+        }
+      }
+    }
+  }
+}
+
 // Sound RAM with a page nobody may touch on either side, so that an access the machine code
 // makes past either end (which no sanitizer sees) faults.
 struct GuardedRam {
