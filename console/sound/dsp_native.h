@@ -1,7 +1,8 @@
 // The effects program as x86-64 machine code: one function for the whole pass, each step's fields
 // as immediates, the processor's registers in host registers, runs of empty steps jumped over.
-// Generated from the program words alone (coefficients and address memory are read as the steps
-// run), so only a change of a word makes it again.
+// Made from the program words alone, so only a change of a word makes it again: the coefficients
+// are read from a table beside the code, refilled when they are written, and the address memory
+// from the block as the steps run.
 #pragma once
 
 #include <cstddef>
@@ -59,7 +60,8 @@ class DspNative {
   }
 
   // Whether the block's registers hold values the generated code keeps as the steps do (single
-  // bits, a bank of 0 or 16, a step inside the pass, a ring of at most 64K words); else the threaded code runs.
+  // bits, a bank of 0 or 16, a step inside the pass, a ring of at most 64K words); else the
+  // threaded code runs.
   static bool Runnable(const Dsp& d) {
     return (d.readPending | d.writePending | d.readRaw) <= 1 && (d.bank == 0 || d.bank == 16) &&
            d.stepCounter < 128 && d.programLength <= 128 && d.ringMask <= 0xFFFF && d.ram != nullptr;

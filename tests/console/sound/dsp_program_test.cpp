@@ -257,7 +257,8 @@ TEST(DspProgram, MachineCodeShiftsAtTheEdges) {
         ReferenceStep(ref.dsp);
         ReferenceStep(ref.dsp);
         program.Run(fast.dsp, 2, zeroRan);
-        EXPECT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0) << std::hex << acc << " " << shift << " " << raw;
+        EXPECT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0)
+            << std::hex << acc << " " << shift << " " << raw;
         EXPECT_TRUE(ref.ram == fast.ram) << std::hex << acc << " " << shift << " " << raw;
         if (sound::DspNative::kSupported) {
           EXPECT_TRUE(program.RanMachineCode());
