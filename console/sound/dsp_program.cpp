@@ -426,6 +426,7 @@ void DspProgram::Compile(const Dsp& d) {
     runs_[n] = kAlone[steps_[n].kind];
   }
   threaded_ = 0;
+  machineCode_.Forget();
   Measure();
 }
 
@@ -436,6 +437,7 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
   steps_[n] = CompileEntry(d.program[n]);
   runs_[n] = kAlone[steps_[n].kind];
   threaded_ = 0;
+  machineCode_.Forget();
   Measure();
 }
 
@@ -469,9 +471,90 @@ void DspProgram::Measure() {
   }
 }
 
+namespace {
+
+// A stretch of steps from the counter: how far it goes before the pass ends (`stop`), the part
+// of it below the program's end (`runStop`), and the steps gone through before it.
+struct Stretch {
+  u32 stop, runStop, ranBefore;
+};
+
+[[gnu::always_inline]] inline Stretch NextStretch(u32 counter, u32& count, u32& ran, u32 length) {
+  Stretch s;
+  s.stop = counter + count < 128 ? counter + count : 128;
+  count -= s.stop - counter;
+  s.ranBefore = ran;
+  ran += s.stop - counter;
+  s.runStop = s.stop < length ? s.stop : length;
+  return s;
+}
+
+// The rest of a stretch from `counter`, on the block or on a stretch's registers: past the
+// program's end only a pending write lands (a pending read waits for a running step), then the
+// steps only count; a pass may end. Returns the new counter.
+template <class R>
+[[gnu::always_inline]] inline u32 EndStretch(R& r, Dsp& d, u32 counter, u32 stop, bool& zero) {
+  if (counter < stop && r.writePending) FinishDspWrite(r, d.ram, d.ramPages);
+  counter = stop;
+  if (counter == 128) {
+    counter = 0;
+    EndDspPass(r, d);
+    if constexpr (requires { r.ReadBank(d); }) r.ReadBank(d);
+    zero = false;
+  }
+  return counter;
+}
+
+}  // namespace
+
 void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
+  ranMachineCode_ = false;
+  if (machineCodeOn_ && !machineCode_.Failed() && DspNative::Runnable(d)) {
+    if (machineCode_.Prepare(ops_, d, machineCodeAnyLength_)) {
+      ranMachineCode_ = true;
+      RunMachineCode(d, count, zeroRan, watch);
+      return;
+    }
+  }
   if (wholeSteps_) Stretches<true>(d, count, zeroRan, watch);
   else Stretches<false>(d, count, zeroRan, watch);
+}
+
+void DspProgram::RunMachineCode(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
+  u32 counter = d.stepCounter;
+  const u32 length = d.programLength;
+  bool zero = zeroRan;
+  u32 marks = watch.times;
+  u32 ran = 0;  // the steps gone through
+  auto keep = [&](u32 k) { watch.into[k] = d.effectOut[k]; };
+  while (count != 0) {
+    const auto [stop, runStop, ranBefore] = NextStretch(counter, count, ran, length);
+    const u32 start = counter;
+    while (counter < runStop) {
+      // Up to the next effect output kept inside the stretch, or its end.
+      u32 to = runStop;
+      u32 point = 32;
+      if (marks) {
+        const u32 j = u32(std::countr_zero(marks));
+        const u32 at = start + 4 * (j + 1) - ranBefore;
+        if (at < runStop) {
+          to = at;
+          point = j;
+        }
+      }
+      zero = machineCode_.Run(d, counter, to - counter, zero);
+      counter = to;
+      if (point < 32) {
+        keep((watch.first + point) & 15);
+        marks &= ~(1u << point);
+      }
+    }
+    counter = EndStretch(d, d, counter, stop, zero);
+    for (; marks && 4 * (u32(std::countr_zero(marks)) + 1) <= ran; marks &= marks - 1)
+      keep((watch.first + u32(std::countr_zero(marks))) & 15);
+  }
+  d.stepCounter = u8(counter);
+  zeroRan = zero;
 }
 
 template <bool kWholeOnRegisters>
@@ -515,12 +598,7 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& 
     return w.front;
   };
   while (count != 0) {
-    // How far this stretch goes before the pass ends.
-    const u32 stop = counter + count < 128 ? counter + count : 128;
-    count -= stop - counter;
-    const u32 ranBefore = ran;
-    ran += stop - counter;
-    const u32 runStop = stop < length ? stop : length;
+    const auto [stop, runStop, ranBefore] = NextStretch(counter, count, ran, length);
     if (counter < runStop) {
       patched = taken = 0;
       for (u32 m = marks; m; m &= m - 1) {
@@ -563,19 +641,7 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& 
       counter = runStop;
     }
     FlushDeferred(r, c, deferred);
-    // Past the end only a pending write lands (a pending read waits for a running step); with
-    // none, the rest of the stretch only counts.
-    if (counter < stop && r.writePending) {
-      FinishDspWrite(r, c.ram, c.ramPages);
-      ++counter;
-    }
-    counter = stop;
-    if (counter == 128) {
-      counter = 0;
-      EndDspPass(r, d);
-      r.ReadBank(d);
-      zero = false;
-    }
+    counter = EndStretch(r, d, counter, stop, zero);
     // Steps past the program's end and a pass's end leave the effect outputs as they are.
     for (; marks && 4 * (u32(std::countr_zero(marks)) + 1) <= ran; marks &= marks - 1)
       keep((watch.first + u32(std::countr_zero(marks))) & 15);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "console/sound/dsp.h"
+#include "console/sound/dsp_native.h"
 
 namespace nemrecomp::sound {
 
@@ -50,7 +51,10 @@ class DspProgram {
   // Step n again after a write of one of its words.
   void Recompile(const Dsp& d, u32 n);
   // After a write of the block's coefficients or address memory: stretches take them again.
-  void BlockWritten() { threaded_ = 0; }
+  void BlockWritten() {
+    threaded_ = 0;
+    machineCode_.CoefficientsWritten();
+  }
   bool Empty(u32 n) const { return ops_[n & 127] == 0; }
   // Whether a step writes at a table address, which can lie anywhere in the 64K words from the
   // ring's base; the others write inside the ring.
@@ -82,8 +86,21 @@ class DspProgram {
   // (BlockWritten).
   void Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch = {}) const;
 
+  // Whether Run may use the program's machine code where the host has it (on by default); off,
+  // it always runs the threaded code. `anyLength`: even for a program so long that the threaded
+  // code runs it faster (for tests).
+  void UseMachineCode(bool on, bool anyLength = false) {
+    machineCodeOn_ = on;
+    machineCodeAnyLength_ = anyLength;
+    machineCode_.Forget();
+  }
+  // Whether the last Run went through machine code.
+  bool RanMachineCode() const { return ranMachineCode_; }
+
  private:
   void Measure();
+  // Run through the machine code: the stretches cut where effect outputs are kept.
+  void RunMachineCode(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const;
   // Run's stretches: whole steps (see wholeSteps_) on the stretch's registers, or on the block.
   template <bool kWholeOnRegisters>
   void Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const;
@@ -104,6 +121,11 @@ class DspProgram {
   bool effectTimesKnown_ = false;
   u32 effectFirst_ = 0, effectLength_ = 0;
   std::array<u32, 16> effectTimes_{};
+  // The program's machine code, made from ops_ at the first Run after they change.
+  mutable DspNative machineCode_;
+  mutable bool ranMachineCode_ = false;
+  bool machineCodeOn_ = DspNative::kSupported;
+  bool machineCodeAnyLength_ = false;
 };
 
 }  // namespace nemrecomp::sound

@@ -12,6 +12,10 @@
 
 #include "console/sound/dsp_program.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 using namespace nemrecomp;
@@ -94,15 +98,20 @@ void Expect(const Side& a, const Side& b, int round, int sample) {
   ASSERT_TRUE(a.ram == b.ram) << "round " << round << " sample " << sample;
 }
 
-void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps) {
+// Which of Run's ways the compiled program takes.
+enum class Code { kThreaded, kMachine };
+
+void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = Code::kThreaded) {
   std::mt19937_64 rng(seed);
   Shaper shape{steps};
+  u32 machineRuns = 0;
   for (int round = 0; round < 60; ++round) {
     Side ref, fast;
     for (size_t i = 0; i < ref.ram.size(); ++i) ref.ram[i] = fast.ram[i] = u8(rng());
     RandomBlock(rng, ref.dsp, round % 5 == 0, shape);
     std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
     DspProgram program;
+    program.UseMachineCode(code == Code::kMachine, true);
     program.Compile(fast.dsp);
     bool zeroRan = false;
     for (int sample = 0; sample < 40; ++sample) {
@@ -140,6 +149,7 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps) {
           }
         } else {
           program.Run(fast.dsp, count, zeroRan, {watchTimes, watchFirst, kept});
+          machineRuns += program.RanMachineCode();
           ASSERT_EQ(std::memcmp(kept, expectedKept, sizeof kept), 0) << "round " << round << " sample " << sample;
         }
         left -= count;
@@ -192,12 +202,17 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps) {
         // A state load of a block saved mid-pass, compiled afresh by a program that knew another.
         std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
         DspProgram other;
+        other.UseMachineCode(code == Code::kMachine, true);
         other.Compile(fast.dsp);
         program = other;
         zeroRan = false;
       }
       Expect(ref, fast, round, sample);
     }
+  }
+  // Machine code where the host has it: most runs must have gone through it.
+  if (code == Code::kMachine && sound::DspNative::kSupported) {
+    EXPECT_GT(machineRuns, 1000u);
   }
 }
 
@@ -208,6 +223,111 @@ TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
 // Word writes along the way move such programs between having such steps and not.
 TEST(DspProgram, CompiledPlainStepsMatchTheDecodedOnes) {
   ExpectCompiledStepsMatchTheDecodedOnes(0x9A1B5EED, Steps::kMostlyPlain);
+}
+
+// The program's machine code against the same steps decoded, the same ways.
+TEST(DspProgram, MachineCodeMatchesTheDecodedSteps) {
+  ExpectCompiledStepsMatchTheDecodedOnes(0x3AC41E5D, Steps::kAnyFields, Code::kMachine);
+  ExpectCompiledStepsMatchTheDecodedOnes(0x7E11A5ED, Steps::kMostlyPlain, Code::kMachine);
+}
+
+// The shifter at the edges of its saturation, in every shift mode, with its output stored as a
+// temporary value, an effect output, the fraction and a write in both forms: the random runs
+// rarely land exactly there.
+TEST(DspProgram, MachineCodeShiftsAtTheEdges) {
+  const u32 accumulators[] = {0x7FFFFF, 0x800000, 0x7FFFFE, 0x3FFFFF, 0x400000, 0x3FFFFFF, 0x3800000,
+                              0x3800001, 0x37FFFFF, 0x3C00000, 0x3BFFFFF, 0x2000000, 0x1FFFFFF, 0};
+  for (u32 acc : accumulators) {
+    for (u64 shift = 0; shift < 4; ++shift) {
+      for (u64 raw = 0; raw < 2; ++raw) {
+        Side ref, fast;
+        for (Side* side : {&ref, &fast}) {
+          Dsp& d = side->dsp;
+          d.program[0] = (u64(1) << 55) | (u64(5) << 48) | (u64(1) << 28) | (u64(3) << 24) | (u64(1) << 30) |
+                         (u64(1) << 22) | (shift << 20) | (raw << 8);
+          d.program[1] = u64(1) << 55;  // the write lands, and the next accumulator is shifted too
+          d.programLength = 2;
+          d.accumulator = acc;
+          d.stepCounter = 0;
+        }
+        DspProgram program;
+        program.UseMachineCode(true, true);
+        program.Compile(fast.dsp);
+        bool zeroRan = false;
+        ReferenceStep(ref.dsp);
+        ReferenceStep(ref.dsp);
+        program.Run(fast.dsp, 2, zeroRan);
+        EXPECT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0)
+            << std::hex << acc << " " << shift << " " << raw;
+        EXPECT_TRUE(ref.ram == fast.ram) << std::hex << acc << " " << shift << " " << raw;
+        if (sound::DspNative::kSupported) {
+          EXPECT_TRUE(program.RanMachineCode());
+        }
+      }
+    }
+  }
+}
+
+// Sound RAM with a page nobody may touch on either side, so that an access the machine code
+// makes past either end (which no sanitizer sees) faults.
+struct GuardedRam {
+  static constexpr size_t kBytes = 512 * 1024, kPage = 4096;
+  u8* base = nullptr;
+  GuardedRam() {
+#if defined(__linux__)
+    void* const at = mmap(nullptr, kBytes + 2 * kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return;
+    base = static_cast<u8*>(at);
+    if (mprotect(base + kPage, kBytes, PROT_READ | PROT_WRITE) != 0) return;
+#endif
+  }
+  ~GuardedRam() {
+#if defined(__linux__)
+    if (base) munmap(base, kBytes + 2 * kPage);
+#endif
+  }
+  u8* ram() const { return base ? base + kPage : nullptr; }
+};
+
+// Hostile words: every field at its widest (all bits set, rings of every length, table reads and
+// writes aimed at the end of sound RAM and past it), run long through the machine code, on sound
+// RAM between guard pages (and the threaded code under the address sanitizer).
+TEST(DspProgram, MachineCodeKeepsHostileProgramsInBounds) {
+  std::mt19937_64 rng(0xB0A710AD);
+  GuardedRam guarded;
+  ASSERT_NE(guarded.ram(), nullptr);
+  for (int round = 0; round < 40; ++round) {
+    Side ref, fast;
+    std::memset(guarded.ram(), 0, GuardedRam::kBytes);
+    fast.dsp.ram = guarded.ram();
+    Dsp& d = ref.dsp;
+    const u64 pick[] = {~u64(0), ~u64(0) & ~(u64(1) << 31), (u64(1) << 31) | (u64(1) << 30) | (u64(1) << 29) | 0x7C,
+                        (u64(63) << 38) | (u64(127) << 56) | (u64(127) << 48) | (u64(1) << 30) | (u64(1) << 31) | 1};
+    for (u64& op : d.program) op = rng() % 2 ? pick[rng() % 4] : rng() | pick[rng() % 4];
+    for (u16& a : d.addresses) a = rng() % 2 ? 0xFFFF : u16(rng());
+    for (u16& c : d.coefficients) c = u16(rng() & 0x1FFF);
+    d.addressReg = 0x7FF;
+    d.ringBaseReg = u8(rng() % 2 ? 63 : 120 + rng() % 8);  // across sound RAM's end, or far past it
+    d.ringLengthReg = u8(rng() % 4);
+    d.programLength = 128;
+    d.memAddress = 0x7FFFF;
+    d.writePending = 1;
+    d.Clamp();
+    std::memcpy(&fast.dsp, &d, sound::kDspSavedBytes);
+    DspProgram program;
+    program.UseMachineCode(true, true);
+    program.Compile(fast.dsp);
+    bool zeroRan = false;
+    for (int sample = 0; sample < 8; ++sample) {
+      for (u32 k = 0; k < 128; ++k) ReferenceStep(ref.dsp);
+      program.Run(fast.dsp, 128, zeroRan);
+      ASSERT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0) << round << " " << sample;
+      ASSERT_EQ(std::memcmp(ref.ram.data(), guarded.ram(), GuardedRam::kBytes), 0) << round << " " << sample;
+    }
+    if (sound::DspNative::kSupported) {
+      EXPECT_TRUE(program.RanMachineCode());
+    }
+  }
 }
 
 }  // namespace

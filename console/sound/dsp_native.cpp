@@ -1,0 +1,622 @@
+// Generating the effects program's machine code. Every field of a step word becomes an immediate
+// bounded by the field's width, so whatever the words say, each index stays inside its array, and
+// sound RAM is reached only through the same bound the interpreter checks.
+#include "console/sound/dsp_native.h"
+
+#include <cstring>
+
+#include "console/sound/x64_assembler.h"
+
+#if defined(__x86_64__) && defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace nemrecomp::sound {
+
+namespace {
+
+using namespace x64;
+using D = DspDecoded;
+
+// Where the processor's registers live while the code runs. The block's base and sound RAM stay
+// put; rax, rsi and r13 are scratch (the shared access and encode routines use only those).
+constexpr Reg kBlock = rdi;
+constexpr Reg kRam = rdx;
+constexpr Reg kCount = rcx;  // steps left to run
+constexpr Reg kAccumulator = r8;
+constexpr Reg kInputLatch = r9;
+constexpr Reg kRingOffset = r10;
+constexpr Reg kMemAddress = r11;
+constexpr Reg kReadLatch = rbx;
+constexpr Reg kPending = rbp;  // bit 0 read pending, bit 1 write pending, bit 2 read raw
+constexpr Reg kShifted = r12;  // the step's shifter output
+constexpr Reg kBankOffset = r14;  // bytes from the input mix to the bank the program reads
+constexpr Reg kRunLeft = r15;  // on the way in, the zero flag; in a run of empty steps, steps left in it
+constexpr Reg kT = rsi;
+constexpr Reg kY = r13;
+
+// kBlock points this far into the block, so that the registers and arrays the steps use most lie
+// within a byte's reach of it.
+constexpr s32 kBlockBias = 0x780;
+
+Mem Field(size_t offset) { return {kBlock, s32(offset) - kBlockBias}; }
+
+// The code for one program, emitted in step order.
+class Generator {
+ public:
+  Generator(const u64 (&program)[128], bool anyLength) : program_(program), anyLength_(anyLength) {}
+
+  bool Emit(u32 (&entries)[128], std::vector<u8>& out) {
+    finish_ = a_.NewLabel();
+    readRaw_ = a_.NewLabel();
+    readCooked_ = a_.NewLabel();
+    write_ = a_.NewLabel();
+    encode_ = a_.NewLabel();
+    exitZero_ = a_.NewLabel();
+    exitBusy_ = a_.NewLabel();
+    Prologue();
+    struct Stub {
+      u32 step;
+      u32 left;
+      Assembler::Label run, skip;
+    };
+    std::vector<Stub> stubs;
+    struct Way {
+      u32 step;
+      Assembler::Label body;
+    };
+    std::vector<Way> ways;
+    Assembler::Label stepLabels[128];
+    // A step that starts no access leaves its address to the next, which needs it only for a
+    // write still in flight, and to its way out; so do the flags of the step before.
+    struct Late {
+      Assembler::Label at;
+      u64 op;
+    };
+    std::vector<Late> late;
+    u32 before = 0;  // the flags of the step that ran just before, on the way through
+    u64 deferred = 0;  // that step, if it left its address
+    for (u32 n = 0; n < 128;) {
+      if (program_[n] != 0) {
+        const u64 op = program_[n];
+        const u32 flags = DspDecoded::Decode(op).flags;
+        const bool defer = !(flags & (D::kRead | D::kWrite | D::kAddAddressReg)) && n + 1 < 128 && program_[n + 1] != 0;
+        const Assembler::Label body = a_.NewLabel();
+        ways.push_back({n, body});
+        if (n != 0) {
+          Front(op);
+          AccessAfter(before, deferred);
+        }
+        a_.Bind(body);
+        Body(op, defer);
+        a_.Dec(kCount);
+        if (defer) {
+          late.push_back({a_.NewLabel(), op});
+          a_.J(kEqual, late.back().at);
+        } else {
+          a_.J(kEqual, exitBusy_);
+        }
+        before = flags;
+        deferred = defer ? op : 0;
+        ++n;
+        continue;
+      }
+      deferred = 0;
+      u32 end = n;
+      while (end < 128 && program_[end] == 0) ++end;
+      const Assembler::Label run = a_.NewLabel(), skip = a_.NewLabel(), after = a_.NewLabel();
+      for (u32 k = n; k < end; ++k) stubs.push_back({k, end - k, run, skip});
+      a_.MovImm(kRunLeft, end - n);
+      a_.Bind(run);
+      Zero();
+      a_.Dec(kCount);
+      a_.J(kEqual, exitZero_);
+      a_.Dec(kRunLeft);
+      a_.J(kEqual, after);
+      a_.TestImm(kPending, 3);
+      a_.J(kNotEqual, run);
+      // An empty step after an empty step that ran, nothing in flight: the rest of the run
+      // reads what its predecessor read and writes what it wrote, so it only counts.
+      a_.Bind(skip);
+      a_.Arith(kCmp, kCount, kRunLeft);
+      a_.J(kBelowEqual, exitZero_);
+      a_.Arith(kSub, kCount, kRunLeft);
+      a_.Bind(after);
+      if (end == 128) a_.Jmp(exitZero_);
+      // After empty steps no read is in flight; a write may be.
+      before = 0;
+      n = end;
+    }
+    // Past this the steps' code crowds the slots' out of the instruction cache, and the
+    // threaded code's shared handlers run such a program faster.
+    if (!anyLength_ && a_.Size() > DspNative::kStepBytes) return false;
+    a_.Jmp(exitBusy_);
+    for (const Saturation& t : saturations_) {
+      a_.Bind(t.at);
+      a_.Sar(kShifted, 31);
+      a_.ArithImm(kXor, kShifted, 0x7FFFFF);
+      a_.Jmp(t.back);
+    }
+    for (const Late& l : late) {
+      a_.Bind(l.at);
+      AddressOf(l.op);
+      a_.Jmp(exitBusy_);
+    }
+    // Ways into a step from outside: whatever access is in flight finished as it stands.
+    for (const Way& w : ways) {
+      stepLabels[w.step] = a_.NewLabel();
+      a_.Bind(stepLabels[w.step]);
+      Front(program_[w.step]);
+      Access();
+      a_.Jmp(w.body);
+    }
+    // Ways into a run of empty steps: straight over the rest when the step before was an empty
+    // one that ran and nothing is in flight, else running this one.
+    for (const Stub& st : stubs) {
+      stepLabels[st.step] = a_.NewLabel();
+      a_.Bind(stepLabels[st.step]);
+      a_.MovImm(rax, st.left);
+      a_.Test(kRunLeft, kRunLeft);
+      a_.Mov(kRunLeft, rax);
+      a_.J(kEqual, st.run);
+      a_.TestImm(kPending, 3);
+      a_.J(kNotEqual, st.run);
+      a_.Jmp(st.skip);
+    }
+    Epilogue();
+    FinishAccess();
+    if (a_.Size() > DspNative::kCodeBytes || !a_.Resolve()) return false;
+    for (u32 n = 0; n < 128; ++n) entries[n] = u32(a_.Offset(stepLabels[n]));
+    out.swap(a_.Bytes());
+    return true;
+  }
+
+ private:
+  void Prologue() {
+    for (Reg r : {rbx, rbp, r12, r13, r14, r15}) a_.Push(r);
+    a_.Lea64(kBlock, {kBlock, kBlockBias});
+    // (Dsp* d, const u8* step, u32 count, u32 zero) arrive in rdi, rsi, edx, ecx.
+    a_.Mov(kRunLeft, rcx);
+    a_.Mov(kCount, rdx);
+    a_.Mov64(rax, rsi);
+    a_.Load(k64, kRam, Field(offsetof(Dsp, ram)));
+    a_.Load(k32, kAccumulator, Field(offsetof(Dsp, accumulator)));
+    a_.Load(k32, kInputLatch, Field(offsetof(Dsp, inputLatch)));
+    a_.LoadZx16(kRingOffset, Field(offsetof(Dsp, ringOffset)));
+    a_.Load(k32, kMemAddress, Field(offsetof(Dsp, memAddress)));
+    a_.Load(k32, kReadLatch, Field(offsetof(Dsp, readLatch)));
+    a_.LoadZx8(kPending, Field(offsetof(Dsp, readPending)));
+    a_.LoadZx8(rsi, Field(offsetof(Dsp, writePending)));
+    a_.Lea(kPending, {kPending, 0, rsi, 1});
+    a_.LoadZx8(rsi, Field(offsetof(Dsp, readRaw)));
+    a_.Lea(kPending, {kPending, 0, rsi, 2});
+    a_.LoadZx8(kBankOffset, Field(offsetof(Dsp, bank)));
+    a_.ArithImm(kXor, kBankOffset, 16);
+    a_.Shl(kBankOffset, 2);
+    a_.JmpReg(rax);
+  }
+
+  void Epilogue() {
+    a_.Bind(exitZero_);
+    a_.MovImm(rax, 1);
+    const Assembler::Label out = a_.NewLabel();
+    a_.Jmp(out);
+    a_.Bind(exitBusy_);
+    a_.MovImm(rax, 0);
+    a_.Bind(out);
+    a_.Store(k32, Field(offsetof(Dsp, accumulator)), kAccumulator);
+    a_.Store(k32, Field(offsetof(Dsp, inputLatch)), kInputLatch);
+    a_.Store(k32, Field(offsetof(Dsp, memAddress)), kMemAddress);
+    a_.Store(k32, Field(offsetof(Dsp, readLatch)), kReadLatch);
+    const size_t bits[3] = {offsetof(Dsp, readPending), offsetof(Dsp, writePending), offsetof(Dsp, readRaw)};
+    for (u32 i = 0; i < 3; ++i) {
+      a_.Mov(rsi, kPending);
+      if (i) a_.Shr(rsi, u8(i));
+      a_.ArithImm(kAnd, rsi, 1);
+      a_.Store(k8, Field(bits[i]), rsi);
+    }
+    for (Reg r : {r15, r14, r13, r12, rbp, rbx}) a_.Pop(r);
+    a_.Ret();
+  }
+
+  // Y from the fraction or the Y latch, sign-extended from 13 bits into kY (64 bits); a
+  // coefficient is read from the table beside the code as the multiply needs it.
+  void LoadY(u32 ySelect) {
+    if (ySelect == 1) return;
+    if (ySelect == 0) {
+      a_.LoadZx16(kY, Field(offsetof(Dsp, fraction)));
+    } else if (ySelect == 2) {
+      a_.Load(k32, kY, Field(offsetof(Dsp, yLatch)));
+      a_.Shr(kY, 11);
+    } else {
+      a_.LoadZx16(kY, Field(offsetof(Dsp, yLatch)));
+      a_.Shr(kY, 4);
+    }
+    a_.Shl(kY, 19);
+    a_.Sar(kY, 19);
+    a_.Movsxd(kY, kY);
+  }
+
+  // The temporary value at a step's index on the ring into `dst`, or its address into rax.
+  void TempIndex(u32 index) {
+    a_.Lea(rax, {kRingOffset, s32(index)});
+    a_.ArithImm(kAnd, rax, 127);
+  }
+  static Mem TempAt() { return {kBlock, s32(offsetof(Dsp, temp)) - kBlockBias, rax, 2}; }
+
+  enum class B { kAccumulator, kTemp, kMinusAccumulator, kMinusTemp, kZero };
+
+  // The accumulator takes x * y >> 12 plus B; Y is kY, or coefficient `coefficient` when
+  // ySelect is 1.
+  void MultiplyAdd(Reg x, u32 ySelect, u32 coefficient, B b) {
+    a_.Movsxd(rax, x);
+    if (ySelect == 1) a_.Imul64Rip(rax, s32(DspNative::kCodeBytes + 8 * coefficient));
+    else a_.Imul64(rax, kY);
+    a_.Sar64(rax, 12);
+    switch (b) {
+      case B::kAccumulator: a_.Arith(kAdd, kAccumulator, rax); break;
+      case B::kTemp: a_.Lea(kAccumulator, {rax, 0, kT, 0}); break;
+      case B::kMinusAccumulator:
+        a_.Arith(kSub, rax, kAccumulator);
+        a_.Mov(kAccumulator, rax);
+        break;
+      case B::kMinusTemp:
+        a_.Arith(kSub, rax, kT);
+        a_.Mov(kAccumulator, rax);
+        break;
+      case B::kZero: a_.Mov(kAccumulator, rax); break;
+    }
+    a_.ArithImm(kAnd, kAccumulator, 0x3FFFFFF);
+  }
+
+  // The access an earlier step started, if any.
+  void Access() {
+    const Assembler::Label none = a_.NewLabel();
+    a_.TestImm(kPending, 3);
+    a_.J(kEqual, none);
+    a_.Call(finish_);
+    a_.Bind(none);
+  }
+
+  // The word address on the ring (or off it) into the memory address register. A ring's mask
+  // lies within 16 bits (see Runnable), which keeps the ring's addresses there.
+  void Address(u32 address, bool increment, bool addAddressReg, bool table) {
+    a_.LoadZx16(kMemAddress, Field(offsetof(Dsp, addresses) + 2 * address));
+    if (increment) a_.Inc(kMemAddress);
+    if (addAddressReg) {
+      a_.LoadZx16(kT, Field(offsetof(Dsp, addressReg)));
+      a_.Shl(kT, 20);
+      a_.Sar(kT, 20);
+      a_.Arith(kAdd, kMemAddress, kT);
+    }
+    if (!table) {
+      a_.Arith(kAdd, kMemAddress, kRingOffset);
+      a_.ArithMem(kAnd, kMemAddress, Field(offsetof(Dsp, ringMask)));
+    } else if (increment || addAddressReg) {
+      a_.ArithImm(kAnd, kMemAddress, 0xFFFF);
+    }
+    a_.ArithMem(kAdd, kMemAddress, Field(offsetof(Dsp, ringBase)));
+    a_.ArithImm(kAnd, kMemAddress, 0x7FFFF);
+  }
+
+  struct Shape {
+    DspDecoded s;
+    u32 inputKind, ySelect, shift;
+    explicit Shape(u64 op) : s(DspDecoded::Decode(op)) {
+      const u32 inSel = u32(op >> 38) & 63;
+      inputKind = inSel < 32 ? 0 : (inSel < 48 ? 1 : (inSel < 50 ? 2 : 3));
+      ySelect = u32(op >> 45) & 3;
+      shift = u32(op >> 20) & 3;
+    }
+  };
+
+  // A step's start, before the access an earlier step started finishes: the input latch loads
+  // and a memory register takes the read latch as it stands. Nothing between the two and the
+  // access reads what the access writes, so the access can come after them.
+  void Front(u64 op) {
+    const Shape sh(op);
+    const DspDecoded& s = sh.s;
+    if (sh.inputKind == 0) {
+      a_.Load(k32, kInputLatch, Field(offsetof(Dsp, memory) + 4 * s.input));
+    } else if (sh.inputKind == 1) {
+      a_.Load(k32, kInputLatch, {kBlock, s32(offsetof(Dsp, inputMix) + 4 * s.input) - kBlockBias, kBankOffset, 0});
+      a_.Shl(kInputLatch, 4);
+    } else if (sh.inputKind == 2) {
+      a_.LoadSx16(kInputLatch, Field(offsetof(Dsp, externalIn) + 2 * s.input));
+      a_.Shl(kInputLatch, 8);
+    }
+    if (s.flags & D::kMemoryWrite) {
+      a_.Mov(rax, kReadLatch);
+      a_.Shl(rax, 8);
+      a_.Sar(rax, 8);
+      a_.Store(k32, Field(offsetof(Dsp, memory) + 4 * s.memory), rax);
+    }
+  }
+
+  // The access in flight after a step with flags `before` ran: a read if it started one, else
+  // its write, else any write still waiting behind an earlier read.
+  // `deferred`: the step before, when it left its address to work out.
+  void AccessAfter(u32 before, u64 deferred) {
+    if (before & D::kRead) {
+      a_.Call((before & D::kRaw) ? readRaw_ : readCooked_);
+    } else if (before & D::kWrite) {
+      a_.Call(write_);
+    } else {
+      const Assembler::Label none = a_.NewLabel();
+      a_.TestImm(kPending, 2);
+      a_.J(kEqual, none);
+      if (deferred) AddressOf(deferred);
+      a_.Call(write_);
+      a_.Bind(none);
+    }
+  }
+
+  void AddressOf(u64 op) {
+    const DspDecoded s = DspDecoded::Decode(op);
+    Address(s.address, s.increment != 0, s.flags & D::kAddAddressReg, s.flags & D::kTable);
+  }
+
+  // `deferAddress`: the step leaves its address to whoever needs it.
+  void Body(u64 op, bool deferAddress) {
+    const Shape sh(op);
+    const DspDecoded& s = sh.s;
+    const u32 f = s.flags;
+    const u32 shift = sh.shift;
+    TempIndex(s.tempRead);
+    a_.Load(k32, kT, TempAt());
+    LoadY(sh.ySelect);
+    if (f & D::kYLatch) {
+      a_.Mov(rax, kInputLatch);
+      a_.ArithImm(kAnd, rax, 0xFFFFFF);
+      a_.Store(k32, Field(offsetof(Dsp, yLatch)), rax);
+    }
+
+    a_.Mov(kShifted, kAccumulator);
+    a_.Shl(kShifted, 6);
+    a_.Sar(kShifted, 6);
+    if (shift == 1 || shift == 2) a_.Arith(kAdd, kShifted, kShifted);
+    if (shift < 2) {
+      // Saturation is rare in sound: the in-range case falls through, the other goes out of line.
+      const Assembler::Label saturate = a_.NewLabel(), back = a_.NewLabel();
+      a_.Lea(rax, {kShifted, 0x800000});
+      a_.ArithImm(kCmp, rax, 0xFFFFFF);
+      a_.J(kAbove, saturate);
+      a_.Bind(back);
+      saturations_.push_back({saturate, back});
+    } else {
+      a_.Shl(kShifted, 8);
+      a_.Sar(kShifted, 8);
+    }
+    if (f & D::kFraction) {
+      a_.Mov(rax, kShifted);
+      if (shift == 3) {
+        a_.ArithImm(kAnd, rax, 0xFFF);
+      } else {
+        a_.Shr(rax, 11);
+        a_.ArithImm(kAnd, rax, 0x1FFF);
+      }
+      a_.Store(k16, Field(offsetof(Dsp, fraction)), rax);
+    }
+
+    const bool fromAccumulator = f & D::kBAccumulator;
+    const B b = s.bKeep == 0 ? B::kZero
+                : s.bNegate ? (fromAccumulator ? B::kMinusAccumulator : B::kMinusTemp)
+                            : (fromAccumulator ? B::kAccumulator : B::kTemp);
+    MultiplyAdd((f & D::kXInput) ? kInputLatch : kT, sh.ySelect, s.coefficient, b);
+
+    if (f & D::kEffectOut) {
+      a_.Mov(rax, kShifted);
+      a_.Shr(rax, 8);
+      a_.Store(k16, Field(offsetof(Dsp, effectOut) + 2 * s.effect), rax);
+    }
+    if (f & D::kTempWrite) {
+      TempIndex(s.tempWrite);
+      a_.Store(k32, TempAt(), kShifted);
+    }
+    if (!deferAddress) Address(s.address, s.increment != 0, f & D::kAddAddressReg, f & D::kTable);
+
+    const bool raw = f & D::kRaw;
+    if (f & D::kRead) {
+      a_.ArithImm(kOr, kPending, 1);
+      a_.ArithImm(raw ? kOr : kAnd, kPending, raw ? 4 : ~4u);
+    }
+    if (f & D::kWrite) {
+      a_.ArithImm(kOr, kPending, 2);
+      if (raw) {
+        a_.Mov(rax, kShifted);
+        a_.Shr(rax, 8);
+      } else {
+        a_.Call(encode_);
+      }
+      a_.Store(k16, Field(offsetof(Dsp, writeData)), rax);
+    }
+    if (f & D::kAddressLoad) {
+      a_.Mov(rax, shift == 3 ? kShifted : kInputLatch);
+      a_.Shr(rax, shift == 3 ? 12 : 16);
+      a_.ArithImm(kAnd, rax, 0xFFF);
+      a_.Store(k16, Field(offsetof(Dsp, addressReg)), rax);
+    }
+  }
+
+  // The all-zero word: X and B the temporary value, Y the fraction, the input latch memory
+  // register 0, the address address memory 0 on the ring; nothing written.
+  void Zero() {
+    a_.Load(k32, kInputLatch, Field(offsetof(Dsp, memory)));
+    Access();
+    TempIndex(0);
+    a_.Load(k32, kT, TempAt());
+    LoadY(0);
+    MultiplyAdd(kT, 0, 0, B::kTemp);
+    Address(0, false, false, false);
+  }
+
+  // Called with an access pending: the read lands in the read latch, else the write reaches
+  // sound RAM. Uses rax, rsi and r13 only.
+  void FinishAccess() {
+    a_.Bind(finish_);
+    a_.TestImm(kPending, 1);
+    a_.J(kEqual, write_);
+    a_.TestImm(kPending, 4);
+    a_.J(kEqual, readCooked_);
+    a_.Bind(readRaw_);
+    Read(true);
+    a_.Ret();
+    a_.Bind(readCooked_);
+    Read(false);
+    a_.Ret();
+    a_.Bind(write_);
+    Write();
+    a_.Ret();
+    a_.Bind(encode_);
+    Encode();
+    a_.Ret();
+  }
+
+  // The pending read into the read latch, raw or in the 16-bit float form (exponent e, the
+  // mantissa with its hidden bit below exponent 12, the sign, shifted down by min(e, 11) + 8 to
+  // 24 bits); nothing past sound RAM's end is read. Uses rax, rsi and r13 only.
+  void Read(bool raw) {
+    const Assembler::Label have = a_.NewLabel();
+    a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
+    a_.Arith(kXor, rsi, rsi);
+    a_.ArithImm(kCmp, rax, 0x7FFFF);
+    a_.J(kAbove, have);
+    a_.LoadZx16(rsi, {kRam, 0, rax, 0});
+    a_.Rol16(rsi, 8);
+    a_.Bind(have);
+    if (raw) {
+      a_.Shl(rsi, 8);
+      a_.Mov(kReadLatch, rsi);
+    } else {
+      a_.Mov(rax, rsi);
+      a_.Shr(rax, 11);
+      a_.ArithImm(kAnd, rax, 15);
+      a_.Mov(r13, rsi);
+      a_.Shl(r13, 19);
+      a_.ArithImm(kAnd, r13, 0x3FF80000);
+      a_.Lea(kReadLatch, {r13, 0x40000000});
+      a_.ArithImm(kCmp, rax, 12);
+      a_.Cmov(kBelow, r13, kReadLatch);
+      a_.Mov(kReadLatch, r13);
+      a_.ArithImm(kXor, kReadLatch, 0xC0000000u);
+      a_.TestImm(rsi, 0x8000);
+      a_.Cmov(kNotEqual, r13, kReadLatch);
+      a_.MovImm(kReadLatch, 11);
+      a_.ArithImm(kCmp, rax, 11);
+      a_.Cmov(kAbove, rax, kReadLatch);
+      a_.ArithImm(kAdd, rax, 8);
+      a_.Xchg(rax, rcx);
+      a_.SarCl(r13);
+      a_.Xchg(rax, rcx);
+      a_.ArithImm(kAnd, r13, 0xFFFFFF);
+      a_.Mov(kReadLatch, r13);
+    }
+    a_.ArithImm(kAnd, kPending, 2);
+  }
+
+  // The pending write into sound RAM, its page marked; nothing past the end is written. Uses
+  // rax, rsi and r13 only.
+  void Write() {
+    const Assembler::Label written = a_.NewLabel(), noPages = a_.NewLabel();
+    a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
+    a_.ArithImm(kCmp, rax, 0x7FFFF);
+    a_.J(kAbove, written);
+    a_.Load(k64, rsi, Field(offsetof(Dsp, ramPages)));
+    a_.Test64(rsi, rsi);
+    a_.J(kEqual, noPages);
+    a_.Mov(r13, rax);
+    a_.Shr(r13, 12);
+    a_.StoreImm8({rsi, 0, r13, 0}, 1);
+    a_.Bind(noPages);
+    a_.LoadZx16(rsi, Field(offsetof(Dsp, writeData)));
+    a_.Rol16(rsi, 8);
+    a_.Store(k16, {kRam, 0, rax, 0}, rsi);
+    a_.Bind(written);
+    a_.ArithImm(kAnd, kPending, ~2u);
+  }
+
+  // The shifter output (kShifted) in the 16-bit float form, into ax. Uses rax, rsi and r13 only.
+  void Encode() {
+    a_.Mov(rax, kShifted);
+    a_.Sar(rax, 23);
+    a_.Mov(rsi, kShifted);
+    a_.Shl(rsi, 8);
+    a_.Arith(kXor, rax, rsi);
+    a_.Arith(kAdd, rax, rax);
+    a_.ArithImm(kOr, rax, 0x80000);
+    a_.Bsr(rsi, rax);
+    a_.ArithImm(kXor, rsi, 31);  // leading zeros, at most 12
+    a_.MovImm(r13, 19);
+    a_.Arith(kSub, r13, rsi);
+    a_.MovImm(rax, 8);
+    a_.ArithImm(kCmp, rsi, 12);
+    a_.Cmov(kEqual, r13, rax);
+    a_.Mov(rax, kShifted);
+    a_.Shl(rax, 8);
+    a_.Xchg(r13, rcx);
+    a_.SarCl(rax);
+    a_.Xchg(r13, rcx);
+    a_.ArithImm(kAnd, rax, 0x87FF);
+    a_.Shl(rsi, 11);
+    a_.Arith(kOr, rax, rsi);
+  }
+
+  const u64 (&program_)[128];
+  const bool anyLength_;
+  Assembler a_;
+  struct Saturation {
+    Assembler::Label at, back;
+  };
+  std::vector<Saturation> saturations_;  // the shifter's out-of-range cases, emitted after the steps
+  Assembler::Label finish_ = 0, readRaw_ = 0, readCooked_ = 0, write_ = 0, encode_ = 0, exitZero_ = 0, exitBusy_ = 0;
+};
+
+}  // namespace
+
+#if defined(__x86_64__) && defined(__linux__)
+
+DspNative::~DspNative() {
+  if (code_) munmap(code_, kCodeBytes + kDataBytes);
+}
+
+bool DspNative::Generate(const u64 (&program)[128], bool anyLength) {
+  std::vector<u8> bytes;
+  if (!made_) made_ = std::make_unique<Made>();
+  if (!Generator(program, anyLength).Emit(made_->entries, bytes)) return false;
+  if (!code_) {
+    void* const at = mmap(nullptr, kCodeBytes + kDataBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return false;
+    code_ = static_cast<u8*>(at);
+  } else if (mprotect(code_, kCodeBytes, PROT_READ | PROT_WRITE) != 0) {
+    return false;
+  }
+  std::memcpy(code_, bytes.data(), bytes.size());
+  return mprotect(code_, kCodeBytes, PROT_READ | PROT_EXEC) == 0;
+}
+
+#else
+
+DspNative::~DspNative() = default;
+
+bool DspNative::Generate(const u64 (&)[128], bool) { return false; }
+
+#endif
+
+bool DspNative::PrepareAgain(const u64 (&program)[128], const Dsp& d, bool anyLength) {
+  if (!ready_ && !(made_ && code_ && std::memcmp(made_->words, program, sizeof made_->words) == 0 && generated_)) {
+    generated_ = false;
+    if (!kSupported || !Generate(program, anyLength)) {
+      failed_ = true;
+      return false;
+    }
+    std::memcpy(made_->words, program, sizeof made_->words);
+    generated_ = true;
+  }
+  ready_ = true;
+  s64* const table = reinterpret_cast<s64*>(code_ + kCodeBytes);
+  for (u32 c = 0; c < 64; ++c) table[c] = s32(u32(d.coefficients[c]) << 19) >> 19;
+  coefficientsKnown_ = true;
+  return true;
+}
+
+}  // namespace nemrecomp::sound
