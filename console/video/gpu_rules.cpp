@@ -185,6 +185,11 @@ void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
   }
 }
 
+int PolygonKind(const Quad& q) {
+  if (q.flags & (8 | 32)) return -1;
+  return ((q.flags & 1) ? 0 : 2) + ((q.mode & 4) ? 1 : 0);
+}
+
 bool SolidRectangle(const Quad& q, u32 scale, u32 width, u32 height, PixelRect& rect) {
   if (!(q.flags & 8)) return false;
   // A clip-out rectangle that holds any point leaves a hole no rectangle clear can make.
