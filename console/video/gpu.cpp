@@ -178,10 +178,11 @@ bool Gpu::Init(GpuDevice* dev) {
   }
   spritePipeline = Pipeline(spriteVertex, spriteFragment, {"vram"});
   // The builds for one kind of quad are a choice too: one that fails leaves its quads to the plain.
-  for (int kind = 0; kind < 4 && spritePipeline.program; ++kind) {
-    char defines[96];
-    std::snprintf(defines, sizeof defines, "#define QUAD_KIND 1\n#define TEXTURED %d\n#define GOURAUD %d\n", kind >> 1,
-                  kind & 1);
+  for (int kind = 0; kind < kPolygonKinds && spritePipeline.program; ++kind) {
+    char defines[128];
+    const int textured = kind >= 2;
+    std::snprintf(defines, sizeof defines, "#define QUAD_KIND 1\n#define TEXTURED %d\n#define GOURAUD %d\n%s%d\n",
+                  textured, kind & 1, textured ? "#define COLOR_CLASS " : "// ", (kind - 2) / 2);
     const GLuint fragment = Shader(GL_FRAGMENT_SHADER, sources.spriteFragment, defines);
     if (fragment) kindPipelines[kind] = Pipeline(spriteVertex, fragment, {"vram"});
     if (fragment) gl.DeleteShader(fragment);

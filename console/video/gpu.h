@@ -153,7 +153,7 @@ class Gpu {
   GpuDevice* device = nullptr;  // not owned
   GlPipeline spritePipeline;
   // The polygon shaders built for one kind of quad, by PolygonKind (0 when not made).
-  GlPipeline kindPipelines[4];
+  GlPipeline kindPipelines[kPolygonKinds];
   GlPipeline composePipeline;
   // The composition's faster builds (see ComposeBuild) and the grid-sized picture between the
   // grid build and the spreading over the output.

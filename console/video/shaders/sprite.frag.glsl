@@ -191,14 +191,20 @@ bool TexelWord(uint mode, uint color, int w, int tx, int ty, out uint word) {
   uint index = uint(tx + ty * w);
   uint address = v_tex.x;
   uint colorMode = (mode >> 3) & 7u;
+  // Four nibbles, four nibbles through a table, a byte, or a word a texel.
+#ifdef COLOR_CLASS
+  const int colorClass = COLOR_CLASS;
+#else
+  int colorClass = colorMode == 0u ? 0 : colorMode == 1u ? 1 : colorMode <= 4u ? 2 : 3;
+#endif
   bool endCode, transparent;
-  if (colorMode <= 1u) {
+  if (colorClass <= 1) {
     uint b = Byte(address + index / 2u);
     uint nibble = (tx & 1) == 0 ? b >> 4 : b & 15u;
     endCode = nibble == 15u;
     transparent = nibble == 0u;
-    word = colorMode == 0u ? (nibble | (color & 0xFFF0u)) : Word(nibble * 2u + color * 8u);
-  } else if (colorMode <= 4u) {
+    word = colorClass == 0 ? (nibble | (color & 0xFFF0u)) : Word(nibble * 2u + color * 8u);
+  } else if (colorClass == 2) {
     uint b = Byte(address + index);
     endCode = b == 255u;
     transparent = b == 0u;
@@ -230,7 +236,7 @@ bool NearestLine(vec2 at, vec2 A, vec2 B, vec2 C, vec2 D, int v, out int line) {
 }
 
 // Built with QUAD_KIND, the shader draws one kind of quad alone: neither a fill nor a line, textured
-// as TEXTURED and shaded as GOURAUD say. A software rasteriser runs every branch of a shader for
+// as TEXTURED (in the colour modes of COLOR_CLASS, see TexelWord) and shaded as GOURAUD say. A software rasteriser runs every branch of a shader for
 // every pixel, taken or not, so a build without the branches its quads never take is faster.
 void main() {
   vec2 p = gl_FragCoord.xy / scale.x;

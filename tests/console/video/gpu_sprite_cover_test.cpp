@@ -157,13 +157,13 @@ TEST_F(GpuSpriteCover, EachKindsBuildDrawsWhatThePlainBuildDraws) {
   // Eight quads a pass, so runs of one kind and changes of kind both come up, over one another.
   constexpr u32 kQuads = 8;
   long written = 0, wrong = 0;
-  int kinds[5] = {};
+  int kinds[kPolygonKinds + 1] = {};
   for (u32 scale : {1u, 2u, 4u, 7u}) {
     gpu.scale = scale;
     target = gpu.Texture(TexelFormat::R16Uint, kWidth * scale, kLines * scale, true);
     ASSERT_TRUE(target.tex);
     const std::vector<u16> before(target.w * target.h, kUntouched);
-    for (int n = 0; n < 60; ++n) {
+    for (int n = 0; n < 100; ++n) {
       Quad quads[kQuads];
       SpriteVertex cover[6 * kQuads];
       for (u32 i = 0; i < kQuads; ++i) {
@@ -171,7 +171,7 @@ TEST_F(GpuSpriteCover, EachKindsBuildDrawsWhatThePlainBuildDraws) {
         // Runs of the same kind now and then.
         if (i > 0 && shapes.Int(0, 2) == 0) {
           quads[i].flags = u16((quads[i].flags & ~(1 | 8 | 32)) | (quads[i - 1].flags & (1 | 8 | 32)));
-          quads[i].mode = u16((quads[i].mode & ~4) | (quads[i - 1].mode & 4));
+          quads[i].mode = u16((quads[i].mode & ~(4 | 0x38)) | (quads[i - 1].mode & (4 | 0x38)));
         }
         if (shapes.Int(0, 9) == 0) quads[i].flags |= 8;
         ++kinds[PolygonKind(quads[i]) + 1];
@@ -189,7 +189,8 @@ TEST_F(GpuSpriteCover, EachKindsBuildDrawsWhatThePlainBuildDraws) {
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(written, 100000);
-  for (int k : kinds) EXPECT_GT(k, 50);
+  // Every build draws enough quads.
+  for (int k : kinds) EXPECT_GT(k, 30);
 }
 
 }  // namespace
