@@ -453,19 +453,6 @@ void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, con
   gl.BindVertexArray(0);
 }
 
-void Gpu::BeginComposition(const GlTexture& target, const GlPipeline& pipeline, const ComposeUniforms& uniforms) {
-  const GlApi& gl = device->gl;
-  BeginPass(target, pipeline);
-  const GlTexture* inputs[11] = {&spriteTextures[0], &colorTexture,     &layerTextures[0], &layerTextures[1],
-                                 &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
-                                 &backTexture,       &vdp2Texture,      &floorLineTexture};
-  for (u32 unit = 0; unit < 11; ++unit) BindInput(unit, *inputs[unit], pointSampler);
-  gl.BindBuffer(GL_UNIFORM_BUFFER, fragmentUniformBuffer);
-  gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof uniforms, &uniforms);
-  gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
-  gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
-}
-
 bool Gpu::SplitComposePass(const ComposeUniforms& uniforms) {
   // The layers' part is one a dot where every sample of a dot reads the same floor line, and pays
   // only with more than one sample a pixel.
@@ -497,7 +484,15 @@ bool Gpu::SplitComposePass(const ComposeUniforms& uniforms) {
       return false;
     }
   }
-  BeginComposition(layerDots, layersPipeline, uniforms);
+  const GlTexture* layerInputs[11] = {&spriteTextures[0], &colorTexture,     &layerTextures[0], &layerTextures[1],
+                                      &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
+                                      &backTexture,       &vdp2Texture,      &floorLineTexture};
+  BeginPass(layerDots, layersPipeline);
+  for (u32 unit = 0; unit < 11; ++unit) BindInput(unit, *layerInputs[unit], pointSampler);
+  gl.BindBuffer(GL_UNIFORM_BUFFER, fragmentUniformBuffer);
+  gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof uniforms, &uniforms);
+  gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
+  gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
   BeginPass(outputTexture, splitPipeline);
   const GlTexture* sampleInputs[5] = {&spriteTextures[0], &colorTexture, &layerDots, &layerInfo, &backTexture};
@@ -523,7 +518,15 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   const GlPipeline& pipeline = build == ComposeBuild::Grid        ? gridPipeline
                                : build == ComposeBuild::Floorless ? floorlessPipeline
                                                                   : composePipeline;
-  BeginComposition(build == ComposeBuild::Grid ? gridTexture : outputTexture, pipeline, uniforms);
+  BeginPass(build == ComposeBuild::Grid ? gridTexture : outputTexture, pipeline);
+  const GlTexture* inputs[11] = {&spriteTextures[0], &colorTexture,     &layerTextures[0], &layerTextures[1],
+                                 &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
+                                 &backTexture,       &vdp2Texture,      &floorLineTexture};
+  for (u32 unit = 0; unit < 11; ++unit) BindInput(unit, *inputs[unit], pointSampler);
+  gl.BindBuffer(GL_UNIFORM_BUFFER, fragmentUniformBuffer);
+  gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof uniforms, &uniforms);
+  gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
+  gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
   if (build == ComposeBuild::Grid) {
     BeginPass(outputTexture, expandPipeline);

@@ -205,9 +205,6 @@ class Gpu {
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
   // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory and blocks.
   void BeginPolygons(const GlTexture& target, const GlPipeline& pipeline);
-  // Starts a composition pass into target: the frame's textures in the compose inputs' units and
-  // the composition block.
-  void BeginComposition(const GlTexture& target, const GlPipeline& pipeline, const ComposeUniforms& uniforms);
   // The floorless composition by layersPipeline and splitPipeline; false, with nothing drawn, where
   // it would not give the floorless build's picture or its textures cannot be made.
   bool SplitComposePass(const ComposeUniforms& uniforms);
