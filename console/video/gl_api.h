@@ -86,7 +86,6 @@ namespace nemrecomp::video {
   X(void, BlendFuncSeparate, (GLenum, GLenum, GLenum, GLenum))                                         \
   X(void, BlendEquation, (GLenum))                                                                     \
   X(void, DrawArrays, (GLenum, GLint, GLsizei))                                                        \
-  X(void, DrawBuffers, (GLsizei, const GLenum*))                                                       \
   X(GLsync, FenceSync, (GLenum, GLbitfield))                                                           \
   X(GLenum, ClientWaitSync, (GLsync, GLbitfield, GLuint64))                                            \
   X(void, DeleteSync, (GLsync))                                                                        \

@@ -163,8 +163,6 @@ bool Gpu::Init(GpuDevice* dev) {
   floorlessPipeline = composeBuild("#define NO_FLOOR 1\n", composeInputs);
   gridPipeline = composeBuild("#define NO_FLOOR 1\n#define GRID 1\n", composeInputs);
   expandPipeline = composeBuild("#define EXPAND 1\n", {"dots"});
-  layersPipeline = composeBuild("#define NO_FLOOR 1\n#define GRID 1\n#define LAYERS 1\n", composeInputs);
-  splitPipeline = composeBuild("#define NO_FLOOR 1\n#define SPLIT 1\n", {"sprites", "colors", "layerDots", "layerInfo", "back"});
   if (!spriteVertex || !spriteFragment || !fullscreen || !compose) {
     releaseShaders();
     return false;
@@ -453,60 +451,10 @@ void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, con
   gl.BindVertexArray(0);
 }
 
-bool Gpu::SplitComposePass(const ComposeUniforms& uniforms) {
-  // The layers' part is one a dot where every sample of a dot reads the same floor line, and pays
-  // only with more than one sample a pixel.
-  const s32 floorLines = uniforms.floorSize[0];
-  if (!layersPipeline.program || !splitPipeline.program || uniforms.misc[1] < 2 ||
-      (floorLines != 0 && float(floorLines) != uniforms.size[1]))
-    return false;
-  const GlApi& gl = device->gl;
-  const u32 w = u32(uniforms.size[0]), h = u32(uniforms.size[1]);
-  if (!layerDots.fbo || !layerInfo.tex || layerDots.w != w || layerDots.h != h) {
-    Release(layerDots);
-    Release(layerInfo);
-    layerDots = Texture(TexelFormat::Rgba8, w, h, true);
-    layerInfo = Texture(TexelFormat::Rgba8, w, h, false);
-    if (!layerDots.fbo || !layerInfo.tex) {
-      Release(layerDots);
-      Release(layerInfo);
-      return false;
-    }
-    gl.BindFramebuffer(GL_FRAMEBUFFER, layerDots.fbo);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, layerInfo.tex, 0);
-    const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    gl.DrawBuffers(2, outputs);
-    const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-      Release(layerDots);
-      Release(layerInfo);
-      return false;
-    }
-  }
-  const GlTexture* layerInputs[11] = {&spriteTextures[0], &colorTexture,     &layerTextures[0], &layerTextures[1],
-                                      &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
-                                      &backTexture,       &vdp2Texture,      &floorLineTexture};
-  BeginPass(layerDots, layersPipeline);
-  for (u32 unit = 0; unit < 11; ++unit) BindInput(unit, *layerInputs[unit], pointSampler);
-  gl.BindBuffer(GL_UNIFORM_BUFFER, fragmentUniformBuffer);
-  gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof uniforms, &uniforms);
-  gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
-  gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
-  gl.DrawArrays(GL_TRIANGLES, 0, 3);
-  BeginPass(outputTexture, splitPipeline);
-  const GlTexture* sampleInputs[5] = {&spriteTextures[0], &colorTexture, &layerDots, &layerInfo, &backTexture};
-  for (u32 unit = 0; unit < 5; ++unit) BindInput(unit, *sampleInputs[unit], pointSampler);
-  gl.DrawArrays(GL_TRIANGLES, 0, 3);
-  gl.BindVertexArray(0);
-  return true;
-}
-
 void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   if (!device || !outputTexture.fbo) return;
   const GlApi& gl = device->gl;
   if (build == ComposeBuild::Floorless && !floorlessPipeline.program) build = ComposeBuild::Plain;
-  if (build == ComposeBuild::Floorless && SplitComposePass(uniforms)) return;
   if (build == ComposeBuild::Grid) {
     const u32 w = u32(uniforms.size[0]), h = u32(uniforms.size[1]);
     if (!gridTexture.fbo || gridTexture.w != w || gridTexture.h != h) {
@@ -556,10 +504,10 @@ void Gpu::Shutdown() {
   for (GlTexture* t : {&spriteTextures[0], &spriteTextures[1], &keptSprites[0], &keptSprites[1], &layerTextures[0],
                        &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture,
                        &colorTexture, &backTexture, &windowTexture, &vdp2Texture, &floorLineTexture, &outputTexture,
-                       &gridTexture, &layerDots, &layerInfo, &hudLayer, &cleanOutput, &windowLayer, &overlay})
+                       &gridTexture, &hudLayer, &cleanOutput, &windowLayer, &overlay})
     Release(*t);
   for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline, &floorlessPipeline,
-                        &gridPipeline, &expandPipeline, &layersPipeline, &splitPipeline})
+                        &gridPipeline, &expandPipeline})
     ReleasePipeline(*p);
   for (GlPipeline& p : kindPipelines) ReleasePipeline(p);
   for (GLuint* s : {&hudSampler, &pointSampler}) {

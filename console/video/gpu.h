@@ -159,10 +159,6 @@ class Gpu {
   // grid build and the spreading over the output.
   GlPipeline floorlessPipeline, gridPipeline, expandPipeline;
   GlTexture gridTexture;
-  // The floorless build in two passes where it gives the same picture: each layer dot's part at
-  // the grid's size into layerDots and layerInfo (one framebuffer, layerDots's), then the samples.
-  GlPipeline layersPipeline, splitPipeline;
-  GlTexture layerDots, layerInfo;
   GLuint pointSampler = 0;
   GlTexture spriteTextures[2];
   GlTexture keptSprites[2];
@@ -205,9 +201,6 @@ class Gpu {
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
   // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory and blocks.
   void BeginPolygons(const GlTexture& target, const GlPipeline& pipeline);
-  // The floorless composition by layersPipeline and splitPipeline; false, with nothing drawn, where
-  // it would not give the floorless build's picture or its textures cannot be made.
-  bool SplitComposePass(const ComposeUniforms& uniforms);
   // Copies the whole of from into to (same size and kind, both with framebuffers).
   void CopyTexture(const GlTexture& from, const GlTexture& to);
   void ClearTarget(const GlTexture& target);

@@ -5,8 +5,6 @@
 // since a processor-drawn GL runs every branch for every pixel. GRID (with NO_FLOOR): one sample a
 // layer dot, at the layer grid's own size, for pictures whose every pixel is one dot's colour;
 // EXPAND then spreads those dots over the output by the very sums the plain pass samples with.
-// SPLIT (with NO_FLOOR, for floor lines none or one a grid line): the plain sampling, with each
-// dot's layers worked out once beforehand by LAYERS (with GRID) at the grid's size.
 
 layout(std140) uniform FragmentUniforms {
   vec4 size;       // layer grid width, lines; sprite texture width, height
@@ -172,60 +170,18 @@ vec4 FloorLayer(vec2 at, out bool cpuRow) {
 ivec2 CellAt(vec2 at) { return clamp(ivec2(floor(at * size.xy)), ivec2(0), ivec2(size.xy) - 1); }
 
 #ifndef EXPAND
-#ifndef SPLIT
-// A layer dot's own part of its colour: true with the colour when it is the border's or the back
-// screen's alone; else the back screen's colour, the top layer's (the first of the highest
-// priority), its priority and number, and whether the window cuts the sprite out.
-bool LayerPart(ivec2 cell, vec2 at, out vec3 colour, out vec3 backColour, out int priority, out int top,
-               out bool cut) {
-  colour = backColour = vec3(0.0);
-  priority = 0, top = 6;
-  cut = false;
+// One point's colour from the layer dot and the sprite texel it falls on; at serves the floor.
+vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
   ivec2 grid = ivec2(size.xy);
-  if (cell.x < misc.z || cell.x >= grid.x - misc.z) return true;
+  if (cell.x < misc.z || cell.x >= grid.x - misc.z) return vec3(0.0);
   vec4 E = texelFetch(back, ivec2(0, cell.y), 0);
-  colour = E.rgb;
-  if (E.a < 0.5) return true;
-  backColour = E.rgb;
-  cut = texelFetch(window, cell, 0).r > 0.5;
-  bool cpuRow;
-#ifdef NO_FLOOR
-  // No line is floor: a line is the CPU's rows or nothing, as FloorLayer finds it.
-  vec4 L = vec4(0.0);
-  int N = floorSize.x;
-#ifdef GRID
-  int near = cell.y;  // the floor lines are the grid's lines here
-#else
-  int near = clamp(int(floor(at.y * float(N))), 0, N - 1);
-#endif
-  cpuRow = N > 0 && FloorRecord(1, near).x > 1.5;
-#else
-  vec4 L = FloorLayer(at, cpuRow);
-#endif
-  if (cpuRow) L = texelFetch(rbg0, cell, 0);
-  // Written out, since a loop choosing its texture by index fetches all four on every pass.
-  vec4 layer[5] = vec4[5](L, texelFetch(nbg0, cell, 0), texelFetch(nbg1, cell, 0), texelFetch(nbg2, cell, 0),
-                          texelFetch(nbg3, cell, 0));
-  priority = -1;
-  for (int k = 0; k < 5; ++k) {
-    int p = int(round(layer[k].a * 255.0));
-    if (p > priority) {
-      top = 1 + k;
-      priority = p;
-      colour = layer[k].rgb;
-    }
-  }
-  return false;
-}
-#endif
+  if (E.a < 0.5) return E.rgb;
 
-// A point's colour from its sprite word over its dot's part (see LayerPart). The dot's top layer
-// shows where its priority is above the sprite's, as scanning the layers after the sprite would
-// find it.
-vec3 WithSprite(uint word, bool cut, vec3 backColour, vec3 layerColour, int layerPriority, int layerTop) {
+  uint word = texelFetch(sprites, spriteTexel, 0).r;
   int type = sprite.x;
   bool mixed = sprite.y != 0;
   bool windowUsed = (sprite.z & 1) != 0;
+  bool cut = texelFetch(window, cell, 0).r > 0.5;
   bool rgb = mixed && (word & 0x8000u) != 0u;
   bool nothing = rgb && (type >= 8 ? (word & 0xFFu) == 0u : (type >= 2 && windowUsed && (word & 0x7FFFu) == 0u));
 
@@ -254,7 +210,7 @@ vec3 WithSprite(uint word, bool cut, vec3 backColour, vec3 layerColour, int laye
   }
 
   int top = 6, topPriority = 0;
-  vec3 result = backColour;
+  vec3 result = E.rgb;
   if ((sprite.z & 8) != 0 && special == 1) {
     if (priority > 0) {
       top = 0;
@@ -262,9 +218,37 @@ vec3 WithSprite(uint word, bool cut, vec3 backColour, vec3 layerColour, int laye
     }
     topPriority = priority;
   }
-  if (layerPriority > topPriority) {
-    top = layerTop;
-    result = layerColour;
+  bool cpuRow;
+#ifdef NO_FLOOR
+  // No line is floor: a line is the CPU's rows or nothing, as FloorLayer finds it.
+  vec4 L = vec4(0.0);
+  int N = floorSize.x;
+#ifdef GRID
+  int near = cell.y;  // the floor lines are the grid's lines here
+#else
+  int near = clamp(int(floor(at.y * float(N))), 0, N - 1);
+#endif
+  cpuRow = N > 0 && FloorRecord(1, near).x > 1.5;
+#else
+  vec4 L = FloorLayer(at, cpuRow);
+#endif
+  if (cpuRow) L = texelFetch(rbg0, cell, 0);
+  int p = int(round(L.a * 255.0));
+  if (p > topPriority) {
+    top = 1;
+    topPriority = p;
+    result = L.rgb;
+  }
+  // Written out, since a loop choosing its texture by index fetches all four on every pass.
+  vec4 layer[4] = vec4[4](texelFetch(nbg0, cell, 0), texelFetch(nbg1, cell, 0), texelFetch(nbg2, cell, 0),
+                          texelFetch(nbg3, cell, 0));
+  for (int k = 0; k < 4; ++k) {
+    p = int(round(layer[k].a * 255.0));
+    if (p > topPriority) {
+      top = 2 + k;
+      topPriority = p;
+      result = layer[k].rgb;
+    }
   }
 
   if (special == 2 || (!windowUsed && shadowBit)) {
@@ -273,29 +257,6 @@ vec3 WithSprite(uint word, bool cut, vec3 backColour, vec3 layerColour, int laye
   }
   return clamp(result + colorOffset[top].rgb, 0.0, 1.0);
 }
-
-#ifdef SPLIT
-// Each dot's part, worked out once at the grid's size by the LAYERS build.
-uniform sampler2D layerDots;
-uniform sampler2D layerInfo;
-
-vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
-  vec4 dot = texelFetch(layerDots, cell, 0), info = texelFetch(layerInfo, cell, 0);
-  if (info.b > 0.5) return dot.rgb;
-  vec3 backColour = texelFetch(back, ivec2(0, cell.y), 0).rgb;
-  return WithSprite(texelFetch(sprites, spriteTexel, 0).r, info.a > 0.5, backColour, dot.rgb,
-                    int(round(info.r * 255.0)), int(round(info.g * 255.0)));
-}
-#else
-// One point's colour from the layer dot and the sprite texel it falls on; at serves the floor.
-vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
-  vec3 colour, backColour;
-  int priority, top;
-  bool cut;
-  if (LayerPart(cell, at, colour, backColour, priority, top, cut)) return colour;
-  return WithSprite(texelFetch(sprites, spriteTexel, 0).r, cut, backColour, colour, priority, top);
-}
-#endif
 
 vec3 PointColor(vec2 at) {
   ivec2 spriteSize = ivec2(size.zw);
@@ -307,20 +268,6 @@ vec3 PointColor(vec2 at) {
 uniform sampler2D dots;
 
 void main() { color = texelFetch(dots, CellAt(uv), 0); }
-#elif defined(LAYERS)
-// Each dot's part at the grid's size for the SPLIT build: its colour, and its top layer's
-// priority, its number, whether it is final and whether the window cuts, all in 8-bit steps.
-layout(location = 1) out vec4 info;
-
-void main() {
-  ivec2 cell = ivec2(gl_FragCoord.xy);
-  vec3 colour, backColour;
-  int priority, top;
-  bool cut;
-  bool final = LayerPart(cell, uv, colour, backColour, priority, top, cut);
-  color = vec4(colour, 1.0);
-  info = final ? vec4(0.0, 0.0, 1.0, 0.0) : vec4(float(priority) / 255.0, float(top) / 255.0, 0.0, cut ? 1.0 : 0.0);
-}
 #elif defined(GRID)
 // The grid and the sprite texture are one size, so a dot is its own sprite texel.
 void main() {
