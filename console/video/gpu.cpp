@@ -177,6 +177,16 @@ bool Gpu::Init(GpuDevice* dev) {
     }
   }
   spritePipeline = Pipeline(spriteVertex, spriteFragment, {"vram"});
+  // The builds for one kind of quad are a choice too: one that fails leaves its quads to the plain.
+  for (int kind = 0; kind < kPolygonKinds && spritePipeline.program; ++kind) {
+    char defines[128];
+    const int textured = kind >= 2;
+    std::snprintf(defines, sizeof defines, "#define QUAD_KIND 1\n#define TEXTURED %d\n#define GOURAUD %d\n%s%d\n",
+                  textured, kind & 1, textured ? "#define COLOR_CLASS " : "// ", (kind - 2) / 2);
+    const GLuint fragment = Shader(GL_FRAGMENT_SHADER, sources.spriteFragment, defines);
+    if (fragment) kindPipelines[kind] = Pipeline(spriteVertex, fragment, {"vram"});
+    if (fragment) gl.DeleteShader(fragment);
+  }
   if (spritePipeline.program)
     composePipeline = Pipeline(fullscreen, compose, composeInputs);
   releaseShaders();
@@ -396,10 +406,9 @@ bool Gpu::LoadVertices(const SpriteVertex* vertices, u32 quads) {
   return true;
 }
 
-void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount) {
-  if (!device || !target.fbo || !vertexBuffer || quadCount == 0) return;
+void Gpu::BeginPolygons(const GlTexture& target, const GlPipeline& pipeline) {
   const GlApi& gl = device->gl;
-  BeginPass(target, spritePipeline);
+  BeginPass(target, pipeline);
   // The buffer may have been remade since the last pass, so the attributes are pointed at it again.
   gl.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
   for (const Attribute& a : kSpriteAttributes) {
@@ -419,7 +428,26 @@ void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount) {
   gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
   gl.BindBufferBase(GL_UNIFORM_BUFFER, 0, vertexUniformBuffer);
   gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
-  gl.DrawArrays(GL_TRIANGLES, GLint(firstQuad * 6), GLsizei(quadCount * 6));
+}
+
+void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, const Quad* quads) {
+  if (!device || !target.fbo || !vertexBuffer || quadCount == 0) return;
+  const GlApi& gl = device->gl;
+  auto pipelineFor = [&](u32 q) -> const GlPipeline& {
+    const int kind = quads ? PolygonKind(quads[q - firstQuad]) : -1;
+    return kind >= 0 && kindPipelines[kind].program ? kindPipelines[kind] : spritePipeline;
+  };
+  // Each run of quads that one build draws is one draw, in the quads' order.
+  const GlPipeline* bound = nullptr;
+  const u32 end = firstQuad + quadCount;
+  for (u32 run = firstQuad, q = firstQuad + 1; run < end; ++q) {
+    const GlPipeline& p = pipelineFor(run);
+    if (q < end && &pipelineFor(q) == &p) continue;
+    if (bound != &p) BeginPolygons(target, p);
+    bound = &p;
+    gl.DrawArrays(GL_TRIANGLES, GLint(run * 6), GLsizei((q - run) * 6));
+    run = q;
+  }
   gl.BindVertexArray(0);
 }
 
@@ -481,6 +509,7 @@ void Gpu::Shutdown() {
   for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline, &floorlessPipeline,
                         &gridPipeline, &expandPipeline})
     ReleasePipeline(*p);
+  for (GlPipeline& p : kindPipelines) ReleasePipeline(p);
   for (GLuint* s : {&hudSampler, &pointSampler}) {
     if (*s) device->gl.DeleteSamplers(1, s);
     *s = 0;

@@ -84,8 +84,9 @@ class Gpu {
   // Puts quad vertices into vertexBuffer at offset 0, growing it as Draw does.
   bool LoadVertices(const SpriteVertex* vertices, u32 quads);
   // Draws quads [first, first + count) of vertexBuffer into target with vdp1Texture as VDP1
-  // memory, at the Gpu's spriteWidth, spriteLines and scale.
-  void PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount);
+  // memory, at the Gpu's spriteWidth, spriteLines and scale. Given the quads the vertices were
+  // made from (quads[0] for firstQuad), each run of one kind of quad is drawn by its own build.
+  void PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, const Quad* quads = nullptr);
   // Writes a solid quad into target by clearing its pixels; false, with nothing done, for a quad
   // a clear cannot draw (see SolidRectangle).
   bool ClearSolidQuad(const GlTexture& target, const Quad& quad);
@@ -151,6 +152,8 @@ class Gpu {
   bool hudChanged = false;
   GpuDevice* device = nullptr;  // not owned
   GlPipeline spritePipeline;
+  // The polygon shaders built for one kind of quad, by PolygonKind (0 when not made).
+  GlPipeline kindPipelines[kPolygonKinds];
   GlPipeline composePipeline;
   // The composition's faster builds (see ComposeBuild) and the grid-sized picture between the
   // grid build and the spreading over the output.
@@ -196,6 +199,8 @@ class Gpu {
   GLuint Sampler(GLint filter);
   void ReleasePipeline(GlPipeline& pipeline);
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
+  // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory and blocks.
+  void BeginPolygons(const GlTexture& target, const GlPipeline& pipeline);
   // Copies the whole of from into to (same size and kind, both with framebuffers).
   void CopyTexture(const GlTexture& from, const GlTexture& to);
   void ClearTarget(const GlTexture& target);

@@ -189,12 +189,12 @@ void Gpu::Draw(const Frame& frame) {
                       layout.copies + u64(copy) * kVdp1CopyBytes);
         gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
       }
-      PolygonPass(spriteTextures[1], first, drawn);
+      PolygonPass(spriteTextures[1], first, drawn, drawn ? frame.quads.data() + first : nullptr);
     } else if (kind == 0) {
       // An erase is one solid rectangle: a clear writes it without running the polygon shader over
       // every pixel of the picture.
       if (drawn != 1 || !ClearSolidQuad(spriteTextures[0], frame.quads[first]))
-        PolygonPass(spriteTextures[0], first, drawn);
+        PolygonPass(spriteTextures[0], first, drawn, drawn ? frame.quads.data() + first : nullptr);
     }
   }
   gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);

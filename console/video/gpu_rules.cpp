@@ -185,6 +185,15 @@ void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
   }
 }
 
+int PolygonKind(const Quad& q) {
+  if (q.flags & (8 | 32)) return -1;
+  const int shaded = (q.mode & 4) ? 1 : 0;
+  if (q.flags & 1) return shaded;
+  const int colorMode = (q.mode >> 3) & 7;
+  const int colorClass = colorMode <= 1 ? colorMode : colorMode <= 4 ? 2 : 3;
+  return 2 + 2 * colorClass + shaded;
+}
+
 bool SolidRectangle(const Quad& q, u32 scale, u32 width, u32 height, PixelRect& rect) {
   if (!(q.flags & 8)) return false;
   // A clip-out rectangle that holds any point leaves a hole no rectangle clear can make.

@@ -98,6 +98,12 @@ void QuadVertices(const Quad& quad, SpriteVertex out[6]);
 // shader's test to be sure of matching the rasteriser's, it is QuadVertices.
 void QuadCoverVertices(const Quad& quad, u32 scale, SpriteVertex out[6]);
 
+// The polygon shader's build for a quad: -1 for the plain build (fills and lines), else the build
+// that leaves out the branches such a quad never takes: 0 untextured, else 2 + 2 x the class of its
+// colour mode (0, 1, 2 to 4, 5 and up); plus 1 when Gouraud-shaded.
+inline constexpr int kPolygonKinds = 10;
+int PolygonKind(const Quad& quad);
+
 // Texture pixels [x0, x1) x [y0, y1), row 0 at the top.
 struct PixelRect {
   u32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -191,14 +191,20 @@ bool TexelWord(uint mode, uint color, int w, int tx, int ty, out uint word) {
   uint index = uint(tx + ty * w);
   uint address = v_tex.x;
   uint colorMode = (mode >> 3) & 7u;
+  // Four nibbles, four nibbles through a table, a byte, or a word a texel.
+#ifdef COLOR_CLASS
+  const int colorClass = COLOR_CLASS;
+#else
+  int colorClass = colorMode == 0u ? 0 : colorMode == 1u ? 1 : colorMode <= 4u ? 2 : 3;
+#endif
   bool endCode, transparent;
-  if (colorMode <= 1u) {
+  if (colorClass <= 1) {
     uint b = Byte(address + index / 2u);
     uint nibble = (tx & 1) == 0 ? b >> 4 : b & 15u;
     endCode = nibble == 15u;
     transparent = nibble == 0u;
-    word = colorMode == 0u ? (nibble | (color & 0xFFF0u)) : Word(nibble * 2u + color * 8u);
-  } else if (colorMode <= 4u) {
+    word = colorClass == 0 ? (nibble | (color & 0xFFF0u)) : Word(nibble * 2u + color * 8u);
+  } else if (colorClass == 2) {
     uint b = Byte(address + index);
     endCode = b == 255u;
     transparent = b == 0u;
@@ -229,6 +235,9 @@ bool NearestLine(vec2 at, vec2 A, vec2 B, vec2 C, vec2 D, int v, out int line) {
   return false;
 }
 
+// Built with QUAD_KIND, the shader draws one kind of quad alone: neither a fill nor a line, textured
+// as TEXTURED (in the colour modes of COLOR_CLASS, see TexelWord) and shaded as GOURAUD say. A software rasteriser runs every branch of a shader for
+// every pixel, taken or not, so a build without the branches its quads never take is faster.
 void main() {
   vec2 p = gl_FragCoord.xy / scale.x;
   if (p.x < v_clip.x || p.y < v_clip.y || p.x >= v_clip.z || p.y >= v_clip.w) discard;
@@ -237,7 +246,13 @@ void main() {
   uint mode = v_tex.z & 0xFFFFu;
   uint flags = v_tex.z >> 16;
   uint color = v_tex.w & 0xFFFFu;
-  if ((flags & 8u) != 0u) {
+#ifdef QUAD_KIND
+  const bool fill = false, line = false, textured = TEXTURED != 0, gouraud = GOURAUD != 0;
+#else
+  bool fill = (flags & 8u) != 0u, line = (flags & 32u) != 0u, textured = (flags & 1u) == 0u;
+  bool gouraud = (mode & 4u) != 0u;
+#endif
+  if (fill) {
     out_word = color;
     return;
   }
@@ -249,13 +264,12 @@ void main() {
   ivec2 P = ivec2(floor(gl_FragCoord.xy));
   if (interlaced) P.y = 2 * P.y + int((flags >> 7) & 1u);
   // Mesh leaves out every other dot by the dot's own place.
-  if ((mode & 0x100u) != 0u && (((P.x / s) ^ (P.y / s)) & 1) != 0) discard;
+  if ((mode & 0x100u) != 0u && ((Div(P.x, s) ^ Div(P.y, s)) & 1) != 0) discard;
   vec2 A = v_ab.xy * unit, B = v_ab.zw * unit, C = v_cd.xy * unit, D = v_cd.zw * unit;
 
   uint word = color;
-  bool gouraud = (mode & 4u) != 0u;
   ivec3 shade = ivec3(16);
-  if ((flags & 32u) != 0u) {
+  if (line) {
     // A line's quad is its dots' band; its ends are the dots at the band's two ends. At a larger
     // scale the line is the finer grid's line through the dots' middles, as thick as a dot. Its
     // dots are the frame's lines, with double interlace too, so they step by s, not by unit.
@@ -289,7 +303,6 @@ void main() {
       if (!NearestLine(vec2(P) + 0.5, A, B, C, D, v, guess)) discard;
       first = guess + 2, lowest = guess - 2;
     }
-    bool textured = (flags & 1u) == 0u;
     int w = max(int(v_tex.y & 1023u), 1);
     int rows = (v_tex.y & 1023u) == 0u ? 0 : max(int((v_tex.y >> 10) & 255u) - 1, 0);
     bool found = false;

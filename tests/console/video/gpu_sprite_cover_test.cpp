@@ -1,6 +1,7 @@
 // The polygon pass run over each quad's own cover gives, pixel for pixel, the picture it gives
-// run over the quad's whole bounding rectangle: random quads of every shape, flag and mode, at
-// several scales, each drawn both ways onto the same texture.
+// run over the quad's whole bounding rectangle; and the shader's build for one kind of quad gives
+// what the plain build gives. Random quads of every shape, flag and mode, at several scales, each
+// drawn both ways onto the same texture.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -89,26 +90,32 @@ class GpuSpriteCover : public gputest::GpuTest {
  protected:
   GlTexture target;
 
-  std::vector<u16> Draw(const SpriteVertex* v, const std::vector<u16>& before) {
+  // kinds: the quads the vertices come from, so each run of one kind is drawn by its own build.
+  std::vector<u16> Draw(const SpriteVertex* v, const std::vector<u16>& before, u32 quads = 1,
+                        const Quad* kinds = nullptr) {
     EXPECT_TRUE(gpu.Fill(target, before.data()));
-    EXPECT_TRUE(gpu.LoadVertices(v, 1));
-    gpu.PolygonPass(target, 0, 1);
+    EXPECT_TRUE(gpu.LoadVertices(v, quads));
+    gpu.PolygonPass(target, 0, quads, kinds);
     std::vector<u16> words(before.size());
     EXPECT_TRUE(gpu.Download(target, target.w, target.h, 2, words.data()));
     return words;
+  }
+
+  void FillMemory(Shapes& shapes) {
+    std::vector<u8> vram(kVdp1CopyBytes);
+    for (u8& b : vram) b = u8(shapes.Int(0, 255));
+    // Some texels transparent and some end codes, so lines drawn before show through.
+    for (size_t i = 0; i < vram.size(); i += 7) vram[i] = 0;
+    for (size_t i = 3; i < vram.size(); i += 29) vram[i] = 0xFF;
+    ASSERT_TRUE(gpu.Fill(gpu.vdp1Texture, vram.data()));
+    gpu.spriteWidth = kWidth, gpu.spriteLines = kLines;
   }
 };
 
 TEST_F(GpuSpriteCover, EachQuadsCoverDrawsWhatItsBoundingRectangleDraws) {
   GPUTEST_OPEN();
   Shapes shapes;
-  std::vector<u8> vram(kVdp1CopyBytes);
-  for (u8& b : vram) b = u8(shapes.Int(0, 255));
-  // Some texels transparent and some end codes, so lines drawn before show through.
-  for (size_t i = 0; i < vram.size(); i += 7) vram[i] = 0;
-  for (size_t i = 3; i < vram.size(); i += 29) vram[i] = 0xFF;
-  ASSERT_TRUE(gpu.Fill(gpu.vdp1Texture, vram.data()));
-  gpu.spriteWidth = kWidth, gpu.spriteLines = kLines;
+  FillMemory(shapes);
   long written = 0, wrong = 0, turned = 0;
   for (u32 scale : {1u, 2u, 3u, 4u, 7u}) {
     gpu.scale = scale;
@@ -140,6 +147,50 @@ TEST_F(GpuSpriteCover, EachQuadsCoverDrawsWhatItsBoundingRectangleDraws) {
   // the comparison to mean something.
   EXPECT_GT(written, 100000);
   EXPECT_GT(turned, 100);
+}
+
+TEST_F(GpuSpriteCover, EachKindsBuildDrawsWhatThePlainBuildDraws) {
+  GPUTEST_OPEN();
+  for (const GlPipeline& p : gpu.kindPipelines) ASSERT_NE(p.program, 0u);
+  Shapes shapes;
+  FillMemory(shapes);
+  // Eight quads a pass, so runs of one kind and changes of kind both come up, over one another.
+  constexpr u32 kQuads = 8;
+  long written = 0, wrong = 0;
+  int kinds[kPolygonKinds + 1] = {};
+  for (u32 scale : {1u, 2u, 4u, 7u}) {
+    gpu.scale = scale;
+    target = gpu.Texture(TexelFormat::R16Uint, kWidth * scale, kLines * scale, true);
+    ASSERT_TRUE(target.tex);
+    const std::vector<u16> before(target.w * target.h, kUntouched);
+    for (int n = 0; n < 100; ++n) {
+      Quad quads[kQuads];
+      SpriteVertex cover[6 * kQuads];
+      for (u32 i = 0; i < kQuads; ++i) {
+        quads[i] = shapes.Next();
+        // Runs of the same kind now and then.
+        if (i > 0 && shapes.Int(0, 2) == 0) {
+          quads[i].flags = u16((quads[i].flags & ~(1 | 8 | 32)) | (quads[i - 1].flags & (1 | 8 | 32)));
+          quads[i].mode = u16((quads[i].mode & ~(4 | 0x38)) | (quads[i - 1].mode & (4 | 0x38)));
+        }
+        if (shapes.Int(0, 9) == 0) quads[i].flags |= 8;
+        ++kinds[PolygonKind(quads[i]) + 1];
+        QuadCoverVertices(quads[i], scale, cover + 6 * i);
+      }
+      const std::vector<u16> want = Draw(cover, before, kQuads), got = Draw(cover, before, kQuads, quads);
+      for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] != kUntouched) ++written;
+        if (got[i] != want[i] && wrong++ < 6)
+          ADD_FAILURE() << "pass " << n << " at scale " << scale << ", pixel (" << i % target.w << ", "
+                        << i / target.w << "): got 0x" << std::hex << got[i] << ", want 0x" << want[i];
+      }
+    }
+    gpu.Release(target);
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(written, 100000);
+  // Every build draws enough quads.
+  for (int k : kinds) EXPECT_GT(k, 30);
 }
 
 }  // namespace
