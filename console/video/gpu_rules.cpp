@@ -105,7 +105,10 @@ UploadLayout LayoutFor(u64 quads, u64 vdp1Copies, u32 rowWidth, u32 lines) {
   return l;
 }
 
-void QuadVertices(const Quad& q, SpriteVertex out[6]) {
+namespace {
+
+// The quad's bounding rectangle cut to its clip rectangle: left, top, right, bottom.
+void ClippedBounds(const Quad& q, float rect[4]) {
   float minX = q.corners[0][0], maxX = minX, minY = q.corners[0][1], maxY = minY;
   for (const auto& c : q.corners) {
     minX = std::min(minX, c[0]), maxX = std::max(maxX, c[0]);
@@ -113,38 +116,70 @@ void QuadVertices(const Quad& q, SpriteVertex out[6]) {
   }
   // Halved for double interlace, a quad's last line may sit on its field line's upper half.
   if (q.flags & 64) maxY += 0.5f;
-  const float loX = std::max(q.clip[0], minX), loY = std::max(q.clip[1], minY);
-  const float hiX = std::max(std::min(q.clip[2], maxX), loX), hiY = std::max(std::min(q.clip[3], maxY), loY);
-  SpriteVertex v{};
-  for (int i = 0; i < 2; ++i) {
-    v.ab[i] = q.corners[0][i], v.ab[2 + i] = q.corners[1][i];
-    v.cd[i] = q.corners[2][i], v.cd[2 + i] = q.corners[3][i];
-  }
-  for (int i = 0; i < 4; ++i) v.clip[i] = q.clip[i], v.clipOut[i] = q.clipOut[i];
-  v.tex[0] = q.texAddress;
-  v.tex[1] = u32(q.texWidth) | u32(q.texHeight) << 10 | u32(q.steps) << 18;
-  v.tex[2] = u32(q.mode) | u32(q.flags) << 16;
-  v.tex[3] = q.color;
-  for (int i = 0; i < 4; ++i) v.gouraud[i] = q.gouraud[i];
-  const float corners[6][2] = {{loX, loY}, {hiX, loY}, {hiX, hiY}, {loX, loY}, {hiX, hiY}, {loX, hiY}};
+  rect[0] = std::max(q.clip[0], minX), rect[1] = std::max(q.clip[1], minY);
+  rect[2] = std::max(std::min(q.clip[2], maxX), rect[0]), rect[3] = std::max(std::min(q.clip[3], maxY), rect[1]);
+}
+
+// The two triangles over a rectangle, as (left, top, right, bottom) picks.
+constexpr int kRectangleCorners[6][2] = {{0, 1}, {2, 1}, {2, 3}, {0, 1}, {2, 3}, {0, 3}};
+
+// Each vertex is written field by field straight into place: these land in mapped buffer memory,
+// and a vertex built whole on the stack and copied out six times stalls on its own narrow stores.
+void WriteQuad(const Quad& q, const float clip[4], const float positions[6][2], SpriteVertex out[6]) {
+  const u32 tex1 = u32(q.texWidth) | u32(q.texHeight) << 10 | u32(q.steps) << 18;
+  const u32 tex2 = u32(q.mode) | u32(q.flags) << 16;
   for (int i = 0; i < 6; ++i) {
-    out[i] = v;
-    out[i].position[0] = corners[i][0], out[i].position[1] = corners[i][1];
+    SpriteVertex& v = out[i];
+    v.position[0] = positions[i][0], v.position[1] = positions[i][1];
+    std::memcpy(v.ab, q.corners[0], sizeof v.ab);
+    std::memcpy(v.cd, q.corners[2], sizeof v.cd);
+    std::memcpy(v.clip, clip, sizeof v.clip);
+    std::memcpy(v.clipOut, q.clipOut, sizeof v.clipOut);
+    v.tex[0] = q.texAddress, v.tex[1] = tex1, v.tex[2] = tex2, v.tex[3] = q.color;
+    for (int k = 0; k < 4; ++k) v.gouraud[k] = q.gouraud[k];
   }
 }
 
-void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
-  QuadVertices(q, out);
+void RectanglePositions(const float rect[4], float positions[6][2]) {
+  for (int i = 0; i < 6; ++i)
+    positions[i][0] = rect[kRectangleCorners[i][0]], positions[i][1] = rect[kRectangleCorners[i][1]];
+}
+
+}  // namespace
+
+void QuadVertices(const Quad& q, SpriteVertex out[6]) {
+  float rect[4], positions[6][2];
+  ClippedBounds(q, rect);
+  RectanglePositions(rect, positions);
+  WriteQuad(q, q.clip, positions, out);
+}
+
+namespace {
+
+// Where QuadCoverVertices may narrow the quad's cover: false when it must be QuadVertices.
+bool Coverable(const Quad& q, u32 scale, const float rect[4]) {
   // A fill writes every pixel it is run on; an interlaced line's dots land on half its rows.
-  if ((q.flags & 8) || (q.flags & (32 | 64)) == (32 | 64)) return;
+  if ((q.flags & 8) || (q.flags & (32 | 64)) == (32 | 64)) return false;
   for (const auto& c : q.corners)
-    if (!(std::fabs(c[0]) <= 65536.f && std::fabs(c[1]) <= 65536.f)) return;
-  const float rect[4] = {out[0].position[0], out[0].position[1], out[2].position[0], out[2].position[1]};
+    if (!(std::fabs(c[0]) <= 65536.f && std::fabs(c[1]) <= 65536.f)) return false;
   // The rasteriser snaps the rectangle's corners to a fraction of a pixel before it tests pixel
   // centres, so the shader's exact test agrees with it only where no centre is that close.
-  for (float e : rect) {
-    const double t = double(e) * scale - 0.5, off = std::fabs(t - std::nearbyint(t));
-    if (off < 1.0 / 64) return;
+  for (int k = 0; k < 4; ++k) {
+    const double t = double(rect[k]) * scale - 0.5, off = std::fabs(t - std::nearbyint(t));
+    if (off < 1.0 / 64) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
+  float rect[4], positions[6][2];
+  ClippedBounds(q, rect);
+  RectanglePositions(rect, positions);
+  if (!Coverable(q, scale, rect)) {
+    WriteQuad(q, q.clip, positions, out);
+    return;
   }
   // Every dot the walk writes lies within three and a half grid dots of the corners' hull along
   // each axis (rounded corners, edge and line steps, the extra dot, the pixel's half), so within
@@ -173,16 +208,16 @@ void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
   if (best < 0) lo[0] = hi[0] = q.corners[0][0], lo[1] = hi[1] = q.corners[0][1];
   for (int k = 0; k < 2; ++k) lo[k] -= margin, hi[k] += margin;
   // The shader keeps to the rectangle; the turned one only spares it the pixels around the quad.
-  for (int i = 0; i < 6; ++i)
-    for (int k = 0; k < 4; ++k) out[i].clip[k] = rect[k];
-  if ((hi[0] - lo[0]) * (hi[1] - lo[1]) >= (rect[2] - rect[0]) * (rect[3] - rect[1])) return;
-  // Back from (along, across) to the picture: along runs (ux, uy), across (-uy, ux).
-  const float turned[6][2] = {{lo[0], lo[1]}, {hi[0], lo[1]}, {hi[0], hi[1]},
-                              {lo[0], lo[1]}, {hi[0], hi[1]}, {lo[0], hi[1]}};
-  for (int i = 0; i < 6; ++i) {
-    out[i].position[0] = turned[i][0] * ux - turned[i][1] * uy;
-    out[i].position[1] = turned[i][0] * uy + turned[i][1] * ux;
+  if ((hi[0] - lo[0]) * (hi[1] - lo[1]) < (rect[2] - rect[0]) * (rect[3] - rect[1])) {
+    // Back from (along, across) to the picture: along runs (ux, uy), across (-uy, ux).
+    const float turned[4] = {lo[0], lo[1], hi[0], hi[1]};
+    for (int i = 0; i < 6; ++i) {
+      const float along = turned[kRectangleCorners[i][0]], across = turned[kRectangleCorners[i][1]];
+      positions[i][0] = along * ux - across * uy;
+      positions[i][1] = along * uy + across * ux;
+    }
   }
+  WriteQuad(q, rect, positions, out);
 }
 
 int PolygonKind(const Quad& q) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "console/video/kept_dots.h"
 #include "console/video/renderer.h"
 #include "console/video/vdp2_dots.h"
 #include "console/video/video_memory.h"
@@ -362,14 +363,7 @@ bool Renderer::NormalLine(u32 layer, s32 yOffset) {
       if (!gpu) layerViews[2 + layer] = {keep->colors.data(), keep->flags.data()};
       if (KeptLayerLineMatches(*keep, l, px, dotY, n, mask)) {
         ++layerLinesKept;
-        if (gpu) {
-          const u32* keptColors = keep->colors.data();
-          const u8* keptFlags = keep->flags.data();
-          for (u32 i = 0; i < n; ++i) {
-            colors[i] = keptFlags[i] ? keptColors[i] : colors[i];
-            flags[i] = keptFlags[i];
-          }
-        }
+        if (gpu) LayKeptDots(colors, flags, keep->colors.data(), keep->flags.data(), n);
         return true;
       }
       if (!gpu) {
