@@ -23,15 +23,16 @@ inline void LayKeptDots(u32* colors, u8* flags, const u32* keptColors, const u8*
     _mm_storeu_si128(reinterpret_cast<__m128i*>(flags + i), f);
     // A byte that is zero widens to a word of ones: there the buffer's colour stays.
     const __m128i blank8 = _mm_cmpeq_epi8(f, zero);
-    const __m128i blank16[2] = {_mm_unpacklo_epi8(blank8, blank8), _mm_unpackhi_epi8(blank8, blank8)};
-    for (int q = 0; q < 4; ++q) {
-      const __m128i half = blank16[q >> 1];
-      const __m128i blank = (q & 1) ? _mm_unpackhi_epi16(half, half) : _mm_unpacklo_epi16(half, half);
-      __m128i* to = reinterpret_cast<__m128i*>(colors + i + 4 * q);
-      const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keptColors + i + 4 * q));
-      const __m128i held = _mm_loadu_si128(to);
-      _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(blank, held), _mm_andnot_si128(blank, kept)));
-    }
+    const __m128i low16 = _mm_unpacklo_epi8(blank8, blank8), high16 = _mm_unpackhi_epi8(blank8, blank8);
+    const auto lay = [&](u32 at, __m128i blank) {
+      __m128i* to = reinterpret_cast<__m128i*>(colors + at);
+      const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keptColors + at));
+      _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(blank, _mm_loadu_si128(to)), _mm_andnot_si128(blank, kept)));
+    };
+    lay(i, _mm_unpacklo_epi16(low16, low16));
+    lay(i + 4, _mm_unpackhi_epi16(low16, low16));
+    lay(i + 8, _mm_unpacklo_epi16(high16, high16));
+    lay(i + 12, _mm_unpackhi_epi16(high16, high16));
   }
 #endif
   for (; i < n; ++i) {

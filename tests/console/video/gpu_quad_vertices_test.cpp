@@ -105,7 +105,10 @@ struct RandomQuads {
     Quad q{};
     for (auto& c : q.corners) c[0] = Coordinate(), c[1] = Coordinate();
     if (Int(0, 5) == 0)  // a point or a flat line
-      for (int i = 1; i < 4; ++i) q.corners[i][0] = q.corners[0][0], q.corners[i][1] = Int(0, 1) ? q.corners[0][1] : q.corners[i][1];
+      for (int i = 1; i < 4; ++i) {
+        q.corners[i][0] = q.corners[0][0];
+        if (Int(0, 1)) q.corners[i][1] = q.corners[0][1];
+      }
     q.clip[0] = float(Int(-2, 60)), q.clip[1] = float(Int(-2, 60));
     q.clip[2] = q.clip[0] + float(Int(-4, 400)), q.clip[3] = q.clip[1] + float(Int(-4, 300));
     if (Int(0, 3) == 0)
