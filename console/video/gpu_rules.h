@@ -149,6 +149,22 @@ enum class ComposeBuild { Plain, Floorless, Grid };
 ComposeBuild ComposeBuildFor(const Frame& frame, u32 spriteTextureWidth, u32 spriteTextureHeight, u32 samples,
                              u32 outputWidth, u32 outputHeight);
 
+// Parts of the composition a frame's block leaves unused, as bits: a build left without them gives the
+// plain build's picture for that block. Mixed: no sprite dot is RGB. SpriteWindow: the sprite window
+// is off. Shadow: no layer takes shadow and the sprite type has no shadow bit. Offset: every colour
+// offset is zero. Border: no border dots. Sprites: sprites hidden and no shadow, so the sprite word
+// is never read.
+enum ComposeTrim : u32 {
+  kTrimMixed = 1,
+  kTrimSpriteWindow = 2,
+  kTrimShadow = 4,
+  kTrimOffset = 8,
+  kTrimBorder = 16,
+  kTrimSprites = 32,
+  kComposeTrims = 64,  // one past the largest set of bits
+};
+u32 ComposeTrimsFor(const ComposeUniforms& uniforms);
+
 // The composition block for a frame: the layer grid and sprite texture sizes, the sprite, shadow,
 // colour-offset and floor settings, and n samples per axis.
 ComposeUniforms ComposeUniformsFor(const Frame& frame, u32 spriteTextureWidth, u32 spriteTextureHeight,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <utility>
@@ -152,6 +153,36 @@ TEST(GpuRules, TheCompositionBuildFollowsTheFloorLinesAndSizes) {
     EXPECT_EQ(ComposeBuildFor(f, 320 * c.spriteScale, 224 * c.spriteScale, c.samples, c.outputWidth, c.outputHeight),
               c.want)
         << c.name;
+  }
+}
+
+// A part is left out of the composition only when the block cannot reach it.
+TEST(GpuRules, TheCompositionLeavesOutOnlyUnusedParts) {
+  struct Case {
+    const char* name;
+    std::function<void(ComposeUniforms&)> change;
+    u32 want;
+  };
+  const u32 all = kComposeTrims - 1;
+  const Case cases[] = {
+      {"nothing used", [](ComposeUniforms&) {}, all},
+      {"mixed sprites", [](ComposeUniforms& u) { u.sprite[1] = 1; }, all & ~kTrimMixed},
+      {"sprite window", [](ComposeUniforms& u) { u.sprite[2] = 1; }, all & ~kTrimSpriteWindow},
+      {"sprite window controls alone", [](ComposeUniforms& u) { u.sprite[2] = 6; }, all},
+      {"a layer takes shadow", [](ComposeUniforms& u) { u.misc[0] = 1 << 3; },
+       all & ~(kTrimShadow | kTrimSprites)},
+      {"the sprite's own shadow mask bit", [](ComposeUniforms& u) { u.misc[0] = 1; }, all},
+      {"a type with a shadow bit", [](ComposeUniforms& u) { u.sprite[0] = 2; }, all & ~(kTrimShadow | kTrimSprites)},
+      {"the last such type", [](ComposeUniforms& u) { u.sprite[0] = 7; }, all & ~(kTrimShadow | kTrimSprites)},
+      {"a type past them", [](ComposeUniforms& u) { u.sprite[0] = 8; }, all},
+      {"one offset channel", [](ComposeUniforms& u) { u.colorOffset[6][2] = -1 / 255.f; }, all & ~kTrimOffset},
+      {"border dots", [](ComposeUniforms& u) { u.misc[2] = 1; }, all & ~kTrimBorder},
+      {"sprites shown", [](ComposeUniforms& u) { u.sprite[2] = 8; }, all & ~kTrimSprites},
+  };
+  for (const Case& c : cases) {
+    ComposeUniforms u{};
+    c.change(u);
+    EXPECT_EQ(ComposeTrimsFor(u), c.want) << c.name;
   }
 }
 
