@@ -491,8 +491,7 @@ const GlPipeline& Gpu::TrimmedPipeline(bool grid, u32 trims) {
   GlPipeline& p = trimmedPipelines[grid][trims];
   if (!trimmedTried[grid][trims]) {
     trimmedTried[grid][trims] = true;
-    static constexpr const char* kDefines[] = {"NO_MIXED", "NO_SPRITE_WINDOW", "NO_SHADOW",
-                                               "NO_OFFSET", "NO_BORDER", "NO_SPRITES"};
+    static constexpr const char* kDefines[] = {"NO_OFFSET", "NO_BORDER"};
     std::string defines = grid ? "#define NO_FLOOR 1\n#define GRID 1\n" : "#define NO_FLOOR 1\n";
     for (u32 bit = 0; bit < std::size(kDefines); ++bit)
       if (trims & (1u << bit)) defines += std::string("#define ") + kDefines[bit] + " 1\n";

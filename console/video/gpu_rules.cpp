@@ -265,16 +265,10 @@ ComposeBuild ComposeBuildFor(const Frame& f, u32 spriteTextureWidth, u32 spriteT
 
 u32 ComposeTrimsFor(const ComposeUniforms& u) {
   u32 trims = 0;
-  if (u.sprite[1] == 0) trims |= kTrimMixed;
-  if ((u.sprite[2] & 1) == 0) trims |= kTrimSpriteWindow;
-  // The shader's types 2-7 carry a shadow bit; the sprite itself takes shadow through that bit alone.
-  const int type = u.sprite[0] & 15;
-  if ((u.misc[0] & ~1) == 0 && !(type >= 2 && type <= 7)) trims |= kTrimShadow;
   bool offset = false;
   for (const auto& o : u.colorOffset) offset = offset || o[0] != 0.f || o[1] != 0.f || o[2] != 0.f;
   if (!offset) trims |= kTrimOffset;
   if (u.misc[2] == 0) trims |= kTrimBorder;
-  if ((u.sprite[2] & 8) == 0 && (trims & kTrimShadow)) trims |= kTrimSprites;
   return trims;
 }
 

@@ -150,18 +150,12 @@ ComposeBuild ComposeBuildFor(const Frame& frame, u32 spriteTextureWidth, u32 spr
                              u32 outputWidth, u32 outputHeight);
 
 // Parts of the composition a frame's block leaves unused, as bits: a build left without them gives the
-// plain build's picture for that block. Mixed: no sprite dot is RGB. SpriteWindow: the sprite window
-// is off. Shadow: no layer takes shadow and the sprite type has no shadow bit. Offset: every colour
-// offset is zero. Border: no border dots. Sprites: sprites hidden and no shadow, so the sprite word
-// is never read.
+// plain build's picture for that block. Offset: every colour offset is zero. Border: no border dots.
+// (Leaving out the mixed sprites, the sprite window or shadow as well made llvmpipe's code slower.)
 enum ComposeTrim : u32 {
-  kTrimMixed = 1,
-  kTrimSpriteWindow = 2,
-  kTrimShadow = 4,
-  kTrimOffset = 8,
-  kTrimBorder = 16,
-  kTrimSprites = 32,
-  kComposeTrims = 64,  // one past the largest set of bits
+  kTrimOffset = 1,
+  kTrimBorder = 2,
+  kComposeTrims = 4,  // one past the largest set of bits
 };
 u32 ComposeTrimsFor(const ComposeUniforms& uniforms);
 

@@ -5,12 +5,8 @@
 // since a processor-drawn GL runs every branch for every pixel. GRID (with NO_FLOOR): one sample a
 // layer dot, at the layer grid's own size, for pictures whose every pixel is one dot's colour;
 // EXPAND then spreads those dots over the output by the very sums the plain pass samples with.
-// The faster builds may also leave out parts the frame's settings never reach: NO_MIXED, NO_SPRITE_WINDOW,
-// NO_SHADOW, NO_OFFSET, NO_BORDER and NO_SPRITES, each chosen only when its part cannot change a pixel.
-
-#if defined(NO_SPRITES) && !defined(NO_SHADOW)
-#define NO_SHADOW 1  // shadow comes from the sprite word
-#endif
+// The faster builds may also leave out parts the frame's settings never reach: NO_OFFSET (every colour
+// offset zero) and NO_BORDER (no border dots).
 
 layout(std140) uniform FragmentUniforms {
   vec4 size;       // layer grid width, lines; sprite texture width, height
@@ -185,23 +181,10 @@ vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
   vec4 E = texelFetch(back, ivec2(0, cell.y), 0);
   if (E.a < 0.5) return E.rgb;
 
-#ifdef NO_SPRITE_WINDOW
-  const bool windowUsed = false;
-#else
-  bool windowUsed = (sprite.z & 1) != 0;
-#endif
-#ifdef NO_SPRITES
-  // Hidden sprites without shadow leave nothing of the sprite word in the picture.
-  int top = 6, topPriority = 0;
-  vec3 result = E.rgb;
-#else
   uint word = texelFetch(sprites, spriteTexel, 0).r;
   int type = sprite.x;
-#ifdef NO_MIXED
-  const bool mixed = false;
-#else
   bool mixed = sprite.y != 0;
-#endif
+  bool windowUsed = (sprite.z & 1) != 0;
   bool cut = texelFetch(window, cell, 0).r > 0.5;
   bool rgb = mixed && (word & 0x8000u) != 0u;
   bool nothing = rgb && (type >= 8 ? (word & 0xFFu) == 0u : (type >= 2 && windowUsed && (word & 0x7FFFu) == 0u));
@@ -239,7 +222,6 @@ vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
     }
     topPriority = priority;
   }
-#endif
   bool cpuRow;
 #ifdef NO_FLOOR
   // No line is floor: a line is the CPU's rows or nothing, as FloorLayer finds it.
@@ -273,12 +255,10 @@ vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
     }
   }
 
-#ifndef NO_SHADOW
   if (special == 2 || (!windowUsed && shadowBit)) {
     bool takes = top == 0 ? shadowBit : ((misc.x >> top) & 1) != 0;
     if (takes) result = floor(round(result * 255.0) / 2.0) / 255.0;
   }
-#endif
 #ifdef NO_OFFSET
   return clamp(result, 0.0, 1.0);
 #else

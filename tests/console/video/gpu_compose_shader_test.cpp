@@ -320,20 +320,12 @@ TEST_F(GpuComposeShader, TrimmedBuildsGiveThePlainPicture) {
   GPUTEST_OPEN();
   std::mt19937 rng(20270102);
   u32 seenOn = 0, seenOff = 0;
-  for (int round = 0; round < 24; ++round) {
+  for (int round = 0; round < 12; ++round) {
     Scene s = RandomScene(rng, 24, 10);
     auto off = [&] { return rng() % 2 == 0; };
-    if (off()) s.u.sprite[1] = 0;
-    if (off()) s.u.sprite[2] &= ~1;
-    if (off()) {
-      const s32 noShadowBit[] = {0, 1, 8, 9, 10, 11, 12, 13, 14, 15};
-      s.u.sprite[0] = noShadowBit[rng() % std::size(noShadowBit)];
-      s.u.misc[0] &= s32(rng() % 2);
-    }
     if (off())
       for (auto& offset : s.u.colorOffset) offset[0] = offset[1] = offset[2] = 0.f;
     if (off()) s.u.misc[2] = 0;
-    if (off()) s.u.sprite[2] &= ~8;
     const u32 trims = ComposeTrimsFor(s.u);
     seenOff |= trims, seenOn |= ~trims;
     const Output outputs[] = {{72, 30, 1, ComposeBuild::Grid}, {50, 21, 2, ComposeBuild::Floorless}};

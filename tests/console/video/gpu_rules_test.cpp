@@ -166,18 +166,15 @@ TEST(GpuRules, TheCompositionLeavesOutOnlyUnusedParts) {
   const u32 all = kComposeTrims - 1;
   const Case cases[] = {
       {"nothing used", [](ComposeUniforms&) {}, all},
-      {"mixed sprites", [](ComposeUniforms& u) { u.sprite[1] = 1; }, all & ~kTrimMixed},
-      {"sprite window", [](ComposeUniforms& u) { u.sprite[2] = 1; }, all & ~kTrimSpriteWindow},
-      {"sprite window controls alone", [](ComposeUniforms& u) { u.sprite[2] = 6; }, all},
-      {"a layer takes shadow", [](ComposeUniforms& u) { u.misc[0] = 1 << 3; },
-       all & ~(kTrimShadow | kTrimSprites)},
-      {"the sprite's own shadow mask bit", [](ComposeUniforms& u) { u.misc[0] = 1; }, all},
-      {"a type with a shadow bit", [](ComposeUniforms& u) { u.sprite[0] = 2; }, all & ~(kTrimShadow | kTrimSprites)},
-      {"the last such type", [](ComposeUniforms& u) { u.sprite[0] = 7; }, all & ~(kTrimShadow | kTrimSprites)},
-      {"a type past them", [](ComposeUniforms& u) { u.sprite[0] = 8; }, all},
+      {"sprites, windows and shadow reach no trimmed part",
+       [](ComposeUniforms& u) {
+         u.sprite[0] = 3, u.sprite[1] = 1, u.sprite[2] = 15, u.misc[0] = 127;
+       },
+       all},
       {"one offset channel", [](ComposeUniforms& u) { u.colorOffset[6][2] = -1 / 255.f; }, all & ~kTrimOffset},
+      {"the sprite's offset", [](ComposeUniforms& u) { u.colorOffset[0][0] = 1.f; }, all & ~kTrimOffset},
       {"border dots", [](ComposeUniforms& u) { u.misc[2] = 1; }, all & ~kTrimBorder},
-      {"sprites shown", [](ComposeUniforms& u) { u.sprite[2] = 8; }, all & ~kTrimSprites},
+      {"both", [](ComposeUniforms& u) { u.misc[2] = 2, u.colorOffset[3][1] = 0.5f; }, 0},
   };
   for (const Case& c : cases) {
     ComposeUniforms u{};
