@@ -463,9 +463,9 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
     }
     if (!gridTexture.fbo) build = floorlessPipeline.program ? ComposeBuild::Floorless : ComposeBuild::Plain;
   }
-  const GlPipeline& pipeline = build == ComposeBuild::Grid        ? gridPipeline
-                               : build == ComposeBuild::Floorless ? floorlessPipeline
-                                                                  : composePipeline;
+  const GlPipeline& pipeline = build == ComposeBuild::Plain
+                                   ? composePipeline
+                                   : TrimmedPipeline(build == ComposeBuild::Grid, ComposeTrimsFor(uniforms));
   BeginPass(build == ComposeBuild::Grid ? gridTexture : outputTexture, pipeline);
   const GlTexture* inputs[11] = {&spriteTextures[0], &colorTexture,     &layerTextures[0], &layerTextures[1],
                                  &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
@@ -482,6 +482,29 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
   }
   gl.BindVertexArray(0);
+}
+
+const GlPipeline& Gpu::TrimmedPipeline(bool grid, u32 trims) {
+  const GlPipeline& untrimmed = grid ? gridPipeline : floorlessPipeline;
+  trims &= kComposeTrims - 1;
+  if (trims == 0) return untrimmed;
+  GlPipeline& p = trimmedPipelines[grid][trims];
+  if (!trimmedTried[grid][trims]) {
+    trimmedTried[grid][trims] = true;
+    static constexpr const char* kDefines[] = {"NO_OFFSET", "NO_BORDER"};
+    std::string defines = grid ? "#define NO_FLOOR 1\n#define GRID 1\n" : "#define NO_FLOOR 1\n";
+    for (u32 bit = 0; bit < std::size(kDefines); ++bit)
+      if (trims & (1u << bit)) defines += std::string("#define ") + kDefines[bit] + " 1\n";
+    const GLuint vertex = Shader(GL_VERTEX_SHADER, sources.fullscreenVertex);
+    const GLuint fragment = vertex ? Shader(GL_FRAGMENT_SHADER, sources.compose, defines.c_str()) : 0;
+    if (fragment) {
+      const std::vector<const char*> inputs(std::begin(kComposeInputs), std::end(kComposeInputs));
+      p = Pipeline(vertex, fragment, inputs);
+      device->gl.DeleteShader(fragment);
+    }
+    if (vertex) device->gl.DeleteShader(vertex);
+  }
+  return p.program ? p : untrimmed;
 }
 
 void Gpu::ReleasePipeline(GlPipeline& p) {
@@ -510,6 +533,11 @@ void Gpu::Shutdown() {
                         &gridPipeline, &expandPipeline})
     ReleasePipeline(*p);
   for (GlPipeline& p : kindPipelines) ReleasePipeline(p);
+  for (bool grid : {false, true})
+    for (u32 trims = 0; trims < kComposeTrims; ++trims) {
+      ReleasePipeline(trimmedPipelines[grid][trims]);
+      trimmedTried[grid][trims] = false;
+    }
   for (GLuint* s : {&hudSampler, &pointSampler}) {
     if (*s) device->gl.DeleteSamplers(1, s);
     *s = 0;

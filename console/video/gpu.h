@@ -158,6 +158,10 @@ class Gpu {
   // The composition's faster builds (see ComposeBuild) and the grid-sized picture between the
   // grid build and the spreading over the output.
   GlPipeline floorlessPipeline, gridPipeline, expandPipeline;
+  // Those two builds again without the parts a frame leaves unused (see ComposeTrim), by grid and
+  // trims; each is made at its first frame, and one that fails stays empty and leaves the untrimmed.
+  GlPipeline trimmedPipelines[2][kComposeTrims];
+  bool trimmedTried[2][kComposeTrims] = {};
   GlTexture gridTexture;
   GLuint pointSampler = 0;
   GlTexture spriteTextures[2];
@@ -198,6 +202,7 @@ class Gpu {
   GlPipeline Pipeline(GLuint vertexShader, GLuint fragmentShader, const std::vector<const char*>& samplers);
   GLuint Sampler(GLint filter);
   void ReleasePipeline(GlPipeline& pipeline);
+  const GlPipeline& TrimmedPipeline(bool grid, u32 trims);
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
   // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory and blocks.
   void BeginPolygons(const GlTexture& target, const GlPipeline& pipeline);

@@ -298,6 +298,15 @@ ComposeBuild ComposeBuildFor(const Frame& f, u32 spriteTextureWidth, u32 spriteT
                                                                               : ComposeBuild::Floorless;
 }
 
+u32 ComposeTrimsFor(const ComposeUniforms& u) {
+  u32 trims = 0;
+  bool offset = false;
+  for (const auto& o : u.colorOffset) offset = offset || o[0] != 0.f || o[1] != 0.f || o[2] != 0.f;
+  if (!offset) trims |= kTrimOffset;
+  if (u.misc[2] == 0) trims |= kTrimBorder;
+  return trims;
+}
+
 void WriteFrameUploads(const Frame& f, const UploadLayout& l, u32 spriteScale, u8* to) {
   // The vertices open the buffer; l.vertices is their byte count.
   SpriteVertex* vertices = reinterpret_cast<SpriteVertex*>(to);

@@ -149,6 +149,16 @@ enum class ComposeBuild { Plain, Floorless, Grid };
 ComposeBuild ComposeBuildFor(const Frame& frame, u32 spriteTextureWidth, u32 spriteTextureHeight, u32 samples,
                              u32 outputWidth, u32 outputHeight);
 
+// Parts of the composition a frame's block leaves unused, as bits: a build left without them gives the
+// plain build's picture for that block. Offset: every colour offset is zero. Border: no border dots.
+// (Leaving out the mixed sprites, the sprite window or shadow as well made llvmpipe's code slower.)
+enum ComposeTrim : u32 {
+  kTrimOffset = 1,
+  kTrimBorder = 2,
+  kComposeTrims = 4,  // one past the largest set of bits
+};
+u32 ComposeTrimsFor(const ComposeUniforms& uniforms);
+
 // The composition block for a frame: the layer grid and sprite texture sizes, the sprite, shadow,
 // colour-offset and floor settings, and n samples per axis.
 ComposeUniforms ComposeUniformsFor(const Frame& frame, u32 spriteTextureWidth, u32 spriteTextureHeight,

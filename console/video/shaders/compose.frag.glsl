@@ -5,6 +5,8 @@
 // since a processor-drawn GL runs every branch for every pixel. GRID (with NO_FLOOR): one sample a
 // layer dot, at the layer grid's own size, for pictures whose every pixel is one dot's colour;
 // EXPAND then spreads those dots over the output by the very sums the plain pass samples with.
+// The faster builds may also leave out parts the frame's settings never reach: NO_OFFSET (every colour
+// offset zero) and NO_BORDER (no border dots).
 
 layout(std140) uniform FragmentUniforms {
   vec4 size;       // layer grid width, lines; sprite texture width, height
@@ -172,8 +174,10 @@ ivec2 CellAt(vec2 at) { return clamp(ivec2(floor(at * size.xy)), ivec2(0), ivec2
 #ifndef EXPAND
 // One point's colour from the layer dot and the sprite texel it falls on; at serves the floor.
 vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
+#ifndef NO_BORDER
   ivec2 grid = ivec2(size.xy);
   if (cell.x < misc.z || cell.x >= grid.x - misc.z) return vec3(0.0);
+#endif
   vec4 E = texelFetch(back, ivec2(0, cell.y), 0);
   if (E.a < 0.5) return E.rgb;
 
@@ -255,7 +259,11 @@ vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
     bool takes = top == 0 ? shadowBit : ((misc.x >> top) & 1) != 0;
     if (takes) result = floor(round(result * 255.0) / 2.0) / 255.0;
   }
+#ifdef NO_OFFSET
+  return clamp(result, 0.0, 1.0);
+#else
   return clamp(result + colorOffset[top].rgb, 0.0, 1.0);
+#endif
 }
 
 vec3 PointColor(vec2 at) {

@@ -216,8 +216,24 @@ std::vector<Case> Cases() {
   };
 }
 
+// Where a faster build's picture goes, and how many samples a pixel it takes.
+struct Output {
+  u32 width, height, samples;
+  ComposeBuild build;
+};
+
 class GpuComposeShader : public gputest::GpuTest {
  protected:
+  // The pixels of the scene at that output where the build's picture is not the plain build's.
+  size_t DifferingPixels(Scene& s, const Output& o) {
+    s.outputWidth = o.width, s.outputHeight = o.height;
+    s.u.misc[1] = s32(o.samples);
+    const std::vector<u32> plain = Compose(s), fast = Compose(s, o.build);
+    size_t differ = 0;
+    for (size_t i = 0; i < plain.size(); ++i) differ += plain[i] != fast[i];
+    return differ;
+  }
+
   std::vector<u32> Compose(const Scene& s, ComposeBuild build = ComposeBuild::Plain) {
     for (int i = 0; i < 5; ++i) {
       gpu.Release(gpu.layerTextures[i]);
@@ -285,10 +301,6 @@ Scene RandomScene(std::mt19937& rng, u32 width, u32 lines) {
 TEST_F(GpuComposeShader, FasterBuildsGiveThePlainPicture) {
   GPUTEST_OPEN();
   std::mt19937 rng(20270101);
-  struct Output {
-    u32 width, height, samples;
-    ComposeBuild build;
-  };
   // Whole and uneven multiples of the 24 x 10 grid, and one no larger than it.
   const Output outputs[] = {{24, 10, 1, ComposeBuild::Floorless}, {72, 30, 1, ComposeBuild::Floorless},
                             {72, 30, 1, ComposeBuild::Grid},      {61, 27, 1, ComposeBuild::Grid},
@@ -296,15 +308,33 @@ TEST_F(GpuComposeShader, FasterBuildsGiveThePlainPicture) {
   for (int round = 0; round < 6; ++round) {
     Scene s = RandomScene(rng, 24, 10);
     for (const Output& o : outputs) {
-      s.outputWidth = o.width, s.outputHeight = o.height;
-      s.u.misc[1] = s32(o.samples);
-      const std::vector<u32> plain = Compose(s), fast = Compose(s, o.build);
-      size_t differ = 0;
-      for (size_t i = 0; i < plain.size(); ++i) differ += plain[i] != fast[i];
-      EXPECT_EQ(differ, 0u) << "round " << round << ", build " << int(o.build) << " at " << o.width << "x"
-                            << o.height;
+      EXPECT_EQ(DifferingPixels(s, o), 0u) << "round " << round << ", build " << int(o.build) << " at " << o.width
+                                           << "x" << o.height;
     }
   }
+}
+
+// The builds left without the parts a frame does not use give the plain picture on scenes that turn
+// each part off or leave it on at random; every part is seen both ways.
+TEST_F(GpuComposeShader, TrimmedBuildsGiveThePlainPicture) {
+  GPUTEST_OPEN();
+  std::mt19937 rng(20270102);
+  u32 seenOn = 0, seenOff = 0;
+  for (int round = 0; round < 12; ++round) {
+    Scene s = RandomScene(rng, 24, 10);
+    auto off = [&] { return rng() % 2 == 0; };
+    if (off())
+      for (auto& offset : s.u.colorOffset) offset[0] = offset[1] = offset[2] = 0.f;
+    if (off()) s.u.misc[2] = 0;
+    const u32 trims = ComposeTrimsFor(s.u);
+    seenOff |= trims, seenOn |= ~trims;
+    const Output outputs[] = {{72, 30, 1, ComposeBuild::Grid}, {50, 21, 2, ComposeBuild::Floorless}};
+    for (const Output& o : outputs) {
+      EXPECT_EQ(DifferingPixels(s, o), 0u) << "round " << round << ", build " << int(o.build) << ", trims " << trims;
+    }
+  }
+  EXPECT_EQ(seenOff, kComposeTrims - 1);
+  EXPECT_EQ(seenOn & (kComposeTrims - 1), kComposeTrims - 1);
 }
 
 }  // namespace

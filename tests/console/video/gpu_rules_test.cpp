@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <utility>
@@ -152,6 +153,33 @@ TEST(GpuRules, TheCompositionBuildFollowsTheFloorLinesAndSizes) {
     EXPECT_EQ(ComposeBuildFor(f, 320 * c.spriteScale, 224 * c.spriteScale, c.samples, c.outputWidth, c.outputHeight),
               c.want)
         << c.name;
+  }
+}
+
+// A part is left out of the composition only when the block cannot reach it.
+TEST(GpuRules, TheCompositionLeavesOutOnlyUnusedParts) {
+  struct Case {
+    const char* name;
+    std::function<void(ComposeUniforms&)> change;
+    u32 want;
+  };
+  const u32 all = kComposeTrims - 1;
+  const Case cases[] = {
+      {"nothing used", [](ComposeUniforms&) {}, all},
+      {"sprites, windows and shadow reach no trimmed part",
+       [](ComposeUniforms& u) {
+         u.sprite[0] = 3, u.sprite[1] = 1, u.sprite[2] = 15, u.misc[0] = 127;
+       },
+       all},
+      {"one offset channel", [](ComposeUniforms& u) { u.colorOffset[6][2] = -1 / 255.f; }, all & ~kTrimOffset},
+      {"the sprite's offset", [](ComposeUniforms& u) { u.colorOffset[0][0] = 1.f; }, all & ~kTrimOffset},
+      {"border dots", [](ComposeUniforms& u) { u.misc[2] = 1; }, all & ~kTrimBorder},
+      {"both", [](ComposeUniforms& u) { u.misc[2] = 2, u.colorOffset[3][1] = 0.5f; }, 0},
+  };
+  for (const Case& c : cases) {
+    ComposeUniforms u{};
+    c.change(u);
+    EXPECT_EQ(ComposeTrimsFor(u), c.want) << c.name;
   }
 }
 
