@@ -408,7 +408,10 @@ bool Dispatch(SH2& cpu, u64 limit, void* context) {
   for (;;) {
     if (ps.hostCalls && cpu.PC == kHostReturn) return ran;
     const u32 pc = cpu.PC;
-    if (shortPath) {
+    // The short path takes no function up again and keeps no caller: with one waiting its first
+    // test would send the entry here anyway, and a function stopped at the last slice's limit
+    // waits at the start of nearly every slice.
+    if (shortPath && !ps.call.resumeEntry && ps.call.returnStack.empty()) {
       const Short r = RunShort(rt, ps, cpu, cache, limit, ran);
       if (r == Short::kDone) return true;
       if (r == Short::kHostReturn) return ran;

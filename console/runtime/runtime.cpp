@@ -282,15 +282,12 @@ EntryRecord* Candidate(Runtime& rt, const CodeRegion& region, u32 offset, EntryR
   return e->mainEntry;
 }
 
-u32 FunctionStart(const EntryRecord* e, u32 index, u32 pc) {
-  if (e->functionRecord && index < e->functionRecord->entryCount)
-    return pc - u32(e->functionRecord->entries[index].offset);
-  return pc;
-}
-
 bool VerifyFunctionAt(Runtime& rt, EntryRecord* e, u32 index, u32 pc) {
   const u32 start = FunctionStart(e, index, pc);
   if (start > 0x3FFFFFFF || !InWorkRam(start)) return false;
+  // Work RAM always has its region, so a standing answer is given without looking it up: resumes
+  // come back to the same few functions every slice of a frame.
+  if (AnsweredThisEpoch(rt, *e)) return e->verified;
   u32 off = 0;
   CodeRegion* region = rt.RegionOf(start, off);
   return region && VerifyEntry(rt, *region, off, *e);

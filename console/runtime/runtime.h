@@ -207,8 +207,13 @@ bool CutAtLengthLimit(const u8* code, size_t bytes, u32 n, u64 slotMask);
 // Whether the code that `e` would run at `offset` of `region` is still what memory holds. The
 // common answer (nothing written into translated lines since the last check) is inline.
 bool CompareEntry(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord& e);
+// Whether e's last answer still holds: nothing was written into translated lines since it was
+// given, and writes are being noticed. That answer needs neither the region nor the offset.
+inline bool AnsweredThisEpoch(const Runtime& rt, const EntryRecord& e) {
+  return e.epoch == machine::g_codeEpoch && rt.tracking && !rt.verifyAll;
+}
 inline bool VerifyEntry(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord& e) {
-  if (e.epoch == machine::g_codeEpoch && rt.tracking && !rt.verifyAll) return e.verified;
+  if (AnsweredThisEpoch(rt, e)) return e.verified;
   return CompareEntry(rt, region, offset, e);
 }
 // Whether a candidate record (not a lift) may run at `offset`: a plain record when it verifies
@@ -217,7 +222,11 @@ inline bool VerifyEntry(Runtime& rt, const CodeRegion& region, u32 offset, Entry
 EntryRecord* Candidate(Runtime& rt, const CodeRegion& region, u32 offset, EntryRecord* e, u32& entryIndex);
 // The start of the function whose entry `index` the record `e` is entered at `pc` (pc itself for a
 // record without a function).
-u32 FunctionStart(const EntryRecord* e, u32 index, u32 pc);
+inline u32 FunctionStart(const EntryRecord* e, u32 index, u32 pc) {
+  if (e->functionRecord && index < e->functionRecord->entryCount)
+    return pc - u32(e->functionRecord->entries[index].offset);
+  return pc;
+}
 inline bool InWorkRam(u32 a) { return (a & 0x06000000) == 0x06000000 || (a & 0x07F00000) == 0x00200000; }
 // Whether record `e`, entered at entry `index` at `pc`, still matches memory from its start
 // (which must lie in work RAM): how resumes and returns take a function up again.
