@@ -25,13 +25,14 @@ FormatInfo Info(TexelFormat f) {
     case TexelFormat::Rgba8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
     case TexelFormat::R16Uint: return {GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT};
     case TexelFormat::Rgba32Float: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+    case TexelFormat::Depth24Stencil8: return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
   }
   return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
 
 FormatInfo InfoOf(GLenum internal) {
   for (TexelFormat f : {TexelFormat::R8Uint, TexelFormat::R8Unorm, TexelFormat::Rgba8, TexelFormat::R16Uint,
-                        TexelFormat::Rgba32Float})
+                        TexelFormat::Rgba32Float, TexelFormat::Depth24Stencil8})
     if (Info(f).internal == internal) return Info(f);
   return Info(TexelFormat::Rgba8);
 }
@@ -162,6 +163,8 @@ bool Gpu::Init(GpuDevice* dev) {
   const std::vector<const char*> composeInputs(std::begin(kComposeInputs), std::end(kComposeInputs));
   floorlessPipeline = composeBuild("#define NO_FLOOR 1\n", composeInputs);
   gridPipeline = composeBuild("#define NO_FLOOR 1\n#define GRID 1\n", composeInputs);
+  alikeTestPipeline = composeBuild("#define NO_FLOOR 1\n#define ALIKE_TEST 1\n", composeInputs);
+  alikePipeline = composeBuild("#define NO_FLOOR 1\n#define ALIKE 1\n", composeInputs);
   expandPipeline = composeBuild("#define EXPAND 1\n", {"dots"});
   if (!spriteVertex || !spriteFragment || !fullscreen || !compose) {
     releaseShaders();
@@ -454,6 +457,8 @@ void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, con
 void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   if (!device || !outputTexture.fbo) return;
   const GlApi& gl = device->gl;
+  if (build == ComposeBuild::Split && (!alikeTestPipeline.program || !alikePipeline.program || !SplitTarget()))
+    build = ComposeBuild::Floorless;
   if (build == ComposeBuild::Floorless && !floorlessPipeline.program) build = ComposeBuild::Plain;
   if (build == ComposeBuild::Grid) {
     const u32 w = u32(uniforms.size[0]), h = u32(uniforms.size[1]);
@@ -463,10 +468,13 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
     }
     if (!gridTexture.fbo) build = floorlessPipeline.program ? ComposeBuild::Floorless : ComposeBuild::Plain;
   }
+  const u32 trims = ComposeTrimsFor(uniforms);
   const GlPipeline& pipeline = build == ComposeBuild::Plain
                                    ? composePipeline
-                                   : TrimmedPipeline(build == ComposeBuild::Grid, ComposeTrimsFor(uniforms));
-  BeginPass(build == ComposeBuild::Grid ? gridTexture : outputTexture, pipeline);
+                                   : TrimmedPipeline(build == ComposeBuild::Grid ? kTrimGrid : kTrimFloorless, trims);
+  GlTexture target = build == ComposeBuild::Grid ? gridTexture : outputTexture;
+  if (build == ComposeBuild::Split) target.fbo = splitMarks.fbo;
+  BeginPass(target, build == ComposeBuild::Split ? alikeTestPipeline : pipeline);
   const GlTexture* inputs[11] = {&spriteTextures[0], &colorTexture,     &layerTextures[0], &layerTextures[1],
                                  &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
                                  &backTexture,       &vdp2Texture,      &floorLineTexture};
@@ -475,7 +483,32 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof uniforms, &uniforms);
   gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
   gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
-  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  if (build == ComposeBuild::Split) {
+    // The test marks the pixels whose samples differ; each build then runs only where the stencil
+    // test lets it, which a processor-drawn GL makes before the shader and skips blocks by.
+    const GLint unmarked = 0;
+    gl.ClearBufferiv(GL_STENCIL, 0, &unmarked);
+    gl.Enable(GL_STENCIL_TEST);
+    gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    gl.StencilMask(0xFF);
+    gl.StencilFunc(GL_ALWAYS, 1, 0xFF);
+    gl.StencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.StencilMask(0);
+    gl.StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    const GlPipeline* passes[2] = {&TrimmedPipeline(kTrimAlike, trims), &pipeline};
+    for (GLint marked = 0; marked < 2; ++marked) {
+      gl.UseProgram(passes[marked]->program);
+      gl.BindVertexArray(passes[marked]->vao);
+      gl.StencilFunc(GL_EQUAL, marked, 0xFF);
+      gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    gl.Disable(GL_STENCIL_TEST);
+    gl.StencilMask(0xFF);
+  } else {
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  }
   if (build == ComposeBuild::Grid) {
     BeginPass(outputTexture, expandPipeline);
     BindInput(0, gridTexture, pointSampler);
@@ -484,15 +517,17 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   gl.BindVertexArray(0);
 }
 
-const GlPipeline& Gpu::TrimmedPipeline(bool grid, u32 trims) {
-  const GlPipeline& untrimmed = grid ? gridPipeline : floorlessPipeline;
+const GlPipeline& Gpu::TrimmedPipeline(TrimmedBuild build, u32 trims) {
+  const GlPipeline* untrimmed[kTrimmedBuilds] = {&floorlessPipeline, &gridPipeline, &alikePipeline};
   trims &= kComposeTrims - 1;
-  if (trims == 0) return untrimmed;
-  GlPipeline& p = trimmedPipelines[grid][trims];
-  if (!trimmedTried[grid][trims]) {
-    trimmedTried[grid][trims] = true;
+  if (trims == 0) return *untrimmed[build];
+  GlPipeline& p = trimmedPipelines[build][trims];
+  if (!trimmedTried[build][trims]) {
+    trimmedTried[build][trims] = true;
     static constexpr const char* kDefines[] = {"NO_OFFSET", "NO_BORDER"};
-    std::string defines = grid ? "#define NO_FLOOR 1\n#define GRID 1\n" : "#define NO_FLOOR 1\n";
+    static constexpr const char* kBuildDefines[kTrimmedBuilds] = {
+        "#define NO_FLOOR 1\n", "#define NO_FLOOR 1\n#define GRID 1\n", "#define NO_FLOOR 1\n#define ALIKE 1\n"};
+    std::string defines = kBuildDefines[build];
     for (u32 bit = 0; bit < std::size(kDefines); ++bit)
       if (trims & (1u << bit)) defines += std::string("#define ") + kDefines[bit] + " 1\n";
     const GLuint vertex = Shader(GL_VERTEX_SHADER, sources.fullscreenVertex);
@@ -504,7 +539,26 @@ const GlPipeline& Gpu::TrimmedPipeline(bool grid, u32 trims) {
     }
     if (vertex) device->gl.DeleteShader(vertex);
   }
-  return p.program ? p : untrimmed;
+  return p.program ? p : *untrimmed[build];
+}
+
+bool Gpu::SplitTarget() {
+  const GlApi& gl = device->gl;
+  if (!splitMarks.fbo || splitMarks.w != outputTexture.w || splitMarks.h != outputTexture.h) {
+    Release(splitMarks);
+    splitMarks = Texture(TexelFormat::Depth24Stencil8, outputTexture.w, outputTexture.h, false);
+    if (!splitMarks.tex) return false;
+    gl.GenFramebuffers(1, &splitMarks.fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, splitMarks.fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, splitMarks.tex, 0);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, splitMarks.fbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture.tex, 0);
+  const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+  Release(splitMarks);
+  return false;
 }
 
 void Gpu::ReleasePipeline(GlPipeline& p) {
@@ -527,16 +581,16 @@ void Gpu::Shutdown() {
   for (GlTexture* t : {&spriteTextures[0], &spriteTextures[1], &keptSprites[0], &keptSprites[1], &layerTextures[0],
                        &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture,
                        &colorTexture, &backTexture, &windowTexture, &vdp2Texture, &floorLineTexture, &outputTexture,
-                       &gridTexture, &hudLayer, &cleanOutput, &windowLayer, &overlay})
+                       &gridTexture, &splitMarks, &hudLayer, &cleanOutput, &windowLayer, &overlay})
     Release(*t);
   for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline, &floorlessPipeline,
-                        &gridPipeline, &expandPipeline})
+                        &gridPipeline, &expandPipeline, &alikeTestPipeline, &alikePipeline})
     ReleasePipeline(*p);
   for (GlPipeline& p : kindPipelines) ReleasePipeline(p);
-  for (bool grid : {false, true})
+  for (int build = 0; build < kTrimmedBuilds; ++build)
     for (u32 trims = 0; trims < kComposeTrims; ++trims) {
-      ReleasePipeline(trimmedPipelines[grid][trims]);
-      trimmedTried[grid][trims] = false;
+      ReleasePipeline(trimmedPipelines[build][trims]);
+      trimmedTried[build][trims] = false;
     }
   for (GLuint* s : {&hudSampler, &pointSampler}) {
     if (*s) device->gl.DeleteSamplers(1, s);
