@@ -23,10 +23,9 @@ namespace nemrecomp::video {
   X(void, Clear, (GLbitfield))                                                                         \
   X(void, ClearBufferuiv, (GLenum, GLint, const GLuint*))                                              \
   X(void, ClearBufferfv, (GLenum, GLint, const GLfloat*))                                              \
-  X(void, ClearBufferiv, (GLenum, GLint, const GLint*))                                                \
-  X(void, StencilFunc, (GLenum, GLint, GLuint))                                                        \
-  X(void, StencilOp, (GLenum, GLenum, GLenum))                                                         \
-  X(void, StencilMask, (GLuint))                                                                       \
+  X(void, DepthFunc, (GLenum))                                                                         \
+  X(void, DepthMask, (GLboolean))                                                                      \
+  X(void, DepthRange, (GLdouble, GLdouble))                                                            \
   X(void, GenTextures, (GLsizei, GLuint*))                                                             \
   X(void, DeleteTextures, (GLsizei, const GLuint*))                                                    \
   X(void, BindTexture, (GLenum, GLuint))                                                               \

@@ -25,14 +25,14 @@ FormatInfo Info(TexelFormat f) {
     case TexelFormat::Rgba8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
     case TexelFormat::R16Uint: return {GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT};
     case TexelFormat::Rgba32Float: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
-    case TexelFormat::Depth24Stencil8: return {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
+    case TexelFormat::Depth32Float: return {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT};
   }
   return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
 
 FormatInfo InfoOf(GLenum internal) {
   for (TexelFormat f : {TexelFormat::R8Uint, TexelFormat::R8Unorm, TexelFormat::Rgba8, TexelFormat::R16Uint,
-                        TexelFormat::Rgba32Float, TexelFormat::Depth24Stencil8})
+                        TexelFormat::Rgba32Float, TexelFormat::Depth32Float})
     if (Info(f).internal == internal) return Info(f);
   return Info(TexelFormat::Rgba8);
 }
@@ -55,6 +55,20 @@ constexpr Attribute kSpriteAttributes[] = {
     {4, 4, offsetof(SpriteVertex, clipOut), false},  {5, 4, offsetof(SpriteVertex, tex), true},
     {6, 4, offsetof(SpriteVertex, gouraud), true},
 };
+
+// The defines of a faster composition build.
+std::string ComposeDefines(Gpu::TrimmedBuild build) {
+  switch (build) {
+    case Gpu::kTrimFloorless: return "#define NO_FLOOR 1\n";
+    case Gpu::kTrimGrid: return "#define NO_FLOOR 1\n#define GRID 1\n";
+    case Gpu::kTrimAlike:
+    case Gpu::kTrimAlikeRows:
+      return "#define NO_FLOOR 1\n#define SAMPLES " + std::to_string(kSplitSamples) +
+             (build == Gpu::kTrimAlike ? "\n#define ALIKE 1\n" : "\n#define ALIKE_ROWS 1\n");
+    case Gpu::kTrimmedBuilds: break;
+  }
+  return {};
+}
 
 constexpr const char* kComposeInputs[] = {"sprites", "colors", "rbg0", "nbg0", "nbg1", "nbg2",
                                           "nbg3",    "window", "back", "vram", "floorLines"};
@@ -154,17 +168,17 @@ bool Gpu::Init(GpuDevice* dev) {
       if (s) gl.DeleteShader(s);
   };
   // The faster builds of the composition are a choice, not a need: one that fails leaves the plain.
-  auto composeBuild = [&](const char* defines, std::vector<const char*> inputs) {
-    const GLuint fragment = compose ? Shader(GL_FRAGMENT_SHADER, sources.compose, defines) : 0;
+  auto composeBuild = [&](const std::string& defines, std::vector<const char*> inputs) {
+    const GLuint fragment = compose ? Shader(GL_FRAGMENT_SHADER, sources.compose, defines.c_str()) : 0;
     GlPipeline p = fragment && fullscreen ? Pipeline(fullscreen, fragment, inputs) : GlPipeline{};
     if (fragment) gl.DeleteShader(fragment);
     return p;
   };
   const std::vector<const char*> composeInputs(std::begin(kComposeInputs), std::end(kComposeInputs));
-  floorlessPipeline = composeBuild("#define NO_FLOOR 1\n", composeInputs);
-  gridPipeline = composeBuild("#define NO_FLOOR 1\n#define GRID 1\n", composeInputs);
-  alikeTestPipeline = composeBuild("#define NO_FLOOR 1\n#define ALIKE_TEST 1\n", composeInputs);
-  alikePipeline = composeBuild("#define NO_FLOOR 1\n#define ALIKE 1\n", composeInputs);
+  floorlessPipeline = composeBuild(ComposeDefines(kTrimFloorless), composeInputs);
+  gridPipeline = composeBuild(ComposeDefines(kTrimGrid), composeInputs);
+  alikePipeline = composeBuild(ComposeDefines(kTrimAlike), composeInputs);
+  alikeRowsPipeline = composeBuild(ComposeDefines(kTrimAlikeRows), composeInputs);
   expandPipeline = composeBuild("#define EXPAND 1\n", {"dots"});
   if (!spriteVertex || !spriteFragment || !fullscreen || !compose) {
     releaseShaders();
@@ -457,7 +471,7 @@ void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, con
 void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   if (!device || !outputTexture.fbo) return;
   const GlApi& gl = device->gl;
-  if (build == ComposeBuild::Split && (!alikeTestPipeline.program || !alikePipeline.program || !SplitTarget()))
+  if (build == ComposeBuild::Split && (!alikePipeline.program || !alikeRowsPipeline.program || !SplitTarget()))
     build = ComposeBuild::Floorless;
   if (build == ComposeBuild::Floorless && !floorlessPipeline.program) build = ComposeBuild::Plain;
   if (build == ComposeBuild::Grid) {
@@ -473,8 +487,8 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
                                    ? composePipeline
                                    : TrimmedPipeline(build == ComposeBuild::Grid ? kTrimGrid : kTrimFloorless, trims);
   GlTexture target = build == ComposeBuild::Grid ? gridTexture : outputTexture;
-  if (build == ComposeBuild::Split) target.fbo = splitMarks.fbo;
-  BeginPass(target, build == ComposeBuild::Split ? alikeTestPipeline : pipeline);
+  if (build == ComposeBuild::Split) target.fbo = splitDepth.fbo;
+  BeginPass(target, build == ComposeBuild::Split ? TrimmedPipeline(kTrimAlike, trims) : pipeline);
   const GlTexture* inputs[11] = {&spriteTextures[0], &colorTexture,     &layerTextures[0], &layerTextures[1],
                                  &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
                                  &backTexture,       &vdp2Texture,      &floorLineTexture};
@@ -484,28 +498,27 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
   gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
   if (build == ComposeBuild::Split) {
-    // The test marks the pixels whose samples differ; each build then runs only where the stencil
-    // test lets it, which a processor-drawn GL makes before the shader and skips blocks by.
-    const GLint unmarked = 0;
-    gl.ClearBufferiv(GL_STENCIL, 0, &unmarked);
-    gl.Enable(GL_STENCIL_TEST);
-    gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    gl.StencilMask(0xFF);
-    gl.StencilFunc(GL_ALWAYS, 1, 0xFF);
-    gl.StencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    // The first build composes every pixel and gives each the depth of the build it needs; each
+    // later build runs at its own depth against an equal test, which a processor-drawn GL makes
+    // before the shader, skipping the blocks it rejects.
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_ALWAYS);
+    gl.DepthMask(GL_TRUE);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
-    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.StencilMask(0);
-    gl.StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    const GlPipeline* passes[2] = {&TrimmedPipeline(kTrimAlike, trims), &pipeline};
-    for (GLint marked = 0; marked < 2; ++marked) {
-      gl.UseProgram(passes[marked]->program);
-      gl.BindVertexArray(passes[marked]->vao);
-      gl.StencilFunc(GL_EQUAL, marked, 0xFF);
+    gl.DepthFunc(GL_EQUAL);
+    gl.DepthMask(GL_FALSE);
+    // The depths are those the alike build gives: a half for pixels alike along rows, 1 for the rest.
+    const GlPipeline* later[2] = {&TrimmedPipeline(kTrimAlikeRows, trims), &pipeline};
+    for (int k = 0; k < 2; ++k) {
+      const double depth = k == 0 ? 0.5 : 1.0;
+      gl.DepthRange(depth, depth);
+      gl.UseProgram(later[k]->program);
+      gl.BindVertexArray(later[k]->vao);
       gl.DrawArrays(GL_TRIANGLES, 0, 3);
     }
-    gl.Disable(GL_STENCIL_TEST);
-    gl.StencilMask(0xFF);
+    gl.DepthRange(0.0, 1.0);
+    gl.DepthMask(GL_TRUE);
+    gl.Disable(GL_DEPTH_TEST);
   } else {
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
   }
@@ -518,16 +531,15 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
 }
 
 const GlPipeline& Gpu::TrimmedPipeline(TrimmedBuild build, u32 trims) {
-  const GlPipeline* untrimmed[kTrimmedBuilds] = {&floorlessPipeline, &gridPipeline, &alikePipeline};
+  const GlPipeline* untrimmed[kTrimmedBuilds] = {&floorlessPipeline, &gridPipeline, &alikePipeline,
+                                                 &alikeRowsPipeline};
   trims &= kComposeTrims - 1;
   if (trims == 0) return *untrimmed[build];
   GlPipeline& p = trimmedPipelines[build][trims];
   if (!trimmedTried[build][trims]) {
     trimmedTried[build][trims] = true;
     static constexpr const char* kDefines[] = {"NO_OFFSET", "NO_BORDER"};
-    static constexpr const char* kBuildDefines[kTrimmedBuilds] = {
-        "#define NO_FLOOR 1\n", "#define NO_FLOOR 1\n#define GRID 1\n", "#define NO_FLOOR 1\n#define ALIKE 1\n"};
-    std::string defines = kBuildDefines[build];
+    std::string defines = ComposeDefines(build);
     for (u32 bit = 0; bit < std::size(kDefines); ++bit)
       if (trims & (1u << bit)) defines += std::string("#define ") + kDefines[bit] + " 1\n";
     const GLuint vertex = Shader(GL_VERTEX_SHADER, sources.fullscreenVertex);
@@ -544,20 +556,20 @@ const GlPipeline& Gpu::TrimmedPipeline(TrimmedBuild build, u32 trims) {
 
 bool Gpu::SplitTarget() {
   const GlApi& gl = device->gl;
-  if (!splitMarks.fbo || splitMarks.w != outputTexture.w || splitMarks.h != outputTexture.h) {
-    Release(splitMarks);
-    splitMarks = Texture(TexelFormat::Depth24Stencil8, outputTexture.w, outputTexture.h, false);
-    if (!splitMarks.tex) return false;
-    gl.GenFramebuffers(1, &splitMarks.fbo);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, splitMarks.fbo);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, splitMarks.tex, 0);
+  if (!splitDepth.fbo || splitDepth.w != outputTexture.w || splitDepth.h != outputTexture.h) {
+    Release(splitDepth);
+    splitDepth = Texture(TexelFormat::Depth32Float, outputTexture.w, outputTexture.h, false);
+    if (!splitDepth.tex) return false;
+    gl.GenFramebuffers(1, &splitDepth.fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, splitDepth.fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, splitDepth.tex, 0);
   }
-  gl.BindFramebuffer(GL_FRAMEBUFFER, splitMarks.fbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, splitDepth.fbo);
   gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture.tex, 0);
   const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status == GL_FRAMEBUFFER_COMPLETE) return true;
-  Release(splitMarks);
+  Release(splitDepth);
   return false;
 }
 
@@ -581,10 +593,10 @@ void Gpu::Shutdown() {
   for (GlTexture* t : {&spriteTextures[0], &spriteTextures[1], &keptSprites[0], &keptSprites[1], &layerTextures[0],
                        &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture,
                        &colorTexture, &backTexture, &windowTexture, &vdp2Texture, &floorLineTexture, &outputTexture,
-                       &gridTexture, &splitMarks, &hudLayer, &cleanOutput, &windowLayer, &overlay})
+                       &gridTexture, &splitDepth, &hudLayer, &cleanOutput, &windowLayer, &overlay})
     Release(*t);
   for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline, &floorlessPipeline,
-                        &gridPipeline, &expandPipeline, &alikeTestPipeline, &alikePipeline})
+                        &gridPipeline, &expandPipeline, &alikePipeline, &alikeRowsPipeline})
     ReleasePipeline(*p);
   for (GlPipeline& p : kindPipelines) ReleasePipeline(p);
   for (int build = 0; build < kTrimmedBuilds; ++build)

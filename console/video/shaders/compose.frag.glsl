@@ -6,9 +6,9 @@
 // layer dot, at the layer grid's own size, for pictures whose every pixel is one dot's colour;
 // EXPAND then spreads those dots over the output by the very sums the plain pass samples with.
 // The faster builds may also leave out parts the frame's settings never reach: NO_OFFSET (every colour
-// offset zero) and NO_BORDER (no border dots). With n x n samples most pixels' samples read the very
-// same inputs: ALIKE_TEST (with NO_FLOOR) lets through only the pixels where they differ, which the
-// stencil marks for the floorless build, and ALIKE (with NO_FLOOR) composes the others once.
+// offset zero) and NO_BORDER (no border dots). With SAMPLES x SAMPLES samples most pixels' samples
+// read the very same inputs: ALIKE and ALIKE_ROWS (with NO_FLOOR) compose those pixels with fewer
+// points, and the depth test leaves the floorless build only the pixels neither takes.
 
 layout(std140) uniform FragmentUniforms {
   vec4 size;       // layer grid width, lines; sprite texture width, height
@@ -297,33 +297,40 @@ void main() {
   ivec2 cell = ivec2(gl_FragCoord.xy);
   color = vec4(DotColor(cell, cell, uv), 1.0);
 }
-#elif defined(ALIKE_TEST)
-// Floorless, a point's colour comes of its layer dot, its nearest line and its sprite word alone:
-// where every sample has the first one's, the pixel is discarded, leaving its stencil unmarked.
-void main() {
-  int n = clamp(misc.y, 1, 4);
-  vec2 dx = dFdx(uv), dy = dFdy(uv);
-  vec2 first = SamplePoint(0, 0, n, dx, dy);
-  ivec2 cell = CellAt(first);
-  int near = NearLine(first);
-  uint word = texelFetch(sprites, SpriteTexelAt(first), 0).r;
-  bool alike = true;
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      vec2 at = SamplePoint(i, j, n, dx, dy);
-      alike = alike && CellAt(at) == cell && NearLine(at) == near && texelFetch(sprites, SpriteTexelAt(at), 0).r == word;
-    }
-  if (alike) discard;
-  color = vec4(0.0);
+#elif defined(ALIKE) || defined(ALIKE_ROWS)
+// Floorless, what a point reads is its layer dot, its nearest line and its sprite word, so points
+// that read alike have one colour. ALIKE composes every pixel from its first sample and sorts the
+// pixels by depth: 0 where all samples read alike (its colour stands), a half where the samples
+// read alike along each row, 1 elsewhere. ALIKE_ROWS composes one point a row. Both sum as the plain
+// build sums, so the bytes agree; the depth test then runs each build on its own pixels alone.
+const int n = SAMPLES;
+
+ivec4 Reads(vec2 at) {
+  return ivec4(CellAt(at), NearLine(at), int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
 }
-#elif defined(ALIKE)
-// Every sample's colour is the first one's; summed as the plain build sums them, so the bytes agree.
+
 void main() {
   SpriteTypeRules();
-  int n = clamp(misc.y, 1, 4);
-  vec3 first = PointColor(SamplePoint(0, 0, n, dFdx(uv), dFdy(uv)));
+  vec2 dx = dFdx(uv), dy = dFdy(uv);
+  vec3 rowColor[n];
+#ifdef ALIKE
+  bool rowsAlike = true, allAlike = true;
+  ivec4 top = Reads(SamplePoint(0, 0, n, dx, dy));
+  for (int j = 0; j < n; ++j) {
+    ivec4 reads = Reads(SamplePoint(0, j, n, dx, dy));
+    allAlike = allAlike && reads == top;
+    for (int i = 1; i < n; ++i) rowsAlike = rowsAlike && Reads(SamplePoint(i, j, n, dx, dy)) == reads;
+  }
+  gl_FragDepth = rowsAlike ? (allAlike ? 0.0 : 0.5) : 1.0;
+  vec2 first = SamplePoint(0, 0, n, dx, dy);
+  vec3 only = DotColor(top.xy, SpriteTexelAt(first), first);
+  for (int j = 0; j < n; ++j) rowColor[j] = only;
+#else
+  for (int j = 0; j < n; ++j) rowColor[j] = PointColor(SamplePoint(0, j, n, dx, dy));
+#endif
   vec3 sum = vec3(0.0);
-  for (int k = 0; k < n * n; ++k) sum += first;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) sum += rowColor[j];
   color = vec4(sum / float(n * n), 1.0);
 }
 #else

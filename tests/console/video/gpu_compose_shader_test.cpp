@@ -351,14 +351,17 @@ TEST_F(GpuComposeShader, TrimmedBuildsGiveThePlainPicture) {
   EXPECT_EQ(seenOn & (kComposeTrims - 1), kComposeTrims - 1);
 }
 
-// The split build gives the plain picture byte for byte, on pixels whose samples all read one dot
-// and one sprite word and on those whose samples differ in either, with and without the trims.
+// The split build gives the plain picture byte for byte on pixels of each kind: samples that all
+// read one dot and one sprite word, samples alike only along each row, and samples that differ in
+// a row; with and without the trims.
 TEST_F(GpuComposeShader, SplitBuildGivesThePlainPicture) {
   GPUTEST_OPEN();
   std::mt19937 rng(20270103);
-  const Output outputs[] = {{24, 10, 2, ComposeBuild::Split}, {50, 21, 2, ComposeBuild::Split},
-                            {72, 30, 2, ComposeBuild::Split}, {97, 41, 3, ComposeBuild::Split},
-                            {61, 27, 4, ComposeBuild::Split}};
+  const Output outputs[] = {{24, 10, 2, ComposeBuild::Split},
+                            {50, 21, 2, ComposeBuild::Split},
+                            {72, 30, 2, ComposeBuild::Split},
+                            {97, 41, 2, ComposeBuild::Split},
+                            {61, 27, 2, ComposeBuild::Split}};
   for (int round = 0; round < 9; ++round) {
     Scene s = RandomScene(rng, 24, 10, 1 + round % 3);
     if (rng() % 2 == 0)
@@ -368,7 +371,7 @@ TEST_F(GpuComposeShader, SplitBuildGivesThePlainPicture) {
       EXPECT_EQ(DifferingPixels(s, o), 0u) << "round " << round << " at " << o.width << "x" << o.height << ", "
                                            << o.samples << " samples";
       // A split that could not be made would fall back to the floorless build and prove nothing.
-      ASSERT_NE(gpu.splitMarks.fbo, 0u);
+      ASSERT_NE(gpu.splitDepth.fbo, 0u);
     }
   }
 }
