@@ -23,6 +23,9 @@ namespace nemrecomp::video {
   X(void, Clear, (GLbitfield))                                                                         \
   X(void, ClearBufferuiv, (GLenum, GLint, const GLuint*))                                              \
   X(void, ClearBufferfv, (GLenum, GLint, const GLfloat*))                                              \
+  X(void, DepthFunc, (GLenum))                                                                         \
+  X(void, DepthMask, (GLboolean))                                                                      \
+  X(void, DepthRange, (GLdouble, GLdouble))                                                            \
   X(void, GenTextures, (GLsizei, GLuint*))                                                             \
   X(void, DeleteTextures, (GLsizei, const GLuint*))                                                    \
   X(void, BindTexture, (GLenum, GLuint))                                                               \

@@ -25,13 +25,14 @@ FormatInfo Info(TexelFormat f) {
     case TexelFormat::Rgba8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
     case TexelFormat::R16Uint: return {GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT};
     case TexelFormat::Rgba32Float: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+    case TexelFormat::Depth32Float: return {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT};
   }
   return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
 
 FormatInfo InfoOf(GLenum internal) {
   for (TexelFormat f : {TexelFormat::R8Uint, TexelFormat::R8Unorm, TexelFormat::Rgba8, TexelFormat::R16Uint,
-                        TexelFormat::Rgba32Float})
+                        TexelFormat::Rgba32Float, TexelFormat::Depth32Float})
     if (Info(f).internal == internal) return Info(f);
   return Info(TexelFormat::Rgba8);
 }
@@ -54,6 +55,20 @@ constexpr Attribute kSpriteAttributes[] = {
     {4, 4, offsetof(SpriteVertex, clipOut), false},  {5, 4, offsetof(SpriteVertex, tex), true},
     {6, 4, offsetof(SpriteVertex, gouraud), true},
 };
+
+// The defines of a faster composition build.
+std::string ComposeDefines(Gpu::TrimmedBuild build) {
+  switch (build) {
+    case Gpu::kTrimFloorless: return "#define NO_FLOOR 1\n";
+    case Gpu::kTrimGrid: return "#define NO_FLOOR 1\n#define GRID 1\n";
+    case Gpu::kTrimAlike:
+    case Gpu::kTrimAlikeRows:
+      return "#define NO_FLOOR 1\n#define SAMPLES " + std::to_string(kSplitSamples) +
+             (build == Gpu::kTrimAlike ? "\n#define ALIKE 1\n" : "\n#define ALIKE_ROWS 1\n");
+    case Gpu::kTrimmedBuilds: break;
+  }
+  return {};
+}
 
 constexpr const char* kComposeInputs[] = {"sprites", "colors", "rbg0", "nbg0", "nbg1", "nbg2",
                                           "nbg3",    "window", "back", "vram", "floorLines"};
@@ -153,15 +168,17 @@ bool Gpu::Init(GpuDevice* dev) {
       if (s) gl.DeleteShader(s);
   };
   // The faster builds of the composition are a choice, not a need: one that fails leaves the plain.
-  auto composeBuild = [&](const char* defines, std::vector<const char*> inputs) {
-    const GLuint fragment = compose ? Shader(GL_FRAGMENT_SHADER, sources.compose, defines) : 0;
+  auto composeBuild = [&](const std::string& defines, std::vector<const char*> inputs) {
+    const GLuint fragment = compose ? Shader(GL_FRAGMENT_SHADER, sources.compose, defines.c_str()) : 0;
     GlPipeline p = fragment && fullscreen ? Pipeline(fullscreen, fragment, inputs) : GlPipeline{};
     if (fragment) gl.DeleteShader(fragment);
     return p;
   };
   const std::vector<const char*> composeInputs(std::begin(kComposeInputs), std::end(kComposeInputs));
-  floorlessPipeline = composeBuild("#define NO_FLOOR 1\n", composeInputs);
-  gridPipeline = composeBuild("#define NO_FLOOR 1\n#define GRID 1\n", composeInputs);
+  floorlessPipeline = composeBuild(ComposeDefines(kTrimFloorless), composeInputs);
+  gridPipeline = composeBuild(ComposeDefines(kTrimGrid), composeInputs);
+  alikePipeline = composeBuild(ComposeDefines(kTrimAlike), composeInputs);
+  alikeRowsPipeline = composeBuild(ComposeDefines(kTrimAlikeRows), composeInputs);
   expandPipeline = composeBuild("#define EXPAND 1\n", {"dots"});
   if (!spriteVertex || !spriteFragment || !fullscreen || !compose) {
     releaseShaders();
@@ -454,6 +471,8 @@ void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, con
 void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   if (!device || !outputTexture.fbo) return;
   const GlApi& gl = device->gl;
+  if (build == ComposeBuild::Split && (!alikePipeline.program || !alikeRowsPipeline.program || !SplitTarget()))
+    build = ComposeBuild::Floorless;
   if (build == ComposeBuild::Floorless && !floorlessPipeline.program) build = ComposeBuild::Plain;
   if (build == ComposeBuild::Grid) {
     const u32 w = u32(uniforms.size[0]), h = u32(uniforms.size[1]);
@@ -463,10 +482,13 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
     }
     if (!gridTexture.fbo) build = floorlessPipeline.program ? ComposeBuild::Floorless : ComposeBuild::Plain;
   }
+  const u32 trims = ComposeTrimsFor(uniforms);
   const GlPipeline& pipeline = build == ComposeBuild::Plain
                                    ? composePipeline
-                                   : TrimmedPipeline(build == ComposeBuild::Grid, ComposeTrimsFor(uniforms));
-  BeginPass(build == ComposeBuild::Grid ? gridTexture : outputTexture, pipeline);
+                                   : TrimmedPipeline(build == ComposeBuild::Grid ? kTrimGrid : kTrimFloorless, trims);
+  GlTexture target = build == ComposeBuild::Grid ? gridTexture : outputTexture;
+  if (build == ComposeBuild::Split) target.fbo = splitDepth.fbo;
+  BeginPass(target, build == ComposeBuild::Split ? TrimmedPipeline(kTrimAlike, trims) : pipeline);
   const GlTexture* inputs[11] = {&spriteTextures[0], &colorTexture,     &layerTextures[0], &layerTextures[1],
                                  &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
                                  &backTexture,       &vdp2Texture,      &floorLineTexture};
@@ -475,7 +497,31 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof uniforms, &uniforms);
   gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
   gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
-  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  if (build == ComposeBuild::Split) {
+    // The first build composes every pixel and gives each the depth of the build it needs; each
+    // later build runs at its own depth against an equal test, which a processor-drawn GL makes
+    // before the shader, skipping the blocks it rejects.
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_ALWAYS);
+    gl.DepthMask(GL_TRUE);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl.DepthFunc(GL_EQUAL);
+    gl.DepthMask(GL_FALSE);
+    // The depths are those the alike build gives: a half for pixels alike along rows, 1 for the rest.
+    const GlPipeline* later[2] = {&TrimmedPipeline(kTrimAlikeRows, trims), &pipeline};
+    for (int k = 0; k < 2; ++k) {
+      const double depth = k == 0 ? 0.5 : 1.0;
+      gl.DepthRange(depth, depth);
+      gl.UseProgram(later[k]->program);
+      gl.BindVertexArray(later[k]->vao);
+      gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    gl.DepthRange(0.0, 1.0);
+    gl.DepthMask(GL_TRUE);
+    gl.Disable(GL_DEPTH_TEST);
+  } else {
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  }
   if (build == ComposeBuild::Grid) {
     BeginPass(outputTexture, expandPipeline);
     BindInput(0, gridTexture, pointSampler);
@@ -484,15 +530,16 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   gl.BindVertexArray(0);
 }
 
-const GlPipeline& Gpu::TrimmedPipeline(bool grid, u32 trims) {
-  const GlPipeline& untrimmed = grid ? gridPipeline : floorlessPipeline;
+const GlPipeline& Gpu::TrimmedPipeline(TrimmedBuild build, u32 trims) {
+  const GlPipeline* untrimmed[kTrimmedBuilds] = {&floorlessPipeline, &gridPipeline, &alikePipeline,
+                                                 &alikeRowsPipeline};
   trims &= kComposeTrims - 1;
-  if (trims == 0) return untrimmed;
-  GlPipeline& p = trimmedPipelines[grid][trims];
-  if (!trimmedTried[grid][trims]) {
-    trimmedTried[grid][trims] = true;
+  if (trims == 0) return *untrimmed[build];
+  GlPipeline& p = trimmedPipelines[build][trims];
+  if (!trimmedTried[build][trims]) {
+    trimmedTried[build][trims] = true;
     static constexpr const char* kDefines[] = {"NO_OFFSET", "NO_BORDER"};
-    std::string defines = grid ? "#define NO_FLOOR 1\n#define GRID 1\n" : "#define NO_FLOOR 1\n";
+    std::string defines = ComposeDefines(build);
     for (u32 bit = 0; bit < std::size(kDefines); ++bit)
       if (trims & (1u << bit)) defines += std::string("#define ") + kDefines[bit] + " 1\n";
     const GLuint vertex = Shader(GL_VERTEX_SHADER, sources.fullscreenVertex);
@@ -504,7 +551,26 @@ const GlPipeline& Gpu::TrimmedPipeline(bool grid, u32 trims) {
     }
     if (vertex) device->gl.DeleteShader(vertex);
   }
-  return p.program ? p : untrimmed;
+  return p.program ? p : *untrimmed[build];
+}
+
+bool Gpu::SplitTarget() {
+  const GlApi& gl = device->gl;
+  if (!splitDepth.fbo || splitDepth.w != outputTexture.w || splitDepth.h != outputTexture.h) {
+    Release(splitDepth);
+    splitDepth = Texture(TexelFormat::Depth32Float, outputTexture.w, outputTexture.h, false);
+    if (!splitDepth.tex) return false;
+    gl.GenFramebuffers(1, &splitDepth.fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, splitDepth.fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, splitDepth.tex, 0);
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, splitDepth.fbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture.tex, 0);
+  const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+  Release(splitDepth);
+  return false;
 }
 
 void Gpu::ReleasePipeline(GlPipeline& p) {
@@ -527,16 +593,16 @@ void Gpu::Shutdown() {
   for (GlTexture* t : {&spriteTextures[0], &spriteTextures[1], &keptSprites[0], &keptSprites[1], &layerTextures[0],
                        &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture,
                        &colorTexture, &backTexture, &windowTexture, &vdp2Texture, &floorLineTexture, &outputTexture,
-                       &gridTexture, &hudLayer, &cleanOutput, &windowLayer, &overlay})
+                       &gridTexture, &splitDepth, &hudLayer, &cleanOutput, &windowLayer, &overlay})
     Release(*t);
   for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline, &floorlessPipeline,
-                        &gridPipeline, &expandPipeline})
+                        &gridPipeline, &expandPipeline, &alikePipeline, &alikeRowsPipeline})
     ReleasePipeline(*p);
   for (GlPipeline& p : kindPipelines) ReleasePipeline(p);
-  for (bool grid : {false, true})
+  for (int build = 0; build < kTrimmedBuilds; ++build)
     for (u32 trims = 0; trims < kComposeTrims; ++trims) {
-      ReleasePipeline(trimmedPipelines[grid][trims]);
-      trimmedTried[grid][trims] = false;
+      ReleasePipeline(trimmedPipelines[build][trims]);
+      trimmedTried[build][trims] = false;
     }
   for (GLuint* s : {&hudSampler, &pointSampler}) {
     if (*s) device->gl.DeleteSamplers(1, s);

@@ -30,7 +30,7 @@ struct GlPipeline {
   GLint flipY = -1;  // location of the window draw's flip, -1 when the program has none
 };
 
-enum class TexelFormat { R8Uint, R8Unorm, Rgba8, R16Uint, Rgba32Float };
+enum class TexelFormat { R8Uint, R8Unorm, Rgba8, R16Uint, Rgba32Float, Depth32Float };
 
 // The GLSL text of each shader; tests put a broken one in to see the failure paths.
 struct ShaderSources {
@@ -158,11 +158,19 @@ class Gpu {
   // The composition's faster builds (see ComposeBuild) and the grid-sized picture between the
   // grid build and the spreading over the output.
   GlPipeline floorlessPipeline, gridPipeline, expandPipeline;
-  // Those two builds again without the parts a frame leaves unused (see ComposeTrim), by grid and
+  // The split build's builds for the pixels whose samples all read alike, and for those whose
+  // samples read alike along each row.
+  GlPipeline alikePipeline, alikeRowsPipeline;
+  // The trimmable builds: floorless, grid, and the split build's two.
+  enum TrimmedBuild { kTrimFloorless, kTrimGrid, kTrimAlike, kTrimAlikeRows, kTrimmedBuilds };
+  // Those builds again without the parts a frame leaves unused (see ComposeTrim), by build and
   // trims; each is made at its first frame, and one that fails stays empty and leaves the untrimmed.
-  GlPipeline trimmedPipelines[2][kComposeTrims];
-  bool trimmedTried[2][kComposeTrims] = {};
+  GlPipeline trimmedPipelines[kTrimmedBuilds][kComposeTrims];
+  bool trimmedTried[kTrimmedBuilds][kComposeTrims] = {};
   GlTexture gridTexture;
+  // The split build's sorting of pixels at the output's size, with a framebuffer drawing into the
+  // output texture through it (attached afresh at each frame, since its name may be a new texture's).
+  GlTexture splitDepth;
   GLuint pointSampler = 0;
   GlTexture spriteTextures[2];
   GlTexture keptSprites[2];
@@ -202,7 +210,10 @@ class Gpu {
   GlPipeline Pipeline(GLuint vertexShader, GLuint fragmentShader, const std::vector<const char*>& samplers);
   GLuint Sampler(GLint filter);
   void ReleasePipeline(GlPipeline& pipeline);
-  const GlPipeline& TrimmedPipeline(bool grid, u32 trims);
+  const GlPipeline& TrimmedPipeline(TrimmedBuild build, u32 trims);
+  // Makes splitDepth the output's size and attaches the output to its framebuffer; false when
+  // either cannot be made.
+  bool SplitTarget();
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
   // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory and blocks.
   void BeginPolygons(const GlTexture& target, const GlPipeline& pipeline);

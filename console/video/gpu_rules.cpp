@@ -294,8 +294,10 @@ ComposeBuild ComposeBuildFor(const Frame& f, u32 spriteTextureWidth, u32 spriteT
   }
   const bool oneDot = samples == 1 && spriteTextureWidth == f.rowWidth && spriteTextureHeight == f.lines &&
                       (f.floorCount == 0 || f.floorCount == f.lines);
-  return oneDot && u64(outputWidth) * outputHeight > u64(f.rowWidth) * f.lines ? ComposeBuild::Grid
-                                                                              : ComposeBuild::Floorless;
+  if (oneDot && u64(outputWidth) * outputHeight > u64(f.rowWidth) * f.lines) return ComposeBuild::Grid;
+  // On a smaller output a pixel's samples mostly span several dots, so the test would seldom spare one.
+  if (samples == kSplitSamples && outputWidth >= f.rowWidth && outputHeight >= f.lines) return ComposeBuild::Split;
+  return ComposeBuild::Floorless;
 }
 
 u32 ComposeTrimsFor(const ComposeUniforms& u) {

@@ -144,8 +144,12 @@ static_assert(offsetof(ComposeUniforms, floorMore) == 208 && offsetof(ComposeUni
 // How a frame's composition runs; every build gives the plain build's picture for the frames it is
 // chosen for. Floorless: no floor line is drawn by the shader. Grid: floorless with one sample a
 // pixel and the sprite texture at the layer grid's size, so each output pixel is one layer dot's
-// colour, which is worked out once at the grid's size and spread over the output.
-enum class ComposeBuild { Plain, Floorless, Grid };
+// colour, which is worked out once at the grid's size and spread over the output. Split: floorless
+// at kSplitSamples samples a pixel on an output no smaller than the grid; the pixels whose samples
+// all read the same inputs are composed once, those whose samples read alike along each row once
+// a row, the rest as Floorless.
+enum class ComposeBuild { Plain, Floorless, Grid, Split };
+inline constexpr u32 kSplitSamples = 2;
 ComposeBuild ComposeBuildFor(const Frame& frame, u32 spriteTextureWidth, u32 spriteTextureHeight, u32 samples,
                              u32 outputWidth, u32 outputHeight);
 

@@ -6,7 +6,9 @@
 // layer dot, at the layer grid's own size, for pictures whose every pixel is one dot's colour;
 // EXPAND then spreads those dots over the output by the very sums the plain pass samples with.
 // The faster builds may also leave out parts the frame's settings never reach: NO_OFFSET (every colour
-// offset zero) and NO_BORDER (no border dots).
+// offset zero) and NO_BORDER (no border dots). With SAMPLES x SAMPLES samples most pixels' samples
+// read the very same inputs: ALIKE and ALIKE_ROWS (with NO_FLOOR) compose those pixels with fewer
+// points, and the depth test leaves the floorless build only the pixels neither takes.
 
 layout(std140) uniform FragmentUniforms {
   vec4 size;       // layer grid width, lines; sprite texture width, height
@@ -171,6 +173,21 @@ vec4 FloorLayer(vec2 at, out bool cpuRow) {
 // The layer dot a point falls on.
 ivec2 CellAt(vec2 at) { return clamp(ivec2(floor(at * size.xy)), ivec2(0), ivec2(size.xy) - 1); }
 
+// The sprite texel a point falls on.
+ivec2 SpriteTexelAt(vec2 at) { return clamp(ivec2(floor(at * size.zw)), ivec2(0), ivec2(size.zw) - 1); }
+
+// The floor line nearest a point.
+int NearLine(vec2 at) {
+  int N = floorSize.x;
+  return clamp(int(floor(at.y * float(N))), 0, N - 1);
+}
+
+// Sample (i, j) of n x n in this pixel; dx and dy are uv's steps a pixel.
+vec2 SamplePoint(int i, int j, int n, vec2 dx, vec2 dy) {
+  vec2 o = (vec2(float(i), float(j)) + 0.5) / float(n) - 0.5;
+  return uv + dx * o.x + dy * o.y;
+}
+
 #ifndef EXPAND
 // One point's colour from the layer dot and the sprite texel it falls on; at serves the floor.
 vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
@@ -230,7 +247,7 @@ vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
 #ifdef GRID
   int near = cell.y;  // the floor lines are the grid's lines here
 #else
-  int near = clamp(int(floor(at.y * float(N))), 0, N - 1);
+  int near = NearLine(at);
 #endif
   cpuRow = N > 0 && FloorRecord(1, near).x > 1.5;
 #else
@@ -266,10 +283,7 @@ vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
 #endif
 }
 
-vec3 PointColor(vec2 at) {
-  ivec2 spriteSize = ivec2(size.zw);
-  return DotColor(CellAt(at), clamp(ivec2(floor(at * size.zw)), ivec2(0), spriteSize - 1), at);
-}
+vec3 PointColor(vec2 at) { return DotColor(CellAt(at), SpriteTexelAt(at), at); }
 #endif
 
 #if defined(EXPAND)
@@ -283,6 +297,42 @@ void main() {
   ivec2 cell = ivec2(gl_FragCoord.xy);
   color = vec4(DotColor(cell, cell, uv), 1.0);
 }
+#elif defined(ALIKE) || defined(ALIKE_ROWS)
+// Floorless, what a point reads is its layer dot, its nearest line and its sprite word, so points
+// that read alike have one colour. ALIKE composes every pixel from its first sample and sorts the
+// pixels by depth: 0 where all samples read alike (its colour stands), a half where the samples
+// read alike along each row, 1 elsewhere. ALIKE_ROWS composes one point a row. Both sum as the plain
+// build sums, so the bytes agree; the depth test then runs each build on its own pixels alone.
+const int n = SAMPLES;
+
+ivec4 Reads(vec2 at) {
+  return ivec4(CellAt(at), NearLine(at), int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
+}
+
+void main() {
+  SpriteTypeRules();
+  vec2 dx = dFdx(uv), dy = dFdy(uv);
+  vec3 rowColor[n];
+#ifdef ALIKE
+  bool rowsAlike = true, allAlike = true;
+  ivec4 top = Reads(SamplePoint(0, 0, n, dx, dy));
+  for (int j = 0; j < n; ++j) {
+    ivec4 reads = Reads(SamplePoint(0, j, n, dx, dy));
+    allAlike = allAlike && reads == top;
+    for (int i = 1; i < n; ++i) rowsAlike = rowsAlike && Reads(SamplePoint(i, j, n, dx, dy)) == reads;
+  }
+  gl_FragDepth = rowsAlike ? (allAlike ? 0.0 : 0.5) : 1.0;
+  vec2 first = SamplePoint(0, 0, n, dx, dy);
+  vec3 only = DotColor(top.xy, SpriteTexelAt(first), first);
+  for (int j = 0; j < n; ++j) rowColor[j] = only;
+#else
+  for (int j = 0; j < n; ++j) rowColor[j] = PointColor(SamplePoint(0, j, n, dx, dy));
+#endif
+  vec3 sum = vec3(0.0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) sum += rowColor[j];
+  color = vec4(sum / float(n * n), 1.0);
+}
 #else
 void main() {
   SpriteTypeRules();
@@ -290,10 +340,7 @@ void main() {
   vec2 dx = dFdx(uv), dy = dFdy(uv);
   vec3 sum = vec3(0.0);
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      vec2 o = (vec2(float(i), float(j)) + 0.5) / float(n) - 0.5;
-      sum += PointColor(uv + dx * o.x + dy * o.y);
-    }
+    for (int i = 0; i < n; ++i) sum += PointColor(SamplePoint(i, j, n, dx, dy));
   color = vec4(sum / float(n * n), 1.0);
 }
 #endif

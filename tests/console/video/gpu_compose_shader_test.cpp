@@ -24,7 +24,8 @@ constexpr u32 kFloorColorBase = 0x300;
 // Everything one composition reads; a case changes what it shows.
 struct Scene {
   u32 gridWidth = 8, lines = 2, outputWidth = 8, outputHeight = 2;
-  std::vector<u16> sprites;  // same size as the grid
+  u32 spriteScale = 1;       // sprite texels a dot along each axis
+  std::vector<u16> sprites;  // the grid's size times spriteScale
   std::vector<u32> layers[5];
   std::vector<u8> window;
   std::vector<u32> back = std::vector<u32>(512, kBack);
@@ -34,14 +35,14 @@ struct Scene {
   ComposeUniforms u{};
 
   Scene() { Resize(8, 2); }
-  void Resize(u32 w, u32 h) {
-    gridWidth = w, lines = h;
-    sprites.assign(w * h, 0);
+  void Resize(u32 w, u32 h, u32 scale = 1) {
+    gridWidth = w, lines = h, spriteScale = scale;
+    sprites.assign(w * scale * h * scale, 0);
     for (auto& l : layers) l.assign(w * h, 0);
     window.assign(w * h, 0);
     for (u32 k = 0; k < 2048; ++k) colors[k] = ColorOf(k);
     u = {};
-    u.size[0] = float(w), u.size[1] = float(h), u.size[2] = float(w), u.size[3] = float(h);
+    u.size[0] = float(w), u.size[1] = float(h), u.size[2] = float(w * scale), u.size[3] = float(h * scale);
     u.sprite[2] = 8;  // sprites shown
     u.misc[1] = 1;
     // Every RBG0 line made by the CPU unless a case draws the floor.
@@ -243,7 +244,8 @@ class GpuComposeShader : public gputest::GpuTest {
     gpu.Release(gpu.windowTexture);
     gpu.windowTexture = gpu.Texture(TexelFormat::R8Unorm, s.gridWidth, s.lines, false);
     gpu.Release(gpu.spriteTextures[0]);
-    gpu.spriteTextures[0] = gpu.Texture(TexelFormat::R16Uint, s.gridWidth, s.lines, true);
+    gpu.spriteTextures[0] =
+        gpu.Texture(TexelFormat::R16Uint, s.gridWidth * s.spriteScale, s.lines * s.spriteScale, true);
     gpu.Release(gpu.outputTexture);
     gpu.outputTexture = gpu.Texture(TexelFormat::Rgba8, s.outputWidth, s.outputHeight, true);
     EXPECT_TRUE(gpu.Fill(gpu.windowTexture, s.window.data()));
@@ -273,12 +275,24 @@ TEST_F(GpuComposeShader, SyntheticScenesShowTheVdp2Colours) {
 }
 
 // A scene of random words everywhere the composition reads, with no line drawn as floor; lines
-// made by the CPU and lines without RBG0 mixed.
-Scene RandomScene(std::mt19937& rng, u32 width, u32 lines) {
+// made by the CPU and lines without RBG0 mixed. With more than one sprite texel a dot, the sprites
+// come in squares of that many texels as a picture drawn at that scale does, a few texels apart.
+Scene RandomScene(std::mt19937& rng, u32 width, u32 lines, u32 spriteScale = 1) {
   Scene s;
-  s.Resize(width, lines);
+  s.Resize(width, lines, spriteScale);
   auto any = [&](u32 below) { return u32(rng() % below); };
-  for (u16& w : s.sprites) w = u16(any(4) == 0 ? 0 : rng());
+  if (spriteScale == 1) {
+    for (u16& w : s.sprites) w = u16(any(4) == 0 ? 0 : rng());
+  } else {
+    const u32 across = width * spriteScale, shift = any(spriteScale);
+    std::vector<u16> squares((width + 1) * (lines + 1));
+    for (u16& w : squares) w = u16(any(4) == 0 ? 0 : rng());
+    for (u32 y = 0; y < lines * spriteScale; ++y)
+      for (u32 x = 0; x < across; ++x)
+        s.sprites[y * across + x] = any(16) == 0 ? u16(rng())
+                                                 : squares[(y + shift) / spriteScale * (width + 1) +
+                                                           (x + shift) / spriteScale];
+  }
   for (auto& layer : s.layers)
     for (u32& dot : layer) dot = (rng() & 0xFFFFFF) | any(8) << 24;
   for (u8& cut : s.window) cut = any(5) == 0 ? 255 : 0;
@@ -335,6 +349,31 @@ TEST_F(GpuComposeShader, TrimmedBuildsGiveThePlainPicture) {
   }
   EXPECT_EQ(seenOff, kComposeTrims - 1);
   EXPECT_EQ(seenOn & (kComposeTrims - 1), kComposeTrims - 1);
+}
+
+// The split build gives the plain picture byte for byte on pixels of each kind: samples that all
+// read one dot and one sprite word, samples alike only along each row, and samples that differ in
+// a row; with and without the trims.
+TEST_F(GpuComposeShader, SplitBuildGivesThePlainPicture) {
+  GPUTEST_OPEN();
+  std::mt19937 rng(20270103);
+  const Output outputs[] = {{24, 10, 2, ComposeBuild::Split},
+                            {50, 21, 2, ComposeBuild::Split},
+                            {72, 30, 2, ComposeBuild::Split},
+                            {97, 41, 2, ComposeBuild::Split},
+                            {61, 27, 2, ComposeBuild::Split}};
+  for (int round = 0; round < 9; ++round) {
+    Scene s = RandomScene(rng, 24, 10, 1 + round % 3);
+    if (rng() % 2 == 0)
+      for (auto& offset : s.u.colorOffset) offset[0] = offset[1] = offset[2] = 0.f;
+    if (rng() % 2 == 0) s.u.misc[2] = 0;
+    for (const Output& o : outputs) {
+      EXPECT_EQ(DifferingPixels(s, o), 0u) << "round " << round << " at " << o.width << "x" << o.height << ", "
+                                           << o.samples << " samples";
+      // A split that could not be made would fall back to the floorless build and prove nothing.
+      ASSERT_NE(gpu.splitDepth.fbo, 0u);
+    }
+  }
 }
 
 }  // namespace
