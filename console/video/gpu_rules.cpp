@@ -250,20 +250,24 @@ void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
     }
   if (best < 0) lo[0] = hi[0] = q.corners[0][0], lo[1] = hi[1] = q.corners[0][1];
   for (int k = 0; k < 2; ++k) lo[k] -= margin, hi[k] += margin;
-  // The shader keeps to the rectangle; the turned one only spares it the pixels around the quad.
+  // The shader keeps to the rectangle; the turned one only spares it the pixels around the quad,
+  // and a convex quad widened spares it those by the turned one's corners. Where the rectangle
+  // is the least (an upright quad) neither is worked out.
   const float turnedArea = (hi[0] - lo[0]) * (hi[1] - lo[1]);
-  float widened[4][2];
-  const float widenedArea = WidenedConvexQuad(q, margin, widened);
-  if (widenedArea > 0 && widenedArea < turnedArea && widenedArea < (rect[2] - rect[0]) * (rect[3] - rect[1])) {
-    for (int i = 0; i < 6; ++i)
-      positions[i][0] = widened[kWidenedCorners[i]][0], positions[i][1] = widened[kWidenedCorners[i]][1];
-  } else if (turnedArea < (rect[2] - rect[0]) * (rect[3] - rect[1])) {
-    // Back from (along, across) to the picture: along runs (ux, uy), across (-uy, ux).
-    const float turned[4] = {lo[0], lo[1], hi[0], hi[1]};
-    for (int i = 0; i < 6; ++i) {
-      const float along = turned[kRectangleCorners[i][0]], across = turned[kRectangleCorners[i][1]];
-      positions[i][0] = along * ux - across * uy;
-      positions[i][1] = along * uy + across * ux;
+  if (turnedArea < (rect[2] - rect[0]) * (rect[3] - rect[1])) {
+    float widened[4][2];
+    const float widenedArea = WidenedConvexQuad(q, margin, widened);
+    if (widenedArea > 0 && widenedArea < turnedArea) {
+      for (int i = 0; i < 6; ++i)
+        positions[i][0] = widened[kWidenedCorners[i]][0], positions[i][1] = widened[kWidenedCorners[i]][1];
+    } else {
+      // Back from (along, across) to the picture: along runs (ux, uy), across (-uy, ux).
+      const float turned[4] = {lo[0], lo[1], hi[0], hi[1]};
+      for (int i = 0; i < 6; ++i) {
+        const float along = turned[kRectangleCorners[i][0]], across = turned[kRectangleCorners[i][1]];
+        positions[i][0] = along * ux - across * uy;
+        positions[i][1] = along * uy + across * ux;
+      }
     }
   }
   WriteQuad(q, rect, positions, out);

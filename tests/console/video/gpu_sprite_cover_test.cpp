@@ -59,8 +59,8 @@ struct Shapes {
     } else if (shape == 4) {  // a small turned quad, its corners all close together
       const float x = Coordinate(-2, w + 2), y = Coordinate(-2, h + 2);
       for (auto& c : q.corners) c[0] = x + Coordinate(-3, 3), c[1] = y + Coordinate(-3, 3);
-    } else {  // a turned rectangle pulled out of true, as a sprite seen at a slant: convex mostly
-      const float x = Uniform(4, w - 4), y = Uniform(4, h - 4), angle = Uniform(0, 6.2832f);
+    } else {  // a rectangle turned well off upright and pulled out of true: convex mostly
+      const float x = Uniform(4, w - 4), y = Uniform(4, h - 4), angle = Uniform(0.25f, 1.32f) + float(Int(0, 3)) * 1.5708f;
       const float halfW = Uniform(3, 12), halfH = Uniform(3, 12), ux = std::cos(angle), uy = std::sin(angle);
       const float sides[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
       for (int k = 0; k < 4; ++k) {
