@@ -171,6 +171,48 @@ bool Coverable(const Quad& q, u32 scale, const float rect[4]) {
   return true;
 }
 
+// A convex quad widened: each side moved out by margin, each corner where its two moved sides
+// meet. The widened quad holds every point within margin of the quad. Its area, or 0 where the
+// quad is not strictly convex or too thin for its corners to be worked out well.
+float WidenedConvexQuad(const Quad& q, float margin, float out[4][2]) {
+  double turn[4], normal[4][2];
+  for (int k = 0; k < 4; ++k) {
+    const float* p = q.corners[k];
+    const float* n = q.corners[(k + 1) & 3];
+    const float* m = q.corners[(k + 2) & 3];
+    const double ex = double(n[0]) - p[0], ey = double(n[1]) - p[1];
+    turn[k] = ex * (double(m[1]) - n[1]) - ey * (double(m[0]) - n[0]);
+    const double length = std::sqrt(ex * ex + ey * ey);
+    if (!(length >= 1)) return 0;
+    normal[k][0] = ey / length, normal[k][1] = -ex / length;
+  }
+  const bool leftTurns = turn[0] > 0;
+  for (double t : turn)
+    if (!(leftTurns ? t > 0 : t < 0)) return 0;
+  // The normals point to each side's right, outward where the corners turn left.
+  const double outward = leftTurns ? margin : -margin;
+  double area = 0, corner[4][2];
+  for (int k = 0; k < 4; ++k) {
+    const double* a = normal[(k + 3) & 3];
+    const double* b = normal[k];
+    const double meet = 1 + a[0] * b[0] + a[1] * b[1];
+    // A corner sharper than about 20 degrees reaches too far out to be worth it.
+    if (!(meet > 0.07)) return 0;
+    corner[k][0] = q.corners[k][0] + outward * (a[0] + b[0]) / meet;
+    corner[k][1] = q.corners[k][1] + outward * (a[1] + b[1]) / meet;
+  }
+  for (int k = 0; k < 4; ++k) {
+    const double* p = corner[k];
+    const double* n = corner[(k + 1) & 3];
+    area += p[0] * n[1] - p[1] * n[0];
+    out[k][0] = float(p[0]), out[k][1] = float(p[1]);
+  }
+  return float(std::fabs(area) / 2);
+}
+
+// The widened quad's two triangles, as corner picks.
+constexpr int kWidenedCorners[6] = {0, 1, 2, 0, 2, 3};
+
 }  // namespace
 
 void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
@@ -183,8 +225,9 @@ void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
   }
   // Every dot the walk writes lies within three and a half grid dots of the corners' hull along
   // each axis (rounded corners, edge and line steps, the extra dot, the pixel's half), so within
-  // five in any direction, and a line is a VDP1 pixel thick at any scale.
-  const float margin = 1 + 5 / float(std::max(scale, 1u));
+  // five in any direction. A line is a VDP1 pixel thick at any scale, and a double-interlaced
+  // quad's last line may sit half a VDP1 pixel lower: those keep a VDP1 pixel more.
+  const float margin = ((q.flags & (32 | 64)) ? 1 : 0) + 5 / float(std::max(scale, 1u));
   // The tightest rectangle around four points has a side along one of the lines between them.
   float best = -1, ux = 1, uy = 0, lo[2] = {0, 0}, hi[2] = {0, 0};
   for (int i = 0; i < 4; ++i)
@@ -207,14 +250,24 @@ void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
     }
   if (best < 0) lo[0] = hi[0] = q.corners[0][0], lo[1] = hi[1] = q.corners[0][1];
   for (int k = 0; k < 2; ++k) lo[k] -= margin, hi[k] += margin;
-  // The shader keeps to the rectangle; the turned one only spares it the pixels around the quad.
-  if ((hi[0] - lo[0]) * (hi[1] - lo[1]) < (rect[2] - rect[0]) * (rect[3] - rect[1])) {
-    // Back from (along, across) to the picture: along runs (ux, uy), across (-uy, ux).
-    const float turned[4] = {lo[0], lo[1], hi[0], hi[1]};
-    for (int i = 0; i < 6; ++i) {
-      const float along = turned[kRectangleCorners[i][0]], across = turned[kRectangleCorners[i][1]];
-      positions[i][0] = along * ux - across * uy;
-      positions[i][1] = along * uy + across * ux;
+  // The shader keeps to the rectangle; the turned one only spares it the pixels around the quad,
+  // and a convex quad widened spares it those by the turned one's corners. Where the rectangle
+  // is the least (an upright quad) neither is worked out.
+  const float turnedArea = (hi[0] - lo[0]) * (hi[1] - lo[1]);
+  if (turnedArea < (rect[2] - rect[0]) * (rect[3] - rect[1])) {
+    float widened[4][2];
+    const float widenedArea = WidenedConvexQuad(q, margin, widened);
+    if (widenedArea > 0 && widenedArea < turnedArea) {
+      for (int i = 0; i < 6; ++i)
+        positions[i][0] = widened[kWidenedCorners[i]][0], positions[i][1] = widened[kWidenedCorners[i]][1];
+    } else {
+      // Back from (along, across) to the picture: along runs (ux, uy), across (-uy, ux).
+      const float turned[4] = {lo[0], lo[1], hi[0], hi[1]};
+      for (int i = 0; i < 6; ++i) {
+        const float along = turned[kRectangleCorners[i][0]], across = turned[kRectangleCorners[i][1]];
+        positions[i][0] = along * ux - across * uy;
+        positions[i][1] = along * uy + across * ux;
+      }
     }
   }
   WriteQuad(q, rect, positions, out);

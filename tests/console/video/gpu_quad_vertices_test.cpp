@@ -42,6 +42,39 @@ void PlainQuadVertices(const Quad& q, SpriteVertex out[6]) {
   }
 }
 
+// A strictly convex quad, its sides at least a pixel long and its corners no sharper than about
+// 20 degrees, with every side moved out by margin; else 0.
+float PlainWidenedQuad(const Quad& q, float margin, float out[4][2]) {
+  double normal[4][2], turn[4];
+  for (int k = 0; k < 4; ++k) {
+    const double ex = double(q.corners[(k + 1) % 4][0]) - q.corners[k][0];
+    const double ey = double(q.corners[(k + 1) % 4][1]) - q.corners[k][1];
+    const double fx = double(q.corners[(k + 2) % 4][0]) - q.corners[(k + 1) % 4][0];
+    const double fy = double(q.corners[(k + 2) % 4][1]) - q.corners[(k + 1) % 4][1];
+    turn[k] = ex * fy - ey * fx;
+    const double length = std::sqrt(ex * ex + ey * ey);
+    if (!(length >= 1)) return 0;
+    normal[k][0] = ey / length, normal[k][1] = -ex / length;
+  }
+  for (int k = 0; k < 4; ++k)
+    if (!(turn[0] > 0 ? turn[k] > 0 : turn[k] < 0)) return 0;
+  const double outward = turn[0] > 0 ? margin : -margin;
+  double corner[4][2];
+  for (int k = 0; k < 4; ++k) {
+    const double* a = normal[(k + 3) % 4];
+    const double* b = normal[k];
+    const double meet = 1 + a[0] * b[0] + a[1] * b[1];
+    if (!(meet > 0.07)) return 0;
+    for (int i = 0; i < 2; ++i) corner[k][i] = q.corners[k][i] + outward * (a[i] + b[i]) / meet;
+  }
+  double area = 0;
+  for (int k = 0; k < 4; ++k) {
+    area += corner[k][0] * corner[(k + 1) % 4][1] - corner[k][1] * corner[(k + 1) % 4][0];
+    out[k][0] = float(corner[k][0]), out[k][1] = float(corner[k][1]);
+  }
+  return float(std::fabs(area) / 2);
+}
+
 void PlainQuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
   PlainQuadVertices(q, out);
   if ((q.flags & 8) || (q.flags & (32 | 64)) == (32 | 64)) return;
@@ -52,7 +85,7 @@ void PlainQuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
     const double t = double(e) * scale - 0.5, off = std::fabs(t - std::nearbyint(t));
     if (off < 1.0 / 64) return;
   }
-  const float margin = 1 + 5 / float(std::max(scale, 1u));
+  const float margin = ((q.flags & (32 | 64)) ? 1 : 0) + 5 / float(std::max(scale, 1u));
   float best = -1, ux = 1, uy = 0, lo[2] = {0, 0}, hi[2] = {0, 0};
   for (int i = 0; i < 4; ++i)
     for (int j = i + 1; j < 4; ++j) {
@@ -76,7 +109,15 @@ void PlainQuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
   for (int k = 0; k < 2; ++k) lo[k] -= margin, hi[k] += margin;
   for (int i = 0; i < 6; ++i)
     for (int k = 0; k < 4; ++k) out[i].clip[k] = rect[k];
-  if ((hi[0] - lo[0]) * (hi[1] - lo[1]) >= (rect[2] - rect[0]) * (rect[3] - rect[1])) return;
+  const float rectArea = (rect[2] - rect[0]) * (rect[3] - rect[1]), turnedArea = (hi[0] - lo[0]) * (hi[1] - lo[1]);
+  if (turnedArea >= rectArea) return;
+  float widened[4][2];
+  const float widenedArea = PlainWidenedQuad(q, margin, widened);
+  if (widenedArea > 0 && widenedArea < turnedArea) {
+    const int picks[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) out[i].position[0] = widened[picks[i]][0], out[i].position[1] = widened[picks[i]][1];
+    return;
+  }
   const float turned[6][2] = {{lo[0], lo[1]}, {hi[0], lo[1]}, {hi[0], hi[1]},
                               {lo[0], lo[1]}, {hi[0], hi[1]}, {lo[0], hi[1]}};
   for (int i = 0; i < 6; ++i) {
@@ -121,9 +162,16 @@ struct RandomQuads {
   }
 };
 
+// Whether the cover's first triangle has a right angle at its first vertex, as a rectangle's has.
+bool RightAngled(const SpriteVertex v[6]) {
+  const double ax = double(v[1].position[0]) - v[0].position[0], ay = double(v[1].position[1]) - v[0].position[1];
+  const double bx = double(v[5].position[0]) - v[0].position[0], by = double(v[5].position[1]) - v[0].position[1];
+  return std::fabs(ax * bx + ay * by) <= 1e-3 * std::sqrt((ax * ax + ay * ay) * (bx * bx + by * by));
+}
+
 TEST(GpuQuadVertices, EveryByteMatchesThePlainRules) {
   RandomQuads quads;
-  int covered = 0;
+  int covered = 0, widened = 0;
   for (int n = 0; n < 40000; ++n) {
     const Quad q = quads.Next();
     SpriteVertex want[6], got[6];
@@ -137,10 +185,13 @@ TEST(GpuQuadVertices, EveryByteMatchesThePlainRules) {
       QuadCoverVertices(q, scale, got);
       ASSERT_EQ(0, std::memcmp(want, got, sizeof want)) << "quad " << n << " scale " << scale << " flags " << q.flags;
       covered += std::memcmp(&want[0].clip, &q.clip, sizeof q.clip) != 0;
+      widened += !RightAngled(want);
     }
   }
-  // Most quads are narrowed somewhere, so the cover's own arithmetic is held to the plain one.
+  // Most quads are narrowed somewhere, so the cover's own arithmetic is held to the plain one, and
+  // enough are covered by the widened quad itself.
   EXPECT_GT(covered, 40000);
+  EXPECT_GT(widened, 200);
 }
 
 }  // namespace

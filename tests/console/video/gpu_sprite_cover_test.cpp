@@ -4,8 +4,10 @@
 // drawn both ways onto the same texture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "tests/console/video/gpu_env.h"
@@ -54,9 +56,19 @@ struct Shapes {
     } else if (shape == 3) {  // far off the picture, or reaching into it from far away
       for (auto& c : q.corners) c[0] = Coordinate(-3000, 3000), c[1] = Coordinate(-3000, 3000);
       if (Int(0, 1)) q.corners[Int(0, 3)][0] = Coordinate(0, w), q.corners[Int(0, 3)][1] = Coordinate(0, h);
-    } else {  // a small turned quad, its corners all close together
+    } else if (shape == 4) {  // a small turned quad, its corners all close together
       const float x = Coordinate(-2, w + 2), y = Coordinate(-2, h + 2);
       for (auto& c : q.corners) c[0] = x + Coordinate(-3, 3), c[1] = y + Coordinate(-3, 3);
+    } else {  // a rectangle turned well off upright and pulled out of true: convex mostly
+      const float x = Uniform(4, w - 4), y = Uniform(4, h - 4), angle = Uniform(0.25f, 1.32f) + float(Int(0, 3)) * 1.5708f;
+      const float halfW = Uniform(3, 12), halfH = Uniform(3, 12), ux = std::cos(angle), uy = std::sin(angle);
+      const float sides[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+      for (int k = 0; k < 4; ++k) {
+        const float along = sides[k][0] * halfW + Uniform(-3, 3), across = sides[k][1] * halfH + Uniform(-3, 3);
+        q.corners[k][0] = std::floor(x + along * ux - across * uy);
+        q.corners[k][1] = std::floor(y + along * uy + across * ux);
+      }
+      if (Int(0, 1)) std::swap(q.corners[1], q.corners[3]);  // the other way round
     }
   }
 
@@ -64,7 +76,7 @@ struct Shapes {
     Quad q{};
     q.flags = u16(Int(0, 1) | Int(0, 1) << 1 | Int(0, 1) << 2 | Int(0, 1) << 4 | Int(0, 1) << 7 | Int(0, 255) << 8);
     if (Int(0, 4) == 0) q.flags |= 64;
-    Corners(q, Int(0, 4));
+    Corners(q, Int(0, 5));
     q.clip[2] = float(kWidth), q.clip[3] = float(kLines);
     if (Int(0, 2) == 0) {
       q.clip[0] = Coordinate(0, 16), q.clip[1] = Coordinate(0, 16);
@@ -85,6 +97,14 @@ struct Shapes {
     return q;
   }
 };
+
+// Whether the cover's first triangle has a right angle at its first vertex, as a rectangle's has;
+// a convex quad widened has none.
+bool RightAngled(const SpriteVertex v[6]) {
+  const double ax = double(v[1].position[0]) - v[0].position[0], ay = double(v[1].position[1]) - v[0].position[1];
+  const double bx = double(v[5].position[0]) - v[0].position[0], by = double(v[5].position[1]) - v[0].position[1];
+  return std::fabs(ax * bx + ay * by) <= 1e-3 * std::sqrt((ax * ax + ay * ay) * (bx * bx + by * by));
+}
 
 class GpuSpriteCover : public gputest::GpuTest {
  protected:
@@ -116,7 +136,7 @@ TEST_F(GpuSpriteCover, EachQuadsCoverDrawsWhatItsBoundingRectangleDraws) {
   GPUTEST_OPEN();
   Shapes shapes;
   FillMemory(shapes);
-  long written = 0, wrong = 0, turned = 0;
+  long written = 0, wrong = 0, turned = 0, widened = 0;
   for (u32 scale : {1u, 2u, 3u, 4u, 7u}) {
     gpu.scale = scale;
     target = gpu.Texture(TexelFormat::R16Uint, kWidth * scale, kLines * scale, true);
@@ -128,6 +148,7 @@ TEST_F(GpuSpriteCover, EachQuadsCoverDrawsWhatItsBoundingRectangleDraws) {
       QuadVertices(q, rectangle);
       QuadCoverVertices(q, scale, cover);
       turned += std::memcmp(rectangle[0].position, cover[0].position, sizeof cover[0].position) != 0;
+      widened += !RightAngled(cover);
       const std::vector<u16> want = Draw(rectangle, before), got = Draw(cover, before);
       for (size_t i = 0; i < want.size(); ++i) {
         if (want[i] != kUntouched) ++written;
@@ -147,6 +168,7 @@ TEST_F(GpuSpriteCover, EachQuadsCoverDrawsWhatItsBoundingRectangleDraws) {
   // the comparison to mean something.
   EXPECT_GT(written, 100000);
   EXPECT_GT(turned, 100);
+  EXPECT_GT(widened, 100);
 }
 
 TEST_F(GpuSpriteCover, EachKindsBuildDrawsWhatThePlainBuildDraws) {
