@@ -204,6 +204,7 @@ class Generator {
     a_.Bind(exitBusy_);
     a_.MovImm(rax, 0);
     a_.Bind(out);
+    a_.ArithImm(kAnd, kAccumulator, 0x3FFFFFF);
     a_.Store(k32, Field(offsetof(Dsp, accumulator)), kAccumulator);
     a_.Store(k32, Field(offsetof(Dsp, inputLatch)), kInputLatch);
     a_.Store(k32, Field(offsetof(Dsp, memAddress)), kMemAddress);
@@ -247,7 +248,8 @@ class Generator {
   enum class B { kAccumulator, kTemp, kMinusAccumulator, kMinusTemp, kZero };
 
   // The accumulator takes x * y >> 12 plus B; Y is kY, or coefficient `coefficient` when
-  // ySelect is 1.
+  // ySelect is 1. Only its low 26 bits mean anything: the shifter reads no more, the sums keep
+  // them whatever lies above, and the way out drops the rest, so no step masks it.
   void MultiplyAdd(Reg x, u32 ySelect, u32 coefficient, B b) {
     a_.Movsxd(rax, x);
     if (ySelect == 1) a_.Imul64Rip(rax, s32(DspNative::kCodeBytes + 8 * coefficient));
@@ -266,7 +268,6 @@ class Generator {
         break;
       case B::kZero: a_.Mov(kAccumulator, rax); break;
     }
-    a_.ArithImm(kAnd, kAccumulator, 0x3FFFFFF);
   }
 
   // The access an earlier step started, if any.
