@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <utility>
 
@@ -454,6 +455,9 @@ const std::array<u32, 16>& DspProgram::EffectSlotTimes(u32 first, u32 length) {
     effectFirst_ = first;
     effectLength_ = length;
     effectTimes_ = times;
+    // Programs of several chips may be worked out on several threads.
+    static std::atomic<u32> stamps{0};
+    effectStamp_ = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
   }
   return effectTimes_;
 }

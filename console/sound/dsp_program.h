@@ -69,6 +69,9 @@ class DspProgram {
   // For each effect output, bit t: one of the four steps from `first` + 4t on (round the program)
   // that run, those below `length`, writes it.
   const std::array<u32, 16>& EffectSlotTimes(u32 first, u32 length);
+  // A number for EffectSlotTimes' last answer, shared with no other answer of any program: what
+  // was worked out from an answer holds while the number is the same.
+  u32 EffectSlotTimesStamp() const { return effectStamp_; }
 
   // Runs step n (below the program length) and nothing else; the step counter stays. A step whose
   // word no longer matches is compiled again first, whoever changed the word.
@@ -120,6 +123,7 @@ class DspProgram {
   // EffectSlotTimes' last answer and what it was asked; a program change drops it.
   bool effectTimesKnown_ = false;
   u32 effectFirst_ = 0, effectLength_ = 0;
+  u32 effectStamp_ = 0;
   std::array<u32, 16> effectTimes_{};
   // The program's machine code, made from ops_ at the first Run after they change.
   mutable DspNative machineCode_;
