@@ -88,7 +88,7 @@ class Generator {
           AccessAfter(before, deferred);
         }
         a_.Bind(body);
-        Body(op, defer);
+        Body(n, op, defer);
         a_.Dec(kCount);
         if (defer) {
           late.push_back({a_.NewLabel(), op});
@@ -357,8 +357,8 @@ class Generator {
     Address(s.address, s.increment != 0, s.flags & D::kAddAddressReg, s.flags & D::kTable);
   }
 
-  // `deferAddress`: the step leaves its address to whoever needs it.
-  void Body(u64 op, bool deferAddress) {
+  // Step n's; `deferAddress`: the step leaves its address to whoever needs it.
+  void Body(u32 n, u64 op, bool deferAddress) {
     const Shape sh(op);
     const DspDecoded& s = sh.s;
     const u32 f = s.flags;
@@ -409,6 +409,7 @@ class Generator {
       a_.Mov(rax, kShifted);
       a_.Shr(rax, 8);
       a_.Store(k16, Field(offsetof(Dsp, effectOut) + 2 * s.effect), rax);
+      a_.Store16Rip(s32(DspNative::kWrittenAt + 2 * n), rax);
     }
     if (f & D::kTempWrite) {
       TempIndex(s.tempWrite);

@@ -42,6 +42,8 @@ class DspProgram {
     const void* backAt;
     s32 y;
     u32 aim;
+    // The effect output the step last wrote in a stretch, for the watches read after it.
+    mutable s16 written;
   };
   static constexpr u16 kEmpty = 256;
 
@@ -102,11 +104,16 @@ class DspProgram {
 
  private:
   void Measure();
-  // Run through the machine code: the stretches cut where effect outputs are kept.
-  void RunMachineCode(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const;
+  void RunMachineCode(Dsp& d, u32 count, bool& zeroRan) const;
+  // After a run of `count` steps from step `first`: each watched effect output as the last step
+  // before its point that ran and wrote it left it (`written(n)`, what step n wrote in the run),
+  // or as it stood before the run (`before`) where none did.
+  template <class Written>
+  void KeepWatched(const EffectWatch& watch, u32 first, u32 count, u32 length, const s16* before,
+                   Written written) const;
   // Run's stretches: whole steps (see wholeSteps_) on the stretch's registers, or on the block.
   template <bool kWholeOnRegisters>
-  void Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const;
+  void Stretches(Dsp& d, u32 count, bool& zeroRan) const;
   using RunFn = void (*)(Dsp& d, const Entry& e);
   // One past the last: a stretch's end is marked by pointing the entry there at its end.
   mutable Entry steps_[129];
@@ -120,6 +127,9 @@ class DspProgram {
   // address register). Stretches then run such steps on their registers, at some cost to the
   // others' code, which a program without them is spared.
   bool wholeSteps_ = false;
+  // For effect output k and step n: the last step at or before n that writes k, or kNoWriter.
+  static constexpr u8 kNoWriter = 0xFF;
+  u8 lastWriter_[16][128];
   // EffectSlotTimes' last answer and what it was asked; a program change drops it.
   bool effectTimesKnown_ = false;
   u32 effectFirst_ = 0, effectLength_ = 0;
