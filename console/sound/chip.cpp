@@ -1453,7 +1453,7 @@ bool Chip::SlotBySlotFits() {
     const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
     const std::array<u32, 16>& effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
     IdlePlan& plan = idle_;
-    if (!plan.movedKnown || plan.movedTimes != effectTimes || plan.movedPassEnd != passEnd) {
+    if (!plan.movedKnown || plan.movedStamp != effects_.EffectSlotTimesStamp() || plan.movedPassEnd != passEnd) {
       u32 moved = 0;
       for (u32 m = p.cuts & ~barriers; m; m &= m - 1) {
         const u32 i = u32(std::countr_zero(m));
@@ -1463,7 +1463,7 @@ bool Chip::SlotBySlotFits() {
         if (o >= 16 || (effectTimes[o] & between) == 0) moved |= 1u << i;
       }
       plan.movedKnown = true;
-      plan.movedTimes = effectTimes;
+      plan.movedStamp = effects_.EffectSlotTimesStamp();
       plan.movedPassEnd = passEnd;
       plan.moved = moved;
     }

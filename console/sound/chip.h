@@ -257,9 +257,10 @@ class Chip {
     u32 sending = 0;  // bit n: slot n has an input mix level
     u32 cuts = 0;     // bit i: slot-time i mixes an effect output or the external input, or finishes the output
     // The mixes of effect outputs done at a later cut, for the effects program's slot-times that
-    // write one and the pass's end they were worked out for.
+    // write one (the stamp of the answer they were read from) and the pass's end they were worked
+    // out for.
     bool movedKnown = false;
-    std::array<u32, 16> movedTimes{};
+    u32 movedStamp = 0;
     u32 movedPassEnd = 0, moved = 0;
     // The busy slots whose fetch windows the effects program's writes can reach, for the ring and
     // span they were measured against. A window holds from when it was measured until a write to

@@ -88,7 +88,7 @@ class Generator {
           AccessAfter(before, deferred);
         }
         a_.Bind(body);
-        Body(op, defer);
+        Body(n, op, defer);
         a_.Dec(kCount);
         if (defer) {
           late.push_back({a_.NewLabel(), op});
@@ -204,6 +204,7 @@ class Generator {
     a_.Bind(exitBusy_);
     a_.MovImm(rax, 0);
     a_.Bind(out);
+    a_.ArithImm(kAnd, kAccumulator, 0x3FFFFFF);
     a_.Store(k32, Field(offsetof(Dsp, accumulator)), kAccumulator);
     a_.Store(k32, Field(offsetof(Dsp, inputLatch)), kInputLatch);
     a_.Store(k32, Field(offsetof(Dsp, memAddress)), kMemAddress);
@@ -247,7 +248,8 @@ class Generator {
   enum class B { kAccumulator, kTemp, kMinusAccumulator, kMinusTemp, kZero };
 
   // The accumulator takes x * y >> 12 plus B; Y is kY, or coefficient `coefficient` when
-  // ySelect is 1.
+  // ySelect is 1. Only its low 26 bits mean anything: the shifter reads no more, the sums keep
+  // them whatever lies above, and the way out drops the rest, so no step masks it.
   void MultiplyAdd(Reg x, u32 ySelect, u32 coefficient, B b) {
     a_.Movsxd(rax, x);
     if (ySelect == 1) a_.Imul64Rip(rax, s32(DspNative::kCodeBytes + 8 * coefficient));
@@ -266,7 +268,6 @@ class Generator {
         break;
       case B::kZero: a_.Mov(kAccumulator, rax); break;
     }
-    a_.ArithImm(kAnd, kAccumulator, 0x3FFFFFF);
   }
 
   // The access an earlier step started, if any.
@@ -356,8 +357,8 @@ class Generator {
     Address(s.address, s.increment != 0, s.flags & D::kAddAddressReg, s.flags & D::kTable);
   }
 
-  // `deferAddress`: the step leaves its address to whoever needs it.
-  void Body(u64 op, bool deferAddress) {
+  // Step n's; `deferAddress`: the step leaves its address to whoever needs it.
+  void Body(u32 n, u64 op, bool deferAddress) {
     const Shape sh(op);
     const DspDecoded& s = sh.s;
     const u32 f = s.flags;
@@ -408,6 +409,7 @@ class Generator {
       a_.Mov(rax, kShifted);
       a_.Shr(rax, 8);
       a_.Store(k16, Field(offsetof(Dsp, effectOut) + 2 * s.effect), rax);
+      a_.Store16Rip(s32(DspNative::kWrittenAt + 2 * n), rax);
     }
     if (f & D::kTempWrite) {
       TempIndex(s.tempWrite);

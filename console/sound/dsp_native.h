@@ -25,8 +25,11 @@ class DspNative {
   static constexpr size_t kCodeBytes = 160 * 1024;
   // The most the steps' code may take; a longer program is left to the threaded code.
   static constexpr size_t kStepBytes = 12 * 1024;
-  // After the code, never executable: the coefficients sign-extended, as the code reads them.
+  // After the code, never executable: the coefficients sign-extended, as the code reads them,
+  // then each step's last effect output written.
   static constexpr size_t kDataBytes = 4096;
+  static constexpr size_t kWrittenAt = kCodeBytes + 64 * 8;
+  static_assert(kWrittenAt + 2 * 128 <= kCodeBytes + kDataBytes);
 
   DspNative() = default;
   ~DspNative();
@@ -58,6 +61,9 @@ class DspNative {
   bool Run(Dsp& d, u32 first, u32 count, bool zero) const {
     return reinterpret_cast<Entry>(code_)(&d, code_ + made_->entries[first], count, zero ? 1 : 0) != 0;
   }
+
+  // The effect output step n wrote when it last ran.
+  s16 Written(u32 n) const { return reinterpret_cast<const s16*>(code_ + kWrittenAt)[n & 127]; }
 
   // Whether the block's registers hold values the generated code keeps as the steps do (single
   // bits, a bank of 0 or 16, a step inside the pass, a ring of at most 64K words); else the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <utility>
 
@@ -247,7 +248,11 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, clas
 template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, class R>
 [[gnu::always_inline]] inline void PlainBack(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e, s32 sv,
                                              const DspProgram::Entry*& deferred) {
-  if constexpr (kEffect) d.effectOut[e.effect] = s16(u16(u32(sv) >> 8));
+  if constexpr (kEffect) {
+    const s16 v = s16(u16(u32(sv) >> 8));
+    d.effectOut[e.effect] = v;
+    e.written = v;
+  }
   if constexpr (kTemp) d.temp[(e.tempWrite + r.ringOffset) & 127] = sv;
   if constexpr (kMemory) d.memory[e.memory] = Shl(r.readLatch, 8) >> 8;
   FinishDspAccess(r, c.ram, c.ramPages);
@@ -397,6 +402,7 @@ DspProgram::Entry CompileEntry(u64 op) {
     runs_[e - steps](d, *e);                       \
     r.Load(d);                                     \
   }                                                \
+  if (e->flags & D::kEffectOut) e->written = d.effectOut[e->effect]; \
   zero = false;                                    \
   KESTRUNE_DSP_NEXT();
 #define KESTRUNE_DSP_PLAIN(i, y, s, x, b)                                  \
@@ -454,6 +460,9 @@ const std::array<u32, 16>& DspProgram::EffectSlotTimes(u32 first, u32 length) {
     effectFirst_ = first;
     effectLength_ = length;
     effectTimes_ = times;
+    // Programs of several chips may be worked out on several threads.
+    static std::atomic<u32> stamps{0};
+    effectStamp_ = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
   }
   return effectTimes_;
 }
@@ -469,22 +478,54 @@ void DspProgram::Measure() {
     if ((steps_[n].flags & D::kWrite) && steps_[n].tableMask) tableWrites_ = true;
     if (steps_[n].front < kWholeFronts) wholeSteps_ = true;
   }
+  for (u32 k = 0; k < 16; ++k) {
+    u8 last = kNoWriter;
+    for (u32 n = 0; n < 128; ++n) {
+      if ((steps_[n].flags & D::kEffectOut) && steps_[n].effect == k) last = u8(n);
+      lastWriter_[k][n] = last;
+    }
+  }
+}
+
+template <class Written>
+void DspProgram::KeepWatched(const EffectWatch& watch, u32 first, u32 count, u32 length, const s16* before,
+                             Written written) const {
+  // The steps from `lo` to `hi` of one pass that ran: the last of them that writes effect output k.
+  auto latest = [&](u32 k, u32 lo, u32 hi) -> u32 {
+    if (lo >= length) return kNoWriter;
+    const u32 w = lastWriter_[k][hi < length ? hi : length - 1];
+    return w != kNoWriter && w >= lo ? w : kNoWriter;
+  };
+  for (u32 m = watch.times; m; m &= m - 1) {
+    const u32 j = u32(std::countr_zero(m));
+    u32 to = 4 * (j + 1);  // the point, in steps from the run's first
+    if (to > count) break;
+    u32 from = first;
+    if (to > 128) {
+      // The last pass's worth of steps before the point holds each step once.
+      from = (first + to - 128) & 127;
+      to = 128;
+    }
+    const u32 last = from + to - 1;
+    const u32 k = (watch.first + j) & 15;
+    u32 at = last >= 128 ? latest(k, 0, last - 128) : kNoWriter;
+    if (at == kNoWriter) at = latest(k, from, last < 128 ? last : 127);
+    watch.into[k] = at == kNoWriter ? before[k] : written(at);
+  }
 }
 
 namespace {
 
-// A stretch of steps from the counter: how far it goes before the pass ends (`stop`), the part
-// of it below the program's end (`runStop`), and the steps gone through before it.
+// A stretch of steps from the counter: how far it goes before the pass ends (`stop`) and the part
+// of it below the program's end (`runStop`).
 struct Stretch {
-  u32 stop, runStop, ranBefore;
+  u32 stop, runStop;
 };
 
-[[gnu::always_inline]] inline Stretch NextStretch(u32 counter, u32& count, u32& ran, u32 length) {
+[[gnu::always_inline]] inline Stretch NextStretch(u32 counter, u32& count, u32 length) {
   Stretch s;
   s.stop = counter + count < 128 ? counter + count : 128;
   count -= s.stop - counter;
-  s.ranBefore = ran;
-  ran += s.stop - counter;
   s.runStop = s.stop < length ? s.stop : length;
   return s;
 }
@@ -508,57 +549,40 @@ template <class R>
 }  // namespace
 
 void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
+  // The watched outputs are taken from what each step wrote once the steps are done, so the
+  // steps run uncut.
+  s16 before[16];
+  const u32 first = d.stepCounter, length = d.programLength;
+  if (watch.times) std::copy(std::begin(d.effectOut), std::end(d.effectOut), before);
   ranMachineCode_ = false;
   if (machineCodeOn_ && !machineCode_.Failed() && DspNative::Runnable(d)) {
     if (machineCode_.Prepare(ops_, d, machineCodeAnyLength_)) {
       ranMachineCode_ = true;
-      RunMachineCode(d, count, zeroRan, watch);
+      RunMachineCode(d, count, zeroRan);
+      if (watch.times) KeepWatched(watch, first, count, length, before, [&](u32 n) { return machineCode_.Written(n); });
       return;
     }
   }
-  if (wholeSteps_) Stretches<true>(d, count, zeroRan, watch);
-  else Stretches<false>(d, count, zeroRan, watch);
+  if (wholeSteps_) Stretches<true>(d, count, zeroRan);
+  else Stretches<false>(d, count, zeroRan);
+  if (watch.times) KeepWatched(watch, first, count, length, before, [&](u32 n) { return steps_[n].written; });
 }
 
-void DspProgram::RunMachineCode(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
+void DspProgram::RunMachineCode(Dsp& d, u32 count, bool& zeroRan) const {
   u32 counter = d.stepCounter;
   const u32 length = d.programLength;
   bool zero = zeroRan;
-  u32 marks = watch.times;
-  u32 ran = 0;  // the steps gone through
-  auto keep = [&](u32 k) { watch.into[k] = d.effectOut[k]; };
   while (count != 0) {
-    const auto [stop, runStop, ranBefore] = NextStretch(counter, count, ran, length);
-    const u32 start = counter;
-    while (counter < runStop) {
-      // Up to the next effect output kept inside the stretch, or its end.
-      u32 to = runStop;
-      u32 point = 32;
-      if (marks) {
-        const u32 j = u32(std::countr_zero(marks));
-        const u32 at = start + 4 * (j + 1) - ranBefore;
-        if (at < runStop) {
-          to = at;
-          point = j;
-        }
-      }
-      zero = machineCode_.Run(d, counter, to - counter, zero);
-      counter = to;
-      if (point < 32) {
-        keep((watch.first + point) & 15);
-        marks &= ~(1u << point);
-      }
-    }
-    counter = EndStretch(d, d, counter, stop, zero);
-    for (; marks && 4 * (u32(std::countr_zero(marks)) + 1) <= ran; marks &= marks - 1)
-      keep((watch.first + u32(std::countr_zero(marks))) & 15);
+    const auto [stop, runStop] = NextStretch(counter, count, length);
+    if (counter < runStop) zero = machineCode_.Run(d, counter, runStop - counter, zero);
+    counter = EndStretch(d, d, counter < runStop ? runStop : counter, stop, zero);
   }
   d.stepCounter = u8(counter);
   zeroRan = zero;
 }
 
 template <bool kWholeOnRegisters>
-void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const {
+void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
   Registers r(d);
   const Fixed c{d.ram, d.ramPages, d.ringMask, d.ringBase, d.ringMask & 0xFFFF};
   Entry* const steps = steps_;
@@ -578,38 +602,9 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& 
     }
     threaded_ = kWholeOnRegisters ? 2 : 1;
   }
-  u32 marks = watch.times;
-  u32 ran = 0;  // the steps gone through
-  // An effect output kept where a stretch goes on: the step after the point leads to `watchPoint`
-  // first, which keeps it and puts the step's own handler back.
-  struct Patch {
-    Entry* at;
-    const void* front;
-    u32 effect;
-  };
-  Patch patches[32];
-  u32 patched = 0, taken = 0;
-  auto keep = [&](u32 k) { watch.into[k] = d.effectOut[k]; };
-  // The next patch reached: its output kept, its step's own handler back, which it returns.
-  auto take = [&]() __attribute__((always_inline)) {
-    const Patch& w = patches[taken++];
-    keep(w.effect);
-    w.at->frontAt = w.front;
-    return w.front;
-  };
   while (count != 0) {
-    const auto [stop, runStop, ranBefore] = NextStretch(counter, count, ran, length);
+    const auto [stop, runStop] = NextStretch(counter, count, length);
     if (counter < runStop) {
-      patched = taken = 0;
-      for (u32 m = marks; m; m &= m - 1) {
-        const u32 j = u32(std::countr_zero(m));
-        const u32 at = 4 * (j + 1) - ranBefore;  // steps from the counter
-        if (at >= runStop - counter) break;      // kept after the stretch
-        Entry* const step = steps + counter + at;
-        patches[patched++] = {step, step->frontAt, (watch.first + j) & 15};
-        step->frontAt = &&watchPoint;
-        marks &= ~(1u << j);
-      }
       // The entry at the end leads out of the stretch until it is done.
       Entry* const end = steps + runStop;
       const void* const endFront = end->frontAt;
@@ -620,16 +615,12 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& 
       KESTRUNE_DSP_WHOLES(KESTRUNE_DSP_WHOLE)
       KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN)
       KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK)
-    watchPoint:
-      goto* take();
     empty:
       if (zero && !r.readPending && !r.writePending) {
         // An empty step after an empty step that ran, nothing in flight: every one up to the
         // next instruction reads what its predecessor read and writes what it wrote, none an
         // effect output.
-        const Entry* const next = steps + (e->runEnd < runStop ? e->runEnd : runStop);
-        while (taken < patched && patches[taken].at < next) take();
-        e = next - 1;
+        e = steps + (e->runEnd < runStop ? e->runEnd : runStop) - 1;
       } else {
         ExecZero(r, d, c);
         deferred = nullptr;
@@ -642,9 +633,6 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& 
     }
     FlushDeferred(r, c, deferred);
     counter = EndStretch(r, d, counter, stop, zero);
-    // Steps past the program's end and a pass's end leave the effect outputs as they are.
-    for (; marks && 4 * (u32(std::countr_zero(marks)) + 1) <= ran; marks &= marks - 1)
-      keep((watch.first + u32(std::countr_zero(marks))) & 15);
   }
   d.stepCounter = u8(counter);
   r.Store(d);

@@ -42,6 +42,8 @@ class DspProgram {
     const void* backAt;
     s32 y;
     u32 aim;
+    // The effect output the step last wrote in a stretch, for the watches read after it.
+    mutable s16 written;
   };
   static constexpr u16 kEmpty = 256;
 
@@ -69,6 +71,9 @@ class DspProgram {
   // For each effect output, bit t: one of the four steps from `first` + 4t on (round the program)
   // that run, those below `length`, writes it.
   const std::array<u32, 16>& EffectSlotTimes(u32 first, u32 length);
+  // A number for EffectSlotTimes' last answer, shared with no other answer of any program: what
+  // was worked out from an answer holds while the number is the same.
+  u32 EffectSlotTimesStamp() const { return effectStamp_; }
 
   // Runs step n (below the program length) and nothing else; the step counter stays. A step whose
   // word no longer matches is compiled again first, whoever changed the word.
@@ -99,11 +104,16 @@ class DspProgram {
 
  private:
   void Measure();
-  // Run through the machine code: the stretches cut where effect outputs are kept.
-  void RunMachineCode(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const;
+  void RunMachineCode(Dsp& d, u32 count, bool& zeroRan) const;
+  // After a run of `count` steps from step `first`: each watched effect output as the last step
+  // before its point that ran and wrote it left it (`written(n)`, what step n wrote in the run),
+  // or as it stood before the run (`before`) where none did.
+  template <class Written>
+  void KeepWatched(const EffectWatch& watch, u32 first, u32 count, u32 length, const s16* before,
+                   Written written) const;
   // Run's stretches: whole steps (see wholeSteps_) on the stretch's registers, or on the block.
   template <bool kWholeOnRegisters>
-  void Stretches(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch) const;
+  void Stretches(Dsp& d, u32 count, bool& zeroRan) const;
   using RunFn = void (*)(Dsp& d, const Entry& e);
   // One past the last: a stretch's end is marked by pointing the entry there at its end.
   mutable Entry steps_[129];
@@ -117,9 +127,13 @@ class DspProgram {
   // address register). Stretches then run such steps on their registers, at some cost to the
   // others' code, which a program without them is spared.
   bool wholeSteps_ = false;
+  // For effect output k and step n: the last step at or before n that writes k, or kNoWriter.
+  static constexpr u8 kNoWriter = 0xFF;
+  u8 lastWriter_[16][128];
   // EffectSlotTimes' last answer and what it was asked; a program change drops it.
   bool effectTimesKnown_ = false;
   u32 effectFirst_ = 0, effectLength_ = 0;
+  u32 effectStamp_ = 0;
   std::array<u32, 16> effectTimes_{};
   // The program's machine code, made from ops_ at the first Run after they change.
   mutable DspNative machineCode_;

@@ -103,6 +103,12 @@ class Assembler {
     code_.insert(code_.end(), {u8(0x0F), u8(0xAF), u8(((dst & 7) << 3) | 5)});
     Imm32(u32(target - s32(code_.size() + 4)));
   }
+  // The low 16 bits of src to `target`, a byte offset from the start of the code.
+  void Store16Rip(s32 target, Reg src) {
+    Prefix(k16, src, 0, 0, false);
+    code_.insert(code_.end(), {u8(0x89), u8(((src & 7) << 3) | 5)});
+    Imm32(u32(target - s32(code_.size() + 4)));
+  }
   void Cmov(Cond c, Reg dst, Reg src) { OpReg(k32, {0x0F, u8(0x40 + c)}, dst, src); }
   void Bsr(Reg dst, Reg src) { OpReg(k32, {0x0F, 0xBD}, dst, src); }
   void Xchg(Reg a, Reg b) { OpReg(k32, {0x87}, a, b); }

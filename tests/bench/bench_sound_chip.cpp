@@ -281,3 +281,38 @@ void BM_EffectsGameReverbDecoded(benchmark::State& state) {
 BENCHMARK(BM_EffectsGameReverbDecoded);
 
 }  // namespace
+
+// ---- Threaded code against machine code for 128 busy steps ----------------------------------------
+// What the size bound on machine code decides: the worst case's program (plain steps, each taking
+// the temporary the one before wrote) or the random one above, on the threaded code (code 0) or on
+// machine code whatever its size (code 1), in one run a pass or in the 18 that the worst case's
+// effect-output watches cut it into when it runs on machine code. Inside the chip the slots' code
+// shares the instruction cache with the program's, which only BM_SoundChipSecond shows.
+
+namespace {
+
+void BM_EffectsBusyProgramCode(benchmark::State& state) {
+  const bool worst = state.range(0) != 0;
+  const bool machineCode = state.range(1) != 0;
+  const u32 runs = u32(state.range(2));
+  std::vector<u8> ram(512 * 1024);
+  Chip chip(ram.data());
+  SetUp(chip, ram);
+  EffectsBlock random(false);
+  Dsp& d = worst ? chip.dsp : random.dsp;
+  DspProgram program;
+  program.Compile(d);
+  program.UseMachineCode(machineCode, true);
+  bool zeroRan = false;
+  for (auto _ : state) {
+    for (u32 n = 0; n < runs; ++n) program.Run(d, 128 / runs + (n < 128 % runs ? 1 : 0), zeroRan);
+    benchmark::DoNotOptimize(d.accumulator);
+  }
+  state.counters["machine_code"] = program.RanMachineCode();
+  EffectsCounters(state);
+}
+BENCHMARK(BM_EffectsBusyProgramCode)
+    ->ArgNames({"worst", "code", "runs"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 18}});
+
+}  // namespace

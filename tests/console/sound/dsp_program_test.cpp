@@ -123,13 +123,14 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = C
         const u32 count = how == 2 ? left : std::min<u32>(left, 1 + u32(rng() % (how == 0 ? 4 : 48)));
         // A stretch keeps effect outputs as they stand after some of its four-step points.
         s16 expectedKept[16] = {}, kept[16] = {};
-        const u32 points = std::min<u32>(count / 4, 16);
+        // Points past the stretch's end are left alone.
+        const u32 points = std::min<u32>(count / 4 + 1, 32);
         const u32 watchFirst = u32(rng() % 32);
-        const u32 watchTimes = points ? u32(rng()) & ((1u << points) - 1) : 0;
+        const u32 watchTimes = u32(rng()) & u32((u64(1) << points) - 1);
         for (u32 k = 0; k < count; ++k) {
           ReferenceStep(ref.dsp);
           const u32 j = (k + 1) / 4 - 1;
-          if ((k + 1) % 4 == 0 && j < 16 && ((watchTimes >> j) & 1))
+          if ((k + 1) % 4 == 0 && j < 32 && ((watchTimes >> j) & 1))
             expectedKept[(watchFirst + j) & 15] = ref.dsp.effectOut[(watchFirst + j) & 15];
         }
         if (how == 0) {

@@ -394,14 +394,27 @@ TEST(SoundChipSample, QuietSamplesUnderARunningProgramMatchStepByStep) {
 // busy slots' stages run slot by slot, so a fetch must still see the next slot's phase as its
 // slot-time did, and the noise, the sends and the effects steps their slot-times. Seeds 41-44 lay
 // the effects ring over every sample the slots can fetch (the sample must then keep the slot-times'
-// order), 45-52 keep it apart (samples start in the lowest 64 KB, the ring from 192 KB).
+// order), 45-52 keep it apart (samples start in the lowest 64 KB, the ring from 192 KB). The
+// external input runs, so the steps that read it and the mixes of slots 16 and 17 must take it on
+// their side of the output.
 TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
-  for (u64 seed = 41; seed <= 58; ++seed) {
+  for (u64 seed = 41; seed <= 64; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937_64 rng(seed);
     Side stepped, whole;
+    g_cdCalls[0] = g_cdCalls[1] = 0;
+    stepped.chip.cdSource = &CdStepped;
+    whole.chip.cdSource = &CdWhole;
     RandomSetUp(rng, stepped, whole);
     auto both = WriterOf(stepped, whole);
+    // Every third seed's program leaves the external input alone, so the output need not cut
+    // its steps, and only the mixes of slots 16 and 17 read it; the next seed's steps all read it.
+    for (u32 step = 0; step < 128 && seed % 3 != 2; ++step) {
+      const u64 op = stepped.chip.dsp.program[step];
+      const u32 input = u32(op >> 38) & 63;
+      const u32 external = seed % 3 == 1 ? (op ? 48 + (step & 1) : input) : (input == 48 || input == 49 ? 16 : input);
+      both(0x800 + step * 8 + 2, u16(((op >> 32) & ~0x0FC0u) | (external << 6)));
+    }
     const bool over = seed <= 44;
     for (u32 n = 0; n < 32; ++n) {
       both(n * 32 + 0x0E, u16(stepped.chip.slots[n].regs[7] & 0x0FFF));
@@ -435,7 +448,8 @@ TEST(SoundChipSample, SamplesWithQuietAndPlayingSlotsMatchStepByStep) {
     both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));
     auto ring = [&] { return u16(over ? 0 : (0x18 + rng() % 8) | (rng() & 0x180)); };
     both(0x402, ring());
-    // The effects passes end inside the samples, at a slot-time's end.
+    // The effects passes end inside the samples, at a slot-time's end (seeds past 58: before the
+    // output or at the sample's end).
     stepped.chip.dsp.stepCounter = whole.chip.dsp.stepCounter = u8(4 * (seed % 32));
     SteppedAgainstWhole(stepped, whole, [&](u32 n) {
       if (n % 23 != 5) return;
