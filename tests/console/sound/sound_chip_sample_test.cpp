@@ -3,6 +3,7 @@
 // over random registers, programs and memory, with writes and state loads along the way.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 #include <utility>
 #include <vector>
@@ -527,6 +528,49 @@ TEST(SoundChipSample, HeldNotesMatchStepByStep) {
         default: both(k * 32, u16(0x1000 | keyWord(k, rng() % 2))); break;
       }
     }, 400, 20);  // a slot that stops at a silent level differs in its state alone
+  }
+}
+
+// A few slots playing among quiet ones, the samples going slot by slot: the quiet slots' stack
+// words must be in place at both of the stack's halves, also after a write to the stack, a state
+// load and a slot that starts or stops playing (the busy ones change). Some busy slots read the
+// stack for frequency modulation, so a word out of place shows in their output.
+TEST(SoundChipSample, FewBusySlotsAmongQuietOnesKeepTheStackWords) {
+  for (u64 seed = 81; seed <= 92; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 rng(seed);
+    Side stepped, whole;
+    RandomSetUp(rng, stepped, whole);
+    auto both = WriterOf(stepped, whole);
+    const bool modulated = seed % 2 == 0;
+    const u32 playing = 2 + u32(seed % 7);  // at most eight
+    u32 busy = 0;
+    while (u32(std::popcount(busy)) < playing) busy |= 1u << (rng() % 32);
+    auto keyWord = [&](u32 n, bool on) {
+      return u16((stepped.chip.slots[n].regs[0] & ~0x1800u & ~0x0180u) | 0x0020 | (on ? 0x0800 : 0));
+    };
+    for (u32 n = 0; n < 32; ++n) {
+      const bool on = (busy >> n) & 1;
+      const bool fm = modulated && on && rng() % 2;
+      both(n * 32 + 0x0E, u16(fm ? (rng() & 0x0FFF) | (5 + rng() % 11) << 12 : rng() & 0x0FFF));
+      both(n * 32 + 0x0C, u16(rng() & (rng() % 2 ? 0x01FF : 0x03FF)));  // some never write the stack
+      both(n * 32 + 0x0A, u16(stepped.chip.slots[n].regs[5] | 0x001F));  // quiet soon once released
+      both(n * 32, keyWord(n, on));
+    }
+    both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));
+    both(0x402, 0x0018);
+    SteppedAgainstWhole(
+        stepped, whole,
+        [&](u32 n) {
+          if (n % 41 == 13) both(0x600 + u32(rng() % 64) * 2, u16(rng()));  // a stack word
+          if (n % 293 == 100) {
+            // Another slot starts or one stops, and the busy ones change.
+            const u32 k = u32(rng() % 32);
+            both(k * 32, u16(0x1000 | keyWord(k, ((busy >> k) & 1) == 0)));
+            busy ^= 1u << k;
+          }
+        },
+        400, 50);
   }
 }
 
