@@ -315,14 +315,14 @@ void main() {
   vec3 rowColor[n];
 #ifdef ALIKE
   bool rowsAlike = true, allAlike = true;
-  ivec4 top = Reads(SamplePoint(0, 0, n, dx, dy));
+  vec2 first = SamplePoint(0, 0, n, dx, dy);
+  ivec4 top = Reads(first);
   for (int j = 0; j < n; ++j) {
     ivec4 reads = Reads(SamplePoint(0, j, n, dx, dy));
     allAlike = allAlike && reads == top;
     for (int i = 1; i < n; ++i) rowsAlike = rowsAlike && Reads(SamplePoint(i, j, n, dx, dy)) == reads;
   }
   gl_FragDepth = rowsAlike ? (allAlike ? 0.0 : 0.5) : 1.0;
-  vec2 first = SamplePoint(0, 0, n, dx, dy);
   vec3 only = DotColor(top.xy, SpriteTexelAt(first), first);
   for (int j = 0; j < n; ++j) rowColor[j] = only;
 #else
