@@ -34,15 +34,16 @@ struct ProgramResult {
   std::string err;
 };
 
-// Starts a program of the build with its standard error going to `errPath` and its output thrown
-// away; `env` entries ("NAME=value") are added to the test process's own environment for the child.
-// The child's id, or -1 when it could not be started.
+// Starts a program of the build with its standard error going to `errPath` and its output to
+// `outPath` (thrown away unless named); `env` entries ("NAME=value") are added to the test process's
+// own environment for the child. The child's id, or -1 when it could not be started.
 inline pid_t SpawnProgram(const std::vector<std::string>& args, const std::string& errPath,
-                          const std::string& workDir = "", const std::vector<std::string>& env = {}) {
+                          const std::string& workDir = "", const std::vector<std::string>& env = {},
+                          const std::string& outPath = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
