@@ -59,24 +59,26 @@ u64 Machine::RunSoundCpu(u64 run) {
     }
     // A pass that took no interrupt went back to the start; the passes that would run whole
     // before the sample's end and still branch back are counted.
-    const u64 cost = seen.clocks;
-    u64 passes = (255 - run) / cost;
+    // Both fit a sample's 256 clocks: the narrow divide is the quicker one.
+    const u32 cost = u32(seen.clocks);
+    u32 passes = (255 - u32(run)) / cost;
     if (loop == CountingLoop::kSubtractAndBranch) {
       const u32 field = (word >> 9) & 7;
       const u32 q = field ? field : 8;
       // Each pass must leave the register above zero, so that its branch is taken.
       if (m68k.d[n] == 0) break;
-      passes = std::min<u64>(passes, (m68k.d[n] - 1) / q);
-      m68k.d[n] -= u32(passes) * q;
+      // Nearly every such loop counts down by one.
+      passes = std::min(passes, q == 1 ? m68k.d[n] - 1 : (m68k.d[n] - 1) / q);
+      m68k.d[n] -= passes * q;
       // The flags the counted passes would leave are set again by the next SUBQ.L, which runs
       // plainly before the sample ends.
     } else {
       // DBRA counts the low word down to -1; it leaves the flags as they are.
       const u32 count = m68k.d[n] & 0xFFFF;
-      passes = std::min<u64>(passes, count);
-      m68k.d[n] = (m68k.d[n] & 0xFFFF0000u) | (count - u32(passes));
+      passes = std::min(passes, count);
+      m68k.d[n] = (m68k.d[n] & 0xFFFF0000u) | (count - passes);
     }
-    run += passes * cost;
+    run += u64(passes) * cost;
     break;
   }
   while (run < 256) run += m68k.Step();

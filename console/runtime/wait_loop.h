@@ -43,7 +43,9 @@ inline WaitPass PassFrom(u64 cycles) { return {cycles, machine::g_activity[0], m
 inline void WholePasses(u64& cycles, u64 limit, const WaitPass& from) {
   const u64 cost = cycles - from.cycles;
   if (cost == 0 || cycles >= limit) return;
-  const u64 passes = (limit - cycles + cost - 1) / cost;
+  const u64 span = limit - cycles + cost - 1;
+  // A slice is far shorter than 2^32 cycles, and the narrow divide is the quicker one.
+  const u64 passes = (span | cost) >> 32 ? span / cost : u32(span) / u32(cost);
   const u64 slow = machine::g_activity[0] - from.activity;
   const u64 hardware = machine::g_hardware - from.hardware;
   cycles += passes * cost;

@@ -38,12 +38,29 @@ struct Lanes {
   }
 };
 
+// Four slots' values as 32-bit lanes with a zero high half, each read on its own: the slots
+// have just stored them one by one, and a wider load over those stores would wait for them.
+inline __m128i FourLanes(const s16* v) {
+  __m128i x = _mm_setzero_si128();
+  x = _mm_insert_epi16(x, v[0], 0);
+  x = _mm_insert_epi16(x, v[1], 2);
+  x = _mm_insert_epi16(x, v[2], 4);
+  return _mm_insert_epi16(x, v[3], 6);
+}
+
 inline __m128i Load(const s32* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 
-inline u32 Total(__m128i v) {
-  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0x4E));
-  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0xB1));
-  return u32(_mm_cvtsi128_si32(v));
+// The four sums of four lanes each, in one pass of interleaving adds: the sums wrap, so the
+// order they are taken in does not matter.
+inline MixTotals Totals(__m128i left, __m128i right, __m128i lateLeft, __m128i lateRight) {
+  const __m128i sides = _mm_add_epi32(_mm_unpacklo_epi32(left, right), _mm_unpackhi_epi32(left, right));
+  const __m128i late = _mm_add_epi32(_mm_unpacklo_epi32(lateLeft, lateRight), _mm_unpackhi_epi32(lateLeft, lateRight));
+  const __m128i all = _mm_add_epi32(_mm_unpacklo_epi64(sides, late), _mm_unpackhi_epi64(sides, late));
+  // Out through two registers, not memory: the halves of a wide store read back apart would
+  // wait for it.
+  const u64 sums = u64(_mm_cvtsi128_si64(all));
+  const u64 lateSums = u64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(all, all)));
+  return {u32(sums), u32(sums >> 32), u32(lateSums), u32(lateSums >> 32)};
 }
 
 // One side's parts of four slots.
@@ -59,8 +76,7 @@ MixTotals MixOf(const s16* values, const MixWeights& w) {
   __m128i lateLeft = _mm_setzero_si128(), lateRight = _mm_setzero_si128();
   for (u32 m = w.groups; m; m &= m - 1) {
     const u32 at = 4 * u32(std::countr_zero(m));
-    const __m128i v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + at)),
-                                         _mm_setzero_si128());
+    const __m128i v = FourLanes(values + at);
     const __m128i l = Side(v, w.left + at, w.leftQuarter + at);
     const __m128i r = Side(v, w.right + at, w.rightQuarter + at);
     left = _mm_add_epi32(left, l);
@@ -72,7 +88,7 @@ MixTotals MixOf(const s16* values, const MixWeights& w) {
       lateRight = _mm_add_epi32(lateRight, _mm_and_si128(r, late));
     }
   }
-  return {Total(left), Total(right), Total(lateLeft), Total(lateRight)};
+  return Totals(left, right, lateLeft, lateRight);
 }
 
 void SendsOf(const s16* values, const s32* weights, s32* sends) {
