@@ -161,10 +161,25 @@ class Gpu {
   // The split build's builds for the pixels whose samples all read alike, and for those whose
   // samples read alike along each row.
   GlPipeline alikePipeline, alikeRowsPipeline;
-  // The trimmable builds: floorless, grid, and the split build's two.
-  enum TrimmedBuild { kTrimFloorless, kTrimGrid, kTrimAlike, kTrimAlikeRows, kTrimmedBuilds };
+  // The dot split's first build, which writes what each layer dot gives apart from its sprite into
+  // layerDots and dotStates at the grid's size (one framebuffer drawing into both).
+  GlPipeline dotsPipeline;
+  GlTexture layerDots, dotStates;
+  // The trimmable builds: floorless, grid, the split build's two, and the dot split's three that
+  // read layerDots and dotStates in place of the layers.
+  enum TrimmedBuild {
+    kTrimFloorless,
+    kTrimGrid,
+    kTrimAlike,
+    kTrimAlikeRows,
+    kTrimDotAlike,
+    kTrimDotAlikeRows,
+    kTrimDotFloorless,
+    kTrimmedBuilds
+  };
   // Those builds again without the parts a frame leaves unused (see ComposeTrim), by build and
   // trims; each is made at its first frame, and one that fails stays empty and leaves the untrimmed.
+  // The dot split's builds are made at their first frame untrimmed too.
   GlPipeline trimmedPipelines[kTrimmedBuilds][kComposeTrims];
   bool trimmedTried[kTrimmedBuilds][kComposeTrims] = {};
   GlTexture gridTexture;
@@ -214,6 +229,9 @@ class Gpu {
   // Makes splitDepth the output's size and attaches the output to its framebuffer; false when
   // either cannot be made.
   bool SplitTarget();
+  // Makes layerDots and dotStates the grid's size with one framebuffer drawing into both; false
+  // when they cannot be made.
+  bool DotTargets(u32 width, u32 height);
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
   // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory and blocks.
   void BeginPolygons(const GlTexture& target, const GlPipeline& pipeline);

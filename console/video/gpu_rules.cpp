@@ -349,7 +349,8 @@ ComposeBuild ComposeBuildFor(const Frame& f, u32 spriteTextureWidth, u32 spriteT
                       (f.floorCount == 0 || f.floorCount == f.lines);
   if (oneDot && u64(outputWidth) * outputHeight > u64(f.rowWidth) * f.lines) return ComposeBuild::Grid;
   // On a smaller output a pixel's samples mostly span several dots, so the test would seldom spare one.
-  if (samples == kSplitSamples && outputWidth >= f.rowWidth && outputHeight >= f.lines) return ComposeBuild::Split;
+  if (samples == kSplitSamples && outputWidth >= f.rowWidth && outputHeight >= f.lines)
+    return f.floorCount == 0 || f.floorCount == f.lines ? ComposeBuild::DotSplit : ComposeBuild::Split;
   return ComposeBuild::Floorless;
 }
 

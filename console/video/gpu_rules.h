@@ -147,8 +147,9 @@ static_assert(offsetof(ComposeUniforms, floorMore) == 208 && offsetof(ComposeUni
 // colour, which is worked out once at the grid's size and spread over the output. Split: floorless
 // at kSplitSamples samples a pixel on an output no smaller than the grid; the pixels whose samples
 // all read the same inputs are composed once, those whose samples read alike along each row once
-// a row, the rest as Floorless.
-enum class ComposeBuild { Plain, Floorless, Grid, Split };
+// a row, the rest as Floorless. DotSplit: Split where the floor lines are the grid's lines (or
+// none), with what each layer dot gives apart from its sprite worked out once at the grid's size.
+enum class ComposeBuild { Plain, Floorless, Grid, Split, DotSplit };
 inline constexpr u32 kSplitSamples = 2;
 ComposeBuild ComposeBuildFor(const Frame& frame, u32 spriteTextureWidth, u32 spriteTextureHeight, u32 samples,
                              u32 outputWidth, u32 outputHeight);

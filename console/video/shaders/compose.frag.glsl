@@ -8,7 +8,9 @@
 // The faster builds may also leave out parts the frame's settings never reach: NO_OFFSET (every colour
 // offset zero) and NO_BORDER (no border dots). With SAMPLES x SAMPLES samples most pixels' samples
 // read the very same inputs: ALIKE and ALIKE_ROWS (with NO_FLOOR) compose those pixels with fewer
-// points, and the depth test leaves the floorless build only the pixels neither takes.
+// points, and the depth test leaves the floorless build only the pixels neither takes. Where the
+// floor lines are the grid's lines, LAYER_DOTS works out once a layer dot what its colour takes
+// besides the sprite, and READ_DOTS (with any of those three) reads that in place of the layers.
 
 layout(std140) uniform FragmentUniforms {
   vec4 size;       // layer grid width, lines; sprite texture width, height
@@ -189,20 +191,79 @@ vec2 SamplePoint(int i, int j, int n, vec2 dx, vec2 dy) {
 }
 
 #ifndef EXPAND
+// The topmost of RBG0 and NBG0-NBG3 at a point: its colour, its priority (0 where none shows) and
+// its place in the offset and shadow tables (1 to 5).
+struct Layers {
+  vec3 rgb;
+  int priority, top;
+};
+
+#ifndef READ_DOTS
+Layers BestLayer(ivec2 cell, vec2 at) {
+  Layers best = Layers(vec3(0.0), 0, 0);
+  bool cpuRow;
+#ifdef NO_FLOOR
+  // No line is floor: a line is the CPU's rows or nothing, as FloorLayer finds it.
+  vec4 L = vec4(0.0);
+  int N = floorSize.x;
+#if defined(GRID) || defined(LAYER_DOTS)
+  int near = cell.y;  // the floor lines are the grid's lines here
+#else
+  int near = NearLine(at);
+#endif
+  cpuRow = N > 0 && FloorRecord(1, near).x > 1.5;
+#else
+  vec4 L = FloorLayer(at, cpuRow);
+#endif
+  if (cpuRow) L = texelFetch(rbg0, cell, 0);
+  int p = int(round(L.a * 255.0));
+  if (p > 0) best = Layers(L.rgb, p, 1);
+  // Written out, since a loop choosing its texture by index fetches all four on every pass.
+  vec4 layer[4] = vec4[4](texelFetch(nbg0, cell, 0), texelFetch(nbg1, cell, 0), texelFetch(nbg2, cell, 0),
+                          texelFetch(nbg3, cell, 0));
+  for (int k = 0; k < 4; ++k) {
+    p = int(round(layer[k].a * 255.0));
+    if (p > best.priority) best = Layers(layer[k].rgb, p, 2 + k);
+  }
+  return best;
+}
+#endif
+
+#ifdef LAYER_DOTS
+// What a dot's colour takes apart from its sprite, worked out once a dot: the best layer (colour
+// and priority) to the first target; the back screen's colour, the best layer's place, whether the
+// sprite window cuts the dot and whether the dot's colour is already final to the second.
+layout(location = 1) out vec4 dotState;
+#endif
+#ifdef READ_DOTS
+uniform sampler2D layerDots;
+uniform sampler2D dotStates;
+#endif
+const int kDotCut = 8, kDotFinal = 16;
+
 // One point's colour from the layer dot and the sprite texel it falls on; at serves the floor.
 vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
+#ifdef READ_DOTS
+  vec4 D = texelFetch(layerDots, cell, 0), S = texelFetch(dotStates, cell, 0);
+  int state = int(round(S.a * 255.0));
+  if ((state & kDotFinal) != 0) return D.rgb;
+  vec3 back = S.rgb;
+  bool cut = (state & kDotCut) != 0;
+#else
 #ifndef NO_BORDER
   ivec2 grid = ivec2(size.xy);
   if (cell.x < misc.z || cell.x >= grid.x - misc.z) return vec3(0.0);
 #endif
   vec4 E = texelFetch(back, ivec2(0, cell.y), 0);
   if (E.a < 0.5) return E.rgb;
+  vec3 back = E.rgb;
+  bool cut = texelFetch(window, cell, 0).r > 0.5;
+#endif
 
   uint word = texelFetch(sprites, spriteTexel, 0).r;
   int type = sprite.x;
   bool mixed = sprite.y != 0;
   bool windowUsed = (sprite.z & 1) != 0;
-  bool cut = texelFetch(window, cell, 0).r > 0.5;
   bool rgb = mixed && (word & 0x8000u) != 0u;
   bool nothing = rgb && (type >= 8 ? (word & 0xFFu) == 0u : (type >= 2 && windowUsed && (word & 0x7FFFu) == 0u));
 
@@ -231,7 +292,7 @@ vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
   }
 
   int top = 6, topPriority = 0;
-  vec3 result = E.rgb;
+  vec3 result = back;
   if ((sprite.z & 8) != 0 && special == 1) {
     if (priority > 0) {
       top = 0;
@@ -239,37 +300,15 @@ vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
     }
     topPriority = priority;
   }
-  bool cpuRow;
-#ifdef NO_FLOOR
-  // No line is floor: a line is the CPU's rows or nothing, as FloorLayer finds it.
-  vec4 L = vec4(0.0);
-  int N = floorSize.x;
-#ifdef GRID
-  int near = cell.y;  // the floor lines are the grid's lines here
+  // The first layer of the highest priority wins over the sprite only when higher still.
+#ifdef READ_DOTS
+  Layers best = Layers(D.rgb, int(round(D.a * 255.0)), state & 7);
 #else
-  int near = NearLine(at);
+  Layers best = BestLayer(cell, at);
 #endif
-  cpuRow = N > 0 && FloorRecord(1, near).x > 1.5;
-#else
-  vec4 L = FloorLayer(at, cpuRow);
-#endif
-  if (cpuRow) L = texelFetch(rbg0, cell, 0);
-  int p = int(round(L.a * 255.0));
-  if (p > topPriority) {
-    top = 1;
-    topPriority = p;
-    result = L.rgb;
-  }
-  // Written out, since a loop choosing its texture by index fetches all four on every pass.
-  vec4 layer[4] = vec4[4](texelFetch(nbg0, cell, 0), texelFetch(nbg1, cell, 0), texelFetch(nbg2, cell, 0),
-                          texelFetch(nbg3, cell, 0));
-  for (int k = 0; k < 4; ++k) {
-    p = int(round(layer[k].a * 255.0));
-    if (p > topPriority) {
-      top = 2 + k;
-      topPriority = p;
-      result = layer[k].rgb;
-    }
+  if (best.priority > topPriority) {
+    top = best.top;
+    result = best.rgb;
   }
 
   if (special == 2 || (!windowUsed && shadowBit)) {
@@ -297,6 +336,19 @@ void main() {
   ivec2 cell = ivec2(gl_FragCoord.xy);
   color = vec4(DotColor(cell, cell, uv), 1.0);
 }
+#elif defined(LAYER_DOTS)
+void main() {
+  ivec2 cell = ivec2(gl_FragCoord.xy);
+  vec4 E = texelFetch(back, ivec2(0, cell.y), 0);
+  Layers best = BestLayer(cell, uv);
+  int state = best.top | (texelFetch(window, cell, 0).r > 0.5 ? kDotCut : 0);
+  color = vec4(best.rgb, float(best.priority) / 255.0);
+  if (E.a < 0.5) color = vec4(E.rgb, 0.0), state = kDotFinal;
+#ifndef NO_BORDER
+  if (cell.x < misc.z || cell.x >= int(size.x) - misc.z) color = vec4(0.0), state = kDotFinal;
+#endif
+  dotState = vec4(E.rgb, float(state) / 255.0);
+}
 #elif defined(ALIKE) || defined(ALIKE_ROWS)
 // Floorless, what a point reads is its layer dot, its nearest line and its sprite word, so points
 // that read alike have one colour. ALIKE composes every pixel from its first sample and sorts the
@@ -306,7 +358,12 @@ void main() {
 const int n = SAMPLES;
 
 ivec4 Reads(vec2 at) {
+#ifdef READ_DOTS
+  // The floor lines are the grid's lines, so the dot tells the line.
+  return ivec4(CellAt(at), 0, int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
+#else
   return ivec4(CellAt(at), NearLine(at), int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
+#endif
 }
 
 void main() {
