@@ -24,6 +24,7 @@ FormatInfo Info(TexelFormat f) {
     case TexelFormat::R8Unorm: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
     case TexelFormat::Rgba8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
     case TexelFormat::R16Uint: return {GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT};
+    case TexelFormat::Rg32Uint: return {GL_RG32UI, GL_RG_INTEGER, GL_UNSIGNED_INT};
     case TexelFormat::Rgba32Float: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
     case TexelFormat::Depth32Float: return {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT};
   }
@@ -32,7 +33,7 @@ FormatInfo Info(TexelFormat f) {
 
 FormatInfo InfoOf(GLenum internal) {
   for (TexelFormat f : {TexelFormat::R8Uint, TexelFormat::R8Unorm, TexelFormat::Rgba8, TexelFormat::R16Uint,
-                        TexelFormat::Rgba32Float, TexelFormat::Depth32Float})
+                        TexelFormat::Rg32Uint, TexelFormat::Rgba32Float, TexelFormat::Depth32Float})
     if (Info(f).internal == internal) return Info(f);
   return Info(TexelFormat::Rgba8);
 }
@@ -75,7 +76,7 @@ std::string ComposeDefines(Gpu::TrimmedBuild build) {
 
 constexpr const char* kComposeInputs[] = {"sprites", "colors", "rbg0",       "nbg0",      "nbg1",
                                           "nbg2",    "nbg3",   "window",     "back",      "vram",
-                                          "floorLines", "layerDots", "dotStates"};
+                                          "floorLines", "layerDots", "dotStates", "dotKeys", "dotJoins"};
 constexpr u32 kLayerDotsUnit = 11;
 
 }  // namespace
@@ -186,6 +187,7 @@ bool Gpu::Init(GpuDevice* dev) {
   alikeRowsPipeline = composeBuild(ComposeDefines(kTrimAlikeRows), composeInputs);
   expandPipeline = composeBuild("#define EXPAND 1\n", {"dots"});
   dotsPipeline = composeBuild("#define NO_FLOOR 1\n#define LAYER_DOTS 1\n", composeInputs);
+  joinsPipeline = composeBuild("#define NO_FLOOR 1\n#define JOIN_DOTS 1\n", composeInputs);
   if (!spriteVertex || !spriteFragment || !fullscreen || !compose) {
     releaseShaders();
     return false;
@@ -486,7 +488,7 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
     split[0] = &TrimmedPipeline(kTrimDotAlike, trims);
     split[1] = &TrimmedPipeline(kTrimDotAlikeRows, trims);
     split[2] = &TrimmedPipeline(kTrimDotFloorless, trims);
-    if (!dotsPipeline.program || !split[0]->program || !split[1]->program || !split[2]->program ||
+    if (!dotsPipeline.program || !joinsPipeline.program || !split[0]->program || !split[1]->program || !split[2]->program ||
         !DotTargets(gridWidth, gridLines) || !SplitTarget())
       build = ComposeBuild::Split;
   }
@@ -524,6 +526,10 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
     BindInput(kLayerDotsUnit, layerDots, pointSampler);
     BindInput(kLayerDotsUnit + 1, dotStates, pointSampler);
+    BindInput(kLayerDotsUnit + 2, dotKeys, pointSampler);
+    BeginPass(dotJoins, joinsPipeline);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    BindInput(kLayerDotsUnit + 3, dotJoins, pointSampler);
   }
   BeginPass(target, splits ? *split[0] : pipeline);
   if (splits) {
@@ -591,25 +597,30 @@ const GlPipeline& Gpu::TrimmedPipeline(TrimmedBuild build, u32 trims) {
 
 bool Gpu::DotTargets(u32 width, u32 height) {
   const GlApi& gl = device->gl;
-  if (layerDots.fbo && layerDots.w == width && layerDots.h == height && dotStates.tex) return true;
-  Release(layerDots);
-  Release(dotStates);
+  if (layerDots.fbo && layerDots.w == width && layerDots.h == height && dotStates.tex && dotKeys.tex &&
+      dotJoins.fbo)
+    return true;
+  auto releaseAll = [&] {
+    for (GlTexture* t : {&layerDots, &dotStates, &dotKeys, &dotJoins}) Release(*t);
+  };
+  releaseAll();
   layerDots = Texture(TexelFormat::Rgba8, width, height, true);
   dotStates = Texture(TexelFormat::Rgba8, width, height, false);
-  if (!layerDots.fbo || !dotStates.tex) {
-    Release(layerDots);
-    Release(dotStates);
+  dotKeys = Texture(TexelFormat::Rg32Uint, width, height, false);
+  dotJoins = Texture(TexelFormat::R8Uint, width, height, true);
+  if (!layerDots.fbo || !dotStates.tex || !dotKeys.tex || !dotJoins.fbo) {
+    releaseAll();
     return false;
   }
   gl.BindFramebuffer(GL_FRAMEBUFFER, layerDots.fbo);
   gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, dotStates.tex, 0);
-  const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-  gl.DrawBuffers(2, both);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, dotKeys.tex, 0);
+  const GLenum all[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+  gl.DrawBuffers(3, all);
   const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status == GL_FRAMEBUFFER_COMPLETE) return true;
-  Release(layerDots);
-  Release(dotStates);
+  releaseAll();
   return false;
 }
 
@@ -652,10 +663,11 @@ void Gpu::Shutdown() {
   for (GlTexture* t : {&spriteTextures[0], &spriteTextures[1], &keptSprites[0], &keptSprites[1], &layerTextures[0],
                        &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture,
                        &colorTexture, &backTexture, &windowTexture, &vdp2Texture, &floorLineTexture, &outputTexture,
-                       &gridTexture, &splitDepth, &layerDots, &dotStates, &hudLayer, &cleanOutput, &windowLayer, &overlay})
+                       &gridTexture, &splitDepth, &layerDots, &dotStates, &dotKeys, &dotJoins, &hudLayer, &cleanOutput, &windowLayer, &overlay})
     Release(*t);
   for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline, &floorlessPipeline,
-                        &gridPipeline, &expandPipeline, &alikePipeline, &alikeRowsPipeline, &dotsPipeline})
+                        &gridPipeline, &expandPipeline, &alikePipeline, &alikeRowsPipeline, &dotsPipeline,
+                        &joinsPipeline})
     ReleasePipeline(*p);
   for (GlPipeline& p : kindPipelines) ReleasePipeline(p);
   for (int build = 0; build < kTrimmedBuilds; ++build)

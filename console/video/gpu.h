@@ -30,7 +30,7 @@ struct GlPipeline {
   GLint flipY = -1;  // location of the window draw's flip, -1 when the program has none
 };
 
-enum class TexelFormat { R8Uint, R8Unorm, Rgba8, R16Uint, Rgba32Float, Depth32Float };
+enum class TexelFormat { R8Uint, R8Unorm, Rgba8, R16Uint, Rg32Uint, Rgba32Float, Depth32Float };
 
 // The GLSL text of each shader; tests put a broken one in to see the failure paths.
 struct ShaderSources {
@@ -161,10 +161,11 @@ class Gpu {
   // The split build's builds for the pixels whose samples all read alike, and for those whose
   // samples read alike along each row.
   GlPipeline alikePipeline, alikeRowsPipeline;
-  // The dot split's first build, which writes what each layer dot gives apart from its sprite into
-  // layerDots and dotStates at the grid's size (one framebuffer drawing into both).
-  GlPipeline dotsPipeline;
-  GlTexture layerDots, dotStates;
+  // The dot split's first builds: one writes what each layer dot gives apart from its sprite into
+  // layerDots and dotStates at the grid's size, and their bytes into dotKeys (one framebuffer
+  // drawing into the three); the next which neighbouring dots that gives one colour into dotJoins.
+  GlPipeline dotsPipeline, joinsPipeline;
+  GlTexture layerDots, dotStates, dotKeys, dotJoins;
   // The trimmable builds: floorless, grid, the split build's two, and the dot split's three that
   // read layerDots and dotStates in place of the layers.
   enum TrimmedBuild {
@@ -229,8 +230,8 @@ class Gpu {
   // Makes splitDepth the output's size and attaches the output to its framebuffer; false when
   // either cannot be made.
   bool SplitTarget();
-  // Makes layerDots and dotStates the grid's size with one framebuffer drawing into both; false
-  // when they cannot be made.
+  // Makes layerDots, dotStates, dotKeys and dotJoins the grid's size, with one framebuffer drawing
+  // into the first three; false when they cannot be made.
   bool DotTargets(u32 width, u32 height);
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
   // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory and blocks.

@@ -10,7 +10,8 @@
 // read the very same inputs: ALIKE and ALIKE_ROWS (with NO_FLOOR) compose those pixels with fewer
 // points, and the depth test leaves the floorless build only the pixels neither takes. Where the
 // floor lines are the grid's lines, LAYER_DOTS works out once a layer dot what its colour takes
-// besides the sprite, and READ_DOTS (with any of those three) reads that in place of the layers.
+// besides the sprite, JOIN_DOTS which neighbouring dots that makes alike, and READ_DOTS (with any
+// of those three) reads both in place of the layers.
 
 layout(std140) uniform FragmentUniforms {
   vec4 size;       // layer grid width, lines; sprite texture width, height
@@ -37,7 +38,11 @@ uniform usampler2D vram;
 uniform sampler2D floorLines;
 
 in vec2 uv;
+#ifdef JOIN_DOTS
+layout(location = 0) out uvec4 joins;
+#else
 layout(location = 0) out vec4 color;
+#endif
 
 // Per sprite type: colour bits, priority shift, priority bits, and whether bit 15 is a shadow bit.
 const int kColorBits[16] = int[16](11, 11, 11, 11, 10, 11, 10, 9, 7, 6, 6, 6, 8, 8, 8, 8);
@@ -232,14 +237,27 @@ Layers BestLayer(ivec2 cell, vec2 at) {
 #ifdef LAYER_DOTS
 // What a dot's colour takes apart from its sprite, worked out once a dot: the best layer (colour
 // and priority) to the first target; the back screen's colour, the best layer's place, whether the
-// sprite window cuts the dot and whether the dot's colour is already final to the second.
+// sprite window cuts the dot and whether the dot's colour is already final to the second; the
+// bytes of both to the third, which JOIN_DOTS compares as integers.
 layout(location = 1) out vec4 dotState;
+layout(location = 2) out uvec4 dotKey;
+
+uint Bytes(vec4 v) {
+  uvec4 b = uvec4(round(clamp(v, 0.0, 1.0) * 255.0));
+  return b.r | (b.g << 8) | (b.b << 16) | (b.a << 24);
+}
+#endif
+#ifdef JOIN_DOTS
+uniform usampler2D dotKeys;
 #endif
 #ifdef READ_DOTS
 uniform sampler2D layerDots;
 uniform sampler2D dotStates;
 #endif
 const int kDotCut = 8, kDotFinal = 16;
+
+// The bit of dots a < b of the four from a dot right and down in the joins.
+int JoinBit(int a, int b) { return a == 0 ? b - 1 : a + b; }
 
 // One point's colour from the layer dot and the sprite texel it falls on; at serves the floor.
 vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
@@ -348,6 +366,20 @@ void main() {
   if (cell.x < misc.z || cell.x >= int(size.x) - misc.z) color = vec4(0.0), state = kDotFinal;
 #endif
   dotState = vec4(E.rgb, float(state) / 255.0);
+  dotKey = uvec4(Bytes(color), Bytes(dotState), 0u, 0u);
+}
+#elif defined(JOIN_DOTS)
+// Which of the four dots from this one right and down (0 this, 1 right, 2 below, 3 both) give one
+// colour with the same sprite word: bit JoinBit(a, b) for dots a and b.
+void main() {
+  ivec2 cell = ivec2(gl_FragCoord.xy), last = ivec2(size.xy) - 1;
+  uvec2 key[4];
+  for (int k = 0; k < 4; ++k) key[k] = texelFetch(dotKeys, min(cell + ivec2(k & 1, k >> 1), last), 0).rg;
+  uint mask = 0u;
+  for (int a = 0; a < 3; ++a)
+    for (int b = a + 1; b < 4; ++b)
+      if (key[a] == key[b]) mask |= 1u << JoinBit(a, b);
+  joins = uvec4(mask, 0u, 0u, 0u);
 }
 #elif defined(ALIKE) || defined(ALIKE_ROWS)
 // Floorless, what a point reads is its layer dot, its nearest line and its sprite word, so points
@@ -357,14 +389,33 @@ void main() {
 // build sums, so the bytes agree; the depth test then runs each build on its own pixels alone.
 const int n = SAMPLES;
 
-ivec4 Reads(vec2 at) {
 #ifdef READ_DOTS
-  // The floor lines are the grid's lines, so the dot tells the line.
-  return ivec4(CellAt(at), 0, int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
-#else
-  return ivec4(CellAt(at), NearLine(at), int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
-#endif
+// The layer dots are the worked-out ones, so points on different dots that the joins give one
+// colour read alike too: a point reads its dot's place among the four from the pixel's first dot
+// right and down (-1 beyond them) and its sprite word.
+uniform usampler2D dotJoins;
+ivec2 firstCell;
+uint firstJoins;
+
+#define READS ivec2
+READS Reads(vec2 at) {
+  ivec2 d = CellAt(at) - firstCell;
+  int corner = d.x >= 0 && d.x <= 1 && d.y >= 0 && d.y <= 1 ? d.x + 2 * d.y : -1;
+  return ivec2(corner, int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
 }
+
+bool Alike(READS a, READS b) {
+  if (a.y != b.y || a.x < 0 || b.x < 0) return false;
+  return a.x == b.x || ((firstJoins >> uint(JoinBit(min(a.x, b.x), max(a.x, b.x)))) & 1u) != 0u;
+}
+#else
+#define READS ivec4
+READS Reads(vec2 at) {
+  return ivec4(CellAt(at), NearLine(at), int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
+}
+
+bool Alike(READS a, READS b) { return a == b; }
+#endif
 
 void main() {
   SpriteTypeRules();
@@ -373,14 +424,18 @@ void main() {
 #ifdef ALIKE
   bool rowsAlike = true, allAlike = true;
   vec2 first = SamplePoint(0, 0, n, dx, dy);
-  ivec4 top = Reads(first);
+#ifdef READ_DOTS
+  firstCell = CellAt(first);
+  firstJoins = texelFetch(dotJoins, firstCell, 0).r;
+#endif
+  READS top = Reads(first);
   for (int j = 0; j < n; ++j) {
-    ivec4 reads = Reads(SamplePoint(0, j, n, dx, dy));
-    allAlike = allAlike && reads == top;
-    for (int i = 1; i < n; ++i) rowsAlike = rowsAlike && Reads(SamplePoint(i, j, n, dx, dy)) == reads;
+    READS reads = Reads(SamplePoint(0, j, n, dx, dy));
+    allAlike = allAlike && Alike(reads, top);
+    for (int i = 1; i < n; ++i) rowsAlike = rowsAlike && Alike(Reads(SamplePoint(i, j, n, dx, dy)), reads);
   }
   gl_FragDepth = rowsAlike ? (allAlike ? 0.0 : 0.5) : 1.0;
-  vec3 only = DotColor(top.xy, SpriteTexelAt(first), first);
+  vec3 only = DotColor(CellAt(first), SpriteTexelAt(first), first);
   for (int j = 0; j < n; ++j) rowColor[j] = only;
 #else
   for (int j = 0; j < n; ++j) rowColor[j] = PointColor(SamplePoint(0, j, n, dx, dy));

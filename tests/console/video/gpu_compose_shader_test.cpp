@@ -311,6 +311,28 @@ Scene RandomScene(std::mt19937& rng, u32 width, u32 lines, u32 spriteScale = 1) 
   return s;
 }
 
+// Makes most of the scene's layer dots, sprite-window bits and back entries repeat the one to their
+// left or above, each on its own, a few staying their own; half the dots show no layer, so that the
+// back screen shows through.
+void RepeatDots(std::mt19937& rng, Scene& s) {
+  const u32 w = s.gridWidth;
+  auto neighbour = [&](u32 x, u32 y) {
+    const u32 pick = rng() % 8, i = y * w + x;
+    return pick < 4 && x > 0 ? i - 1 : pick < 7 && y > 0 ? i - w : i;
+  };
+  for (u32 i = 0; i < w * s.lines; ++i)
+    if (rng() % 2 == 0)
+      for (auto& layer : s.layers) layer[i] &= 0xFFFFFF;
+  for (u32 y = 0; y < s.lines; ++y) {
+    if (y > 0 && rng() % 4 != 0) s.back[y] = s.back[y - 1];
+    for (u32 x = 0; x < w; ++x) {
+      const u32 i = y * w + x, from = neighbour(x, y);
+      for (auto& layer : s.layers) layer[i] = layer[from];
+      s.window[i] = s.window[neighbour(x, y)];
+    }
+  }
+}
+
 // The faster builds give the plain build's picture byte for byte wherever they are chosen.
 TEST_F(GpuComposeShader, FasterBuildsGiveThePlainPicture) {
   GPUTEST_OPEN();
@@ -371,6 +393,9 @@ TEST_F(GpuComposeShader, SplitBuildGivesThePlainPicture) {
     if (rng() % 2 == 0) s.u.misc[2] = 0;
     const int floorLines = round < 9 ? (round % 3 == 0 ? 0 : 10) : 5;
     s.u.floorSize[0] = floorLines;
+    // Every other round, dots mostly repeat their neighbour to the left or above, so that many
+    // pixels' samples fall on different dots of one colour.
+    if (round % 2 == 1) RepeatDots(rng, s);
     for (const Output& o : outputs) {
       if (o.build == ComposeBuild::DotSplit && floorLines == 5) continue;
       EXPECT_EQ(DifferingPixels(s, o), 0u) << "round " << round << ", build " << int(o.build) << " at " << o.width
