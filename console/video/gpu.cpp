@@ -517,8 +517,11 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
                                  &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
                                  &backTexture,       &vdp2Texture,      &floorLineTexture};
   for (u32 unit = 0; unit < 11; ++unit) BindInput(unit, *inputs[unit], pointSampler);
+  // The type's rules follow from the block's own sprite type, whoever filled it in.
+  ComposeUniforms block = uniforms;
+  block.misc[3] = SpriteTypeRules(block.sprite[0]);
   gl.BindBuffer(GL_UNIFORM_BUFFER, fragmentUniformBuffer);
-  gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof uniforms, &uniforms);
+  gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof block, &block);
   gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
   gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
   if (build == ComposeBuild::DotSplit) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "console/video/sprite_types.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -301,6 +303,11 @@ bool SolidRectangle(const Quad& q, u32 scale, u32 width, u32 height, PixelRect& 
   }
   rect = {edges[0], edges[1], std::max(edges[0], edges[2]), std::max(edges[1], edges[3])};
   return true;
+}
+
+s32 SpriteTypeRules(s32 type) {
+  const SpriteType& t = kSpriteTypes[u32(type) & 15];
+  return s32(t.colorBits | t.priorityShift << 4 | t.priorityBits << 8 | (t.msb ? 1 << 10 : 0));
 }
 
 ComposeUniforms ComposeUniformsFor(const Frame& f, u32 spriteTextureWidth, u32 spriteTextureHeight,

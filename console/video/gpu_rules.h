@@ -129,7 +129,7 @@ struct ComposeUniforms {
   s32 sprite[4];  // type, mixed, window bits, colour base
   s32 priLow[4];
   s32 priHigh[4];
-  s32 misc[4];  // shadow mask, supersampling, border dots, 0
+  s32 misc[4];  // shadow mask, supersampling, border dots, the sprite type's rules (set by the pass)
   float colorOffset[7][4];
   s32 floorSize[4];  // lines, dots across, flag bits, priority
   s32 floorMore[4];  // colour base, character bits, palette bits, access mask
@@ -163,6 +163,10 @@ enum ComposeTrim : u32 {
   kComposeTrims = 4,  // one past the largest set of bits
 };
 u32 ComposeTrimsFor(const ComposeUniforms& uniforms);
+
+// The sprite type's colour bits, priority shift and priority bits, and whether bit 15 is a shadow
+// bit, as the composition reads them: bits 0-3, 4-7, 8-9 and 10.
+s32 SpriteTypeRules(s32 type);
 
 // The composition block for a frame: the layer grid and sprite texture sizes, the sprite, shadow,
 // colour-offset and floor settings, and n samples per axis.

@@ -18,7 +18,7 @@ layout(std140) uniform FragmentUniforms {
   ivec4 sprite;    // type; mixed; window bits (on, control 1, control 2, shown); colour base
   ivec4 priLow;    // sprite priorities 0-3
   ivec4 priHigh;   // sprite priorities 4-7
-  ivec4 misc;      // shadow mask by target; samples per axis; border dots; 0
+  ivec4 misc;      // shadow mask by target; samples per axis; border dots; the sprite type's rules
   vec4 colorOffset[7];
   ivec4 floorSize;  // floor lines; dots across a line; flag bits; priority
   ivec4 floorMore;  // colour base; character number bits; palette bits; access mask
@@ -44,24 +44,17 @@ layout(location = 0) out uvec4 joins;
 layout(location = 0) out vec4 color;
 #endif
 
-// Per sprite type: colour bits, priority shift, priority bits, and whether bit 15 is a shadow bit.
-const int kColorBits[16] = int[16](11, 11, 11, 11, 10, 11, 10, 9, 7, 6, 6, 6, 8, 8, 8, 8);
-const int kPriorityShift[16] = int[16](14, 13, 14, 13, 13, 12, 12, 12, 7, 7, 6, 0, 7, 7, 6, 0);
-const int kPriorityBits[16] = int[16](2, 3, 1, 2, 2, 3, 3, 3, 1, 1, 2, 0, 1, 1, 2, 0);
-const bool kShadowBit[16] = bool[16](false, false, true, true, true, true, true, true, false, false, false,
-                                     false, false, false, false, false);
-
-// The sprite type's entries of the tables above, looked up once a pixel by SpriteTypeRules: a
-// processor-drawn GL builds a table indexed at run time afresh at every look-up, so at every sample.
+// The sprite type's colour bits, priority shift, priority bits and whether bit 15 is a shadow bit,
+// packed by the caller: a processor-drawn GL builds a table indexed at run time afresh at every
+// look-up, and even once a pixel that cost more than the rest of the pixel's sprite decoding.
 int typeColorBits, typePriorityShift, typePriorityBits;
 bool typeShadowBit;
 
 void SpriteTypeRules() {
-  int t = sprite.x & 15;
-  typeColorBits = kColorBits[t];
-  typePriorityShift = kPriorityShift[t];
-  typePriorityBits = kPriorityBits[t];
-  typeShadowBit = kShadowBit[t];
+  typeColorBits = misc.w & 15;
+  typePriorityShift = (misc.w >> 4) & 15;
+  typePriorityBits = (misc.w >> 8) & 3;
+  typeShadowBit = ((misc.w >> 10) & 1) != 0;
 }
 
 vec3 Color(uint index) { return texelFetch(colors, ivec2(int(index & 2047u), 0), 0).rgb; }
