@@ -76,7 +76,7 @@ std::string ComposeDefines(Gpu::TrimmedBuild build) {
 
 constexpr const char* kComposeInputs[] = {"sprites", "colors", "rbg0",       "nbg0",      "nbg1",
                                           "nbg2",    "nbg3",   "window",     "back",      "vram",
-                                          "floorLines", "layerDots", "dotStates", "dotKeys", "dotJoins"};
+                                          "floorLines", "layerDots", "dotKeys", "dotJoins"};
 constexpr u32 kLayerDotsUnit = 11;
 
 }  // namespace
@@ -528,11 +528,10 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
     BeginPass(layerDots, dotsPipeline);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
     BindInput(kLayerDotsUnit, layerDots, pointSampler);
-    BindInput(kLayerDotsUnit + 1, dotStates, pointSampler);
-    BindInput(kLayerDotsUnit + 2, dotKeys, pointSampler);
+    BindInput(kLayerDotsUnit + 1, dotKeys, pointSampler);
     BeginPass(dotJoins, joinsPipeline);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
-    BindInput(kLayerDotsUnit + 3, dotJoins, pointSampler);
+    BindInput(kLayerDotsUnit + 2, dotJoins, pointSampler);
   }
   BeginPass(target, splits ? *split[0] : pipeline);
   if (splits) {
@@ -600,26 +599,22 @@ const GlPipeline& Gpu::TrimmedPipeline(TrimmedBuild build, u32 trims) {
 
 bool Gpu::DotTargets(u32 width, u32 height) {
   const GlApi& gl = device->gl;
-  if (layerDots.fbo && layerDots.w == width && layerDots.h == height && dotStates.tex && dotKeys.tex &&
-      dotJoins.fbo)
-    return true;
+  if (layerDots.fbo && layerDots.w == width && layerDots.h == height && dotKeys.tex && dotJoins.fbo) return true;
   auto releaseAll = [&] {
-    for (GlTexture* t : {&layerDots, &dotStates, &dotKeys, &dotJoins}) Release(*t);
+    for (GlTexture* t : {&layerDots, &dotKeys, &dotJoins}) Release(*t);
   };
   releaseAll();
   layerDots = Texture(TexelFormat::Rgba8, width, height, true);
-  dotStates = Texture(TexelFormat::Rgba8, width, height, false);
   dotKeys = Texture(TexelFormat::Rg32Uint, width, height, false);
-  dotJoins = Texture(TexelFormat::R8Uint, width, height, true);
-  if (!layerDots.fbo || !dotStates.tex || !dotKeys.tex || !dotJoins.fbo) {
+  dotJoins = Texture(TexelFormat::R16Uint, width, height, true);
+  if (!layerDots.fbo || !dotKeys.tex || !dotJoins.fbo) {
     releaseAll();
     return false;
   }
   gl.BindFramebuffer(GL_FRAMEBUFFER, layerDots.fbo);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, dotStates.tex, 0);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, dotKeys.tex, 0);
-  const GLenum all[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
-  gl.DrawBuffers(3, all);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, dotKeys.tex, 0);
+  const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  gl.DrawBuffers(2, both);
   const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status == GL_FRAMEBUFFER_COMPLETE) return true;
@@ -666,7 +661,7 @@ void Gpu::Shutdown() {
   for (GlTexture* t : {&spriteTextures[0], &spriteTextures[1], &keptSprites[0], &keptSprites[1], &layerTextures[0],
                        &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture,
                        &colorTexture, &backTexture, &windowTexture, &vdp2Texture, &floorLineTexture, &outputTexture,
-                       &gridTexture, &splitDepth, &layerDots, &dotStates, &dotKeys, &dotJoins, &hudLayer, &cleanOutput, &windowLayer, &overlay})
+                       &gridTexture, &splitDepth, &layerDots, &dotKeys, &dotJoins, &hudLayer, &cleanOutput, &windowLayer, &overlay})
     Release(*t);
   for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline, &floorlessPipeline,
                         &gridPipeline, &expandPipeline, &alikePipeline, &alikeRowsPipeline, &dotsPipeline,

@@ -162,12 +162,13 @@ class Gpu {
   // samples read alike along each row.
   GlPipeline alikePipeline, alikeRowsPipeline;
   // The dot split's first builds: one writes what each layer dot gives apart from its sprite into
-  // layerDots and dotStates at the grid's size, and their bytes into dotKeys (one framebuffer
-  // drawing into the three); the next which neighbouring dots that gives one colour into dotJoins.
+  // layerDots at the grid's size, and its bytes and the dot's state into dotKeys (one framebuffer
+  // drawing into both); the next which neighbouring dots that gives one colour, and the state,
+  // into dotJoins.
   GlPipeline dotsPipeline, joinsPipeline;
-  GlTexture layerDots, dotStates, dotKeys, dotJoins;
+  GlTexture layerDots, dotKeys, dotJoins;
   // The trimmable builds: floorless, grid, the split build's two, and the dot split's three that
-  // read layerDots and dotStates in place of the layers.
+  // read layerDots and dotJoins in place of the layers.
   enum TrimmedBuild {
     kTrimFloorless,
     kTrimGrid,
@@ -230,8 +231,8 @@ class Gpu {
   // Makes splitDepth the output's size and attaches the output to its framebuffer; false when
   // either cannot be made.
   bool SplitTarget();
-  // Makes layerDots, dotStates, dotKeys and dotJoins the grid's size, with one framebuffer drawing
-  // into the first three; false when they cannot be made.
+  // Makes layerDots, dotKeys and dotJoins the grid's size, with one framebuffer drawing into the
+  // first two; false when they cannot be made.
   bool DotTargets(u32 width, u32 height);
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
   // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory and blocks.

@@ -228,12 +228,12 @@ Layers BestLayer(ivec2 cell, vec2 at) {
 #endif
 
 #ifdef LAYER_DOTS
-// What a dot's colour takes apart from its sprite, worked out once a dot: the best layer (colour
-// and priority) to the first target; the back screen's colour, the best layer's place, whether the
-// sprite window cuts the dot and whether the dot's colour is already final to the second; the
-// bytes of both to the third, which JOIN_DOTS compares as integers.
-layout(location = 1) out vec4 dotState;
-layout(location = 2) out uvec4 dotKey;
+// What a dot's colour takes apart from its sprite, worked out once a dot: to the first target the
+// best layer's colour and priority, or the back screen's colour where no layer shows, since then
+// no layer's colour is needed and otherwise no back screen's; to the second its bytes and the
+// dot's state (the best layer's place, whether the sprite window cuts the dot and whether its
+// colour is already final), which JOIN_DOTS compares as integers and hands on.
+layout(location = 1) out uvec4 dotKey;
 
 uint Bytes(vec4 v) {
   uvec4 b = uvec4(round(clamp(v, 0.0, 1.0) * 255.0));
@@ -245,20 +245,22 @@ uniform usampler2D dotKeys;
 #endif
 #ifdef READ_DOTS
 uniform sampler2D layerDots;
-uniform sampler2D dotStates;
+uniform usampler2D dotJoins;
 #endif
 const int kDotCut = 8, kDotFinal = 16;
 
-// The bit of dots a < b of the four from a dot right and down in the joins.
+// The bit of dots a < b of the four from a dot right and down in the joins; the dot's state
+// follows the six.
 int JoinBit(int a, int b) { return a == 0 ? b - 1 : a + b; }
+const uint kStateShift = 6u;
 
 // One point's colour from the layer dot and the sprite texel it falls on; at serves the floor.
 vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
 #ifdef READ_DOTS
-  vec4 D = texelFetch(layerDots, cell, 0), S = texelFetch(dotStates, cell, 0);
-  int state = int(round(S.a * 255.0));
+  vec4 D = texelFetch(layerDots, cell, 0);
+  int state = int(texelFetch(dotJoins, cell, 0).r >> kStateShift);
   if ((state & kDotFinal) != 0) return D.rgb;
-  vec3 back = S.rgb;
+  vec3 back = D.rgb;
   bool cut = (state & kDotCut) != 0;
 #else
 #ifndef NO_BORDER
@@ -353,17 +355,16 @@ void main() {
   vec4 E = texelFetch(back, ivec2(0, cell.y), 0);
   Layers best = BestLayer(cell, uv);
   int state = best.top | (texelFetch(window, cell, 0).r > 0.5 ? kDotCut : 0);
-  color = vec4(best.rgb, float(best.priority) / 255.0);
+  color = vec4(best.priority > 0 ? best.rgb : E.rgb, float(best.priority) / 255.0);
   if (E.a < 0.5) color = vec4(E.rgb, 0.0), state = kDotFinal;
 #ifndef NO_BORDER
   if (cell.x < misc.z || cell.x >= int(size.x) - misc.z) color = vec4(0.0), state = kDotFinal;
 #endif
-  dotState = vec4(E.rgb, float(state) / 255.0);
-  dotKey = uvec4(Bytes(color), Bytes(dotState), 0u, 0u);
+  dotKey = uvec4(Bytes(color), uint(state), 0u, 0u);
 }
 #elif defined(JOIN_DOTS)
 // Which of the four dots from this one right and down (0 this, 1 right, 2 below, 3 both) give one
-// colour with the same sprite word: bit JoinBit(a, b) for dots a and b.
+// colour with the same sprite word: bit JoinBit(a, b) for dots a and b; and this dot's state.
 void main() {
   ivec2 cell = ivec2(gl_FragCoord.xy), last = ivec2(size.xy) - 1;
   uvec2 key[4];
@@ -372,7 +373,7 @@ void main() {
   for (int a = 0; a < 3; ++a)
     for (int b = a + 1; b < 4; ++b)
       if (key[a] == key[b]) mask |= 1u << JoinBit(a, b);
-  joins = uvec4(mask, 0u, 0u, 0u);
+  joins = uvec4(mask | (key[0].y << kStateShift), 0u, 0u, 0u);
 }
 #elif defined(ALIKE) || defined(ALIKE_ROWS)
 // Floorless, what a point reads is its layer dot, its nearest line and its sprite word, so points
@@ -386,7 +387,6 @@ const int n = SAMPLES;
 // The layer dots are the worked-out ones, so points on different dots that the joins give one
 // colour read alike too: a point reads its dot's place among the four from the pixel's first dot
 // right and down (-1 beyond them) and its sprite word.
-uniform usampler2D dotJoins;
 ivec2 firstCell;
 uint firstJoins;
 
