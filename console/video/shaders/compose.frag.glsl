@@ -249,10 +249,9 @@ uniform usampler2D dotJoins;
 #endif
 const int kDotCut = 8, kDotFinal = 16;
 
-// The bit of dots a < b of the four from a dot right and down in the joins; the dot's state
-// follows the six.
-int JoinBit(int a, int b) { return a == 0 ? b - 1 : a + b; }
-const uint kStateShift = 6u;
+// The joins hold, for each of the four dots from a dot right and down (0 the dot, 1 right, 2
+// below, 3 both), two bits: the first of the four with its colour; the dot's state follows.
+const uint kStateShift = 8u;
 
 // One point's colour from the layer dot and the sprite texel it falls on; at serves the floor.
 vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
@@ -363,17 +362,20 @@ void main() {
   dotKey = uvec4(Bytes(color), uint(state), 0u, 0u);
 }
 #elif defined(JOIN_DOTS)
-// Which of the four dots from this one right and down (0 this, 1 right, 2 below, 3 both) give one
-// colour with the same sprite word: bit JoinBit(a, b) for dots a and b; and this dot's state.
+// Which of the four dots from this one right and down give one colour with the same sprite word,
+// as each one's first like it; and this dot's state.
 void main() {
   ivec2 cell = ivec2(gl_FragCoord.xy), last = ivec2(size.xy) - 1;
   uvec2 key[4];
   for (int k = 0; k < 4; ++k) key[k] = texelFetch(dotKeys, min(cell + ivec2(k & 1, k >> 1), last), 0).rg;
-  uint mask = 0u;
-  for (int a = 0; a < 3; ++a)
-    for (int b = a + 1; b < 4; ++b)
-      if (key[a] == key[b]) mask |= 1u << JoinBit(a, b);
-  joins = uvec4(mask | (key[0].y << kStateShift), 0u, 0u, 0u);
+  uint firsts = 0u;
+  for (int b = 1; b < 4; ++b) {
+    uint first = uint(b);
+    for (int a = b - 1; a >= 0; --a)
+      if (key[a] == key[b]) first = uint(a);
+    firsts |= first << (2 * b);
+  }
+  joins = uvec4(firsts | (key[0].y << kStateShift), 0u, 0u, 0u);
 }
 #elif defined(ALIKE) || defined(ALIKE_ROWS)
 // Floorless, what a point reads is its layer dot, its nearest line and its sprite word, so points
@@ -385,22 +387,20 @@ const int n = SAMPLES;
 
 #ifdef READ_DOTS
 // The layer dots are the worked-out ones, so points on different dots that the joins give one
-// colour read alike too: a point reads its dot's place among the four from the pixel's first dot
-// right and down (-1 beyond them) and its sprite word.
+// colour read alike too: a point reads the first of the four dots from the pixel's first dot right
+// and down with its dot's colour (-1 beyond them, alike nothing) and its sprite word.
 ivec2 firstCell;
 uint firstJoins;
 
 #define READS ivec2
 READS Reads(vec2 at) {
   ivec2 d = CellAt(at) - firstCell;
-  int corner = d.x >= 0 && d.x <= 1 && d.y >= 0 && d.y <= 1 ? d.x + 2 * d.y : -1;
-  return ivec2(corner, int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
+  bool near = d.x >= 0 && d.x <= 1 && d.y >= 0 && d.y <= 1;
+  int first = near ? int((firstJoins >> uint(2 * (d.x + 2 * d.y))) & 3u) : -1;
+  return ivec2(first, int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
 }
 
-bool Alike(READS a, READS b) {
-  if (a.y != b.y || a.x < 0 || b.x < 0) return false;
-  return a.x == b.x || ((firstJoins >> uint(JoinBit(min(a.x, b.x), max(a.x, b.x)))) & 1u) != 0u;
-}
+bool Alike(READS a, READS b) { return a == b && a.x >= 0; }
 #else
 #define READS ivec4
 READS Reads(vec2 at) {
