@@ -6,20 +6,13 @@
 
 #include "console/video/compose_dots.h"
 #include "console/video/renderer.h"
+#include "console/video/sprite_types.h"
 #include "console/video/vdp2_dots.h"
 #include "console/video/video_memory.h"
 
 namespace nemrecomp::video {
 
 namespace {
-
-struct SpriteType {
-  u8 colorBits, priorityShift, priorityBits, msb;
-};
-constexpr SpriteType kSpriteTypes[16] = {
-    {11, 14, 2, 0}, {11, 13, 3, 0}, {11, 14, 1, 1}, {11, 13, 2, 1}, {10, 13, 2, 1}, {11, 12, 3, 1},
-    {10, 12, 3, 1}, {9, 12, 3, 1},  {7, 7, 1, 0},   {6, 7, 1, 0},   {6, 6, 2, 0},   {6, 0, 0, 0},
-    {8, 7, 1, 0},   {8, 7, 1, 0},   {8, 6, 2, 0},   {8, 0, 0, 0}};
 
 s32 Signed9(u16 v) { return s32((u32(v) & 0x1FF) ^ 0x100) - 0x100; }
 

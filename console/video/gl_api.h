@@ -37,6 +37,7 @@ namespace nemrecomp::video {
   X(void, ReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                         \
   X(void, ReadBuffer, (GLenum))                                                                        \
   X(void, DrawBuffer, (GLenum))                                                                        \
+  X(void, DrawBuffers, (GLsizei, const GLenum*))                                                       \
   X(void, GenFramebuffers, (GLsizei, GLuint*))                                                         \
   X(void, DeleteFramebuffers, (GLsizei, const GLuint*))                                                \
   X(void, BindFramebuffer, (GLenum, GLuint))                                                           \

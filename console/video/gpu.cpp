@@ -24,6 +24,7 @@ FormatInfo Info(TexelFormat f) {
     case TexelFormat::R8Unorm: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
     case TexelFormat::Rgba8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
     case TexelFormat::R16Uint: return {GL_R16UI, GL_RED_INTEGER, GL_UNSIGNED_SHORT};
+    case TexelFormat::Rg32Uint: return {GL_RG32UI, GL_RG_INTEGER, GL_UNSIGNED_INT};
     case TexelFormat::Rgba32Float: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
     case TexelFormat::Depth32Float: return {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT};
   }
@@ -32,7 +33,7 @@ FormatInfo Info(TexelFormat f) {
 
 FormatInfo InfoOf(GLenum internal) {
   for (TexelFormat f : {TexelFormat::R8Uint, TexelFormat::R8Unorm, TexelFormat::Rgba8, TexelFormat::R16Uint,
-                        TexelFormat::Rgba32Float, TexelFormat::Depth32Float})
+                        TexelFormat::Rg32Uint, TexelFormat::Rgba32Float, TexelFormat::Depth32Float})
     if (Info(f).internal == internal) return Info(f);
   return Info(TexelFormat::Rgba8);
 }
@@ -65,13 +66,18 @@ std::string ComposeDefines(Gpu::TrimmedBuild build) {
     case Gpu::kTrimAlikeRows:
       return "#define NO_FLOOR 1\n#define SAMPLES " + std::to_string(kSplitSamples) +
              (build == Gpu::kTrimAlike ? "\n#define ALIKE 1\n" : "\n#define ALIKE_ROWS 1\n");
+    case Gpu::kTrimDotAlike: return ComposeDefines(Gpu::kTrimAlike) + "#define READ_DOTS 1\n";
+    case Gpu::kTrimDotAlikeRows: return ComposeDefines(Gpu::kTrimAlikeRows) + "#define READ_DOTS 1\n";
+    case Gpu::kTrimDotFloorless: return ComposeDefines(Gpu::kTrimFloorless) + "#define READ_DOTS 1\n";
     case Gpu::kTrimmedBuilds: break;
   }
   return {};
 }
 
-constexpr const char* kComposeInputs[] = {"sprites", "colors", "rbg0", "nbg0", "nbg1", "nbg2",
-                                          "nbg3",    "window", "back", "vram", "floorLines"};
+constexpr const char* kComposeInputs[] = {"sprites", "colors", "rbg0",       "nbg0",      "nbg1",
+                                          "nbg2",    "nbg3",   "window",     "back",      "vram",
+                                          "floorLines", "layerDots", "dotKeys", "dotJoins"};
+constexpr u32 kLayerDotsUnit = 11;
 
 }  // namespace
 
@@ -180,6 +186,8 @@ bool Gpu::Init(GpuDevice* dev) {
   alikePipeline = composeBuild(ComposeDefines(kTrimAlike), composeInputs);
   alikeRowsPipeline = composeBuild(ComposeDefines(kTrimAlikeRows), composeInputs);
   expandPipeline = composeBuild("#define EXPAND 1\n", {"dots"});
+  dotsPipeline = composeBuild("#define NO_FLOOR 1\n#define LAYER_DOTS 1\n", composeInputs);
+  joinsPipeline = composeBuild("#define NO_FLOOR 1\n#define JOIN_DOTS 1\n", composeInputs);
   if (!spriteVertex || !spriteFragment || !fullscreen || !compose) {
     releaseShaders();
     return false;
@@ -471,33 +479,62 @@ void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, con
 void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
   if (!device || !outputTexture.fbo) return;
   const GlApi& gl = device->gl;
-  if (build == ComposeBuild::Split && (!alikePipeline.program || !alikeRowsPipeline.program || !SplitTarget()))
-    build = ComposeBuild::Floorless;
+  const u32 trims = ComposeTrimsFor(uniforms);
+  const u32 gridWidth = u32(uniforms.size[0]), gridLines = u32(uniforms.size[1]);
+  // The split's builds: for the pixels whose samples all read alike, for those alike along rows,
+  // and for the rest.
+  const GlPipeline* split[3] = {};
+  if (build == ComposeBuild::DotSplit) {
+    split[0] = &TrimmedPipeline(kTrimDotAlike, trims);
+    split[1] = &TrimmedPipeline(kTrimDotAlikeRows, trims);
+    split[2] = &TrimmedPipeline(kTrimDotFloorless, trims);
+    if (!dotsPipeline.program || !joinsPipeline.program || !split[0]->program || !split[1]->program || !split[2]->program ||
+        !DotTargets(gridWidth, gridLines) || !SplitTarget())
+      build = ComposeBuild::Split;
+  }
+  if (build == ComposeBuild::Split) {
+    split[0] = &TrimmedPipeline(kTrimAlike, trims);
+    split[1] = &TrimmedPipeline(kTrimAlikeRows, trims);
+    split[2] = &TrimmedPipeline(kTrimFloorless, trims);
+    if (!alikePipeline.program || !alikeRowsPipeline.program || !SplitTarget()) build = ComposeBuild::Floorless;
+  }
   if (build == ComposeBuild::Floorless && !floorlessPipeline.program) build = ComposeBuild::Plain;
   if (build == ComposeBuild::Grid) {
-    const u32 w = u32(uniforms.size[0]), h = u32(uniforms.size[1]);
-    if (!gridTexture.fbo || gridTexture.w != w || gridTexture.h != h) {
+    if (!gridTexture.fbo || gridTexture.w != gridWidth || gridTexture.h != gridLines) {
       Release(gridTexture);
-      if (gridPipeline.program && expandPipeline.program) gridTexture = Texture(TexelFormat::Rgba8, w, h, true);
+      if (gridPipeline.program && expandPipeline.program)
+        gridTexture = Texture(TexelFormat::Rgba8, gridWidth, gridLines, true);
     }
     if (!gridTexture.fbo) build = floorlessPipeline.program ? ComposeBuild::Floorless : ComposeBuild::Plain;
   }
-  const u32 trims = ComposeTrimsFor(uniforms);
+  const bool splits = build == ComposeBuild::Split || build == ComposeBuild::DotSplit;
   const GlPipeline& pipeline = build == ComposeBuild::Plain
                                    ? composePipeline
                                    : TrimmedPipeline(build == ComposeBuild::Grid ? kTrimGrid : kTrimFloorless, trims);
   GlTexture target = build == ComposeBuild::Grid ? gridTexture : outputTexture;
-  if (build == ComposeBuild::Split) target.fbo = splitDepth.fbo;
-  BeginPass(target, build == ComposeBuild::Split ? TrimmedPipeline(kTrimAlike, trims) : pipeline);
+  if (splits) target.fbo = splitDepth.fbo;
   const GlTexture* inputs[11] = {&spriteTextures[0], &colorTexture,     &layerTextures[0], &layerTextures[1],
                                  &layerTextures[2],  &layerTextures[3], &layerTextures[4], &windowTexture,
                                  &backTexture,       &vdp2Texture,      &floorLineTexture};
   for (u32 unit = 0; unit < 11; ++unit) BindInput(unit, *inputs[unit], pointSampler);
+  // The type's rules follow from the block's own sprite type, whoever filled it in.
+  ComposeUniforms block = uniforms;
+  block.misc[3] = SpriteTypeRules(block.sprite[0]);
   gl.BindBuffer(GL_UNIFORM_BUFFER, fragmentUniformBuffer);
-  gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof uniforms, &uniforms);
+  gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof block, &block);
   gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
   gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
-  if (build == ComposeBuild::Split) {
+  if (build == ComposeBuild::DotSplit) {
+    BeginPass(layerDots, dotsPipeline);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    BindInput(kLayerDotsUnit, layerDots, pointSampler);
+    BindInput(kLayerDotsUnit + 1, dotKeys, pointSampler);
+    BeginPass(dotJoins, joinsPipeline);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    BindInput(kLayerDotsUnit + 2, dotJoins, pointSampler);
+  }
+  BeginPass(target, splits ? *split[0] : pipeline);
+  if (splits) {
     // The first build composes every pixel and gives each the depth of the build it needs; each
     // later build runs at its own depth against an equal test, which a processor-drawn GL makes
     // before the shader, skipping the blocks it rejects.
@@ -508,12 +545,11 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
     gl.DepthFunc(GL_EQUAL);
     gl.DepthMask(GL_FALSE);
     // The depths are those the alike build gives: a half for pixels alike along rows, 1 for the rest.
-    const GlPipeline* later[2] = {&TrimmedPipeline(kTrimAlikeRows, trims), &pipeline};
-    for (int k = 0; k < 2; ++k) {
-      const double depth = k == 0 ? 0.5 : 1.0;
+    for (int k = 1; k < 3; ++k) {
+      const double depth = k == 1 ? 0.5 : 1.0;
       gl.DepthRange(depth, depth);
-      gl.UseProgram(later[k]->program);
-      gl.BindVertexArray(later[k]->vao);
+      gl.UseProgram(split[k]->program);
+      gl.BindVertexArray(split[k]->vao);
       gl.DrawArrays(GL_TRIANGLES, 0, 3);
     }
     gl.DepthRange(0.0, 1.0);
@@ -531,10 +567,16 @@ void Gpu::ComposePass(const ComposeUniforms& uniforms, ComposeBuild build) {
 }
 
 const GlPipeline& Gpu::TrimmedPipeline(TrimmedBuild build, u32 trims) {
-  const GlPipeline* untrimmed[kTrimmedBuilds] = {&floorlessPipeline, &gridPipeline, &alikePipeline,
-                                                 &alikeRowsPipeline};
+  // The dot split's builds have no untrimmed one made at start.
+  const GlPipeline* untrimmed[kTrimmedBuilds] = {&floorlessPipeline,
+                                                 &gridPipeline,
+                                                 &alikePipeline,
+                                                 &alikeRowsPipeline,
+                                                 &trimmedPipelines[kTrimDotAlike][0],
+                                                 &trimmedPipelines[kTrimDotAlikeRows][0],
+                                                 &trimmedPipelines[kTrimDotFloorless][0]};
   trims &= kComposeTrims - 1;
-  if (trims == 0) return *untrimmed[build];
+  if (trims == 0 && untrimmed[build] != &trimmedPipelines[build][0]) return *untrimmed[build];
   GlPipeline& p = trimmedPipelines[build][trims];
   if (!trimmedTried[build][trims]) {
     trimmedTried[build][trims] = true;
@@ -551,7 +593,33 @@ const GlPipeline& Gpu::TrimmedPipeline(TrimmedBuild build, u32 trims) {
     }
     if (vertex) device->gl.DeleteShader(vertex);
   }
-  return p.program ? p : *untrimmed[build];
+  if (p.program || trims == 0) return p;
+  return untrimmed[build] == &trimmedPipelines[build][0] ? TrimmedPipeline(build, 0) : *untrimmed[build];
+}
+
+bool Gpu::DotTargets(u32 width, u32 height) {
+  const GlApi& gl = device->gl;
+  if (layerDots.fbo && layerDots.w == width && layerDots.h == height && dotKeys.tex && dotJoins.fbo) return true;
+  auto releaseAll = [&] {
+    for (GlTexture* t : {&layerDots, &dotKeys, &dotJoins}) Release(*t);
+  };
+  releaseAll();
+  layerDots = Texture(TexelFormat::Rgba8, width, height, true);
+  dotKeys = Texture(TexelFormat::Rg32Uint, width, height, false);
+  dotJoins = Texture(TexelFormat::R16Uint, width, height, true);
+  if (!layerDots.fbo || !dotKeys.tex || !dotJoins.fbo) {
+    releaseAll();
+    return false;
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, layerDots.fbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, dotKeys.tex, 0);
+  const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  gl.DrawBuffers(2, both);
+  const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+  releaseAll();
+  return false;
 }
 
 bool Gpu::SplitTarget() {
@@ -593,10 +661,11 @@ void Gpu::Shutdown() {
   for (GlTexture* t : {&spriteTextures[0], &spriteTextures[1], &keptSprites[0], &keptSprites[1], &layerTextures[0],
                        &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture,
                        &colorTexture, &backTexture, &windowTexture, &vdp2Texture, &floorLineTexture, &outputTexture,
-                       &gridTexture, &splitDepth, &hudLayer, &cleanOutput, &windowLayer, &overlay})
+                       &gridTexture, &splitDepth, &layerDots, &dotKeys, &dotJoins, &hudLayer, &cleanOutput, &windowLayer, &overlay})
     Release(*t);
   for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline, &floorlessPipeline,
-                        &gridPipeline, &expandPipeline, &alikePipeline, &alikeRowsPipeline})
+                        &gridPipeline, &expandPipeline, &alikePipeline, &alikeRowsPipeline, &dotsPipeline,
+                        &joinsPipeline})
     ReleasePipeline(*p);
   for (GlPipeline& p : kindPipelines) ReleasePipeline(p);
   for (int build = 0; build < kTrimmedBuilds; ++build)

@@ -30,7 +30,7 @@ struct GlPipeline {
   GLint flipY = -1;  // location of the window draw's flip, -1 when the program has none
 };
 
-enum class TexelFormat { R8Uint, R8Unorm, Rgba8, R16Uint, Rgba32Float, Depth32Float };
+enum class TexelFormat { R8Uint, R8Unorm, Rgba8, R16Uint, Rg32Uint, Rgba32Float, Depth32Float };
 
 // The GLSL text of each shader; tests put a broken one in to see the failure paths.
 struct ShaderSources {
@@ -161,10 +161,27 @@ class Gpu {
   // The split build's builds for the pixels whose samples all read alike, and for those whose
   // samples read alike along each row.
   GlPipeline alikePipeline, alikeRowsPipeline;
-  // The trimmable builds: floorless, grid, and the split build's two.
-  enum TrimmedBuild { kTrimFloorless, kTrimGrid, kTrimAlike, kTrimAlikeRows, kTrimmedBuilds };
+  // The dot split's first builds: one writes what each layer dot gives apart from its sprite into
+  // layerDots at the grid's size, and its bytes and the dot's state into dotKeys (one framebuffer
+  // drawing into both); the next which neighbouring dots that gives one colour, and the state,
+  // into dotJoins.
+  GlPipeline dotsPipeline, joinsPipeline;
+  GlTexture layerDots, dotKeys, dotJoins;
+  // The trimmable builds: floorless, grid, the split build's two, and the dot split's three that
+  // read layerDots and dotJoins in place of the layers.
+  enum TrimmedBuild {
+    kTrimFloorless,
+    kTrimGrid,
+    kTrimAlike,
+    kTrimAlikeRows,
+    kTrimDotAlike,
+    kTrimDotAlikeRows,
+    kTrimDotFloorless,
+    kTrimmedBuilds
+  };
   // Those builds again without the parts a frame leaves unused (see ComposeTrim), by build and
   // trims; each is made at its first frame, and one that fails stays empty and leaves the untrimmed.
+  // The dot split's builds are made at their first frame untrimmed too.
   GlPipeline trimmedPipelines[kTrimmedBuilds][kComposeTrims];
   bool trimmedTried[kTrimmedBuilds][kComposeTrims] = {};
   GlTexture gridTexture;
@@ -214,6 +231,9 @@ class Gpu {
   // Makes splitDepth the output's size and attaches the output to its framebuffer; false when
   // either cannot be made.
   bool SplitTarget();
+  // Makes layerDots, dotKeys and dotJoins the grid's size, with one framebuffer drawing into the
+  // first two; false when they cannot be made.
+  bool DotTargets(u32 width, u32 height);
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
   // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory and blocks.
   void BeginPolygons(const GlTexture& target, const GlPipeline& pipeline);

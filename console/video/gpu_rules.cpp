@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "console/video/sprite_types.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -303,6 +305,11 @@ bool SolidRectangle(const Quad& q, u32 scale, u32 width, u32 height, PixelRect& 
   return true;
 }
 
+s32 SpriteTypeRules(s32 type) {
+  const SpriteType& t = kSpriteTypes[u32(type) & 15];
+  return s32(t.colorBits | t.priorityShift << 4 | t.priorityBits << 8 | (t.msb ? 1 << 10 : 0));
+}
+
 ComposeUniforms ComposeUniformsFor(const Frame& f, u32 spriteTextureWidth, u32 spriteTextureHeight,
                                    u32 samples) {
   ComposeUniforms u{};
@@ -349,7 +356,8 @@ ComposeBuild ComposeBuildFor(const Frame& f, u32 spriteTextureWidth, u32 spriteT
                       (f.floorCount == 0 || f.floorCount == f.lines);
   if (oneDot && u64(outputWidth) * outputHeight > u64(f.rowWidth) * f.lines) return ComposeBuild::Grid;
   // On a smaller output a pixel's samples mostly span several dots, so the test would seldom spare one.
-  if (samples == kSplitSamples && outputWidth >= f.rowWidth && outputHeight >= f.lines) return ComposeBuild::Split;
+  if (samples == kSplitSamples && outputWidth >= f.rowWidth && outputHeight >= f.lines)
+    return f.floorCount == 0 || f.floorCount == f.lines ? ComposeBuild::DotSplit : ComposeBuild::Split;
   return ComposeBuild::Floorless;
 }
 

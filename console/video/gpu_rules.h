@@ -129,7 +129,7 @@ struct ComposeUniforms {
   s32 sprite[4];  // type, mixed, window bits, colour base
   s32 priLow[4];
   s32 priHigh[4];
-  s32 misc[4];  // shadow mask, supersampling, border dots, 0
+  s32 misc[4];  // shadow mask, supersampling, border dots, the sprite type's rules (set by the pass)
   float colorOffset[7][4];
   s32 floorSize[4];  // lines, dots across, flag bits, priority
   s32 floorMore[4];  // colour base, character bits, palette bits, access mask
@@ -147,8 +147,9 @@ static_assert(offsetof(ComposeUniforms, floorMore) == 208 && offsetof(ComposeUni
 // colour, which is worked out once at the grid's size and spread over the output. Split: floorless
 // at kSplitSamples samples a pixel on an output no smaller than the grid; the pixels whose samples
 // all read the same inputs are composed once, those whose samples read alike along each row once
-// a row, the rest as Floorless.
-enum class ComposeBuild { Plain, Floorless, Grid, Split };
+// a row, the rest as Floorless. DotSplit: Split where the floor lines are the grid's lines (or
+// none), with what each layer dot gives apart from its sprite worked out once at the grid's size.
+enum class ComposeBuild { Plain, Floorless, Grid, Split, DotSplit };
 inline constexpr u32 kSplitSamples = 2;
 ComposeBuild ComposeBuildFor(const Frame& frame, u32 spriteTextureWidth, u32 spriteTextureHeight, u32 samples,
                              u32 outputWidth, u32 outputHeight);
@@ -162,6 +163,10 @@ enum ComposeTrim : u32 {
   kComposeTrims = 4,  // one past the largest set of bits
 };
 u32 ComposeTrimsFor(const ComposeUniforms& uniforms);
+
+// The sprite type's colour bits, priority shift and priority bits, and whether bit 15 is a shadow
+// bit, as the composition reads them: bits 0-3, 4-7, 8-9 and 10.
+s32 SpriteTypeRules(s32 type);
 
 // The composition block for a frame: the layer grid and sprite texture sizes, the sprite, shadow,
 // colour-offset and floor settings, and n samples per axis.

@@ -8,14 +8,17 @@
 // The faster builds may also leave out parts the frame's settings never reach: NO_OFFSET (every colour
 // offset zero) and NO_BORDER (no border dots). With SAMPLES x SAMPLES samples most pixels' samples
 // read the very same inputs: ALIKE and ALIKE_ROWS (with NO_FLOOR) compose those pixels with fewer
-// points, and the depth test leaves the floorless build only the pixels neither takes.
+// points, and the depth test leaves the floorless build only the pixels neither takes. Where the
+// floor lines are the grid's lines, LAYER_DOTS works out once a layer dot what its colour takes
+// besides the sprite, JOIN_DOTS which neighbouring dots that makes alike, and READ_DOTS (with any
+// of those three) reads both in place of the layers.
 
 layout(std140) uniform FragmentUniforms {
   vec4 size;       // layer grid width, lines; sprite texture width, height
   ivec4 sprite;    // type; mixed; window bits (on, control 1, control 2, shown); colour base
   ivec4 priLow;    // sprite priorities 0-3
   ivec4 priHigh;   // sprite priorities 4-7
-  ivec4 misc;      // shadow mask by target; samples per axis; border dots; 0
+  ivec4 misc;      // shadow mask by target; samples per axis; border dots; the sprite type's rules
   vec4 colorOffset[7];
   ivec4 floorSize;  // floor lines; dots across a line; flag bits; priority
   ivec4 floorMore;  // colour base; character number bits; palette bits; access mask
@@ -35,26 +38,23 @@ uniform usampler2D vram;
 uniform sampler2D floorLines;
 
 in vec2 uv;
+#ifdef JOIN_DOTS
+layout(location = 0) out uvec4 joins;
+#else
 layout(location = 0) out vec4 color;
+#endif
 
-// Per sprite type: colour bits, priority shift, priority bits, and whether bit 15 is a shadow bit.
-const int kColorBits[16] = int[16](11, 11, 11, 11, 10, 11, 10, 9, 7, 6, 6, 6, 8, 8, 8, 8);
-const int kPriorityShift[16] = int[16](14, 13, 14, 13, 13, 12, 12, 12, 7, 7, 6, 0, 7, 7, 6, 0);
-const int kPriorityBits[16] = int[16](2, 3, 1, 2, 2, 3, 3, 3, 1, 1, 2, 0, 1, 1, 2, 0);
-const bool kShadowBit[16] = bool[16](false, false, true, true, true, true, true, true, false, false, false,
-                                     false, false, false, false, false);
-
-// The sprite type's entries of the tables above, looked up once a pixel by SpriteTypeRules: a
-// processor-drawn GL builds a table indexed at run time afresh at every look-up, so at every sample.
+// The sprite type's colour bits, priority shift, priority bits and whether bit 15 is a shadow bit,
+// packed by the caller: a processor-drawn GL builds a table indexed at run time afresh at every
+// look-up, and even once a pixel that cost more than the rest of the pixel's sprite decoding.
 int typeColorBits, typePriorityShift, typePriorityBits;
 bool typeShadowBit;
 
 void SpriteTypeRules() {
-  int t = sprite.x & 15;
-  typeColorBits = kColorBits[t];
-  typePriorityShift = kPriorityShift[t];
-  typePriorityBits = kPriorityBits[t];
-  typeShadowBit = kShadowBit[t];
+  typeColorBits = misc.w & 15;
+  typePriorityShift = (misc.w >> 4) & 15;
+  typePriorityBits = (misc.w >> 8) & 3;
+  typeShadowBit = ((misc.w >> 10) & 1) != 0;
 }
 
 vec3 Color(uint index) { return texelFetch(colors, ivec2(int(index & 2047u), 0), 0).rgb; }
@@ -189,20 +189,93 @@ vec2 SamplePoint(int i, int j, int n, vec2 dx, vec2 dy) {
 }
 
 #ifndef EXPAND
+// The topmost of RBG0 and NBG0-NBG3 at a point: its colour, its priority (0 where none shows) and
+// its place in the offset and shadow tables (1 to 5).
+struct Layers {
+  vec3 rgb;
+  int priority, top;
+};
+
+#ifndef READ_DOTS
+Layers BestLayer(ivec2 cell, vec2 at) {
+  Layers best = Layers(vec3(0.0), 0, 0);
+  bool cpuRow;
+#ifdef NO_FLOOR
+  // No line is floor: a line is the CPU's rows or nothing, as FloorLayer finds it.
+  vec4 L = vec4(0.0);
+  int N = floorSize.x;
+#if defined(GRID) || defined(LAYER_DOTS)
+  int near = cell.y;  // the floor lines are the grid's lines here
+#else
+  int near = NearLine(at);
+#endif
+  cpuRow = N > 0 && FloorRecord(1, near).x > 1.5;
+#else
+  vec4 L = FloorLayer(at, cpuRow);
+#endif
+  if (cpuRow) L = texelFetch(rbg0, cell, 0);
+  int p = int(round(L.a * 255.0));
+  if (p > 0) best = Layers(L.rgb, p, 1);
+  // Written out, since a loop choosing its texture by index fetches all four on every pass.
+  vec4 layer[4] = vec4[4](texelFetch(nbg0, cell, 0), texelFetch(nbg1, cell, 0), texelFetch(nbg2, cell, 0),
+                          texelFetch(nbg3, cell, 0));
+  for (int k = 0; k < 4; ++k) {
+    p = int(round(layer[k].a * 255.0));
+    if (p > best.priority) best = Layers(layer[k].rgb, p, 2 + k);
+  }
+  return best;
+}
+#endif
+
+#ifdef LAYER_DOTS
+// What a dot's colour takes apart from its sprite, worked out once a dot: to the first target the
+// best layer's colour and priority, or the back screen's colour where no layer shows, since then
+// no layer's colour is needed and otherwise no back screen's; to the second its bytes and the
+// dot's state (the best layer's place, whether the sprite window cuts the dot and whether its
+// colour is already final), which JOIN_DOTS compares as integers and hands on.
+layout(location = 1) out uvec4 dotKey;
+
+uint Bytes(vec4 v) {
+  uvec4 b = uvec4(round(clamp(v, 0.0, 1.0) * 255.0));
+  return b.r | (b.g << 8) | (b.b << 16) | (b.a << 24);
+}
+#endif
+#ifdef JOIN_DOTS
+uniform usampler2D dotKeys;
+#endif
+#ifdef READ_DOTS
+uniform sampler2D layerDots;
+uniform usampler2D dotJoins;
+#endif
+const int kDotCut = 8, kDotFinal = 16;
+
+// The joins hold, for each of the four dots from a dot right and down (0 the dot, 1 right, 2
+// below, 3 both), two bits: the first of the four with its colour; the dot's state follows.
+const uint kStateShift = 8u;
+
 // One point's colour from the layer dot and the sprite texel it falls on; at serves the floor.
 vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
+#ifdef READ_DOTS
+  vec4 D = texelFetch(layerDots, cell, 0);
+  int state = int(texelFetch(dotJoins, cell, 0).r >> kStateShift);
+  if ((state & kDotFinal) != 0) return D.rgb;
+  vec3 back = D.rgb;
+  bool cut = (state & kDotCut) != 0;
+#else
 #ifndef NO_BORDER
   ivec2 grid = ivec2(size.xy);
   if (cell.x < misc.z || cell.x >= grid.x - misc.z) return vec3(0.0);
 #endif
   vec4 E = texelFetch(back, ivec2(0, cell.y), 0);
   if (E.a < 0.5) return E.rgb;
+  vec3 back = E.rgb;
+  bool cut = texelFetch(window, cell, 0).r > 0.5;
+#endif
 
   uint word = texelFetch(sprites, spriteTexel, 0).r;
   int type = sprite.x;
   bool mixed = sprite.y != 0;
   bool windowUsed = (sprite.z & 1) != 0;
-  bool cut = texelFetch(window, cell, 0).r > 0.5;
   bool rgb = mixed && (word & 0x8000u) != 0u;
   bool nothing = rgb && (type >= 8 ? (word & 0xFFu) == 0u : (type >= 2 && windowUsed && (word & 0x7FFFu) == 0u));
 
@@ -231,7 +304,7 @@ vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
   }
 
   int top = 6, topPriority = 0;
-  vec3 result = E.rgb;
+  vec3 result = back;
   if ((sprite.z & 8) != 0 && special == 1) {
     if (priority > 0) {
       top = 0;
@@ -239,37 +312,15 @@ vec3 DotColor(ivec2 cell, ivec2 spriteTexel, vec2 at) {
     }
     topPriority = priority;
   }
-  bool cpuRow;
-#ifdef NO_FLOOR
-  // No line is floor: a line is the CPU's rows or nothing, as FloorLayer finds it.
-  vec4 L = vec4(0.0);
-  int N = floorSize.x;
-#ifdef GRID
-  int near = cell.y;  // the floor lines are the grid's lines here
+  // The first layer of the highest priority wins over the sprite only when higher still.
+#ifdef READ_DOTS
+  Layers best = Layers(D.rgb, int(round(D.a * 255.0)), state & 7);
 #else
-  int near = NearLine(at);
+  Layers best = BestLayer(cell, at);
 #endif
-  cpuRow = N > 0 && FloorRecord(1, near).x > 1.5;
-#else
-  vec4 L = FloorLayer(at, cpuRow);
-#endif
-  if (cpuRow) L = texelFetch(rbg0, cell, 0);
-  int p = int(round(L.a * 255.0));
-  if (p > topPriority) {
-    top = 1;
-    topPriority = p;
-    result = L.rgb;
-  }
-  // Written out, since a loop choosing its texture by index fetches all four on every pass.
-  vec4 layer[4] = vec4[4](texelFetch(nbg0, cell, 0), texelFetch(nbg1, cell, 0), texelFetch(nbg2, cell, 0),
-                          texelFetch(nbg3, cell, 0));
-  for (int k = 0; k < 4; ++k) {
-    p = int(round(layer[k].a * 255.0));
-    if (p > topPriority) {
-      top = 2 + k;
-      topPriority = p;
-      result = layer[k].rgb;
-    }
+  if (best.priority > topPriority) {
+    top = best.top;
+    result = best.rgb;
   }
 
   if (special == 2 || (!windowUsed && shadowBit)) {
@@ -297,6 +348,35 @@ void main() {
   ivec2 cell = ivec2(gl_FragCoord.xy);
   color = vec4(DotColor(cell, cell, uv), 1.0);
 }
+#elif defined(LAYER_DOTS)
+void main() {
+  ivec2 cell = ivec2(gl_FragCoord.xy);
+  vec4 E = texelFetch(back, ivec2(0, cell.y), 0);
+  Layers best = BestLayer(cell, uv);
+  int state = best.top | (texelFetch(window, cell, 0).r > 0.5 ? kDotCut : 0);
+  color = vec4(best.priority > 0 ? best.rgb : E.rgb, float(best.priority) / 255.0);
+  if (E.a < 0.5) color = vec4(E.rgb, 0.0), state = kDotFinal;
+#ifndef NO_BORDER
+  if (cell.x < misc.z || cell.x >= int(size.x) - misc.z) color = vec4(0.0), state = kDotFinal;
+#endif
+  dotKey = uvec4(Bytes(color), uint(state), 0u, 0u);
+}
+#elif defined(JOIN_DOTS)
+// Which of the four dots from this one right and down give one colour with the same sprite word,
+// as each one's first like it; and this dot's state.
+void main() {
+  ivec2 cell = ivec2(gl_FragCoord.xy), last = ivec2(size.xy) - 1;
+  uvec2 key[4];
+  for (int k = 0; k < 4; ++k) key[k] = texelFetch(dotKeys, min(cell + ivec2(k & 1, k >> 1), last), 0).rg;
+  uint firsts = 0u;
+  for (int b = 1; b < 4; ++b) {
+    uint first = uint(b);
+    for (int a = b - 1; a >= 0; --a)
+      if (key[a] == key[b]) first = uint(a);
+    firsts |= first << (2 * b);
+  }
+  joins = uvec4(firsts | (key[0].y << kStateShift), 0u, 0u, 0u);
+}
 #elif defined(ALIKE) || defined(ALIKE_ROWS)
 // Floorless, what a point reads is its layer dot, its nearest line and its sprite word, so points
 // that read alike have one colour. ALIKE composes every pixel from its first sample and sorts the
@@ -305,9 +385,30 @@ void main() {
 // build sums, so the bytes agree; the depth test then runs each build on its own pixels alone.
 const int n = SAMPLES;
 
-ivec4 Reads(vec2 at) {
+#ifdef READ_DOTS
+// The layer dots are the worked-out ones, so points on different dots that the joins give one
+// colour read alike too: a point reads the first of the four dots from the pixel's first dot right
+// and down with its dot's colour (-1 beyond them, alike nothing) and its sprite word.
+ivec2 firstCell;
+uint firstJoins;
+
+#define READS ivec2
+READS Reads(vec2 at) {
+  ivec2 d = CellAt(at) - firstCell;
+  bool near = d.x >= 0 && d.x <= 1 && d.y >= 0 && d.y <= 1;
+  int first = near ? int((firstJoins >> uint(2 * (d.x + 2 * d.y))) & 3u) : -1;
+  return ivec2(first, int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
+}
+
+bool Alike(READS a, READS b) { return a == b && a.x >= 0; }
+#else
+#define READS ivec4
+READS Reads(vec2 at) {
   return ivec4(CellAt(at), NearLine(at), int(texelFetch(sprites, SpriteTexelAt(at), 0).r));
 }
+
+bool Alike(READS a, READS b) { return a == b; }
+#endif
 
 void main() {
   SpriteTypeRules();
@@ -316,14 +417,18 @@ void main() {
 #ifdef ALIKE
   bool rowsAlike = true, allAlike = true;
   vec2 first = SamplePoint(0, 0, n, dx, dy);
-  ivec4 top = Reads(first);
+#ifdef READ_DOTS
+  firstCell = CellAt(first);
+  firstJoins = texelFetch(dotJoins, firstCell, 0).r;
+#endif
+  READS top = Reads(first);
   for (int j = 0; j < n; ++j) {
-    ivec4 reads = Reads(SamplePoint(0, j, n, dx, dy));
-    allAlike = allAlike && reads == top;
-    for (int i = 1; i < n; ++i) rowsAlike = rowsAlike && Reads(SamplePoint(i, j, n, dx, dy)) == reads;
+    READS reads = Reads(SamplePoint(0, j, n, dx, dy));
+    allAlike = allAlike && Alike(reads, top);
+    for (int i = 1; i < n; ++i) rowsAlike = rowsAlike && Alike(Reads(SamplePoint(i, j, n, dx, dy)), reads);
   }
   gl_FragDepth = rowsAlike ? (allAlike ? 0.0 : 0.5) : 1.0;
-  vec3 only = DotColor(top.xy, SpriteTexelAt(first), first);
+  vec3 only = DotColor(CellAt(first), SpriteTexelAt(first), first);
   for (int j = 0; j < n; ++j) rowColor[j] = only;
 #else
   for (int j = 0; j < n; ++j) rowColor[j] = PointColor(SamplePoint(0, j, n, dx, dy));

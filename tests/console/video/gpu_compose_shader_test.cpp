@@ -311,6 +311,28 @@ Scene RandomScene(std::mt19937& rng, u32 width, u32 lines, u32 spriteScale = 1) 
   return s;
 }
 
+// Makes most of the scene's layer dots, sprite-window bits and back entries repeat the one to their
+// left or above, each on its own, a few staying their own; half the dots show no layer, so that the
+// back screen shows through.
+void RepeatDots(std::mt19937& rng, Scene& s) {
+  const u32 w = s.gridWidth;
+  auto neighbour = [&](u32 x, u32 y) {
+    const u32 pick = rng() % 8, i = y * w + x;
+    return pick < 4 && x > 0 ? i - 1 : pick < 7 && y > 0 ? i - w : i;
+  };
+  for (u32 i = 0; i < w * s.lines; ++i)
+    if (rng() % 2 == 0)
+      for (auto& layer : s.layers) layer[i] &= 0xFFFFFF;
+  for (u32 y = 0; y < s.lines; ++y) {
+    if (y > 0 && rng() % 4 != 0) s.back[y] = s.back[y - 1];
+    for (u32 x = 0; x < w; ++x) {
+      const u32 i = y * w + x, from = neighbour(x, y);
+      for (auto& layer : s.layers) layer[i] = layer[from];
+      s.window[i] = s.window[neighbour(x, y)];
+    }
+  }
+}
+
 // The faster builds give the plain build's picture byte for byte wherever they are chosen.
 TEST_F(GpuComposeShader, FasterBuildsGiveThePlainPicture) {
   GPUTEST_OPEN();
@@ -351,29 +373,52 @@ TEST_F(GpuComposeShader, TrimmedBuildsGiveThePlainPicture) {
   EXPECT_EQ(seenOn & (kComposeTrims - 1), kComposeTrims - 1);
 }
 
-// The split build gives the plain picture byte for byte on pixels of each kind: samples that all
+// The split builds give the plain picture byte for byte on pixels of each kind: samples that all
 // read one dot and one sprite word, samples alike only along each row, and samples that differ in
-// a row; with and without the trims.
+// a row; with and without the trims. The dot split, which reads each layer dot worked out once,
+// is held to it on its own frames (floor lines the grid's lines or none); the split also on
+// interlaced ones, whose floor lines are half the grid's.
 TEST_F(GpuComposeShader, SplitBuildGivesThePlainPicture) {
   GPUTEST_OPEN();
   std::mt19937 rng(20270103);
-  const Output outputs[] = {{24, 10, 2, ComposeBuild::Split},
-                            {50, 21, 2, ComposeBuild::Split},
-                            {72, 30, 2, ComposeBuild::Split},
-                            {97, 41, 2, ComposeBuild::Split},
-                            {61, 27, 2, ComposeBuild::Split}};
-  for (int round = 0; round < 9; ++round) {
+  const Output outputs[] = {{24, 10, 2, ComposeBuild::Split},    {50, 21, 2, ComposeBuild::Split},
+                            {72, 30, 2, ComposeBuild::Split},    {97, 41, 2, ComposeBuild::Split},
+                            {61, 27, 2, ComposeBuild::Split},    {24, 10, 2, ComposeBuild::DotSplit},
+                            {50, 21, 2, ComposeBuild::DotSplit}, {72, 30, 2, ComposeBuild::DotSplit},
+                            {97, 41, 2, ComposeBuild::DotSplit}, {61, 27, 2, ComposeBuild::DotSplit}};
+  for (int round = 0; round < 12; ++round) {
     Scene s = RandomScene(rng, 24, 10, 1 + round % 3);
     if (rng() % 2 == 0)
       for (auto& offset : s.u.colorOffset) offset[0] = offset[1] = offset[2] = 0.f;
     if (rng() % 2 == 0) s.u.misc[2] = 0;
+    const int floorLines = round < 9 ? (round % 3 == 0 ? 0 : 10) : 5;
+    s.u.floorSize[0] = floorLines;
+    // Every other round, dots mostly repeat their neighbour to the left or above, so that many
+    // pixels' samples fall on different dots of one colour.
+    if (round % 2 == 1) RepeatDots(rng, s);
     for (const Output& o : outputs) {
-      EXPECT_EQ(DifferingPixels(s, o), 0u) << "round " << round << " at " << o.width << "x" << o.height << ", "
-                                           << o.samples << " samples";
+      if (o.build == ComposeBuild::DotSplit && floorLines == 5) continue;
+      EXPECT_EQ(DifferingPixels(s, o), 0u) << "round " << round << ", build " << int(o.build) << " at " << o.width
+                                           << "x" << o.height << ", " << floorLines << " floor lines";
       // A split that could not be made would fall back to the floorless build and prove nothing.
       ASSERT_NE(gpu.splitDepth.fbo, 0u);
+      if (o.build == ComposeBuild::DotSplit) {
+        ASSERT_NE(gpu.layerDots.fbo, 0u);
+      }
     }
   }
+}
+
+// The dot split reads each dot's line from the dot, so on interlaced frames (floor lines half the
+// grid's) it is not the plain picture: the build choice must keep it to its own frames.
+TEST_F(GpuComposeShader, DotSplitNeedsTheGridsFloorLines) {
+  GPUTEST_OPEN();
+  std::mt19937 rng(20270104);
+  Scene s = RandomScene(rng, 24, 10, 2);
+  s.u.floorSize[0] = 5;
+  for (u32 r = 0; r < 10; ++r) s.Floor(r, r % 2 == 0 ? 2.0f : 0.0f, 0, 0, 0, 0);
+  EXPECT_GT(DifferingPixels(s, {72, 30, 2, ComposeBuild::DotSplit}), 0u);
+  EXPECT_EQ(DifferingPixels(s, {72, 30, 2, ComposeBuild::Split}), 0u);
 }
 
 }  // namespace

@@ -133,8 +133,11 @@ TEST(GpuRules, TheCompositionBuildFollowsTheFloorLinesAndSizes) {
   const Case cases[] = {
       {"one dot a pixel, output larger", 2.0f, 0.0f, 224, 1, 1, 960, 720, ComposeBuild::Grid},
       {"output no larger than the grid", 2.0f, 2.0f, 224, 1, 1, 320, 224, ComposeBuild::Floorless},
-      {"two samples", 0.0f, 2.0f, 224, 1, 2, 960, 720, ComposeBuild::Split},
-      {"two samples, output as large as the grid", 2.0f, 2.0f, 224, 2, 2, 320, 224, ComposeBuild::Split},
+      {"two samples", 0.0f, 2.0f, 224, 1, 2, 960, 720, ComposeBuild::DotSplit},
+      {"two samples, output as large as the grid", 2.0f, 2.0f, 224, 2, 2, 320, 224, ComposeBuild::DotSplit},
+      {"two samples, no floor lines", 2.0f, 2.0f, 0, 2, 2, 960, 720, ComposeBuild::DotSplit},
+      {"two samples, fewer floor lines than grid lines", 2.0f, 2.0f, 112, 2, 2, 960, 720, ComposeBuild::Split},
+      {"two samples, more floor lines than grid lines", 2.0f, 2.0f, 448, 2, 2, 960, 720, ComposeBuild::Split},
       {"two samples, output narrower than the grid", 2.0f, 2.0f, 224, 2, 2, 319, 720, ComposeBuild::Floorless},
       {"two samples, output shorter than the grid", 2.0f, 2.0f, 224, 2, 2, 960, 223, ComposeBuild::Floorless},
       {"four samples", 2.0f, 2.0f, 224, 4, 4, 960, 720, ComposeBuild::Floorless},
