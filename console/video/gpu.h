@@ -30,7 +30,7 @@ struct GlPipeline {
   GLint flipY = -1;  // location of the window draw's flip, -1 when the program has none
 };
 
-enum class TexelFormat { R8Uint, R8Unorm, Rgba8, R16Uint, Rgba32Float, Depth32Float };
+enum class TexelFormat { R8Uint, R8Unorm, Rgba8, R16Uint, Rgba32Float, Depth32Float, Rg32Int, Rgba32Int };
 
 // The GLSL text of each shader; tests put a broken one in to see the failure paths.
 struct ShaderSources {
@@ -152,8 +152,14 @@ class Gpu {
   bool hudChanged = false;
   GpuDevice* device = nullptr;  // not owned
   GlPipeline spritePipeline;
-  // The polygon shaders built for one kind of quad, by PolygonKind (0 when not made).
+  // The polygon shaders built for one kind of quad, by PolygonKind (0 when not made); they read
+  // each quad's line ends from lineTable, which lineTablePipeline fills before a pass's draws.
   GlPipeline kindPipelines[kPolygonKinds];
+  GlPipeline lineTablePipeline;
+  // The pass's quads' first rows and row counts of lineTable (see LineTableRows), kept for the
+  // vertex stage in lineRows, 1,024 quads a row.
+  GlTexture lineTable, lineRows;
+  std::vector<s32> lineRowsOfQuads;
   GlPipeline composePipeline;
   // The composition's faster builds (see ComposeBuild) and the grid-sized picture between the
   // grid build and the spreading over the output.
@@ -215,8 +221,12 @@ class Gpu {
   // either cannot be made.
   bool SplitTarget();
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
-  // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory and blocks.
-  void BeginPolygons(const GlTexture& target, const GlPipeline& pipeline);
+  // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory, the line
+  // rows and table (the table only when it is not the target) and blocks.
+  void BeginPolygons(const GlTexture& target, const GlPipeline& pipeline, u32 firstQuad);
+  // Fills lineTable for the pass's quads and lineRowsOfQuads with their rows; a quad left without
+  // rows (all of them when the table cannot be made) is drawn by the plain build.
+  void FillLineTable(u32 firstQuad, u32 quadCount, const Quad* quads);
   // Copies the whole of from into to (same size and kind, both with framebuffers).
   void CopyTexture(const GlTexture& from, const GlTexture& to);
   void ClearTarget(const GlTexture& target);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -280,6 +281,23 @@ int PolygonKind(const Quad& q) {
   const int colorMode = (q.mode >> 3) & 7;
   const int colorClass = colorMode <= 1 ? colorMode : colorMode <= 4 ? 2 : 3;
   return 2 + 2 * colorClass + shaded;
+}
+
+u32 LineTableRows(const Quad& q, u32 scale) {
+  if (PolygonKind(q) < 0) return 0;
+  // On the walk's grid a corner moves by at most a half in rounding and one more back from its
+  // pixel's outer edge, so an edge's walk has at most its span and two more steps.
+  const double unitX = std::max(scale, 1u), unitY = (q.flags & 64) ? 2 * unitX : unitX;
+  double span = 0;
+  for (const auto& [from, to] : {std::pair{0, 3}, std::pair{1, 2}}) {
+    const double dx = std::fabs(double(q.corners[to][0]) - q.corners[from][0]) * unitX;
+    const double dy = std::fabs(double(q.corners[to][1]) - q.corners[from][1]) * unitY;
+    if (!(dx >= 0 && dy >= 0)) return 0;  // no number
+    span = std::max({span, dx, dy});
+  }
+  const double lines = span + 4;
+  if (!(lines <= double(kLineTableMostRows << kLineTableShift))) return 0;
+  return (u32(lines) + (1u << kLineTableShift) - 1) >> kLineTableShift;
 }
 
 bool SolidRectangle(const Quad& q, u32 scale, u32 width, u32 height, PixelRect& rect) {

@@ -104,6 +104,13 @@ void QuadCoverVertices(const Quad& quad, u32 scale, SpriteVertex out[6]);
 inline constexpr int kPolygonKinds = 10;
 int PolygonKind(const Quad& quad);
 
+// The line table the kind builds read a quad's lines' ends from: rows of 2 ^ kLineTableShift
+// entries, each quad from its own first row on. The rows a quad needs at this scale, enough for
+// every line its walk can have; 0 for a quad no kind build draws (see PolygonKind) or whose walk
+// is longer than kLineTableMostRows rows, which the plain build draws.
+inline constexpr u32 kLineTableShift = 8, kLineTableMostRows = 64;
+u32 LineTableRows(const Quad& quad, u32 scale);
+
 // Texture pixels [x0, x1) x [y0, y1), row 0 at the top.
 struct PixelRect {
   u32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -14,8 +14,17 @@ flat in vec4 v_clip;
 flat in vec4 v_clipOut;
 flat in uvec4 v_tex;
 flat in uvec4 v_gouraud;
+flat in int v_tableRow;
 
+#if defined(LINE_TABLE_PASS)
+layout(location = 0) out ivec4 out_ends;
+#else
 layout(location = 0) out uint out_word;
+#endif
+#if defined(LINE_TABLE) && !defined(LINE_TABLE_PASS)
+// Each line's two ends, 2 ^ LINE_TABLE lines a row, from the quad's first row on.
+uniform isampler2D lineEnds;
+#endif
 
 uint Byte(uint a) {
   return texelFetch(vram, ivec2(int(a & 1023u), int((a >> 10) & 511u)), 0).r & 255u;
@@ -235,9 +244,41 @@ bool NearestLine(vec2 at, vec2 A, vec2 B, vec2 C, vec2 D, int v, out int line) {
   return false;
 }
 
+// The walk's grid: scale x scale pixels a dot, and with double interlace the frame's full lines,
+// of which this picture holds every other one.
+vec2 WalkUnit(uint flags) {
+  float s = float(int(scale.x));
+  return vec2(s, (flags & 64u) != 0u ? 2.0 * s : s);
+}
+
+// A quad's corners on the walk's grid (those on the pixels' outer edges back on the pixels the VDP1
+// walks from) and its last line's number.
+int WalkCorners(vec2 A, vec2 B, vec2 C, vec2 D, uint flags, out ivec2 a, out ivec2 b, out ivec2 c, out ivec2 d) {
+  uint high = flags >> 8;
+  a = ivec2(round(A)) - ivec2(int(high & 1u), int((high >> 1) & 1u));
+  b = ivec2(round(B)) - ivec2(int((high >> 2) & 1u), int((high >> 3) & 1u));
+  c = ivec2(round(C)) - ivec2(int((high >> 4) & 1u), int((high >> 5) & 1u));
+  d = ivec2(round(D)) - ivec2(int((high >> 6) & 1u), int((high >> 7) & 1u));
+  ivec2 left = abs(d - a), right = abs(c - b);
+  return max(max(left.x, left.y), max(right.x, right.y));
+}
+
+#ifdef LINE_TABLE_PASS
+// The line table: for each line of a quad, where the walks along its two edges stand, worked out
+// once a quad rather than at every line every pixel tries. Entries past the last line repeat it.
+void main() {
+  uint flags = v_tex.z >> 16;
+  vec2 unit = WalkUnit(flags);
+  ivec2 a, b, c, d;
+  int v = WalkCorners(v_ab.xy * unit, v_ab.zw * unit, v_cd.xy * unit, v_cd.zw * unit, flags, a, b, c, d);
+  int i = min((int(gl_FragCoord.y) - v_tableRow) << LINE_TABLE | int(gl_FragCoord.x), v);
+  out_ends = ivec4(EdgePoint(a, d, v, i), EdgePoint(b, c, v, i));
+}
+#else
 // Built with QUAD_KIND, the shader draws one kind of quad alone: neither a fill nor a line, textured
 // as TEXTURED (in the colour modes of COLOR_CLASS, see TexelWord) and shaded as GOURAUD say. A software rasteriser runs every branch of a shader for
-// every pixel, taken or not, so a build without the branches its quads never take is faster.
+// every pixel, taken or not, so a build without the branches its quads never take is faster. With
+// LINE_TABLE it reads the ends of each line it tries from the quad's line table.
 void main() {
   vec2 p = gl_FragCoord.xy / scale.x;
   if (p.x < v_clip.x || p.y < v_clip.y || p.x >= v_clip.z || p.y >= v_clip.w) discard;
@@ -256,11 +297,9 @@ void main() {
     out_word = color;
     return;
   }
-  // The walk's grid: scale x scale pixels a dot, and with double interlace the frame's full
-  // lines, of which this picture holds every other one.
   int s = int(scale.x);
   bool interlaced = (flags & 64u) != 0u;
-  vec2 unit = vec2(float(s), interlaced ? 2.0 * float(s) : float(s));
+  vec2 unit = WalkUnit(flags);
   ivec2 P = ivec2(floor(gl_FragCoord.xy));
   if (interlaced) P.y = 2 * P.y + int((flags >> 7) & 1u);
   // Mesh leaves out every other dot by the dot's own place.
@@ -284,15 +323,10 @@ void main() {
     ivec2 d = abs(q1 - q0);
     if (gouraud) shade = Ramps(max(d.x, d.y) + 1, Channels(v_gouraud.x), Channels(v_gouraud.y), k);
   } else {
-    // Corners on the pixels' outer edges go back to the pixels the VDP1 walks from.
-    uint high = flags >> 8;
-    ivec2 a = ivec2(round(A)) - ivec2(int(high & 1u), int((high >> 1) & 1u));
-    ivec2 b = ivec2(round(B)) - ivec2(int((high >> 2) & 1u), int((high >> 3) & 1u));
-    ivec2 c = ivec2(round(C)) - ivec2(int((high >> 4) & 1u), int((high >> 5) & 1u));
-    ivec2 d = ivec2(round(D)) - ivec2(int((high >> 6) & 1u), int((high >> 7) & 1u));
+    ivec2 a, b, c, d;
+    int v = WalkCorners(A, B, C, D, flags, a, b, c, d);
     ivec2 left = abs(d - a), right = abs(c - b);
     int lenLeft = max(left.x, left.y), lenRight = max(right.x, right.y);
-    int v = max(lenLeft, lenRight);
     // An upright rectangle's lines are its rows; elsewhere the last line to write a pixel is at
     // most two from the bilinear map's, and mostly that one or the next.
     int first, lowest;
@@ -307,7 +341,12 @@ void main() {
     int rows = (v_tex.y & 1023u) == 0u ? 0 : max(int((v_tex.y >> 10) & 255u) - 1, 0);
     bool found = false;
     for (int i = min(v, first); i >= max(0, lowest) && !found; --i) {
+#ifdef LINE_TABLE
+      ivec4 ends = texelFetch(lineEnds, ivec2(i & ((1 << LINE_TABLE) - 1), v_tableRow + (i >> LINE_TABLE)), 0);
+      ivec2 L = ends.xy, R = ends.zw;
+#else
       ivec2 L = EdgePoint(a, d, v, i), R = EdgePoint(b, c, v, i);
+#endif
       int k = LineDot(L, R, P, true);
       if (k < 0) continue;
       ivec2 span = abs(R - L);
@@ -339,3 +378,4 @@ void main() {
   if ((mode & 3u) == 2u) word = (word & 0x8000u) | ((word >> 1) & 0x3DEFu);
   out_word = word & 0xFFFFu;
 }
+#endif
