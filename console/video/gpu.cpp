@@ -210,11 +210,15 @@ bool Gpu::Init(GpuDevice* dev) {
   if (tableFragment) lineTablePipeline = Pipeline(tableVertex, tableFragment, kPolygonInputs);
   for (GLuint shader : {tableVertex, tableFragment})
     if (shader) gl.DeleteShader(shader);
-  for (int kind = 0; kind < kPolygonKinds && lineTablePipeline.program; ++kind) {
+  for (int kind = 0; kind < kPolygonKinds && spritePipeline.program; ++kind) {
+    const bool line = kind >= kLineKind;
+    if (!line && !lineTablePipeline.program) continue;
     char defines[160];
-    const int textured = kind >= 2;
-    std::snprintf(defines, sizeof defines, "#define QUAD_KIND 1\n#define TEXTURED %d\n#define GOURAUD %d\n%s%d\n%s",
-                  textured, kind & 1, textured ? "#define COLOR_CLASS " : "// ", (kind - 2) / 2, lineTable.c_str());
+    const int textured = kind >= 2 && !line;
+    std::snprintf(defines, sizeof defines,
+                  "#define QUAD_KIND 1\n#define LINE %d\n#define TEXTURED %d\n#define GOURAUD %d\n%s%d\n%s", line,
+                  textured, kind & 1, textured ? "#define COLOR_CLASS " : "// ", (kind - 2) / 2,
+                  line ? "" : lineTable.c_str());
     const GLuint fragment = Shader(GL_FRAGMENT_SHADER, sources.spriteFragment, defines);
     if (fragment) kindPipelines[kind] = Pipeline(spriteVertex, fragment, kPolygonInputs);
     if (fragment) gl.DeleteShader(fragment);
@@ -470,7 +474,7 @@ void Gpu::FillLineTable(u32 firstQuad, u32 quadCount, const Quad* quads) {
   u32 rows = 0;
   for (u32 q = 0; q < quadCount; ++q) {
     const int kind = PolygonKind(quads[q]);
-    const u32 n = kind >= 0 && kindPipelines[kind].program ? LineTableRows(quads[q], scale) : 0;
+    const u32 n = kind >= 0 && kind < kLineKind && kindPipelines[kind].program ? LineTableRows(quads[q], scale) : 0;
     lineRowsOfQuads[2 * q] = s32(rows), lineRowsOfQuads[2 * q + 1] = s32(n);
     rows += n;
   }
@@ -514,7 +518,8 @@ void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, con
   FillLineTable(firstQuad, quadCount, quads);
   auto pipelineFor = [&](u32 q) -> const GlPipeline& {
     const int kind = quads ? PolygonKind(quads[q - firstQuad]) : -1;
-    return kind >= 0 && kindPipelines[kind].program && lineRowsOfQuads[2 * (q - firstQuad) + 1] != 0
+    return kind >= 0 && kindPipelines[kind].program &&
+                   (kind >= kLineKind || lineRowsOfQuads[2 * (q - firstQuad) + 1] != 0)
                ? kindPipelines[kind]
                : spritePipeline;
   };

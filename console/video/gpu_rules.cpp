@@ -275,8 +275,9 @@ void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
 }
 
 int PolygonKind(const Quad& q) {
-  if (q.flags & (8 | 32)) return -1;
+  if (q.flags & 8) return -1;
   const int shaded = (q.mode & 4) ? 1 : 0;
+  if (q.flags & 32) return kLineKind + shaded;
   if (q.flags & 1) return shaded;
   const int colorMode = (q.mode >> 3) & 7;
   const int colorClass = colorMode <= 1 ? colorMode : colorMode <= 4 ? 2 : 3;
@@ -284,7 +285,8 @@ int PolygonKind(const Quad& q) {
 }
 
 u32 LineTableRows(const Quad& q, u32 scale) {
-  if (PolygonKind(q) < 0) return 0;
+  const int kind = PolygonKind(q);
+  if (kind < 0 || kind >= kLineKind) return 0;
   // On the walk's grid a corner moves by at most a half in rounding and one more back from its
   // pixel's outer edge, so an edge's walk has at most its span and two more steps.
   const double unitX = std::max(scale, 1u), unitY = (q.flags & 64) ? 2 * unitX : unitX;

@@ -275,8 +275,8 @@ void main() {
   out_ends = ivec4(EdgePoint(a, d, v, i), EdgePoint(b, c, v, i));
 }
 #else
-// Built with QUAD_KIND, the shader draws one kind of quad alone: neither a fill nor a line, textured
-// as TEXTURED (in the colour modes of COLOR_CLASS, see TexelWord) and shaded as GOURAUD say. A software rasteriser runs every branch of a shader for
+// Built with QUAD_KIND, the shader draws one kind of quad alone: never a fill, a line as LINE says,
+// textured as TEXTURED (in the colour modes of COLOR_CLASS, see TexelWord) and shaded as GOURAUD say. A software rasteriser runs every branch of a shader for
 // every pixel, taken or not, so a build without the branches its quads never take is faster. With
 // LINE_TABLE it reads the ends of each line it tries from the quad's line table.
 void main() {
@@ -288,7 +288,7 @@ void main() {
   uint flags = v_tex.z >> 16;
   uint color = v_tex.w & 0xFFFFu;
 #ifdef QUAD_KIND
-  const bool fill = false, line = false, textured = TEXTURED != 0, gouraud = GOURAUD != 0;
+  const bool fill = false, line = LINE != 0, textured = TEXTURED != 0, gouraud = GOURAUD != 0;
 #else
   bool fill = (flags & 8u) != 0u, line = (flags & 32u) != 0u, textured = (flags & 1u) == 0u;
   bool gouraud = (mode & 4u) != 0u;

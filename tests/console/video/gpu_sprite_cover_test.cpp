@@ -180,7 +180,7 @@ TEST_F(GpuSpriteCover, EachKindsBuildDrawsWhatThePlainBuildDraws) {
   constexpr u32 kQuads = 8;
   long written = 0, wrong = 0;
   // By kind, quads drawn with their lines' ends from the line table and quads too long for it.
-  int kinds[kPolygonKinds + 1] = {}, tabled[kPolygonKinds] = {}, untabled = 0;
+  int kinds[kPolygonKinds + 1] = {}, tabled[kLineKind] = {}, untabled = 0;
   for (u32 scale : {1u, 2u, 4u, 7u}) {
     gpu.scale = scale;
     target = gpu.Texture(TexelFormat::R16Uint, kWidth * scale, kLines * scale, true);
@@ -199,7 +199,7 @@ TEST_F(GpuSpriteCover, EachKindsBuildDrawsWhatThePlainBuildDraws) {
         if (shapes.Int(0, 9) == 0) quads[i].flags |= 8;
         const int kind = PolygonKind(quads[i]);
         ++kinds[kind + 1];
-        if (kind >= 0) ++(LineTableRows(quads[i], scale) ? tabled[kind] : untabled);
+        if (kind >= 0 && kind < kLineKind) ++(LineTableRows(quads[i], scale) ? tabled[kind] : untabled);
         QuadCoverVertices(quads[i], scale, cover + 6 * i);
       }
       const std::vector<u16> want = Draw(cover, before, kQuads), got = Draw(cover, before, kQuads, quads);
