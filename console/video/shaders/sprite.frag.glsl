@@ -147,20 +147,17 @@ int LineDot(ivec2 p0, ivec2 p1, ivec2 p, bool extra) {
   int start = 2 * minor + major + (extra ? 0 : 1);
   int threshold = extra ? -1 : ((xMajor ? d.x : d.y) < 0 ? 1 : 0);
   int k = (xMajor ? q.x : q.y) * majorSign, side = (xMajor ? q.y : q.x) * minorSign;
-  if (k >= 0 && k <= major && side == Sideways(minor, major, start, threshold, k)) return k;
+  int s0 = Sideways(minor, major, start, threshold, k);
+  if (k >= 0 && k <= major && side == s0) return k;
   if (!extra) return -1;
-  // The extra dot sits one back along x or along y, whichever the line's direction picks.
-  bool backAlongX = (p1.x < p0.x) == (p1.y >= p0.y);
-  if (backAlongX == xMajor) {
-    ++k;
-    if (k >= 1 && k <= major && side == Sideways(minor, major, start, threshold, k) &&
-        side > Sideways(minor, major, start, threshold, k - 1))
-      return k;
-  } else if (k >= 1 && k <= major) {
-    int s = Sideways(minor, major, start, threshold, k);
-    if (side == s - 1 && s > Sideways(minor, major, start, threshold, k - 1)) return k;
-  }
-  return -1;
+  // The extra dot sits one back along x or along y, whichever the line's direction picks. Either
+  // way it takes two sideways counts, written once for both since a software rasteriser runs both.
+  bool backAlongMajor = ((p1.x < p0.x) == (p1.y >= p0.y)) == xMajor;
+  int taker = backAlongMajor ? k + 1 : k;
+  int here = Sideways(minor, major, start, threshold, taker);
+  int before = backAlongMajor ? s0 : Sideways(minor, major, start, threshold, taker - 1);
+  bool takes = backAlongMajor ? side == here && side > before : side == here - 1 && here > before;
+  return taker >= 1 && taker <= major && takes ? taker : -1;
 }
 
 // How many times an error walk of n + 1 values over last + 1 steps has moved by step k; up
