@@ -290,6 +290,8 @@ u32 LineTableRows(const Quad& q, u32 scale) {
   // On the walk's grid a corner moves by at most a half in rounding and one more back from its
   // pixel's outer edge, so an edge's walk has at most its span and two more steps.
   const double unitX = std::max(scale, 1u), unitY = (q.flags & 64) ? 2 * unitX : unitX;
+  for (const auto& c : q.corners)
+    if (!(std::fabs(c[0] * unitX) <= 32000 && std::fabs(c[1] * unitY) <= 32000)) return 0;
   double span = 0;
   for (const auto& [from, to] : {std::pair{0, 3}, std::pair{1, 2}}) {
     const double dx = std::fabs(double(q.corners[to][0]) - q.corners[from][0]) * unitX;

@@ -107,8 +107,9 @@ int PolygonKind(const Quad& quad);
 
 // The line table the kind builds read a quad's lines' ends from: rows of 2 ^ kLineTableShift
 // entries, each quad from its own first row on. The rows a quad needs at this scale, enough for
-// every line its walk can have; 0 for a fill or a line (see PolygonKind) or a quad whose walk is
-// longer than kLineTableMostRows rows, which the plain build draws.
+// every line its walk can have; 0 for a fill or a line (see PolygonKind), or a quad whose walk is
+// longer than kLineTableMostRows rows or whose corners on the walk's grid need more than 16 bits,
+// which the plain build draws.
 inline constexpr u32 kLineTableShift = 8, kLineTableMostRows = 64;
 u32 LineTableRows(const Quad& quad, u32 scale);
 

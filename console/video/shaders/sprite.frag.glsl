@@ -260,16 +260,32 @@ int WalkCorners(vec2 A, vec2 B, vec2 C, vec2 D, uint flags, out ivec2 a, out ive
   return max(max(left.x, left.y), max(right.x, right.y));
 }
 
+// The texture's last row, 0 for a texture without texels.
+int TextureRows() { return (v_tex.y & 1023u) == 0u ? 0 : max(int((v_tex.y >> 10) & 255u) - 1, 0); }
+
+// The texture row of line i of v + 1, flipped or not.
+int TextureRow(int rows, int v, uint flags, int i, int s) {
+  bool flipped = (flags & 4u) != 0u;
+  int moves = Reached(rows, v, !flipped || rows == 0, i, s);
+  return flipped ? rows - moves : moves;
+}
+
+// A point on the walk's grid in one word, 16 bits a coordinate (see LineTableRows).
+int Pack(ivec2 p) { return (p.x & 0xFFFF) | (p.y << 16); }
+ivec2 Unpack(int word) { return ivec2((word << 16) >> 16, word >> 16); }
+
 #ifdef LINE_TABLE_PASS
-// The line table: for each line of a quad, where the walks along its two edges stand, worked out
-// once a quad rather than at every line every pixel tries. Entries past the last line repeat it.
+// The line table: for each line of a quad, where the walks along its two edges stand and its
+// texture row, worked out once a quad rather than at every line every pixel tries. Entries past
+// the last line repeat it.
 void main() {
   uint flags = v_tex.z >> 16;
   vec2 unit = WalkUnit(flags);
   ivec2 a, b, c, d;
   int v = WalkCorners(v_ab.xy * unit, v_ab.zw * unit, v_cd.xy * unit, v_cd.zw * unit, flags, a, b, c, d);
   int i = min((int(gl_FragCoord.y) - v_tableRow) << LINE_TABLE | int(gl_FragCoord.x), v);
-  out_ends = ivec4(EdgePoint(a, d, v, i), EdgePoint(b, c, v, i));
+  out_ends = ivec4(Pack(EdgePoint(a, d, v, i)), Pack(EdgePoint(b, c, v, i)),
+                   TextureRow(TextureRows(), v, flags, i, int(scale.x)), 0);
 }
 #else
 // Built with QUAD_KIND, the shader draws one kind of quad alone: never a fill, a line as LINE says,
@@ -335,12 +351,12 @@ void main() {
       first = guess + 2, lowest = guess - 2;
     }
     int w = max(int(v_tex.y & 1023u), 1);
-    int rows = (v_tex.y & 1023u) == 0u ? 0 : max(int((v_tex.y >> 10) & 255u) - 1, 0);
+    int rows = TextureRows();
     bool found = false;
     for (int i = min(v, first); i >= max(0, lowest) && !found; --i) {
 #ifdef LINE_TABLE
       ivec4 ends = texelFetch(lineEnds, ivec2(i & ((1 << LINE_TABLE) - 1), v_tableRow + (i >> LINE_TABLE)), 0);
-      ivec2 L = ends.xy, R = ends.zw;
+      ivec2 L = Unpack(ends.x), R = Unpack(ends.y);
 #else
       ivec2 L = EdgePoint(a, d, v, i), R = EdgePoint(b, c, v, i);
 #endif
@@ -351,9 +367,12 @@ void main() {
       // A transparent texel or an end code leaves the pixel to the lines drawn before.
       if (textured) {
         int tx = TexelOf(w, last, k, (flags & 2u) != 0u, (mode & 0x1000u) != 0u, int((flags >> 4) & 1u), s);
-        bool flipped = (flags & 4u) != 0u;
-        int moves = Reached(rows, v, !flipped || rows == 0, i, s);
-        if (!TexelWord(mode, color, w, tx, flipped ? rows - moves : moves, word)) continue;
+#ifdef LINE_TABLE
+        int ty = ends.z;
+#else
+        int ty = TextureRow(rows, v, flags, i, s);
+#endif
+        if (!TexelWord(mode, color, w, tx, ty, word)) continue;
       }
       found = true;
       if (!gouraud) break;
