@@ -74,7 +74,7 @@ std::string ComposeDefines(Gpu::TrimmedBuild build) {
 }
 
 // The polygon shaders' textures, by unit.
-const std::vector<const char*> kPolygonInputs = {"vram", "lineEnds", "lineRows"};
+const std::vector<const char*> kPolygonInputs = {"vram", "lineEnds", "lineRows", "vramWords"};
 
 constexpr const char* kComposeInputs[] = {"sprites", "colors", "rbg0", "nbg0", "nbg1", "nbg2",
                                           "nbg3",    "window", "back", "vram", "floorLines"};
@@ -239,11 +239,12 @@ bool Gpu::Init(GpuDevice* dev) {
   gl.BufferData(GL_UNIFORM_BUFFER, sizeof(ComposeUniforms), nullptr, GL_DYNAMIC_DRAW);
   gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
   vdp1Texture = Texture(TexelFormat::R8Uint, 1024, 512, false);
+  vdp1Words = Texture(TexelFormat::R16Uint, 512, 512, false);
   colorTexture = Texture(TexelFormat::Rgba8, 2048, 1, false);
   backTexture = Texture(TexelFormat::Rgba8, 1, 512, false);
   vdp2Texture = Texture(TexelFormat::R8Uint, 1024, 512, false);
   floorLineTexture = Texture(TexelFormat::Rgba32Float, 2, 512, false);
-  return pointSampler && vdp1Texture.tex && colorTexture.tex && backTexture.tex && vdp2Texture.tex &&
+  return pointSampler && vdp1Texture.tex && vdp1Words.tex && colorTexture.tex && backTexture.tex && vdp2Texture.tex &&
          floorLineTexture.tex;
 }
 
@@ -339,6 +340,8 @@ bool Gpu::Fill(const GlTexture& t, const void* texels) {
   gl.BindTexture(GL_TEXTURE_2D, 0);
   return gl.GetError() == GL_NO_ERROR;
 }
+
+bool Gpu::LoadVdp1(const void* bytes) { return Fill(vdp1Texture, bytes) && Fill(vdp1Words, bytes); }
 
 bool Gpu::Download(const GlTexture& t, u32 w, u32 h, u32 bytesPerTexel, void* destination) {
   if (!device || !t.tex || w > t.w || h > t.h) return false;
@@ -457,6 +460,7 @@ void Gpu::BeginPolygons(const GlTexture& target, const GlPipeline& pipeline, u32
   BindInput(0, vdp1Texture, pointSampler);
   BindInput(1, target.tex == lineTable.tex ? GlTexture{} : lineTable, pointSampler);
   BindInput(2, lineRows, pointSampler);
+  BindInput(3, vdp1Words, pointSampler);
   const SpriteVertexUniforms vu = {{float(spriteWidth), float(spriteLines), float(firstQuad), float(lineTable.h)}};
   const SpriteFragmentUniforms fu = {{float(scale), 0, 0, 0}};
   gl.BindBuffer(GL_UNIFORM_BUFFER, vertexUniformBuffer);
@@ -660,7 +664,7 @@ void Gpu::Shutdown() {
   if (!device) return;
   device->gl.Finish();
   for (GlTexture* t : {&spriteTextures[0], &spriteTextures[1], &keptSprites[0], &keptSprites[1], &layerTextures[0],
-                       &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture,
+                       &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture, &vdp1Words,
                        &colorTexture, &backTexture, &windowTexture, &vdp2Texture, &floorLineTexture, &outputTexture,
                        &gridTexture, &splitDepth, &hudLayer, &cleanOutput, &windowLayer, &overlay, &lineTable,
                        &lineRows})

@@ -72,6 +72,8 @@ class Gpu {
 
   // Fills the whole texture from width x height tightly packed texels, row 0 at the top.
   bool Fill(const GlTexture& texture, const void* texels);
+  // Fills both textures of VDP1 memory from its kVdp1CopyBytes bytes.
+  bool LoadVdp1(const void* bytes);
   // Copies the texture's region (0, 0)-(w, h) into destination, row 0 first; false when the
   // read-back buffer cannot be made or mapped.
   bool Download(const GlTexture& texture, u32 w, u32 h, u32 bytesPerTexel, void* destination);
@@ -152,8 +154,8 @@ class Gpu {
   bool hudChanged = false;
   GpuDevice* device = nullptr;  // not owned
   GlPipeline spritePipeline;
-  // The polygon shaders built for one kind of quad, by PolygonKind (0 when not made); they read
-  // each quad's line ends from lineTable, which lineTablePipeline fills before a pass's draws.
+  // The polygon shaders built for one kind of quad, by PolygonKind (0 when not made); those below
+  // kLineKind read each quad's lines from lineTable, which lineTablePipeline fills before a pass.
   GlPipeline kindPipelines[kPolygonKinds];
   GlPipeline lineTablePipeline;
   // The pass's quads' first rows and row counts of lineTable (see LineTableRows), kept for the
@@ -182,6 +184,8 @@ class Gpu {
   GlTexture keptSprites[2];
   u32 keptWidth = 0, keptLines = 0, keptScale = 0;
   GlTexture vdp1Texture;
+  // The same memory a word a texel (in the host's order), for the kind builds' word reads.
+  GlTexture vdp1Words;
   GlTexture colorTexture;
   GlTexture backTexture;
   GlTexture windowTexture;

@@ -30,7 +30,18 @@ uint Byte(uint a) {
   return texelFetch(vram, ivec2(int(a & 1023u), int((a >> 10) & 511u)), 0).r & 255u;
 }
 
+#ifdef QUAD_KIND
+// VDP1 memory a word a texel, each word's bytes in the host's order (low first).
+uniform usampler2D vramWords;
+
+// The word at an even address in one fetch.
+uint Word(uint a) {
+  uint w = texelFetch(vramWords, ivec2(int((a >> 1) & 511u), int((a >> 10) & 511u)), 0).r;
+  return ((w & 255u) << 8) | (w >> 8);
+}
+#else
 uint Word(uint a) { return (Byte(a) << 8) | Byte(a + 1u); }
+#endif
 
 float Cross(vec2 a, vec2 b) { return a.x * b.y - a.y * b.x; }
 

@@ -127,7 +127,7 @@ class GpuSpriteCover : public gputest::GpuTest {
     // Some texels transparent and some end codes, so lines drawn before show through.
     for (size_t i = 0; i < vram.size(); i += 7) vram[i] = 0;
     for (size_t i = 3; i < vram.size(); i += 29) vram[i] = 0xFF;
-    ASSERT_TRUE(gpu.Fill(gpu.vdp1Texture, vram.data()));
+    ASSERT_TRUE(gpu.LoadVdp1(vram.data()));
     gpu.spriteWidth = kWidth, gpu.spriteLines = kLines;
   }
 };
