@@ -27,13 +27,16 @@ FormatInfo Info(TexelFormat f) {
     case TexelFormat::Rg32Uint: return {GL_RG32UI, GL_RG_INTEGER, GL_UNSIGNED_INT};
     case TexelFormat::Rgba32Float: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
     case TexelFormat::Depth32Float: return {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT};
+    case TexelFormat::Rg32Int: return {GL_RG32I, GL_RG_INTEGER, GL_INT};
+    case TexelFormat::Rgba32Int: return {GL_RGBA32I, GL_RGBA_INTEGER, GL_INT};
   }
   return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
 
 FormatInfo InfoOf(GLenum internal) {
   for (TexelFormat f : {TexelFormat::R8Uint, TexelFormat::R8Unorm, TexelFormat::Rgba8, TexelFormat::R16Uint,
-                        TexelFormat::Rg32Uint, TexelFormat::Rgba32Float, TexelFormat::Depth32Float})
+                        TexelFormat::Rg32Uint, TexelFormat::Rgba32Float, TexelFormat::Depth32Float,
+                        TexelFormat::Rg32Int, TexelFormat::Rgba32Int})
     if (Info(f).internal == internal) return Info(f);
   return Info(TexelFormat::Rgba8);
 }
@@ -73,6 +76,9 @@ std::string ComposeDefines(Gpu::TrimmedBuild build) {
   }
   return {};
 }
+
+// The polygon shaders' textures, by unit.
+const std::vector<const char*> kPolygonInputs = {"vram", "lineEnds", "lineRows", "vramWords"};
 
 constexpr const char* kComposeInputs[] = {"sprites", "colors", "rbg0",       "nbg0",      "nbg1",
                                           "nbg2",    "nbg3",   "window",     "back",      "vram",
@@ -201,15 +207,28 @@ bool Gpu::Init(GpuDevice* dev) {
       hudSampler = Sampler(GL_LINEAR);
     }
   }
-  spritePipeline = Pipeline(spriteVertex, spriteFragment, {"vram"});
-  // The builds for one kind of quad are a choice too: one that fails leaves its quads to the plain.
+  spritePipeline = Pipeline(spriteVertex, spriteFragment, kPolygonInputs);
+  // The builds for one kind of quad are a choice too: one that fails, or all of them when the line
+  // table cannot be filled, leaves its quads to the plain.
+  const std::string lineTable = "#define LINE_TABLE " + std::to_string(kLineTableShift) + "\n";
+  const std::string tablePass = "#define LINE_TABLE_PASS 1\n";
+  const GLuint tableVertex = spritePipeline.program ? Shader(GL_VERTEX_SHADER, sources.spriteVertex, tablePass.c_str()) : 0;
+  const GLuint tableFragment =
+      tableVertex ? Shader(GL_FRAGMENT_SHADER, sources.spriteFragment, (lineTable + tablePass).c_str()) : 0;
+  if (tableFragment) lineTablePipeline = Pipeline(tableVertex, tableFragment, kPolygonInputs);
+  for (GLuint shader : {tableVertex, tableFragment})
+    if (shader) gl.DeleteShader(shader);
   for (int kind = 0; kind < kPolygonKinds && spritePipeline.program; ++kind) {
-    char defines[128];
-    const int textured = kind >= 2;
-    std::snprintf(defines, sizeof defines, "#define QUAD_KIND 1\n#define TEXTURED %d\n#define GOURAUD %d\n%s%d\n",
-                  textured, kind & 1, textured ? "#define COLOR_CLASS " : "// ", (kind - 2) / 2);
+    const bool line = kind >= kLineKind;
+    if (!line && !lineTablePipeline.program) continue;
+    char defines[160];
+    const int textured = kind >= 2 && !line;
+    std::snprintf(defines, sizeof defines,
+                  "#define QUAD_KIND 1\n#define LINE %d\n#define TEXTURED %d\n#define GOURAUD %d\n%s%d\n%s", line,
+                  textured, kind & 1, textured ? "#define COLOR_CLASS " : "// ", (kind - 2) / 2,
+                  line ? "" : lineTable.c_str());
     const GLuint fragment = Shader(GL_FRAGMENT_SHADER, sources.spriteFragment, defines);
-    if (fragment) kindPipelines[kind] = Pipeline(spriteVertex, fragment, {"vram"});
+    if (fragment) kindPipelines[kind] = Pipeline(spriteVertex, fragment, kPolygonInputs);
     if (fragment) gl.DeleteShader(fragment);
   }
   if (spritePipeline.program)
@@ -228,11 +247,12 @@ bool Gpu::Init(GpuDevice* dev) {
   gl.BufferData(GL_UNIFORM_BUFFER, sizeof(ComposeUniforms), nullptr, GL_DYNAMIC_DRAW);
   gl.BindBuffer(GL_UNIFORM_BUFFER, 0);
   vdp1Texture = Texture(TexelFormat::R8Uint, 1024, 512, false);
+  vdp1Words = Texture(TexelFormat::R16Uint, 512, 512, false);
   colorTexture = Texture(TexelFormat::Rgba8, 2048, 1, false);
   backTexture = Texture(TexelFormat::Rgba8, 1, 512, false);
   vdp2Texture = Texture(TexelFormat::R8Uint, 1024, 512, false);
   floorLineTexture = Texture(TexelFormat::Rgba32Float, 2, 512, false);
-  return pointSampler && vdp1Texture.tex && colorTexture.tex && backTexture.tex && vdp2Texture.tex &&
+  return pointSampler && vdp1Texture.tex && vdp1Words.tex && colorTexture.tex && backTexture.tex && vdp2Texture.tex &&
          floorLineTexture.tex;
 }
 
@@ -328,6 +348,8 @@ bool Gpu::Fill(const GlTexture& t, const void* texels) {
   gl.BindTexture(GL_TEXTURE_2D, 0);
   return gl.GetError() == GL_NO_ERROR;
 }
+
+bool Gpu::LoadVdp1(const void* bytes) { return Fill(vdp1Texture, bytes) && Fill(vdp1Words, bytes); }
 
 bool Gpu::Download(const GlTexture& t, u32 w, u32 h, u32 bytesPerTexel, void* destination) {
   if (!device || !t.tex || w > t.w || h > t.h) return false;
@@ -431,7 +453,7 @@ bool Gpu::LoadVertices(const SpriteVertex* vertices, u32 quads) {
   return true;
 }
 
-void Gpu::BeginPolygons(const GlTexture& target, const GlPipeline& pipeline) {
+void Gpu::BeginPolygons(const GlTexture& target, const GlPipeline& pipeline, u32 firstQuad) {
   const GlApi& gl = device->gl;
   BeginPass(target, pipeline);
   // The buffer may have been remade since the last pass, so the attributes are pointed at it again.
@@ -444,7 +466,10 @@ void Gpu::BeginPolygons(const GlTexture& target, const GlPipeline& pipeline) {
   }
   gl.BindBuffer(GL_ARRAY_BUFFER, 0);
   BindInput(0, vdp1Texture, pointSampler);
-  const SpriteVertexUniforms vu = {{float(spriteWidth), float(spriteLines), 0, 0}};
+  BindInput(1, target.tex == lineTable.tex ? GlTexture{} : lineTable, pointSampler);
+  BindInput(2, lineRows, pointSampler);
+  BindInput(3, vdp1Words, pointSampler);
+  const SpriteVertexUniforms vu = {{float(spriteWidth), float(spriteLines), float(firstQuad), float(lineTable.h)}};
   const SpriteFragmentUniforms fu = {{float(scale), 0, 0, 0}};
   gl.BindBuffer(GL_UNIFORM_BUFFER, vertexUniformBuffer);
   gl.BufferSubData(GL_UNIFORM_BUFFER, 0, sizeof vu, &vu);
@@ -455,12 +480,60 @@ void Gpu::BeginPolygons(const GlTexture& target, const GlPipeline& pipeline) {
   gl.BindBufferBase(GL_UNIFORM_BUFFER, 1, fragmentUniformBuffer);
 }
 
+void Gpu::FillLineTable(u32 firstQuad, u32 quadCount, const Quad* quads) {
+  lineRowsOfQuads.assign(size_t(2) * quadCount, 0);
+  if (!quads || !lineTablePipeline.program) return;
+  u32 rows = 0;
+  for (u32 q = 0; q < quadCount; ++q) {
+    const int kind = PolygonKind(quads[q]);
+    const u32 n = kind >= 0 && kind < kLineKind && kindPipelines[kind].program ? LineTableRows(quads[q], scale) : 0;
+    lineRowsOfQuads[2 * q] = s32(rows), lineRowsOfQuads[2 * q + 1] = s32(n);
+    rows += n;
+  }
+  if (rows == 0) return;
+  constexpr u32 kQuadsARow = 1024;
+  const u32 rowsOfQuads = (quadCount + kQuadsARow - 1) / kQuadsARow;
+  const GLint mostSize = [&] {
+    GLint m = 0;
+    device->gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &m);
+    return m;
+  }();
+  // Both textures only grow, by half again, so a frame with a few more quads makes neither anew.
+  auto grow = [&](GlTexture& t, TexelFormat format, u32 width, u32 height) {
+    if (t.fbo && t.h >= height) return true;
+    Release(t);
+    if (height > u32(mostSize)) return false;
+    t = Texture(format, width, std::min(height + height / 2, u32(mostSize)), true);
+    return t.fbo != 0;
+  };
+  if (!grow(lineTable, TexelFormat::Rgba32Int, 1u << kLineTableShift, rows) ||
+      !grow(lineRows, TexelFormat::Rg32Int, kQuadsARow, rowsOfQuads)) {
+    std::fill(lineRowsOfQuads.begin(), lineRowsOfQuads.end(), 0);
+    return;
+  }
+  const GlApi& gl = device->gl;
+  lineRowsOfQuads.resize(size_t(2) * kQuadsARow * rowsOfQuads, 0);
+  gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  gl.BindTexture(GL_TEXTURE_2D, lineRows.tex);
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(kQuadsARow), GLsizei(rowsOfQuads), GL_RG_INTEGER, GL_INT,
+                   lineRowsOfQuads.data());
+  gl.BindTexture(GL_TEXTURE_2D, 0);
+  BeginPolygons(lineTable, lineTablePipeline, firstQuad);
+  gl.DrawArrays(GL_TRIANGLES, GLint(firstQuad * 6), GLsizei(quadCount * 6));
+}
+
 void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, const Quad* quads) {
   if (!device || !target.fbo || !vertexBuffer || quadCount == 0) return;
   const GlApi& gl = device->gl;
+  FillLineTable(firstQuad, quadCount, quads);
   auto pipelineFor = [&](u32 q) -> const GlPipeline& {
     const int kind = quads ? PolygonKind(quads[q - firstQuad]) : -1;
-    return kind >= 0 && kindPipelines[kind].program ? kindPipelines[kind] : spritePipeline;
+    return kind >= 0 && kindPipelines[kind].program &&
+                   (kind >= kLineKind || lineRowsOfQuads[2 * (q - firstQuad) + 1] != 0)
+               ? kindPipelines[kind]
+               : spritePipeline;
   };
   // Each run of quads that one build draws is one draw, in the quads' order.
   const GlPipeline* bound = nullptr;
@@ -468,7 +541,7 @@ void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, con
   for (u32 run = firstQuad, q = firstQuad + 1; run < end; ++q) {
     const GlPipeline& p = pipelineFor(run);
     if (q < end && &pipelineFor(q) == &p) continue;
-    if (bound != &p) BeginPolygons(target, p);
+    if (bound != &p) BeginPolygons(target, p, firstQuad);
     bound = &p;
     gl.DrawArrays(GL_TRIANGLES, GLint(run * 6), GLsizei((q - run) * 6));
     run = q;
@@ -659,13 +732,14 @@ void Gpu::Shutdown() {
   if (!device) return;
   device->gl.Finish();
   for (GlTexture* t : {&spriteTextures[0], &spriteTextures[1], &keptSprites[0], &keptSprites[1], &layerTextures[0],
-                       &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture,
+                       &layerTextures[1], &layerTextures[2], &layerTextures[3], &layerTextures[4], &vdp1Texture, &vdp1Words,
                        &colorTexture, &backTexture, &windowTexture, &vdp2Texture, &floorLineTexture, &outputTexture,
-                       &gridTexture, &splitDepth, &layerDots, &dotKeys, &dotJoins, &hudLayer, &cleanOutput, &windowLayer, &overlay})
+                       &gridTexture, &splitDepth, &layerDots, &dotKeys, &dotJoins, &hudLayer, &cleanOutput, &windowLayer,
+                       &overlay, &lineTable, &lineRows})
     Release(*t);
   for (GlPipeline* p : {&windowPipeline, &hudPipeline, &spritePipeline, &composePipeline, &floorlessPipeline,
                         &gridPipeline, &expandPipeline, &alikePipeline, &alikeRowsPipeline, &dotsPipeline,
-                        &joinsPipeline})
+                        &joinsPipeline, &lineTablePipeline})
     ReleasePipeline(*p);
   for (GlPipeline& p : kindPipelines) ReleasePipeline(p);
   for (int build = 0; build < kTrimmedBuilds; ++build)

@@ -30,7 +30,7 @@ struct GlPipeline {
   GLint flipY = -1;  // location of the window draw's flip, -1 when the program has none
 };
 
-enum class TexelFormat { R8Uint, R8Unorm, Rgba8, R16Uint, Rg32Uint, Rgba32Float, Depth32Float };
+enum class TexelFormat { R8Uint, R8Unorm, Rgba8, R16Uint, Rg32Uint, Rgba32Float, Depth32Float, Rg32Int, Rgba32Int };
 
 // The GLSL text of each shader; tests put a broken one in to see the failure paths.
 struct ShaderSources {
@@ -72,6 +72,8 @@ class Gpu {
 
   // Fills the whole texture from width x height tightly packed texels, row 0 at the top.
   bool Fill(const GlTexture& texture, const void* texels);
+  // Fills both textures of VDP1 memory from its kVdp1CopyBytes bytes.
+  bool LoadVdp1(const void* bytes);
   // Copies the texture's region (0, 0)-(w, h) into destination, row 0 first; false when the
   // read-back buffer cannot be made or mapped.
   bool Download(const GlTexture& texture, u32 w, u32 h, u32 bytesPerTexel, void* destination);
@@ -152,8 +154,14 @@ class Gpu {
   bool hudChanged = false;
   GpuDevice* device = nullptr;  // not owned
   GlPipeline spritePipeline;
-  // The polygon shaders built for one kind of quad, by PolygonKind (0 when not made).
+  // The polygon shaders built for one kind of quad, by PolygonKind (0 when not made); those below
+  // kLineKind read each quad's lines from lineTable, which lineTablePipeline fills before a pass.
   GlPipeline kindPipelines[kPolygonKinds];
+  GlPipeline lineTablePipeline;
+  // The pass's quads' first rows and row counts of lineTable (see LineTableRows), kept for the
+  // vertex stage in lineRows, 1,024 quads a row.
+  GlTexture lineTable, lineRows;
+  std::vector<s32> lineRowsOfQuads;
   GlPipeline composePipeline;
   // The composition's faster builds (see ComposeBuild) and the grid-sized picture between the
   // grid build and the spreading over the output.
@@ -193,6 +201,8 @@ class Gpu {
   GlTexture keptSprites[2];
   u32 keptWidth = 0, keptLines = 0, keptScale = 0;
   GlTexture vdp1Texture;
+  // The same memory a word a texel (in the host's order), for the kind builds' word reads.
+  GlTexture vdp1Words;
   GlTexture colorTexture;
   GlTexture backTexture;
   GlTexture windowTexture;
@@ -235,8 +245,12 @@ class Gpu {
   // first two; false when they cannot be made.
   bool DotTargets(u32 width, u32 height);
   void ReleaseBuffer(GLuint& buffer, u32& bytes);
-  // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory and blocks.
-  void BeginPolygons(const GlTexture& target, const GlPipeline& pipeline);
+  // Starts a polygon pass's draws with the pipeline: its target, vertices, VDP1 memory, the line
+  // rows and table (the table only when it is not the target) and blocks.
+  void BeginPolygons(const GlTexture& target, const GlPipeline& pipeline, u32 firstQuad);
+  // Fills lineTable for the pass's quads and lineRowsOfQuads with their rows; a quad left without
+  // rows (all of them when the table cannot be made) is drawn by the plain build.
+  void FillLineTable(u32 firstQuad, u32 quadCount, const Quad* quads);
   // Copies the whole of from into to (same size and kind, both with framebuffers).
   void CopyTexture(const GlTexture& from, const GlTexture& to);
   void ClearTarget(const GlTexture& target);

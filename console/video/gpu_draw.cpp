@@ -187,6 +187,8 @@ void Gpu::Draw(const Frame& frame) {
         gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, uploadBuffer);
         TexFromBuffer(gl, vdp1Texture, GL_RED_INTEGER, GL_UNSIGNED_BYTE, 1024, 512,
                       layout.copies + u64(copy) * kVdp1CopyBytes);
+        TexFromBuffer(gl, vdp1Words, GL_RED_INTEGER, GL_UNSIGNED_SHORT, 512, 512,
+                      layout.copies + u64(copy) * kVdp1CopyBytes);
         gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
       }
       PolygonPass(spriteTextures[1], first, drawn, drawn ? frame.quads.data() + first : nullptr);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "console/video/sprite_types.h"
 
@@ -276,12 +277,33 @@ void QuadCoverVertices(const Quad& q, u32 scale, SpriteVertex out[6]) {
 }
 
 int PolygonKind(const Quad& q) {
-  if (q.flags & (8 | 32)) return -1;
+  if (q.flags & 8) return -1;
   const int shaded = (q.mode & 4) ? 1 : 0;
+  if (q.flags & 32) return kLineKind + shaded;
   if (q.flags & 1) return shaded;
   const int colorMode = (q.mode >> 3) & 7;
   const int colorClass = colorMode <= 1 ? colorMode : colorMode <= 4 ? 2 : 3;
   return 2 + 2 * colorClass + shaded;
+}
+
+u32 LineTableRows(const Quad& q, u32 scale) {
+  const int kind = PolygonKind(q);
+  if (kind < 0 || kind >= kLineKind) return 0;
+  // On the walk's grid a corner moves by at most a half in rounding and one more back from its
+  // pixel's outer edge, so an edge's walk has at most its span and two more steps.
+  const double unitX = std::max(scale, 1u), unitY = (q.flags & 64) ? 2 * unitX : unitX;
+  for (const auto& c : q.corners)
+    if (!(std::fabs(c[0] * unitX) <= 32000 && std::fabs(c[1] * unitY) <= 32000)) return 0;
+  double span = 0;
+  for (const auto& [from, to] : {std::pair{0, 3}, std::pair{1, 2}}) {
+    const double dx = std::fabs(double(q.corners[to][0]) - q.corners[from][0]) * unitX;
+    const double dy = std::fabs(double(q.corners[to][1]) - q.corners[from][1]) * unitY;
+    if (!(dx >= 0 && dy >= 0)) return 0;  // no number
+    span = std::max({span, dx, dy});
+  }
+  const double lines = span + 4;
+  if (!(lines <= double(kLineTableMostRows << kLineTableShift))) return 0;
+  return (u32(lines) + (1u << kLineTableShift) - 1) >> kLineTableShift;
 }
 
 bool SolidRectangle(const Quad& q, u32 scale, u32 width, u32 height, PixelRect& rect) {

@@ -98,11 +98,20 @@ void QuadVertices(const Quad& quad, SpriteVertex out[6]);
 // shader's test to be sure of matching the rasteriser's, it is QuadVertices.
 void QuadCoverVertices(const Quad& quad, u32 scale, SpriteVertex out[6]);
 
-// The polygon shader's build for a quad: -1 for the plain build (fills and lines), else the build
-// that leaves out the branches such a quad never takes: 0 untextured, else 2 + 2 x the class of its
-// colour mode (0, 1, 2 to 4, 5 and up); plus 1 when Gouraud-shaded.
-inline constexpr int kPolygonKinds = 10;
+// The polygon shader's build for a quad: -1 for the plain build (fills), else the build that
+// leaves out the branches such a quad never takes: 0 untextured, 2 + 2 x the class of its colour
+// mode (0, 1, 2 to 4, 5 and up), or kLineKind for a line; plus 1 when Gouraud-shaded. The builds
+// below kLineKind read the quad's line table.
+inline constexpr int kLineKind = 10, kPolygonKinds = 12;
 int PolygonKind(const Quad& quad);
+
+// The line table the kind builds read a quad's lines' ends from: rows of 2 ^ kLineTableShift
+// entries, each quad from its own first row on. The rows a quad needs at this scale, enough for
+// every line its walk can have; 0 for a fill or a line (see PolygonKind), or a quad whose walk is
+// longer than kLineTableMostRows rows or whose corners on the walk's grid need more than 16 bits,
+// which the plain build draws.
+inline constexpr u32 kLineTableShift = 8, kLineTableMostRows = 64;
+u32 LineTableRows(const Quad& quad, u32 scale);
 
 // Texture pixels [x0, x1) x [y0, y1), row 0 at the top.
 struct PixelRect {

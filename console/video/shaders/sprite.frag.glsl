@@ -14,14 +14,34 @@ flat in vec4 v_clip;
 flat in vec4 v_clipOut;
 flat in uvec4 v_tex;
 flat in uvec4 v_gouraud;
+flat in int v_tableRow;
 
+#if defined(LINE_TABLE_PASS)
+layout(location = 0) out ivec4 out_ends;
+#else
 layout(location = 0) out uint out_word;
+#endif
+#if defined(LINE_TABLE) && !defined(LINE_TABLE_PASS)
+// Each line's two ends, 2 ^ LINE_TABLE lines a row, from the quad's first row on.
+uniform isampler2D lineEnds;
+#endif
 
 uint Byte(uint a) {
   return texelFetch(vram, ivec2(int(a & 1023u), int((a >> 10) & 511u)), 0).r & 255u;
 }
 
+#ifdef QUAD_KIND
+// VDP1 memory a word a texel, each word's bytes in the host's order (low first).
+uniform usampler2D vramWords;
+
+// The word at an even address in one fetch.
+uint Word(uint a) {
+  uint w = texelFetch(vramWords, ivec2(int((a >> 1) & 511u), int((a >> 10) & 511u)), 0).r;
+  return ((w & 255u) << 8) | (w >> 8);
+}
+#else
 uint Word(uint a) { return (Byte(a) << 8) | Byte(a + 1u); }
+#endif
 
 float Cross(vec2 a, vec2 b) { return a.x * b.y - a.y * b.x; }
 
@@ -138,20 +158,17 @@ int LineDot(ivec2 p0, ivec2 p1, ivec2 p, bool extra) {
   int start = 2 * minor + major + (extra ? 0 : 1);
   int threshold = extra ? -1 : ((xMajor ? d.x : d.y) < 0 ? 1 : 0);
   int k = (xMajor ? q.x : q.y) * majorSign, side = (xMajor ? q.y : q.x) * minorSign;
-  if (k >= 0 && k <= major && side == Sideways(minor, major, start, threshold, k)) return k;
+  int s0 = Sideways(minor, major, start, threshold, k);
+  if (k >= 0 && k <= major && side == s0) return k;
   if (!extra) return -1;
-  // The extra dot sits one back along x or along y, whichever the line's direction picks.
-  bool backAlongX = (p1.x < p0.x) == (p1.y >= p0.y);
-  if (backAlongX == xMajor) {
-    ++k;
-    if (k >= 1 && k <= major && side == Sideways(minor, major, start, threshold, k) &&
-        side > Sideways(minor, major, start, threshold, k - 1))
-      return k;
-  } else if (k >= 1 && k <= major) {
-    int s = Sideways(minor, major, start, threshold, k);
-    if (side == s - 1 && s > Sideways(minor, major, start, threshold, k - 1)) return k;
-  }
-  return -1;
+  // The extra dot sits one back along x or along y, whichever the line's direction picks. Either
+  // way it takes two sideways counts, written once for both since a software rasteriser runs both.
+  bool backAlongMajor = ((p1.x < p0.x) == (p1.y >= p0.y)) == xMajor;
+  int taker = backAlongMajor ? k + 1 : k;
+  int here = Sideways(minor, major, start, threshold, taker);
+  int before = backAlongMajor ? s0 : Sideways(minor, major, start, threshold, taker - 1);
+  bool takes = backAlongMajor ? side == here && side > before : side == here - 1 && here > before;
+  return taker >= 1 && taker <= major && takes ? taker : -1;
 }
 
 // How many times an error walk of n + 1 values over last + 1 steps has moved by step k; up
@@ -235,9 +252,57 @@ bool NearestLine(vec2 at, vec2 A, vec2 B, vec2 C, vec2 D, int v, out int line) {
   return false;
 }
 
-// Built with QUAD_KIND, the shader draws one kind of quad alone: neither a fill nor a line, textured
-// as TEXTURED (in the colour modes of COLOR_CLASS, see TexelWord) and shaded as GOURAUD say. A software rasteriser runs every branch of a shader for
-// every pixel, taken or not, so a build without the branches its quads never take is faster.
+// The walk's grid: scale x scale pixels a dot, and with double interlace the frame's full lines,
+// of which this picture holds every other one.
+vec2 WalkUnit(uint flags) {
+  float s = float(int(scale.x));
+  return vec2(s, (flags & 64u) != 0u ? 2.0 * s : s);
+}
+
+// A quad's corners on the walk's grid (those on the pixels' outer edges back on the pixels the VDP1
+// walks from) and its last line's number.
+int WalkCorners(vec2 A, vec2 B, vec2 C, vec2 D, uint flags, out ivec2 a, out ivec2 b, out ivec2 c, out ivec2 d) {
+  uint high = flags >> 8;
+  a = ivec2(round(A)) - ivec2(int(high & 1u), int((high >> 1) & 1u));
+  b = ivec2(round(B)) - ivec2(int((high >> 2) & 1u), int((high >> 3) & 1u));
+  c = ivec2(round(C)) - ivec2(int((high >> 4) & 1u), int((high >> 5) & 1u));
+  d = ivec2(round(D)) - ivec2(int((high >> 6) & 1u), int((high >> 7) & 1u));
+  ivec2 left = abs(d - a), right = abs(c - b);
+  return max(max(left.x, left.y), max(right.x, right.y));
+}
+
+// The texture's last row, 0 for a texture without texels.
+int TextureRows() { return (v_tex.y & 1023u) == 0u ? 0 : max(int((v_tex.y >> 10) & 255u) - 1, 0); }
+
+// The texture row of line i of v + 1, flipped or not.
+int TextureRow(int rows, int v, uint flags, int i, int s) {
+  bool flipped = (flags & 4u) != 0u;
+  int moves = Reached(rows, v, !flipped || rows == 0, i, s);
+  return flipped ? rows - moves : moves;
+}
+
+// A point on the walk's grid in one word, 16 bits a coordinate (see LineTableRows).
+int Pack(ivec2 p) { return (p.x & 0xFFFF) | (p.y << 16); }
+ivec2 Unpack(int word) { return ivec2((word << 16) >> 16, word >> 16); }
+
+#ifdef LINE_TABLE_PASS
+// The line table: for each line of a quad, where the walks along its two edges stand and its
+// texture row, worked out once a quad rather than at every line every pixel tries. Entries past
+// the last line repeat it.
+void main() {
+  uint flags = v_tex.z >> 16;
+  vec2 unit = WalkUnit(flags);
+  ivec2 a, b, c, d;
+  int v = WalkCorners(v_ab.xy * unit, v_ab.zw * unit, v_cd.xy * unit, v_cd.zw * unit, flags, a, b, c, d);
+  int i = min((int(gl_FragCoord.y) - v_tableRow) << LINE_TABLE | int(gl_FragCoord.x), v);
+  out_ends = ivec4(Pack(EdgePoint(a, d, v, i)), Pack(EdgePoint(b, c, v, i)),
+                   TextureRow(TextureRows(), v, flags, i, int(scale.x)), 0);
+}
+#else
+// Built with QUAD_KIND, the shader draws one kind of quad alone: never a fill, a line as LINE says,
+// textured as TEXTURED (in the colour modes of COLOR_CLASS, see TexelWord) and shaded as GOURAUD say. A software rasteriser runs every branch of a shader for
+// every pixel, taken or not, so a build without the branches its quads never take is faster. With
+// LINE_TABLE it reads the ends of each line it tries from the quad's line table.
 void main() {
   vec2 p = gl_FragCoord.xy / scale.x;
   if (p.x < v_clip.x || p.y < v_clip.y || p.x >= v_clip.z || p.y >= v_clip.w) discard;
@@ -247,7 +312,7 @@ void main() {
   uint flags = v_tex.z >> 16;
   uint color = v_tex.w & 0xFFFFu;
 #ifdef QUAD_KIND
-  const bool fill = false, line = false, textured = TEXTURED != 0, gouraud = GOURAUD != 0;
+  const bool fill = false, line = LINE != 0, textured = TEXTURED != 0, gouraud = GOURAUD != 0;
 #else
   bool fill = (flags & 8u) != 0u, line = (flags & 32u) != 0u, textured = (flags & 1u) == 0u;
   bool gouraud = (mode & 4u) != 0u;
@@ -256,11 +321,9 @@ void main() {
     out_word = color;
     return;
   }
-  // The walk's grid: scale x scale pixels a dot, and with double interlace the frame's full
-  // lines, of which this picture holds every other one.
   int s = int(scale.x);
   bool interlaced = (flags & 64u) != 0u;
-  vec2 unit = vec2(float(s), interlaced ? 2.0 * float(s) : float(s));
+  vec2 unit = WalkUnit(flags);
   ivec2 P = ivec2(floor(gl_FragCoord.xy));
   if (interlaced) P.y = 2 * P.y + int((flags >> 7) & 1u);
   // Mesh leaves out every other dot by the dot's own place.
@@ -284,15 +347,10 @@ void main() {
     ivec2 d = abs(q1 - q0);
     if (gouraud) shade = Ramps(max(d.x, d.y) + 1, Channels(v_gouraud.x), Channels(v_gouraud.y), k);
   } else {
-    // Corners on the pixels' outer edges go back to the pixels the VDP1 walks from.
-    uint high = flags >> 8;
-    ivec2 a = ivec2(round(A)) - ivec2(int(high & 1u), int((high >> 1) & 1u));
-    ivec2 b = ivec2(round(B)) - ivec2(int((high >> 2) & 1u), int((high >> 3) & 1u));
-    ivec2 c = ivec2(round(C)) - ivec2(int((high >> 4) & 1u), int((high >> 5) & 1u));
-    ivec2 d = ivec2(round(D)) - ivec2(int((high >> 6) & 1u), int((high >> 7) & 1u));
+    ivec2 a, b, c, d;
+    int v = WalkCorners(A, B, C, D, flags, a, b, c, d);
     ivec2 left = abs(d - a), right = abs(c - b);
     int lenLeft = max(left.x, left.y), lenRight = max(right.x, right.y);
-    int v = max(lenLeft, lenRight);
     // An upright rectangle's lines are its rows; elsewhere the last line to write a pixel is at
     // most two from the bilinear map's, and mostly that one or the next.
     int first, lowest;
@@ -304,10 +362,15 @@ void main() {
       first = guess + 2, lowest = guess - 2;
     }
     int w = max(int(v_tex.y & 1023u), 1);
-    int rows = (v_tex.y & 1023u) == 0u ? 0 : max(int((v_tex.y >> 10) & 255u) - 1, 0);
+    int rows = TextureRows();
     bool found = false;
     for (int i = min(v, first); i >= max(0, lowest) && !found; --i) {
+#ifdef LINE_TABLE
+      ivec4 ends = texelFetch(lineEnds, ivec2(i & ((1 << LINE_TABLE) - 1), v_tableRow + (i >> LINE_TABLE)), 0);
+      ivec2 L = Unpack(ends.x), R = Unpack(ends.y);
+#else
       ivec2 L = EdgePoint(a, d, v, i), R = EdgePoint(b, c, v, i);
+#endif
       int k = LineDot(L, R, P, true);
       if (k < 0) continue;
       ivec2 span = abs(R - L);
@@ -315,9 +378,12 @@ void main() {
       // A transparent texel or an end code leaves the pixel to the lines drawn before.
       if (textured) {
         int tx = TexelOf(w, last, k, (flags & 2u) != 0u, (mode & 0x1000u) != 0u, int((flags >> 4) & 1u), s);
-        bool flipped = (flags & 4u) != 0u;
-        int moves = Reached(rows, v, !flipped || rows == 0, i, s);
-        if (!TexelWord(mode, color, w, tx, flipped ? rows - moves : moves, word)) continue;
+#ifdef LINE_TABLE
+        int ty = ends.z;
+#else
+        int ty = TextureRow(rows, v, flags, i, s);
+#endif
+        if (!TexelWord(mode, color, w, tx, ty, word)) continue;
       }
       found = true;
       if (!gouraud) break;
@@ -339,3 +405,4 @@ void main() {
   if ((mode & 3u) == 2u) word = (word & 0x8000u) | ((word >> 1) & 0x3DEFu);
   out_word = word & 0xFFFFu;
 }
+#endif

@@ -303,6 +303,39 @@ TEST(GpuRules, QuadVerticesCoverTheClippedRectangleAndPackTheTexture) {
   EXPECT_EQ(v[0].position[0], 50);
 }
 
+TEST(GpuRules, TheLineTableHoldsEveryLineOfTheQuadsKindBuildsDraw) {
+  struct Case {
+    float corners[4][2];
+    u16 flags;
+    u32 scale, rows;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, 1, 1},
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 8, 1, 0},       // a fill
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 32 | 1, 1, 0},  // a line
+      {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1, 7, 1},       // untextured, 74 lines at most
+      {{{0, 0}, {10, 0}, {12, 300}, {0, 300}}, 0, 7, 9},     // 2,104 lines at most
+      {{{0, 0}, {10, 0}, {12, 63}, {0, 0}}, 0, 4, 1},        // the right edge the longer, 256 lines
+      {{{0, 0}, {10, 0}, {12, 64}, {0, 0}}, 0, 4, 2},
+      {{{0, 0}, {10, 0}, {10, 100}, {0, 100}}, 64, 2, 2},    // double interlace: lines twice as many
+      {{{0, 0}, {10, 0}, {10, 0}, {500, 0}}, 0, 1, 2},       // the left edge along a row
+      {{{0, 0}, {10, 0}, {10, 2340}, {0, 2340}}, 0, 7, 64},  // 16,384 lines at most
+      {{{0, 0}, {10, 0}, {10, 2341}, {0, 2341}}, 0, 7, 0},   // beyond the table: the plain build's
+      {{{0, 0}, {10, 0}, {10, nan}, {0, 10}}, 0, 1, 0},
+      {{{0, 0}, {4600, 0}, {4600, 10}, {0, 10}}, 0, 7, 0},  // corners beyond 16 bits on the grid
+      {{{0, 0}, {4600, 0}, {4600, 10}, {0, 10}}, 0, 6, 1},
+      {{{0, -8001}, {10, -8001}, {10, -7990}, {0, -7990}}, 64, 2, 0},
+      {{{0, -7999}, {10, -7999}, {10, -7990}, {0, -7990}}, 64, 2, 1},
+  };
+  for (const Case& c : cases) {
+    Quad q{};
+    std::memcpy(q.corners, c.corners, sizeof q.corners);
+    q.flags = c.flags;
+    EXPECT_EQ(LineTableRows(q, c.scale), c.rows) << c.corners[2][1] << " flags " << c.flags << " scale " << c.scale;
+  }
+}
+
 TEST(GpuRules, ComposeUniformsPackTheFrame) {
   Frame f;
   f.rowWidth = 704, f.lines = 448, f.extraDots = 40;

@@ -1,6 +1,6 @@
 // The polygon pass run over each quad's own cover gives, pixel for pixel, the picture it gives
-// run over the quad's whole bounding rectangle; and the shader's build for one kind of quad gives
-// what the plain build gives. Random quads of every shape, flag and mode, at several scales, each
+// run over the quad's whole bounding rectangle; and the shader's build for one kind of quad (its
+// lines' ends read from the line table) gives what the plain build gives. Random quads of every shape, flag and mode, at several scales, each
 // drawn both ways onto the same texture.
 #include <gtest/gtest.h>
 
@@ -127,7 +127,7 @@ class GpuSpriteCover : public gputest::GpuTest {
     // Some texels transparent and some end codes, so lines drawn before show through.
     for (size_t i = 0; i < vram.size(); i += 7) vram[i] = 0;
     for (size_t i = 3; i < vram.size(); i += 29) vram[i] = 0xFF;
-    ASSERT_TRUE(gpu.Fill(gpu.vdp1Texture, vram.data()));
+    ASSERT_TRUE(gpu.LoadVdp1(vram.data()));
     gpu.spriteWidth = kWidth, gpu.spriteLines = kLines;
   }
 };
@@ -179,7 +179,8 @@ TEST_F(GpuSpriteCover, EachKindsBuildDrawsWhatThePlainBuildDraws) {
   // Eight quads a pass, so runs of one kind and changes of kind both come up, over one another.
   constexpr u32 kQuads = 8;
   long written = 0, wrong = 0;
-  int kinds[kPolygonKinds + 1] = {};
+  // By kind, quads drawn with their lines' ends from the line table and quads too long for it.
+  int kinds[kPolygonKinds + 1] = {}, tabled[kLineKind] = {}, untabled = 0;
   for (u32 scale : {1u, 2u, 4u, 7u}) {
     gpu.scale = scale;
     target = gpu.Texture(TexelFormat::R16Uint, kWidth * scale, kLines * scale, true);
@@ -196,7 +197,9 @@ TEST_F(GpuSpriteCover, EachKindsBuildDrawsWhatThePlainBuildDraws) {
           quads[i].mode = u16((quads[i].mode & ~(4 | 0x38)) | (quads[i - 1].mode & (4 | 0x38)));
         }
         if (shapes.Int(0, 9) == 0) quads[i].flags |= 8;
-        ++kinds[PolygonKind(quads[i]) + 1];
+        const int kind = PolygonKind(quads[i]);
+        ++kinds[kind + 1];
+        if (kind >= 0 && kind < kLineKind) ++(LineTableRows(quads[i], scale) ? tabled[kind] : untabled);
         QuadCoverVertices(quads[i], scale, cover + 6 * i);
       }
       const std::vector<u16> want = Draw(cover, before, kQuads), got = Draw(cover, before, kQuads, quads);
@@ -211,8 +214,10 @@ TEST_F(GpuSpriteCover, EachKindsBuildDrawsWhatThePlainBuildDraws) {
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(written, 100000);
-  // Every build draws enough quads.
+  // Every build draws enough quads, and enough of them from the line table.
   for (int k : kinds) EXPECT_GT(k, 30);
+  for (int k : tabled) EXPECT_GT(k, 20);
+  EXPECT_GT(untabled, 20);
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ class GpuVdp1Shaders : public gputest::GpuTest {
   std::vector<u16> Draw(const Case& c, u32 scale) {
     std::vector<u8> vram(kVdp1CopyBytes);
     if (c.memory) c.memory(vram);
-    EXPECT_TRUE(gpu.Fill(gpu.vdp1Texture, vram.data()));
+    EXPECT_TRUE(gpu.LoadVdp1(vram.data()));
     gpu.spriteWidth = kWidth, gpu.spriteLines = kLines, gpu.scale = scale;
     GlTexture target = gpu.Texture(TexelFormat::R16Uint, kWidth * scale, kLines * scale, true);
     std::vector<u16> words(target.w * target.h, u16(kUntouched));
