@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -349,6 +350,9 @@ bool Gpu::Fill(const GlTexture& t, const void* texels) {
   return gl.GetError() == GL_NO_ERROR;
 }
 
+// The word texture takes VDP1 memory's bytes as they lie, and the shader swaps each pair back
+// into the console's order: only right where the host keeps the low byte first.
+static_assert(std::endian::native == std::endian::little);
 bool Gpu::LoadVdp1(const void* bytes) { return Fill(vdp1Texture, bytes) && Fill(vdp1Words, bytes); }
 
 bool Gpu::Download(const GlTexture& t, u32 w, u32 h, u32 bytesPerTexel, void* destination) {
