@@ -497,35 +497,29 @@ void Gpu::FillLineTable(u32 firstQuad, u32 quadCount, const Quad* quads) {
   if (rows == 0) return;
   constexpr u32 kQuadsARow = 1024;
   const u32 rowsOfQuads = (quadCount + kQuadsARow - 1) / kQuadsARow;
-  const GLint mostSize = [&] {
-    GLint m = 0;
-    device->gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &m);
-    return m;
-  }();
   // Both textures only grow, by half again, so a frame with a few more quads makes neither anew.
   auto grow = [&](GlTexture& t, TexelFormat format, u32 width, u32 height) {
     if (t.fbo && t.h >= height) return true;
     Release(t);
+    GLint mostSize = 0;
+    device->gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &mostSize);
     if (height > u32(mostSize)) return false;
     t = Texture(format, width, std::min(height + height / 2, u32(mostSize)), true);
     return t.fbo != 0;
   };
-  if (!grow(lineTable, TexelFormat::Rgba32Int, 1u << kLineTableShift, rows) ||
-      !grow(lineRows, TexelFormat::Rg32Int, kQuadsARow, rowsOfQuads)) {
+  bool made = grow(lineTable, TexelFormat::Rgba32Int, 1u << kLineTableShift, rows) &&
+              grow(lineRows, TexelFormat::Rg32Int, kQuadsARow, rowsOfQuads);
+  if (made) {
+    // Filled whole: the rows past this pass's quads are never read.
+    lineRowsOfQuads.resize(size_t(2) * kQuadsARow * lineRows.h, 0);
+    made = Fill(lineRows, lineRowsOfQuads.data());
+  }
+  if (!made) {
     std::fill(lineRowsOfQuads.begin(), lineRowsOfQuads.end(), 0);
     return;
   }
-  const GlApi& gl = device->gl;
-  lineRowsOfQuads.resize(size_t(2) * kQuadsARow * rowsOfQuads, 0);
-  gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  gl.BindTexture(GL_TEXTURE_2D, lineRows.tex);
-  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(kQuadsARow), GLsizei(rowsOfQuads), GL_RG_INTEGER, GL_INT,
-                   lineRowsOfQuads.data());
-  gl.BindTexture(GL_TEXTURE_2D, 0);
   BeginPolygons(lineTable, lineTablePipeline, firstQuad);
-  gl.DrawArrays(GL_TRIANGLES, GLint(firstQuad * 6), GLsizei(quadCount * 6));
+  device->gl.DrawArrays(GL_TRIANGLES, GLint(firstQuad * 6), GLsizei(quadCount * 6));
 }
 
 void Gpu::PolygonPass(const GlTexture& target, u32 firstQuad, u32 quadCount, const Quad* quads) {
