@@ -298,7 +298,6 @@ u32 LineTableRows(const Quad& q, u32 scale) {
   for (const auto& [from, to] : {std::pair{0, 3}, std::pair{1, 2}}) {
     const double dx = std::fabs(double(q.corners[to][0]) - q.corners[from][0]) * unitX;
     const double dy = std::fabs(double(q.corners[to][1]) - q.corners[from][1]) * unitY;
-    if (!(dx >= 0 && dy >= 0)) return 0;  // no number
     span = std::max({span, dx, dy});
   }
   const double lines = span + 4;

@@ -362,8 +362,8 @@ void main() {
   dotKey = uvec4(Bytes(color), uint(state), 0u, 0u);
 }
 #elif defined(JOIN_DOTS)
-// Which of the four dots from this one right and down give one colour with the same sprite word,
-// as each one's first like it; and this dot's state.
+// Which of the four dots from this one right and down give one colour (the same key), as each
+// one's first like it; and this dot's state. The points' sprite words are compared where they are read.
 void main() {
   ivec2 cell = ivec2(gl_FragCoord.xy), last = ivec2(size.xy) - 1;
   uvec2 key[4];
