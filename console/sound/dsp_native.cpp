@@ -41,6 +41,14 @@ constexpr s32 kBlockBias = 0x780;
 
 Mem Field(size_t offset) { return {kBlock, s32(offset) - kBlockBias}; }
 
+// The memory access in flight at a point of the code, as far as the steps before it tell.
+struct Flight {
+  enum Write : u8 { kNo, kYes, kMaybe };
+  bool read = false;
+  bool raw = false;
+  Write write = kNo;
+};
+
 // The code for one program, emitted in step order.
 class Generator {
  public:
@@ -74,19 +82,27 @@ class Generator {
       u64 op;
     };
     std::vector<Late> late;
-    u32 before = 0;  // the flags of the step that ran just before, on the way through
-    u64 deferred = 0;  // that step, if it left its address
+    // What is in flight on the way through, known from the steps already emitted.
+    Flight flight;
+    u64 deferred = 0;  // the step just before, if it left its address
+    s32 chained = -1;  // the temporary index the step just before wrote, its shifter output still held
     for (u32 n = 0; n < 128;) {
       if (program_[n] != 0) {
         const u64 op = program_[n];
-        const u32 flags = DspDecoded::Decode(op).flags;
+        const DspDecoded s = DspDecoded::Decode(op);
+        const u32 flags = s.flags;
         const bool defer = !(flags & (D::kRead | D::kWrite | D::kAddAddressReg)) && n + 1 < 128 && program_[n + 1] != 0;
         const Assembler::Label body = a_.NewLabel();
         ways.push_back({n, body});
         if (n != 0) {
           Front(op);
-          AccessAfter(before, deferred);
+          FinishKnown(flight, deferred);
+          if (chained == s32(s.tempRead)) a_.Mov(kT, kShifted);
+          else LoadTemp(s.tempRead);
         }
+        // A way in finishes what it finds in flight, never a read and a write at once (see
+        // DspNative::Run), so it leaves nothing; the way through may have left a write.
+        if (flight.write != Flight::kNo) flight.write = Flight::kMaybe;
         a_.Bind(body);
         Body(n, op, defer);
         a_.Dec(kCount);
@@ -96,12 +112,16 @@ class Generator {
         } else {
           a_.J(kEqual, exitBusy_);
         }
-        before = flags;
+        flight.read = flags & D::kRead;
+        flight.raw = flags & D::kRaw;
+        if (flags & D::kWrite) flight.write = Flight::kYes;
         deferred = defer ? op : 0;
+        chained = (flags & D::kTempWrite) ? s32(s.tempWrite) : -1;
         ++n;
         continue;
       }
       deferred = 0;
+      chained = -1;
       u32 end = n;
       while (end < 128 && program_[end] == 0) ++end;
       const Assembler::Label run = a_.NewLabel(), skip = a_.NewLabel(), after = a_.NewLabel();
@@ -124,7 +144,7 @@ class Generator {
       a_.Bind(after);
       if (end == 128) a_.Jmp(exitZero_);
       // After empty steps no read is in flight; a write may be.
-      before = 0;
+      flight = {false, false, Flight::kMaybe};
       n = end;
     }
     // Past this the steps' code crowds the slots' out of the instruction cache, and the
@@ -148,6 +168,7 @@ class Generator {
       a_.Bind(stepLabels[w.step]);
       Front(program_[w.step]);
       Access();
+      LoadTemp(DspDecoded::Decode(program_[w.step]).tempRead);
       a_.Jmp(w.body);
     }
     // Ways into a run of empty steps: straight over the rest when the step before was an empty
@@ -238,12 +259,16 @@ class Generator {
     a_.Movsxd(kY, kY);
   }
 
-  // The temporary value at a step's index on the ring into `dst`, or its address into rax.
+  // The index of a step's temporary value on the ring into rax, for TempAt.
   void TempIndex(u32 index) {
     a_.Lea(rax, {kRingOffset, s32(index)});
     a_.ArithImm(kAnd, rax, 127);
   }
   static Mem TempAt() { return {kBlock, s32(offsetof(Dsp, temp)) - kBlockBias, rax, 2}; }
+  void LoadTemp(u32 index) {
+    TempIndex(index);
+    a_.Load(k32, kT, TempAt());
+  }
 
   enum class B { kAccumulator, kTemp, kMinusAccumulator, kMinusTemp, kZero };
 
@@ -334,22 +359,26 @@ class Generator {
     }
   }
 
-  // The access in flight after a step with flags `before` ran: a read if it started one, else
-  // its write, else any write still waiting behind an earlier read.
+  // The access in flight on the way through, as far as the steps before tell it: a read lands,
+  // else a write known to wait reaches sound RAM, else one that may wait is looked for. Leaves
+  // no read in flight, and a write only behind a read.
   // `deferred`: the step before, when it left its address to work out.
-  void AccessAfter(u32 before, u64 deferred) {
-    if (before & D::kRead) {
-      a_.Call((before & D::kRaw) ? readRaw_ : readCooked_);
-    } else if (before & D::kWrite) {
-      a_.Call(write_);
-    } else {
-      const Assembler::Label none = a_.NewLabel();
+  void FinishKnown(Flight& f, u64 deferred) {
+    if (f.read) {
+      a_.Call(f.raw ? readRaw_ : readCooked_);
+      f.read = false;
+      return;
+    }
+    if (f.write == Flight::kNo) return;
+    const Assembler::Label none = a_.NewLabel();
+    if (f.write == Flight::kMaybe) {
       a_.TestImm(kPending, 2);
       a_.J(kEqual, none);
-      if (deferred) AddressOf(deferred);
-      a_.Call(write_);
-      a_.Bind(none);
     }
+    if (deferred) AddressOf(deferred);
+    a_.Call(write_);
+    a_.Bind(none);
+    f.write = Flight::kNo;
   }
 
   void AddressOf(u64 op) {
@@ -357,14 +386,13 @@ class Generator {
     Address(s.address, s.increment != 0, s.flags & D::kAddAddressReg, s.flags & D::kTable);
   }
 
-  // Step n's; `deferAddress`: the step leaves its address to whoever needs it.
+  // Step n's from its temporary value in kT on; `deferAddress`: the step leaves its address to
+  // whoever needs it.
   void Body(u32 n, u64 op, bool deferAddress) {
     const Shape sh(op);
     const DspDecoded& s = sh.s;
     const u32 f = s.flags;
     const u32 shift = sh.shift;
-    TempIndex(s.tempRead);
-    a_.Load(k32, kT, TempAt());
     LoadY(sh.ySelect);
     if (f & D::kYLatch) {
       a_.Mov(rax, kInputLatch);
@@ -445,8 +473,7 @@ class Generator {
   void Zero() {
     a_.Load(k32, kInputLatch, Field(offsetof(Dsp, memory)));
     Access();
-    TempIndex(0);
-    a_.Load(k32, kT, TempAt());
+    LoadTemp(0);
     LoadY(0);
     MultiplyAdd(kT, 0, 0, B::kTemp);
     Address(0, false, false, false);

@@ -56,14 +56,17 @@ class DspNative {
   void CoefficientsWritten() { coefficientsKnown_ = false; }
 
   // Runs `count` steps (at least one) from step `first`, all below the program length and
-  // inside the pass, on the block; `zero` is whether the last step run was an empty one with
-  // nothing changed since. Returns the same for the last step this run ran.
+  // inside the pass, on the block, with no read and write both in flight; `zero` is whether the
+  // last step run was an empty one with nothing changed since. Returns the same for the last step
+  // this run ran.
   bool Run(Dsp& d, u32 first, u32 count, bool zero) const {
     return reinterpret_cast<Entry>(code_)(&d, code_ + made_->entries[first], count, zero ? 1 : 0) != 0;
   }
 
   // The effect output step n wrote when it last ran.
   s16 Written(u32 n) const { return reinterpret_cast<const s16*>(code_ + kWrittenAt)[n & 127]; }
+  // For a step run some other way.
+  void SetWritten(u32 n, s16 v) { reinterpret_cast<s16*>(code_ + kWrittenAt)[n & 127] = v; }
 
   // Whether the block's registers hold values the generated code keeps as the steps do (single
   // bits, a bank of 0 or 16, a step inside the pass, a ring of at most 64K words); else the

@@ -574,7 +574,16 @@ void DspProgram::RunMachineCode(Dsp& d, u32 count, bool& zeroRan) const {
   bool zero = zeroRan;
   while (count != 0) {
     const auto [stop, runStop] = NextStretch(counter, count, length);
-    if (counter < runStop) zero = machineCode_.Run(d, counter, runStop - counter, zero);
+    u32 at = counter;
+    // The code's ways in start with at most one access in flight (see DspNative::Run); a read and
+    // a write at once are left by a step that starts both, and the next step runs alone.
+    if (at < runStop && d.readPending && d.writePending) [[unlikely]] {
+      runs_[at](d, steps_[at]);
+      if (steps_[at].flags & D::kEffectOut) machineCode_.SetWritten(at, d.effectOut[steps_[at].effect]);
+      zero = ops_[at] == 0;
+      ++at;
+    }
+    if (at < runStop) zero = machineCode_.Run(d, at, runStop - at, zero);
     counter = EndStretch(d, d, counter < runStop ? runStop : counter, stop, zero);
   }
   d.stepCounter = u8(counter);
