@@ -517,28 +517,17 @@ class Generator {
       a_.Shl(rsi, 8);
       a_.Mov(kReadLatch, rsi);
     } else {
+      // The mantissa at bit 19 with the hidden bit and sign folded in by the table, then shifted
+      // down as a multiply whose top 24 bits are the value.
       a_.Mov(rax, rsi);
       a_.Shr(rax, 11);
-      a_.ArithImm(kAnd, rax, 15);
-      a_.Mov(r13, rsi);
-      a_.Shl(r13, 19);
-      a_.ArithImm(kAnd, r13, 0x3FF80000);
-      a_.Lea(kReadLatch, {r13, 0x40000000});
-      a_.ArithImm(kCmp, rax, 12);
-      a_.Cmov(kBelow, r13, kReadLatch);
-      a_.Mov(kReadLatch, r13);
-      a_.ArithImm(kXor, kReadLatch, 0xC0000000u);
-      a_.TestImm(rsi, 0x8000);
-      a_.Cmov(kNotEqual, r13, kReadLatch);
-      a_.MovImm(kReadLatch, 11);
-      a_.ArithImm(kCmp, rax, 11);
-      a_.Cmov(kAbove, rax, kReadLatch);
-      a_.ArithImm(kAdd, rax, 8);
-      a_.Xchg(rax, rcx);
-      a_.SarCl(r13);
-      a_.Xchg(rax, rcx);
-      a_.ArithImm(kAnd, r13, 0xFFFFFF);
-      a_.Mov(kReadLatch, r13);
+      a_.Shl(rsi, 21);
+      a_.Shr(rsi, 2);
+      a_.Lea64Rip(r13, s32(DspNative::kDecodeAt));
+      a_.ArithMem(kXor, rsi, {r13, 0, rax, 3});
+      a_.Movsxd(kReadLatch, rsi);
+      a_.Imul64Mem(kReadLatch, {r13, 8 * 32, rax, 3});
+      a_.Shr64(kReadLatch, 40);
     }
     a_.ArithImm(kAnd, kPending, 2);
   }
@@ -564,7 +553,9 @@ class Generator {
     a_.ArithImm(kAnd, kPending, ~2u);
   }
 
-  // The shifter output (kShifted) in the 16-bit float form, into ax. Uses rax, rsi and r13 only.
+  // The shifter output (kShifted) in the 16-bit float form, into ax: the top bit of its magnitude
+  // picks the shift, done as a multiply whose top 16 bits are the sign and mantissa, and the
+  // exponent. Uses rax, rsi and r13 only.
   void Encode() {
     a_.Mov(rax, kShifted);
     a_.Sar(rax, 23);
@@ -573,21 +564,14 @@ class Generator {
     a_.Arith(kXor, rax, rsi);
     a_.Arith(kAdd, rax, rax);
     a_.ArithImm(kOr, rax, 0x80000);
-    a_.Bsr(rsi, rax);
-    a_.ArithImm(kXor, rsi, 31);  // leading zeros, at most 12
-    a_.MovImm(r13, 19);
-    a_.Arith(kSub, r13, rsi);
-    a_.MovImm(rax, 8);
-    a_.ArithImm(kCmp, rsi, 12);
-    a_.Cmov(kEqual, r13, rax);
-    a_.Mov(rax, kShifted);
-    a_.Shl(rax, 8);
-    a_.Xchg(r13, rcx);
-    a_.SarCl(rax);
-    a_.Xchg(r13, rcx);
-    a_.ArithImm(kAnd, rax, 0x87FF);
-    a_.Shl(rsi, 11);
-    a_.Arith(kOr, rax, rsi);
+    a_.Bsr(rax, rax);
+    a_.Movsxd(rsi, rsi);
+    a_.Lea64Rip(r13, s32(DspNative::kEncodeAt));
+    a_.Imul64Mem(rsi, {r13, 0, rax, 3});
+    a_.Shr64(rsi, 48);
+    a_.ArithImm(kAnd, rsi, 0x87FF);
+    a_.ArithMem(kOr, rsi, {r13, 8 * 32, rax, 2});
+    a_.Mov(rax, rsi);
   }
 
   const u64 (&program_)[128];
@@ -599,6 +583,24 @@ class Generator {
   std::vector<Saturation> saturations_;  // the shifter's out-of-range cases, emitted after the steps
   Assembler::Label finish_ = 0, readRaw_ = 0, readCooked_ = 0, write_ = 0, encode_ = 0, exitZero_ = 0, exitBusy_ = 0;
 };
+
+// The tables Read and Encode use, as DspDecode and DspEncode work the form out.
+void FillFloatTables(u8* data) {
+  u64* const decode = reinterpret_cast<u64*>(data + (DspNative::kDecodeAt - DspNative::kCodeBytes));
+  for (u32 i = 0; i < 32; ++i) {
+    const u32 e = i & 15;
+    decode[i] = (e < 12 ? 0x40000000u : 0) ^ (i & 16 ? 0xC0000000u : 0);
+    decode[32 + i] = u64(1) << (32 - (e < 11 ? e : 11));
+  }
+  u64* const scale = reinterpret_cast<u64*>(data + (DspNative::kEncodeAt - DspNative::kCodeBytes));
+  u32* const exponent = reinterpret_cast<u32*>(scale + 32);
+  for (u32 top = 0; top < 32; ++top) {
+    const u32 z = 31 - top;  // leading zeros, at most 12 for a magnitude the form holds
+    const u32 shift = z >= 12 ? 8 : 19 - z;
+    scale[top] = u64(1) << (48 - shift);
+    exponent[top] = (z & 15) << 11;
+  }
+}
 
 }  // namespace
 
@@ -642,6 +644,7 @@ bool DspNative::PrepareAgain(const u64 (&program)[128], const Dsp& d, bool anyLe
     generated_ = true;
   }
   ready_ = true;
+  FillFloatTables(code_ + kCodeBytes);
   s64* const table = reinterpret_cast<s64*>(code_ + kCodeBytes);
   for (u32 c = 0; c < 64; ++c) table[c] = s32(u32(d.coefficients[c]) << 19) >> 19;
   coefficientsKnown_ = true;

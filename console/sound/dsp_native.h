@@ -29,7 +29,12 @@ class DspNative {
   // then each step's last effect output written.
   static constexpr size_t kDataBytes = 4096;
   static constexpr size_t kWrittenAt = kCodeBytes + 64 * 8;
-  static_assert(kWrittenAt + 2 * 128 <= kCodeBytes + kDataBytes);
+  // Then the tables of the 16-bit float form: by sign and exponent, what a read's mantissa is
+  // turned by and what it is scaled by; by the top bit of a write's magnitude, its scale and
+  // exponent field.
+  static constexpr size_t kDecodeAt = kWrittenAt + 2 * 128;
+  static constexpr size_t kEncodeAt = kDecodeAt + 2 * 8 * 32;
+  static_assert(kEncodeAt + 12 * 32 <= kCodeBytes + kDataBytes);
 
   DspNative() = default;
   ~DspNative();

@@ -97,6 +97,14 @@ class Assembler {
   void Dec(Reg r) { OpReg(k32, {0xFF}, Reg(1), r); }
   void Movsxd(Reg dst, Reg src) { OpReg(k64, {0x63}, dst, src); }
   void Imul64(Reg dst, Reg src) { OpReg(k64, {0x0F, 0xAF}, dst, src); }
+  void Imul64Mem(Reg dst, const Mem& m) { OpMem(k64, {0x0F, 0xAF}, dst, m); }
+  void Shr64(Reg r, u8 n) { Shift(k64, 5, r, n); }
+  // dst <- the address of `target`, a byte offset from the start of the code.
+  void Lea64Rip(Reg dst, s32 target) {
+    Prefix(k64, dst, 0, 0, false);
+    code_.insert(code_.end(), {u8(0x8D), u8(((dst & 7) << 3) | 5)});
+    Imm32(u32(target - s32(code_.size() + 4)));
+  }
   // dst *= the 64 bits at `target`, a byte offset from the start of the code.
   void Imul64Rip(Reg dst, s32 target) {
     Prefix(k64, dst, 0, 0, false);

@@ -88,6 +88,10 @@ TEST(X64Assembler, EveryFormDecodesAsMeant) {
       {[](Assembler& a) { a.Dec(r12); }, "dec r12d"},
       {[](Assembler& a) { a.Movsxd(rax, r9); }, "movsxd rax,r9d"},
       {[](Assembler& a) { a.Imul64(r14, rdx); }, "imul r14,rdx"},
+      {[](Assembler& a) { a.Imul64Mem(rbx, {r13, 0x100, rax, 3}); }, "imul rbx,QWORD PTR [r13+rax*8+0x100]"},
+      {[](Assembler& a) { a.Imul64Mem(r9, {rdi, -8}); }, "imul r9,QWORD PTR [rdi-0x8]"},
+      {[](Assembler& a) { a.Shr64(rsi, 40); }, "shr rsi,0x28"},
+      {[](Assembler& a) { a.Shr64(r13, 48); }, "shr r13,0x30"},
       {[](Assembler& a) { a.Cmov(kLess, r8, rax); }, "cmovl r8d,eax"},
       {[](Assembler& a) { a.Cmov(kAboveEqual, rcx, r15); }, "cmovae ecx,r15d"},
       {[](Assembler& a) { a.Bsr(r10, rbx); }, "bsr r10d,ebx"},
@@ -117,13 +121,16 @@ TEST(X64Assembler, RelativeFormsReachTheirTargets) {
   a.Imul64Rip(r10, 0);           // 0x11: 8 bytes
   a.Store16Rip(2, r9);           // 0x19: 8 bytes
   a.Store16Rip(4, rax);          // 0x21: 7 bytes
-  a.Bind(ahead);                 // 0x28
+  a.Lea64Rip(r13, 1);            // 0x28: 7 bytes
+  a.Lea64Rip(rax, 0x40);         // 0x2f: 7 bytes
+  a.Bind(ahead);                 // 0x36
   a.Ret();
   ASSERT_TRUE(a.Resolve());
   const std::vector<std::string> read = Disassembled(a.Bytes());
   const std::vector<std::string> want = {
-      "ret", "jne 0x28", "jmp 0x0", "call 0x28", "imul r10,QWORD PTR [rip+0xffffffffffffffe7] # 0x0",
-      "mov WORD PTR [rip+0xffffffffffffffe1],r9w # 0x2", "mov WORD PTR [rip+0xffffffffffffffdc],ax # 0x4", "ret"};
+      "ret", "jne 0x36", "jmp 0x0", "call 0x36", "imul r10,QWORD PTR [rip+0xffffffffffffffe7] # 0x0",
+      "mov WORD PTR [rip+0xffffffffffffffe1],r9w # 0x2", "mov WORD PTR [rip+0xffffffffffffffdc],ax # 0x4",
+      "lea r13,[rip+0xffffffffffffffd2] # 0x1", "lea rax,[rip+0xa] # 0x40", "ret"};
   EXPECT_EQ(read, want);
   Assembler unbound;
   unbound.Jmp(unbound.NewLabel());
