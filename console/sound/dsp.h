@@ -3,6 +3,7 @@
 // layout below is a format.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 
@@ -97,13 +98,25 @@ static_assert(offsetof(Dsp, temp) == 1024 && offsetof(Dsp, inputMix) == 1856);
 static_assert(offsetof(Dsp, ringBase) == 2024 && offsetof(Dsp, inputLatch) == 2036);
 static_assert(offsetof(Dsp, clearMask) == 2058 && offsetof(Dsp, memAddress) == 2072);
 
-// The 16-bit float form of ring-buffer samples: 4-bit exponent, sign and 11-bit mantissa.
+// The 16-bit float form of ring-buffer samples: 4-bit exponent, sign and 11-bit mantissa. Read
+// back, the mantissa at bit 19 takes the hidden bit below exponent 12 and the sign, then is shifted
+// down by min(exponent, 11) + 8 to 24 bits; both come from the top five bits, so a table holds them.
+struct DspFloatShape {
+  u32 flip;  // the hidden bit and the sign, as bits to flip above the mantissa
+  u32 shift;
+};
+inline constexpr auto kDspFloatShapes = [] {
+  std::array<DspFloatShape, 32> t{};
+  for (u32 i = 0; i < 32; ++i) {
+    const u32 e = i & 15;
+    t[i] = {(e < 12 ? 0x40000000u : 0) ^ (i & 16 ? 0xC0000000u : 0), (e < 11 ? e : 11) + 8};
+  }
+  return t;
+}();
+
 inline s32 DspDecode(u16 v) {
-  const u32 e = (v >> 11) & 15;
-  u32 m = (u32(v) << 19) & 0x3FF80000u;
-  if (e < 12) m += 0x40000000u;
-  if (v & 0x8000) m ^= 0xC0000000u;
-  return (s32(m) >> ((e < 11 ? e : 11) + 8)) & 0xFFFFFF;
+  const DspFloatShape& s = kDspFloatShapes[v >> 11];
+  return (s32(((u32(v) << 19) & 0x3FF80000u) ^ s.flip) >> s.shift) & 0xFFFFFF;
 }
 
 inline u16 DspEncode(s32 x) {

@@ -588,9 +588,8 @@ class Generator {
 void FillFloatTables(u8* data) {
   u64* const decode = reinterpret_cast<u64*>(data + (DspNative::kDecodeAt - DspNative::kCodeBytes));
   for (u32 i = 0; i < 32; ++i) {
-    const u32 e = i & 15;
-    decode[i] = (e < 12 ? 0x40000000u : 0) ^ (i & 16 ? 0xC0000000u : 0);
-    decode[32 + i] = u64(1) << (32 - (e < 11 ? e : 11));
+    decode[i] = kDspFloatShapes[i].flip;
+    decode[32 + i] = u64(1) << (40 - kDspFloatShapes[i].shift);  // the value in the top 24 bits
   }
   u64* const scale = reinterpret_cast<u64*>(data + (DspNative::kEncodeAt - DspNative::kCodeBytes));
   u32* const exponent = reinterpret_cast<u32*>(scale + 32);

@@ -64,6 +64,15 @@ TEST_F(DspTest, FloatForm) {
     EXPECT_EQ(DspEncode(c.value), c.word);
     EXPECT_EQ(DspDecode(c.word), c.back);
   }
+  // Every word read back as the form says: the mantissa with its hidden bit below exponent 12,
+  // negated by the sign as the processor does (flipping the two bits above it), shifted down.
+  for (u32 v = 0; v < 0x10000; ++v) {
+    const u32 e = (v >> 11) & 15;
+    u32 m = (v << 19) & 0x3FF80000u;
+    if (e < 12) m += 0x40000000u;
+    if (v & 0x8000) m ^= 0xC0000000u;
+    ASSERT_EQ(DspDecode(u16(v)), (s32(m) >> ((e < 11 ? e : 11) + 8)) & 0xFFFFFF) << std::hex << v;
+  }
 }
 
 // Shift modes 0 and 1 saturate the 26-bit accumulator to 24 bits; 2 and 3 wrap.
