@@ -401,10 +401,10 @@ class Generator {
     }
 
     a_.Mov(kShifted, kAccumulator);
-    a_.Shl(kShifted, 6);
-    a_.Sar(kShifted, 6);
-    if (shift == 1 || shift == 2) a_.Arith(kAdd, kShifted, kShifted);
     if (shift < 2) {
+      a_.Shl(kShifted, 6);
+      a_.Sar(kShifted, 6);
+      if (shift == 1) a_.Arith(kAdd, kShifted, kShifted);
       // Saturation is rare in sound: the in-range case falls through, the other goes out of line.
       const Assembler::Label saturate = a_.NewLabel(), back = a_.NewLabel();
       a_.Lea(rax, {kShifted, 0x800000});
@@ -413,7 +413,8 @@ class Generator {
       a_.Bind(back);
       saturations_.push_back({saturate, back});
     } else {
-      a_.Shl(kShifted, 8);
+      // Wrapped to 24 bits, what lies above the accumulator's 26 goes whatever its sign.
+      a_.Shl(kShifted, shift == 2 ? 9 : 8);
       a_.Sar(kShifted, 8);
     }
     if (f & D::kFraction) {
