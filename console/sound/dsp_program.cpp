@@ -472,6 +472,7 @@ void DspProgram::Measure() {
   tableWrites_ = false;
   wholeSteps_ = false;
   effectTimesKnown_ = false;
+  watchPlan_.known = false;
   for (u32 n = 128; n-- > 0;) {
     if (ops_[n] != 0) end = u8(n);
     steps_[n].runEnd = end;
@@ -490,26 +491,37 @@ void DspProgram::Measure() {
 template <class Written>
 void DspProgram::KeepWatched(const EffectWatch& watch, u32 first, u32 count, u32 length, const s16* before,
                              Written written) const {
-  // The steps from `lo` to `hi` of one pass that ran: the last of them that writes effect output k.
-  auto latest = [&](u32 k, u32 lo, u32 hi) -> u32 {
-    if (lo >= length) return kNoWriter;
-    const u32 w = lastWriter_[k][hi < length ? hi : length - 1];
-    return w != kNoWriter && w >= lo ? w : kNoWriter;
-  };
-  for (u32 m = watch.times; m; m &= m - 1) {
-    const u32 j = u32(std::countr_zero(m));
-    u32 to = 4 * (j + 1);  // the point, in steps from the run's first
-    if (to > count) break;
-    u32 from = first;
-    if (to > 128) {
-      // The last pass's worth of steps before the point holds each step once.
-      from = (first + to - 128) & 127;
-      to = 128;
+  WatchPlan& plan = watchPlan_;
+  if (!plan.known || plan.times != watch.times || plan.watchFirst != watch.first || plan.first != first ||
+      plan.count != count || plan.length != length) [[unlikely]] {
+    // The steps from `lo` to `hi` of one pass that ran: the last of them that writes effect output k.
+    auto latest = [&](u32 k, u32 lo, u32 hi) -> u32 {
+      if (lo >= length) return kNoWriter;
+      const u32 w = lastWriter_[k][hi < length ? hi : length - 1];
+      return w != kNoWriter && w >= lo ? w : kNoWriter;
+    };
+    plan = {true, watch.times, watch.first, first, count, length, 0, {}, {}};
+    for (u32 m = watch.times; m; m &= m - 1) {
+      const u32 j = u32(std::countr_zero(m));
+      u32 to = 4 * (j + 1);  // the point, in steps from the run's first
+      if (to > count) break;
+      u32 from = first;
+      if (to > 128) {
+        // The last pass's worth of steps before the point holds each step once.
+        from = (first + to - 128) & 127;
+        to = 128;
+      }
+      const u32 last = from + to - 1;
+      const u32 k = (watch.first + j) & 15;
+      u32 at = last >= 128 ? latest(k, 0, last - 128) : kNoWriter;
+      if (at == kNoWriter) at = latest(k, from, last < 128 ? last : 127);
+      plan.effect[plan.size] = u8(k);
+      plan.step[plan.size] = u8(at);
+      ++plan.size;
     }
-    const u32 last = from + to - 1;
-    const u32 k = (watch.first + j) & 15;
-    u32 at = last >= 128 ? latest(k, 0, last - 128) : kNoWriter;
-    if (at == kNoWriter) at = latest(k, from, last < 128 ? last : 127);
+  }
+  for (u32 i = 0; i < plan.size; ++i) {
+    const u32 k = plan.effect[i], at = plan.step[i];
     watch.into[k] = at == kNoWriter ? before[k] : written(at);
   }
 }

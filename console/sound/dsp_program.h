@@ -130,6 +130,16 @@ class DspProgram {
   // For effect output k and step n: the last step at or before n that writes k, or kNoWriter.
   static constexpr u8 kNoWriter = 0xFF;
   u8 lastWriter_[16][128];
+  // Which step's output each watched effect output takes (kNoWriter: the one before the run), for
+  // the last watches and run asked; a program change drops it. The chip asks the same every sample.
+  struct WatchPlan {
+    bool known = false;
+    u32 times = 0, watchFirst = 0, first = 0, count = 0, length = 0;
+    u32 size = 0;
+    u8 effect[32];
+    u8 step[32];
+  };
+  mutable WatchPlan watchPlan_;
   // EffectSlotTimes' last answer and what it was asked; a program change drops it.
   bool effectTimesKnown_ = false;
   u32 effectFirst_ = 0, effectLength_ = 0;

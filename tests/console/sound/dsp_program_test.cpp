@@ -125,8 +125,10 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = C
         s16 expectedKept[16] = {}, kept[16] = {};
         // Points past the stretch's end are left alone.
         const u32 points = std::min<u32>(count / 4 + 1, 32);
-        const u32 watchFirst = u32(rng() % 32);
-        const u32 watchTimes = u32(rng()) & u32((u64(1) << points) - 1);
+        // Whole passes often watch the same points, as the chip does, across program changes.
+        const bool same = how == 2 && rng() % 2;
+        const u32 watchFirst = same ? 5 : u32(rng() % 32);
+        const u32 watchTimes = (same ? 0x80C00421u : u32(rng())) & u32((u64(1) << points) - 1);
         for (u32 k = 0; k < count; ++k) {
           ReferenceStep(ref.dsp);
           const u32 j = (k + 1) / 4 - 1;
@@ -330,6 +332,33 @@ TEST(DspProgram, MachineCodeFloatFormAtEveryExponent) {
     ASSERT_EQ((fast.ram[2 * 0x1234] << 8) | fast.ram[2 * 0x1234 + 1], want) << std::hex << v;
     ASSERT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0) << std::hex << v;
     ASSERT_TRUE(ref.ram == fast.ram) << std::hex << v;
+  }
+}
+
+// A watched effect output follows the program: the same watch asked again after a step that wrote
+// the output stops writing it takes the output as it stood before the run.
+TEST(DspProgram, WatchedEffectOutputsFollowProgramChanges) {
+  constexpr u64 kEffectOut = (u64(1) << 28) | (u64(1) << 55), kTempWrite = u64(1) << 55;
+  for (Code code : {Code::kThreaded, Code::kMachine}) {
+    Side side;
+    Dsp& d = side.dsp;
+    d.program[0] = kEffectOut;
+    d.program[1] = kTempWrite;
+    d.programLength = 2;
+    d.stepCounter = 0;
+    DspProgram program;
+    program.UseMachineCode(code == Code::kMachine, true);
+    program.Compile(d);
+    bool zeroRan = false;
+    s16 kept[16] = {};
+    d.accumulator = 0x12300;
+    program.Run(d, 128, zeroRan, {1, 0, kept});
+    EXPECT_EQ(kept[0], 0x123);
+    d.program[0] = kTempWrite;
+    program.Recompile(d, 0);
+    d.effectOut[0] = 0x456;
+    program.Run(d, 128, zeroRan, {1, 0, kept});
+    EXPECT_EQ(kept[0], 0x456);
   }
 }
 
