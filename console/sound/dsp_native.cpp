@@ -72,14 +72,17 @@ class Generator {
     struct Way {
       u32 step;
       Assembler::Label body;
+      bool input;
     };
     std::vector<Way> ways;
     Assembler::Label stepLabels[128];
     // A step that starts no access leaves its address to the next, which needs it only for a
-    // write still in flight, and to its way out; so do the flags of the step before.
+    // write still in flight, and to its way out; so do the flags of the step before. One whose
+    // input latch nothing reads before the next step loads it again leaves that to its way out.
     struct Late {
       Assembler::Label at;
       u64 op;
+      bool address, input;
     };
     std::vector<Late> late;
     // What is in flight on the way through, known from the steps already emitted.
@@ -92,10 +95,11 @@ class Generator {
         const DspDecoded s = DspDecoded::Decode(op);
         const u32 flags = s.flags;
         const bool defer = !(flags & (D::kRead | D::kWrite | D::kAddAddressReg)) && n + 1 < 128 && program_[n + 1] != 0;
+        const bool input = InputLive(n);
         const Assembler::Label body = a_.NewLabel();
-        ways.push_back({n, body});
+        ways.push_back({n, body, input});
         if (n != 0) {
-          Front(op);
+          Front(op, input);
           FinishKnown(flight, deferred);
           if (chained == s32(s.tempRead)) a_.Mov(kT, kShifted);
           else LoadTemp(s.tempRead);
@@ -106,8 +110,8 @@ class Generator {
         a_.Bind(body);
         Body(n, op, defer);
         a_.Dec(kCount);
-        if (defer) {
-          late.push_back({a_.NewLabel(), op});
+        if (defer || !input) {
+          late.push_back({a_.NewLabel(), op, defer, !input});
           a_.J(kEqual, late.back().at);
         } else {
           a_.J(kEqual, exitBusy_);
@@ -159,14 +163,15 @@ class Generator {
     }
     for (const Late& l : late) {
       a_.Bind(l.at);
-      AddressOf(l.op);
+      if (l.input) LoadInput(Shape(l.op));
+      if (l.address) AddressOf(l.op);
       a_.Jmp(exitBusy_);
     }
     // Ways into a step from outside: whatever access is in flight finished as it stands.
     for (const Way& w : ways) {
       stepLabels[w.step] = a_.NewLabel();
       a_.Bind(stepLabels[w.step]);
-      Front(program_[w.step]);
+      Front(program_[w.step], w.input);
       Access();
       LoadTemp(DspDecoded::Decode(program_[w.step]).tempRead);
       a_.Jmp(w.body);
@@ -339,8 +344,32 @@ class Generator {
   // A step's start, before the access an earlier step started finishes: the input latch loads
   // and a memory register takes the read latch as it stands. Nothing between the two and the
   // access reads what the access writes, so the access can come after them.
-  void Front(u64 op) {
+  void Front(u64 op, bool input) {
     const Shape sh(op);
+    const DspDecoded& s = sh.s;
+    if (input) LoadInput(sh);
+    if (s.flags & D::kMemoryWrite) {
+      a_.Mov(rax, kReadLatch);
+      a_.Shl(rax, 8);
+      a_.Sar(rax, 8);
+      a_.Store(k32, Field(offsetof(Dsp, memory) + 4 * s.memory), rax);
+    }
+  }
+
+  // Whether step n's input latch must be loaded as it starts: the step reads it, or a step after
+  // it before the next load, or it loads a memory register the step then writes. (A step without
+  // an input source loads nothing either way.)
+  bool InputLive(u32 n) const {
+    const Shape sh(program_[n]);
+    const u32 f = sh.s.flags;
+    if (sh.inputKind == 3) return true;
+    if ((f & (D::kXInput | D::kYLatch)) || ((f & D::kAddressLoad) && sh.shift != 3)) return true;
+    if (sh.inputKind == 0 && (f & D::kMemoryWrite) && sh.s.memory == sh.s.input) return true;
+    return n + 1 >= 128 || (program_[n + 1] != 0 && Shape(program_[n + 1]).inputKind == 3);
+  }
+
+  // The input latch as the step's input source loads it.
+  void LoadInput(const Shape& sh) {
     const DspDecoded& s = sh.s;
     if (sh.inputKind == 0) {
       a_.Load(k32, kInputLatch, Field(offsetof(Dsp, memory) + 4 * s.input));
@@ -350,12 +379,6 @@ class Generator {
     } else if (sh.inputKind == 2) {
       a_.LoadSx16(kInputLatch, Field(offsetof(Dsp, externalIn) + 2 * s.input));
       a_.Shl(kInputLatch, 8);
-    }
-    if (s.flags & D::kMemoryWrite) {
-      a_.Mov(rax, kReadLatch);
-      a_.Shl(rax, 8);
-      a_.Sar(rax, 8);
-      a_.Store(k32, Field(offsetof(Dsp, memory) + 4 * s.memory), rax);
     }
   }
 
