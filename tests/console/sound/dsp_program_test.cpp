@@ -271,44 +271,48 @@ TEST(DspProgram, MachineCodeShiftsAtTheEdges) {
   }
 }
 
-// Every word of the 16-bit float form read back, and shifter outputs at and around every power of
-// two (and random ones) written out in it, through the machine code's shared routines: the
-// random runs reach few of the small exponents.
-TEST(DspProgram, MachineCodeFloatFormAtEveryExponent) {
-  constexpr u64 kTable = u64(1) << 31, kTempWrite = u64(1) << 55;
-  auto prepare = [](Side& side, u64 access) {
-    Dsp& d = side.dsp;
-    d.program[0] = access | kTable | (u64(3) << 20);  // shift mode 3: the accumulator's 24 bits as they are
-    d.program[1] = kTempWrite;  // the access lands here
-    d.programLength = 2;
-    d.addresses[0] = 0x1234;
-  };
-  auto runBoth = [](Side& ref, Side& fast, DspProgram& program) {
+// One access of the float form on both sides: step 0 starts it at a table address, step 1 lands it.
+struct FloatFormAccess {
+  Side ref, fast;
+  DspProgram program;
+  explicit FloatFormAccess(u64 access) {
+    for (Side* side : {&ref, &fast}) {
+      Dsp& d = side->dsp;
+      d.program[0] = access | (u64(1) << 31) | (u64(3) << 20);  // shift mode 3: the accumulator's 24 bits as they are
+      d.program[1] = u64(1) << 55;
+      d.programLength = 2;
+      d.addresses[0] = kWord;
+    }
+    program.UseMachineCode(true, true);
+    program.Compile(fast.dsp);
+  }
+  void Run() {
     for (Side* side : {&ref, &fast}) side->dsp.stepCounter = 0;
     ReferenceStep(ref.dsp);
     ReferenceStep(ref.dsp);
     bool zeroRan = false;
     program.Run(fast.dsp, 2, zeroRan);
-  };
-  {
-    Side ref, fast;
-    prepare(ref, u64(1) << 29);
-    prepare(fast, u64(1) << 29);
-    DspProgram program;
-    program.UseMachineCode(true, true);
-    program.Compile(fast.dsp);
-    for (u32 v = 0; v < 0x10000; ++v) {
-      for (Side* side : {&ref, &fast}) {
-        side->ram[2 * 0x1234] = u8(v >> 8);
-        side->ram[2 * 0x1234 + 1] = u8(v);
-      }
-      runBoth(ref, fast, program);
-      ASSERT_EQ(fast.dsp.readLatch, sound::DspDecode(u16(v))) << std::hex << v;
-      ASSERT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0) << std::hex << v;
+  }
+  static constexpr u32 kWord = 0x1234;
+};
+
+// Every word of the 16-bit float form read back, and shifter outputs at and around every power of
+// two (and random ones) written out in it, through the machine code's shared routines: the
+// random runs reach few of the small exponents.
+TEST(DspProgram, MachineCodeFloatFormAtEveryExponent) {
+  constexpr u32 kAt = 2 * FloatFormAccess::kWord;
+  FloatFormAccess read(u64(1) << 29);
+  for (u32 v = 0; v < 0x10000; ++v) {
+    for (Side* side : {&read.ref, &read.fast}) {
+      side->ram[kAt] = u8(v >> 8);
+      side->ram[kAt + 1] = u8(v);
     }
-    if (sound::DspNative::kSupported) {
-      EXPECT_TRUE(program.RanMachineCode());
-    }
+    read.Run();
+    ASSERT_EQ(read.fast.dsp.readLatch, sound::DspDecode(u16(v))) << std::hex << v;
+    ASSERT_EQ(std::memcmp(&read.ref.dsp, &read.fast.dsp, sound::kDspSavedBytes), 0) << std::hex << v;
+  }
+  if (sound::DspNative::kSupported) {
+    EXPECT_TRUE(read.program.RanMachineCode());
   }
   std::vector<u32> values;
   for (u32 k = 0; k < 24; ++k) {
@@ -319,19 +323,14 @@ TEST(DspProgram, MachineCodeFloatFormAtEveryExponent) {
   }
   std::mt19937_64 rng(0xF10A7F0F);
   for (u32 i = 0; i < 4096; ++i) values.push_back(u32(rng()) >> (rng() % 24));
-  Side ref, fast;
-  prepare(ref, u64(1) << 30);
-  prepare(fast, u64(1) << 30);
-  DspProgram program;
-  program.UseMachineCode(true, true);
-  program.Compile(fast.dsp);
+  FloatFormAccess write(u64(1) << 30);
   for (u32 v : values) {
-    for (Side* side : {&ref, &fast}) side->dsp.accumulator = v & 0x3FFFFFF;
-    runBoth(ref, fast, program);
+    for (Side* side : {&write.ref, &write.fast}) side->dsp.accumulator = v & 0x3FFFFFF;
+    write.Run();
     const u16 want = sound::DspEncode(s32(v << 8) >> 8);
-    ASSERT_EQ((fast.ram[2 * 0x1234] << 8) | fast.ram[2 * 0x1234 + 1], want) << std::hex << v;
-    ASSERT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0) << std::hex << v;
-    ASSERT_TRUE(ref.ram == fast.ram) << std::hex << v;
+    ASSERT_EQ((write.fast.ram[kAt] << 8) | write.fast.ram[kAt + 1], want) << std::hex << v;
+    ASSERT_EQ(std::memcmp(&write.ref.dsp, &write.fast.dsp, sound::kDspSavedBytes), 0) << std::hex << v;
+    ASSERT_TRUE(write.ref.ram == write.fast.ram) << std::hex << v;
   }
 }
 
