@@ -73,6 +73,16 @@ TEST_F(DspTest, FloatForm) {
     if (v & 0x8000) m ^= 0xC0000000u;
     ASSERT_EQ(DspDecode(u16(v)), (s32(m) >> ((e < 11 ? e : 11) + 8)) & 0xFFFFFF) << std::hex << v;
   }
+  // Every 24-bit value written: the exponent counts the leading bits after the sign that equal
+  // it, up to 12, and the mantissa keeps the 11 bits below them (below the top 12, the low ones).
+  for (u32 v = 0; v < 0x1000000; ++v) {
+    const s32 x = s32(v << 8) >> 8;
+    u32 z = 0;
+    while (z < 12 && ((u32(x) >> (22 - z)) & 1) == ((u32(x) >> 23) & 1)) ++z;
+    const u32 shift = z == 12 ? 8 : 19 - z;
+    const u16 want = u16((z << 11) | (u32(s32(u32(x) << 8) >> shift) & 0x87FF));
+    ASSERT_EQ(DspEncode(x), want) << std::hex << v;
+  }
 }
 
 // Shift modes 0 and 1 saturate the 26-bit accumulator to 24 bits; 2 and 3 wrap.
