@@ -588,8 +588,9 @@ void DspProgram::RunMachineCode(Dsp& d, u32 count, bool& zeroRan) const {
     const auto [stop, runStop] = NextStretch(counter, count, length);
     u32 at = counter;
     // The code's ways in start with at most one access in flight (see DspNative::Run); a read and
-    // a write at once are left by a step that starts both, and the next step runs alone.
-    if (at < runStop && d.readPending && d.writePending) [[unlikely]] {
+    // a write at once are left by a step that starts both, or a read behind a write still in
+    // flight, and steps run alone until neither is.
+    while (at < runStop && d.readPending && d.writePending) [[unlikely]] {
       runs_[at](d, steps_[at]);
       if (steps_[at].flags & D::kEffectOut) machineCode_.SetWritten(at, d.effectOut[steps_[at].effect]);
       zero = ops_[at] == 0;

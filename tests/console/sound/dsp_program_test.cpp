@@ -52,6 +52,7 @@ struct Side {
 enum class Steps {
   kAnyFields,
   kMostlyPlain,  // half the programs have no such step; the others one in eight
+  kChained,      // as kMostlyPlain, most steps taking as X the temporary value the step before wrote
 };
 
 // The fields that make a step load the Y latch, the fraction or the address register, or add the
@@ -79,6 +80,14 @@ void RandomBlock(std::mt19937_64& rng, Dsp& d, bool dense, Shaper& shape) {
   d.ram = keep;
   if (shape.steps != Steps::kAnyFields) shape.noWhole = rng() % 2;
   for (u64& op : d.program) op = shape(rng, dense ? rng() : RandomOp(rng));
+  if (shape.steps == Steps::kChained) {
+    constexpr u64 kXInput = u64(1) << 47;
+    for (u32 n = 1; n < 128; ++n) {
+      if (rng() % 4 == 0) continue;
+      u64& op = d.program[n];
+      op = (op & ~(u64(127) << 56) & ~kXInput) | (((d.program[n - 1] >> 48) & 127) << 56) | (u64(1) << 55);
+    }
+  }
   for (s32& v : d.temp) v = s32(u32(rng()) << 8) >> 8;
   for (s32& v : d.memory) v = s32(u32(rng()) << 8) >> 8;
   for (u16& c : d.coefficients) c &= 0x1FFF;
@@ -232,6 +241,12 @@ TEST(DspProgram, CompiledPlainStepsMatchTheDecodedOnes) {
 TEST(DspProgram, MachineCodeMatchesTheDecodedSteps) {
   ExpectCompiledStepsMatchTheDecodedOnes(0x3AC41E5D, Steps::kAnyFields, Code::kMachine);
   ExpectCompiledStepsMatchTheDecodedOnes(0x7E11A5ED, Steps::kMostlyPlain, Code::kMachine);
+}
+
+// Steps that take the temporary value the step before wrote, which both ways keep at hand.
+TEST(DspProgram, ChainedStepsMatchTheDecodedOnes) {
+  ExpectCompiledStepsMatchTheDecodedOnes(0xC4A1ED01, Steps::kChained);
+  ExpectCompiledStepsMatchTheDecodedOnes(0xC4A1ED02, Steps::kChained, Code::kMachine);
 }
 
 // The shifter at the edges of its saturation, in every shift mode, with its output stored as a
