@@ -1283,6 +1283,10 @@ void Chip::SlotBySlotSample() {
 // next slot's phase, and no stage reads the noise generator. A key event, a slot that stopped or
 // one playing backwards takes the stages as they are.
 [[gnu::always_inline]] inline void Chip::PlainSlot(u32 n, const NoiseSteps& steps, s16* out) {
+  if (((idle_.steady >> n) & 1) || (!(keyOnLatch & 1) && BecomesSteady(n))) [[likely]] {
+    SteadySlot(n, out);
+    return;
+  }
   Slot& s = slots[n];
   if ((keyOnLatch & 1) || !s.active || s.reverse) [[unlikely]] {
     PitchAndAdvance(n, steps);
@@ -1312,6 +1316,61 @@ void Chip::SlotBySlotSample() {
   s.amOutput = 0;
   EnvelopeLevel(s);
   LevelStages(n, output, 0, out);
+}
+
+// Whether plain slot n (0-25), busy and in a sample without a key event, is steady as the sample
+// finds it, keeping what its stages read of it if so. Its total attenuation must be what its level
+// stage leaves, and an LFO held by a reset at position 0: then the steady stages leave it steady.
+bool Chip::BecomesSteady(u32 n) {
+  const Slot& s = slots[n];
+  const u32 level = s.envLevel;
+  const u32 envOutput = s.envelopeBypass ? 0 : level;
+  const u32 ta = std::min<u32>(envOutput + 4u * s.totalLevel, 1023);
+  const bool envelopeStill = s.phase >= 2 && (s.currentRate == 0 || level == 1023) && s.envOutput == envOutput &&
+                             (s.envelopeBypass || envOutput < 0x3C0) && s.totalAttenuation == ta;
+  const bool forwards = s.active && !s.reverse && s.loopReached && s.loopMode == 1;
+  if (!envelopeStill || !forwards || s.modOffset != 0 || s.amOutput != 0 || (s.lfoReset && s.lfoPosition != 0))
+    return false;
+  IdlePlan::Steady& k = idle_.steadySlots[n];
+  k.step = NextPhase(s, 0, 0);
+  k.start = s.startAddress;
+  k.mask = s.addressMask & 0xFFFF;
+  k.loopEnd = s.loopEnd;
+  k.wrap = u32(s.loopStart) - s.loopEnd;
+  k.lfoPeriod = s.lfoPeriod;
+  k.lfoCounts = !s.lfoReset;
+  k.signMask = s.signMask;
+  k.direct = s.direct;
+  k.gain = 127 - (ta & 0x3F);
+  k.shift = (ta >> 6) + 7;
+  idle_.steady |= 1u << n;
+  return true;
+}
+
+// A steady slot's stages in a sample: the pitch stage without vibrato, the advance round the
+// loop, the two fetches forwards without an offset (a 16-bit offset within the mask needs no
+// sign), and the interpolated sample at the kept attenuation.
+[[gnu::always_inline]] inline void Chip::SteadySlot(u32 n, s16* out) {
+  Slot& s = slots[n];
+  const IdlePlan::Steady& k = idle_.steadySlots[n];
+  const u32 previousPhase = s.phaseAcc;
+  u32 position = s.position + (previousPhase >> 14);
+  if (((position + 1) & 0xFFFF) > k.loopEnd) position += k.wrap;
+  const u32 counter = s.lfoCounter + 1;
+  const bool lfoWraps = counter == k.lfoPeriod;
+  s.lfoCounter = lfoWraps ? 0 : counter;
+  s.previousPhase = previousPhase;
+  s.phaseAcc = (previousPhase & 0x3FFF) + k.step;
+  s.position = position;
+  const s16 sample0 = s16(Be16(ram, (k.start + 2 * (position & k.mask)) & 0x7FFFE) ^ k.signMask);
+  const s16 sample1 = s16(Be16(ram, (k.start + 2 * ((position + 1) & k.mask)) & 0x7FFFE) ^ k.signMask);
+  s.sample0 = sample0;
+  s.sample1 = sample1;
+  const s16 output = Interpolated(sample0, sample1, s32((previousPhase >> 8) & 0x3F));
+  const s16 attenuated = k.direct ? output : s16((s32(output) * s32(k.gain)) >> k.shift);
+  s.output = attenuated;
+  out[n] = attenuated;
+  if (lfoWraps && k.lfoCounts) [[unlikely]] ++s.lfoPosition;
 }
 
 // A playing slot's level and attenuation stages after its envelope stage left `output` and

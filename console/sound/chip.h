@@ -187,6 +187,8 @@ class Chip {
   void LevelStages(u32 n, s16 output, u32 amOutput, s16* out);
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
+  bool BecomesSteady(u32 n);
+  void SteadySlot(u32 n, s16* out);
   bool SlotBySlotFits();
   void StackRun(u32 sp0, const s16* run);
   // A sample's stack writes of the slots' outputs `out`, for a plan where not every slot writes it.
@@ -273,6 +275,23 @@ class Chip {
     u16 stepAt[32], amAt[32];
     u32 step[32];
     u8 am[32];
+    // A plain slot playing round a forward loop it has reached, its envelope past its decays and
+    // still, takes no turn from one sample to the next but where its loop and LFO wrap, however
+    // the samples go, until a key event; and a key event follows a write, which drops the plan.
+    // What its stages read of it holds as long, kept here (bit n of `steady`).
+    struct Steady {
+      u32 step;             // the phase accumulator's
+      u32 start;            // the sample's byte address
+      u32 mask;             // the fetch offsets'
+      u32 loopEnd, wrap;    // the loop's end and the step from there back to its start
+      u32 lfoPeriod;
+      u32 lfoCounts;        // nonzero: the LFO moves on where it wraps (no reset)
+      u32 signMask;
+      u32 direct;
+      u32 gain, shift;      // the total attenuation's
+    };
+    u32 steady = 0;
+    Steady steadySlots[26];
   };
   static constexpr u16 kNotKept = 0xFFFF;
   IdlePlan idle_;
