@@ -1221,6 +1221,10 @@ void Chip::SlotBySlotSample() {
 // BusyStages for a slot of 0-25 playing sound RAM, worked out on locals; its modulation reads are
 // done.
 [[gnu::always_inline]] inline void Chip::PlayingStages(u32 n, const NoiseSteps& steps, s16* out) {
+  if (((idle_.steadyStages >> n) & 1) || StagesBecomeSteady(n)) [[likely]] {
+    SteadyStages(n, steps, out);
+    return;
+  }
   const Slot& s = slots[n];
   if (s.source != 0 || !s.active) [[unlikely]] {
     BusyStages(n, steps, out);
@@ -1318,18 +1322,27 @@ void Chip::SlotBySlotSample() {
   LevelStages(n, output, 0, out);
 }
 
+namespace {
+
+// Whether a slot plays sound RAM forwards round a forward loop it has reached, its envelope past
+// its decays and still, on a slot it does not stop: so its stages leave it until a key event.
+bool HeldRoundALoop(const Slot& s) {
+  const u32 level = s.envLevel;
+  const u32 envOutput = s.envelopeBypass ? 0 : level;
+  return s.source == 0 && s.active && !s.reverse && s.loopReached && s.loopMode == 1 && s.phase >= 2 &&
+         (s.currentRate == 0 || level == 1023) && s.envOutput == envOutput && (s.envelopeBypass || envOutput < 0x3C0);
+}
+
+}  // namespace
+
 // Whether plain slot n (0-25), busy and in a sample without a key event, is steady as the sample
 // finds it, keeping what its stages read of it if so. Its total attenuation must be what its level
 // stage leaves, and an LFO held by a reset at position 0: then the steady stages leave it steady.
 bool Chip::BecomesSteady(u32 n) {
   const Slot& s = slots[n];
-  const u32 level = s.envLevel;
-  const u32 envOutput = s.envelopeBypass ? 0 : level;
-  const u32 ta = std::min<u32>(envOutput + 4u * s.totalLevel, 1023);
-  const bool envelopeStill = s.phase >= 2 && (s.currentRate == 0 || level == 1023) && s.envOutput == envOutput &&
-                             (s.envelopeBypass || envOutput < 0x3C0) && s.totalAttenuation == ta;
-  const bool forwards = s.active && !s.reverse && s.loopReached && s.loopMode == 1;
-  if (!envelopeStill || !forwards || s.modOffset != 0 || s.amOutput != 0 || (s.lfoReset && s.lfoPosition != 0))
+  const u32 ta = std::min<u32>(s.envOutput + 4u * s.totalLevel, 1023);
+  if (!HeldRoundALoop(s) || s.totalAttenuation != ta || s.modOffset != 0 || s.amOutput != 0 ||
+      (s.lfoReset && s.lfoPosition != 0))
     return false;
   IdlePlan::Steady& k = idle_.steadySlots[n];
   k.step = NextPhase(s, 0, 0);
@@ -1371,6 +1384,56 @@ bool Chip::BecomesSteady(u32 n) {
   s.output = attenuated;
   out[n] = attenuated;
   if (lfoWraps && k.lfoCounts) [[unlikely]] ++s.lfoPosition;
+}
+
+// Whether busy slot n (0-25) is steady at its fetch, keeping what its stages read of it if so: held
+// round a loop on 16-bit samples, its amplitude LFO's output the same at an LFO position whenever
+// the position comes round.
+bool Chip::StagesBecomeSteady(u32 n) {
+  const Slot& s = slots[n];
+  if (!HeldRoundALoop(s) || s.pcm8 || !Keeps(s.amWave, s.amDepth)) return false;
+  IdlePlan::Steady& k = idle_.steadySlots[n];
+  k.start = s.startAddress;
+  k.addressMask = s.addressMask;
+  k.signMask = s.signMask;
+  k.direct = s.direct;
+  k.envelopeTotal = s.envOutput + 4u * s.totalLevel;
+  idle_.steadyStages |= 1u << n;
+  return true;
+}
+
+// PlayingStages for a slot steady at its fetch: the fetches and the interpolation with its
+// modulation offset, the amplitude LFO as kept for its position, and the kept envelope output.
+[[gnu::always_inline]] inline void Chip::SteadyStages(u32 n, const NoiseSteps& steps, s16* out) {
+  Slot& s = slots[n];
+  const IdlePlan::Steady& k = idle_.steadySlots[n];
+  const Slot& next = slots[(n + 1) & 31];
+  const u32 previousPhase = s.previousPhase;
+  const s32 modOffset = ModulationOffset(s);
+  const u32 position = s.position, step = u32(modOffset) >> 5;
+  auto fetch = [&](u32 offset) __attribute__((always_inline)) {
+    const u32 signedOffset = u32(s32((offset & k.addressMask) << 15) >> 15);
+    return s16(Be16(ram, (k.start + 2 * signedOffset) & 0x7FFFE) ^ k.signMask);
+  };
+  const s16 sample0 = fetch((position & 0xFFFF) + step + Carry(previousPhase, false, modOffset));
+  const s16 sample1 = fetch(((position + 1) & 0xFFFF) + step + Carry(next.previousPhase, next.reverse, modOffset));
+  const s16 output = Interpolated(sample0, sample1, s32(((previousPhase >> 8) + u32(modOffset) * 2) & 0x3F));
+  IdlePlan& p = idle_;
+  const u32 q = s.lfoPosition;
+  if (p.amAt[n] != q) {
+    p.am[n] = AmplitudeLfoAt(s, steps.At(n + 3));
+    p.amAt[n] = u16(q);
+  }
+  const u32 amOutput = p.am[n];
+  const u32 ta = std::min<u32>(amOutput + k.envelopeTotal, 1023);
+  const s16 attenuated = k.direct ? output : Attenuated(output, ta);
+  s.modOffset = modOffset;
+  s.sample0 = sample0;
+  s.sample1 = sample1;
+  s.totalAttenuation = ta;
+  s.output = attenuated;
+  out[n] = attenuated;
+  if (s.amOutput != amOutput) s.amOutput = u8(amOutput);
 }
 
 // A playing slot's level and attenuation stages after its envelope stage left `output` and

@@ -188,6 +188,8 @@ class Chip {
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool BecomesSteady(u32 n);
+  bool StagesBecomeSteady(u32 n);
+  void SteadyStages(u32 n, const NoiseSteps& steps, s16* out);
   void SteadySlot(u32 n, s16* out);
   bool SlotBySlotFits();
   void StackRun(u32 sp0, const s16* run);
@@ -289,8 +291,13 @@ class Chip {
       u32 signMask;
       u32 direct;
       u32 gain, shift;      // the total attenuation's
+      u32 addressMask;
+      u32 envelopeTotal;    // the envelope output and the total level's part of the attenuation
     };
     u32 steady = 0;
+    // Bit n: what slot n's fetch, envelope, level and attenuation stages read of it but its phase,
+    // modulation and LFO position holds as kept in `steadySlots`, for the same reason.
+    u32 steadyStages = 0;
     Steady steadySlots[26];
   };
   static constexpr u16 kNotKept = 0xFFFF;
