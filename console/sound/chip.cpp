@@ -822,6 +822,9 @@ void Chip::PlanIdle() {
     if (p.sends[n]) p.anySend = true;
     p.sendWeights[n] = SendWeight(p.sends[n]);
   }
+  for (u32 n = 26; n-- > 0;) {
+    if (!((quiet_ >> n) & 1)) p.busyDown[p.busyDownCount++] = u8(n | (((p.plain >> n) & 1) ? IdlePlan::kPlainSlot : 0));
+  }
   for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
   // Slot n reads at slot-time n + 1 (slot 31 at 0), after that slot-time's write: slot-time t
   // writes slot t - 6's output, 58 + t words on.
@@ -1144,10 +1147,9 @@ void Chip::SlotBySlotSample() {
   } else {
     for (u32 m = busy & 0x3C000000; m; m &= m - 1) BusyStages(u32(std::countr_zero(m)), steps, out);
     // Down from slot 25, so that each slot's fetch follows the next slot's pitch stage.
-    for (u32 m = busy & 0x03FFFFFF; m;) {
-      const u32 n = 31 - u32(std::countl_zero(m));
-      m &= ~(1u << n);
-      if ((p.plain >> n) & 1) {
+    for (u32 k = 0; k < p.busyDownCount; ++k) {
+      const u32 n = p.busyDown[k] & 31;
+      if (p.busyDown[k] & IdlePlan::kPlainSlot) {
         PlainSlot(n, steps, out);
       } else {
         PlayingPitchAndAdvance(n, steps, keyEvent);

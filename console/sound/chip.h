@@ -238,6 +238,11 @@ class Chip {
     // bit n: slot n plays 16-bit sound RAM without either LFO's depth, frequency modulation or a
     // loop that turns it round
     u32 plain = 0;
+    // The busy slots of 0-25 from the highest down, each with kPlainSlot where it is plain: the
+    // order a sample without frequency modulation takes them in.
+    static constexpr u8 kPlainSlot = 0x80;
+    u8 busyDown[26] = {};
+    u32 busyDownCount = 0;
     s16 out[32] = {};   // what the attenuation stage leaves in each slot's output
     s32 send[32] = {};  // each slot's input mix value
     alignas(16) s32 sendWeights[32] = {};
