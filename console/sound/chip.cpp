@@ -1189,7 +1189,10 @@ void Chip::SlotBySlotSample() {
 // generator is left as it was: each stage that reads it sets it first.
 [[gnu::always_inline]] inline void Chip::PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps, bool keyEvent) {
   Slot& s = slots[n];
-  if (keyEvent || !s.active || s.source != 0) [[unlikely]] {
+  // A slot steady at its fetch plays sound RAM round a forward loop it has reached, and no key
+  // event comes while it is kept so.
+  const bool steady = (idle_.steadyStages >> n) & 1;
+  if (!steady && (keyEvent || !s.active || s.source != 0)) [[unlikely]] {
     PitchAndAdvance(n, steps);
     return;
   }
@@ -1203,7 +1206,7 @@ void Chip::SlotBySlotSample() {
     p.stepAt[n] = Keeps(s.pmWave, s.pmDepth) ? u16(q) : kNotKept;
   }
   const u32 phaseAcc = (previousPhase & 0x3FFF) + p.step[n];
-  if (s.loopReached && !s.reverse && s.loopMode == 1) {
+  if (steady || (s.loopReached && !s.reverse && s.loopMode == 1)) [[likely]] {
     // Round a forward loop, the advance stage of nearly every looped sample.
     u32 position = s.position + (previousPhase >> 14);
     if (((position + 1) & 0xFFFF) > s.loopEnd) position += u32(s.loopStart) - s.loopEnd;
