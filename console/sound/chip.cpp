@@ -1107,6 +1107,10 @@ void Chip::SlotBySlotSample() {
   // playing sound RAM takes them as the others do.
   auto lastStages = [&](u32 n, u32 t) {
     Slot& s = slots[n];
+    if (((idle_.steadyStages >> n) & 1) || StagesBecomeSteady(n)) {
+      SteadyStages(n, out);
+      return;
+    }
     if (s.source == 0 && s.active) {
       PlayingStagesAt(n, t, steps, out);
       return;
@@ -1142,10 +1146,10 @@ void Chip::SlotBySlotSample() {
       if (n < 30 && isBusy(n + 1)) PlayingPitchAndAdvance(n + 1, steps, keyEvent);
       modulate(n);
       if (n < 26 && isBusy(n)) PlayingStages(n, steps, out);
-      else if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
+      else if (n < 30 && isBusy(n)) LateStages(n, steps, out);
     }
   } else {
-    for (u32 m = busy & 0x3C000000; m; m &= m - 1) BusyStages(u32(std::countr_zero(m)), steps, out);
+    for (u32 m = busy & 0x3C000000; m; m &= m - 1) LateStages(u32(std::countr_zero(m)), steps, out);
     // Down from slot 25, so that each slot's fetch follows the next slot's pitch stage.
     for (u32 k = 0; k < p.busyDownCount; ++k) {
       const u32 n = p.busyDown[k] & 31;
@@ -1227,7 +1231,7 @@ void Chip::SlotBySlotSample() {
 // done.
 [[gnu::always_inline]] inline void Chip::PlayingStages(u32 n, const NoiseSteps& steps, s16* out) {
   if (((idle_.steadyStages >> n) & 1) || StagesBecomeSteady(n)) [[likely]] {
-    SteadyStages(n, steps, out);
+    SteadyStages(n, out);
     return;
   }
   const Slot& s = slots[n];
@@ -1391,12 +1395,13 @@ bool Chip::BecomesSteady(u32 n) {
   if (lfoWraps && k.lfoCounts) [[unlikely]] ++s.lfoPosition;
 }
 
-// Whether busy slot n (0-25) is steady at its fetch, keeping what its stages read of it if so: held
+// Whether busy slot n is steady at its fetch, keeping what its stages read of it if so: held
 // round a loop on 16-bit samples, its amplitude LFO's output the same at an LFO position whenever
-// the position comes round.
+// the position comes round. Not in a sample with a key event, whose pitch stages may still change
+// the slot (those of slots 30 and 31 follow their fetches).
 bool Chip::StagesBecomeSteady(u32 n) {
   const Slot& s = slots[n];
-  if (!HeldRoundALoop(s) || s.pcm8 || !Keeps(s.amWave, s.amDepth)) return false;
+  if ((keyOnLatch & 1) || !HeldRoundALoop(s) || s.pcm8 || !Keeps(s.amWave, s.amDepth)) return false;
   IdlePlan::Steady& k = idle_.steadySlots[n];
   k.start = s.startAddress;
   k.addressMask = s.addressMask;
@@ -1407,9 +1412,10 @@ bool Chip::StagesBecomeSteady(u32 n) {
   return true;
 }
 
-// PlayingStages for a slot steady at its fetch: the fetches and the interpolation with its
-// modulation offset, the amplitude LFO as kept for its position, and the kept envelope output.
-[[gnu::always_inline]] inline void Chip::SteadyStages(u32 n, const NoiseSteps& steps, s16* out) {
+// BusyStages for a slot steady at its fetch: the fetches and the interpolation with its
+// modulation offset, the amplitude LFO as kept for its position (reading no noise), and the kept
+// envelope output. Slots 26-29 end the stages that fall in this sample; the rest take all four.
+[[gnu::always_inline]] inline void Chip::SteadyStages(u32 n, s16* out) {
   Slot& s = slots[n];
   const IdlePlan::Steady& k = idle_.steadySlots[n];
   const Slot& next = slots[(n + 1) & 31];
@@ -1422,23 +1428,35 @@ bool Chip::StagesBecomeSteady(u32 n) {
   };
   const s16 sample0 = fetch((position & 0xFFFF) + step + Carry(previousPhase, false, modOffset));
   const s16 sample1 = fetch(((position + 1) & 0xFFFF) + step + Carry(next.previousPhase, next.reverse, modOffset));
+  s.modOffset = modOffset;
+  s.sample0 = sample0;
+  s.sample1 = sample1;
+  if (n == 29) return;
   const s16 output = Interpolated(sample0, sample1, s32(((previousPhase >> 8) + u32(modOffset) * 2) & 0x3F));
   IdlePlan& p = idle_;
   const u32 q = s.lfoPosition;
   if (p.amAt[n] != q) {
-    p.am[n] = AmplitudeLfoAt(s, steps.At(n + 3));
+    p.am[n] = AmplitudeLfoAt(s, 0);
     p.amAt[n] = u16(q);
   }
   const u32 amOutput = p.am[n];
   const u32 ta = std::min<u32>(amOutput + k.envelopeTotal, 1023);
-  const s16 attenuated = k.direct ? output : Attenuated(output, ta);
-  s.modOffset = modOffset;
-  s.sample0 = sample0;
-  s.sample1 = sample1;
-  s.totalAttenuation = ta;
-  s.output = attenuated;
-  out[n] = attenuated;
+  if (n == 27 || n == 28) {
+    if (n == 27) s.totalAttenuation = ta;
+    s.output = output;
+  } else {
+    const s16 attenuated = k.direct ? output : Attenuated(output, ta);
+    s.totalAttenuation = ta;
+    s.output = attenuated;
+    if (n != 26) out[n] = attenuated;
+  }
   if (s.amOutput != amOutput) s.amOutput = u8(amOutput);
+}
+
+// BusyStages for slots 26-29, whose stages cross the sample's end.
+[[gnu::always_inline]] inline void Chip::LateStages(u32 n, const NoiseSteps& steps, s16* out) {
+  if (((idle_.steadyStages >> n) & 1) || StagesBecomeSteady(n)) SteadyStages(n, out);
+  else BusyStages(n, steps, out);
 }
 
 // A playing slot's level and attenuation stages after its envelope stage left `output` and

@@ -189,7 +189,8 @@ class Chip {
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool BecomesSteady(u32 n);
   bool StagesBecomeSteady(u32 n);
-  void SteadyStages(u32 n, const NoiseSteps& steps, s16* out);
+  void SteadyStages(u32 n, s16* out);
+  void LateStages(u32 n, const NoiseSteps& steps, s16* out);
   void SteadySlot(u32 n, s16* out);
   bool SlotBySlotFits();
   void StackRun(u32 sp0, const s16* run);
@@ -303,7 +304,7 @@ class Chip {
     // Bit n: what slot n's fetch, envelope, level and attenuation stages read of it but its phase,
     // modulation and LFO position holds as kept in `steadySlots`, for the same reason.
     u32 steadyStages = 0;
-    Steady steadySlots[26];
+    Steady steadySlots[32];
   };
   static constexpr u16 kNotKept = 0xFFFF;
   IdlePlan idle_;

@@ -579,7 +579,7 @@ TEST(SoundChipSample, SteadyNotesMatchStepByStep) {
             default: both(k * 32, u16(0x1000 | keyWord(k, rng() % 4 != 0))); break;
           }
         },
-        400, 10);
+        400, 1);
   }
 }
 
