@@ -1074,6 +1074,7 @@ void Chip::SlotBySlotSample() {
   auto isBusy = [busy](u32 n) { return ((busy >> n) & 1) != 0; };
   keyOnLatch = keyOnRequest;
   keyOnRequest = 0;
+  if ((sampleCounter & 31) == 0) idle_.unsteady = idle_.unsteadyStages = 0;
 
   // Each slot's output at its send: slot 26's is what the last sample left, 27-31 finish theirs
   // in slot-times 0-4; a quiet slot's never changes.
@@ -1107,7 +1108,7 @@ void Chip::SlotBySlotSample() {
   // playing sound RAM takes them as the others do.
   auto lastStages = [&](u32 n, u32 t) {
     Slot& s = slots[n];
-    if (((idle_.steadyStages >> n) & 1) || StagesBecomeSteady(n)) {
+    if (KeptSteadyAtFetch(n)) {
       SteadyStages(n, out);
       return;
     }
@@ -1230,7 +1231,7 @@ void Chip::SlotBySlotSample() {
 // BusyStages for a slot of 0-25 playing sound RAM, worked out on locals; its modulation reads are
 // done.
 [[gnu::always_inline]] inline void Chip::PlayingStages(u32 n, const NoiseSteps& steps, s16* out) {
-  if (((idle_.steadyStages >> n) & 1) || StagesBecomeSteady(n)) [[likely]] {
+  if (KeptSteadyAtFetch(n)) {
     SteadyStages(n, out);
     return;
   }
@@ -1296,7 +1297,7 @@ void Chip::SlotBySlotSample() {
 // next slot's phase, and no stage reads the noise generator. A key event, a slot that stopped or
 // one playing backwards takes the stages as they are.
 [[gnu::always_inline]] inline void Chip::PlainSlot(u32 n, const NoiseSteps& steps, s16* out) {
-  if (((idle_.steady >> n) & 1) || (!(keyOnLatch & 1) && BecomesSteady(n))) [[likely]] {
+  if (KeptSteady(n)) {
     SteadySlot(n, out);
     return;
   }
@@ -1344,13 +1345,13 @@ bool HeldRoundALoop(const Slot& s) {
 
 }  // namespace
 
-// Whether plain slot n (0-25), busy and in a sample without a key event, is steady as the sample
-// finds it, keeping what its stages read of it if so. Its total attenuation must be what its level
-// stage leaves, and an LFO held by a reset at position 0: then the steady stages leave it steady.
+// Whether busy plain slot n (0-25) is steady as the sample finds it, keeping what its stages read
+// of it if so. Its total attenuation must be what its level stage leaves, and an LFO held by a
+// reset at position 0: then the steady stages leave it steady. Not in a sample with a key event.
 bool Chip::BecomesSteady(u32 n) {
   const Slot& s = slots[n];
   const u32 ta = std::min<u32>(s.envOutput + 4u * s.totalLevel, 1023);
-  if (!HeldRoundALoop(s) || s.totalAttenuation != ta || s.modOffset != 0 || s.amOutput != 0 ||
+  if ((keyOnLatch & 1) || !HeldRoundALoop(s) || s.totalAttenuation != ta || s.modOffset != 0 || s.amOutput != 0 ||
       (s.lfoReset && s.lfoPosition != 0))
     return false;
   IdlePlan::Steady& k = idle_.steadySlots[n];
@@ -1412,6 +1413,25 @@ bool Chip::StagesBecomeSteady(u32 n) {
   return true;
 }
 
+// Whether slot n is kept steady in `kept`, else found so by `becomes`; one found otherwise is
+// looked at again only every 32 samples (`unsteady`), its stages going their longer way meanwhile.
+[[gnu::always_inline]] inline bool Chip::KeptSteady(u32 n, u32& kept, u32& unsteady, bool (Chip::*becomes)(u32)) {
+  const u32 bit = 1u << n;
+  if (kept & bit) return true;
+  if (unsteady & bit) return false;
+  if ((this->*becomes)(n)) return true;
+  unsteady |= bit;
+  return false;
+}
+
+[[gnu::always_inline]] inline bool Chip::KeptSteady(u32 n) {
+  return KeptSteady(n, idle_.steady, idle_.unsteady, &Chip::BecomesSteady);
+}
+
+[[gnu::always_inline]] inline bool Chip::KeptSteadyAtFetch(u32 n) {
+  return KeptSteady(n, idle_.steadyStages, idle_.unsteadyStages, &Chip::StagesBecomeSteady);
+}
+
 // BusyStages for a slot steady at its fetch: the fetches and the interpolation with its
 // modulation offset, the amplitude LFO as kept for its position (reading no noise), and the kept
 // envelope output. Slots 26-29 end the stages that fall in this sample; the rest take all four.
@@ -1455,7 +1475,7 @@ bool Chip::StagesBecomeSteady(u32 n) {
 
 // BusyStages for slots 26-29, whose stages cross the sample's end.
 [[gnu::always_inline]] inline void Chip::LateStages(u32 n, const NoiseSteps& steps, s16* out) {
-  if (((idle_.steadyStages >> n) & 1) || StagesBecomeSteady(n)) SteadyStages(n, out);
+  if (KeptSteadyAtFetch(n)) SteadyStages(n, out);
   else BusyStages(n, steps, out);
 }
 

@@ -189,6 +189,9 @@ class Chip {
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool BecomesSteady(u32 n);
   bool StagesBecomeSteady(u32 n);
+  bool KeptSteady(u32 n, u32& kept, u32& unsteady, bool (Chip::*becomes)(u32));
+  bool KeptSteady(u32 n);
+  bool KeptSteadyAtFetch(u32 n);
   void SteadyStages(u32 n, s16* out);
   void LateStages(u32 n, const NoiseSteps& steps, s16* out);
   void SteadySlot(u32 n, s16* out);
@@ -239,11 +242,6 @@ class Chip {
     // bit n: slot n plays 16-bit sound RAM without either LFO's depth, frequency modulation or a
     // loop that turns it round
     u32 plain = 0;
-    // The busy slots of 0-25 from the highest down, each with kPlainSlot where it is plain: the
-    // order a sample without frequency modulation takes them in.
-    static constexpr u8 kPlainSlot = 0x80;
-    u8 busyDown[26] = {};
-    u32 busyDownCount = 0;
     s16 out[32] = {};   // what the attenuation stage leaves in each slot's output
     s32 send[32] = {};  // each slot's input mix value
     alignas(16) s32 sendWeights[32] = {};
@@ -283,6 +281,11 @@ class Chip {
     u16 stepAt[32], amAt[32];
     u32 step[32];
     u8 am[32];
+    // The busy slots of 0-25 from the highest down, each with kPlainSlot where it is plain: the
+    // order a sample without frequency modulation takes them in.
+    static constexpr u8 kPlainSlot = 0x80;
+    u8 busyDown[26] = {};
+    u32 busyDownCount = 0;
     // A plain slot playing round a forward loop it has reached, its envelope past its decays and
     // still, takes no turn from one sample to the next but where its loop and LFO wrap, however
     // the samples go, until a key event; and a key event follows a write, which drops the plan.
@@ -304,6 +307,9 @@ class Chip {
     // Bit n: what slot n's fetch, envelope, level and attenuation stages read of it but its phase,
     // modulation and LFO position holds as kept in `steadySlots`, for the same reason.
     u32 steadyStages = 0;
+    // Bit n: slot n was found not steady, or not steady at its fetch, and is looked at again when
+    // the sample count next passes a multiple of 32.
+    u32 unsteady = 0, unsteadyStages = 0;
     Steady steadySlots[32];
   };
   static constexpr u16 kNotKept = 0xFFFF;
