@@ -1298,7 +1298,7 @@ void Chip::SlotBySlotSample() {
 // one playing backwards takes the stages as they are.
 [[gnu::always_inline]] inline void Chip::PlainSlot(u32 n, const NoiseSteps& steps, s16* out) {
   if (KeptSteady(n)) {
-    SteadySlot(n, out);
+    SteadySlot(n, steps, out);
     return;
   }
   Slot& s = slots[n];
@@ -1335,12 +1335,19 @@ void Chip::SlotBySlotSample() {
 namespace {
 
 // Whether a slot plays sound RAM forwards round a forward loop it has reached, its envelope past
-// its decays and still, on a slot it does not stop: so its stages leave it until a key event.
+// its attack: its stages leave it so until a key event, but for the envelope ending its first
+// decay or reaching where it stops the slot.
+bool RoundALoop(const Slot& s) {
+  return s.source == 0 && s.active && !s.reverse && s.loopReached && s.loopMode == 1 && s.phase >= 1;
+}
+
+// RoundALoop, the envelope past its decays and still, on a slot it does not stop: so its stages
+// leave it until a key event.
 bool HeldRoundALoop(const Slot& s) {
   const u32 level = s.envLevel;
   const u32 envOutput = s.envelopeBypass ? 0 : level;
-  return s.source == 0 && s.active && !s.reverse && s.loopReached && s.loopMode == 1 && s.phase >= 2 &&
-         (s.currentRate == 0 || level == 1023) && s.envOutput == envOutput && (s.envelopeBypass || envOutput < 0x3C0);
+  return RoundALoop(s) && s.phase >= 2 && (s.currentRate == 0 || level == 1023) && s.envOutput == envOutput &&
+         (s.envelopeBypass || envOutput < 0x3C0);
 }
 
 }  // namespace
@@ -1351,10 +1358,18 @@ bool HeldRoundALoop(const Slot& s) {
 bool Chip::BecomesSteady(u32 n) {
   const Slot& s = slots[n];
   const u32 ta = std::min<u32>(s.envOutput + 4u * s.totalLevel, 1023);
-  if ((keyOnLatch & 1) || !HeldRoundALoop(s) || s.totalAttenuation != ta || s.modOffset != 0 || s.amOutput != 0 ||
-      (s.lfoReset && s.lfoPosition != 0))
+  if ((keyOnLatch & 1) || !RoundALoop(s) || s.modOffset != 0 || s.amOutput != 0 || (s.lfoReset && s.lfoPosition != 0))
     return false;
   IdlePlan::Steady& k = idle_.steadySlots[n];
+  k.held = HeldRoundALoop(s) && s.totalAttenuation == ta;
+  k.bypass = s.envelopeBypass;
+  k.firstDecay = s.phase == 1;
+  k.decayLevel = s.decayLevel;
+  k.moves = s.currentRate != 0;
+  u32 rate = s.currentRate;
+  if (s.keyRateScale != 15) rate += u32(std::clamp(s32(s.keyRateScale) + s.octave, 0, 15));
+  k.rate = std::min<u32>(2 * rate, 63);
+  k.levelTotal = 4u * s.totalLevel;
   k.step = NextPhase(s, 0, 0);
   k.start = s.startAddress;
   k.mask = s.addressMask & 0xFFFF;
@@ -1373,9 +1388,30 @@ bool Chip::BecomesSteady(u32 n) {
 // A steady slot's stages in a sample: the pitch stage without vibrato, the advance round the
 // loop, the two fetches forwards without an offset (a 16-bit offset within the mask needs no
 // sign), and the interpolated sample at the kept attenuation.
-[[gnu::always_inline]] inline void Chip::SteadySlot(u32 n, s16* out) {
+[[gnu::always_inline]] inline void Chip::SteadySlot(u32 n, const NoiseSteps& steps, s16* out) {
   Slot& s = slots[n];
   const IdlePlan::Steady& k = idle_.steadySlots[n];
+  // A moving envelope: its level steps as its rate has it, and the slot takes its stages as they
+  // are where its first decay ends or its envelope stops it, no longer steady.
+  u32 ta = 0;
+  if (!k.held) [[unlikely]] {
+    const u32 level = s.envLevel;
+    if ((!k.bypass && s.envOutput >= 0x3C0) || (k.firstDecay && (level >> 5) == k.decayLevel)) [[unlikely]] {
+      idle_.steady &= ~(1u << n);
+      PitchAndAdvance(n, steps);
+      BusyStages(n, steps, out);
+      return;
+    }
+    if (k.moves && level != 1023) {
+      const Rate& rate = kRates[k.rate];
+      const u32 count = u32(sampleCounter) + 1;
+      if (!(count & rate.mask)) s.envLevel = u16(std::min<u32>(level + rate.steps[(count >> rate.shift) & 7], 1023));
+    }
+    const u32 envOutput = k.bypass ? 0 : level;
+    s.envOutput = u16(envOutput);
+    ta = std::min<u32>(envOutput + k.levelTotal, 1023);
+    s.totalAttenuation = ta;
+  }
   const u32 previousPhase = s.phaseAcc;
   u32 position = s.position + (previousPhase >> 14);
   if (((position + 1) & 0xFFFF) > k.loopEnd) position += k.wrap;
@@ -1390,7 +1426,8 @@ bool Chip::BecomesSteady(u32 n) {
   s.sample0 = sample0;
   s.sample1 = sample1;
   const s16 output = Interpolated(sample0, sample1, s32((previousPhase >> 8) & 0x3F));
-  const s16 attenuated = k.direct ? output : s16((s32(output) * s32(k.gain)) >> k.shift);
+  const s16 attenuated =
+      k.direct ? output : (k.held ? s16((s32(output) * s32(k.gain)) >> k.shift) : Attenuated(output, ta));
   s.output = attenuated;
   out[n] = attenuated;
   if (lfoWraps && k.lfoCounts) [[unlikely]] ++s.lfoPosition;

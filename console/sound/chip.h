@@ -194,7 +194,7 @@ class Chip {
   bool KeptSteadyAtFetch(u32 n);
   void SteadyStages(u32 n, s16* out);
   void LateStages(u32 n, const NoiseSteps& steps, s16* out);
-  void SteadySlot(u32 n, s16* out);
+  void SteadySlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
   void StackRun(u32 sp0, const s16* run);
   // A sample's stack writes of the slots' outputs `out`, for a plan where not every slot writes it.
@@ -299,7 +299,9 @@ class Chip {
       u32 lfoCounts;        // nonzero: the LFO moves on where it wraps (no reset)
       u32 signMask;
       u32 direct;
-      u32 gain, shift;      // the total attenuation's
+      u32 gain, shift;      // the total attenuation's, for a held envelope
+      u32 held;             // nonzero: the envelope is still; else it moves at `rate` (kept)
+      u32 bypass, firstDecay, decayLevel, moves, rate, levelTotal;
       u32 addressMask;
       u32 envelopeTotal;    // the envelope output and the total level's part of the attenuation
     };
