@@ -1353,8 +1353,9 @@ bool HeldRoundALoop(const Slot& s) {
 }  // namespace
 
 // Whether busy plain slot n (0-25) is steady as the sample finds it, keeping what its stages read
-// of it if so. Its total attenuation must be what its level stage leaves, and an LFO held by a
-// reset at position 0: then the steady stages leave it steady. Not in a sample with a key event.
+// of it if so. Its LFO, if held by a reset, must be at position 0, and a held envelope's total
+// attenuation what its level stage leaves: then the steady stages leave it steady. Not in a
+// sample with a key event.
 bool Chip::BecomesSteady(u32 n) {
   const Slot& s = slots[n];
   const u32 ta = std::min<u32>(s.envOutput + 4u * s.totalLevel, 1023);
@@ -1387,7 +1388,8 @@ bool Chip::BecomesSteady(u32 n) {
 
 // A steady slot's stages in a sample: the pitch stage without vibrato, the advance round the
 // loop, the two fetches forwards without an offset (a 16-bit offset within the mask needs no
-// sign), and the interpolated sample at the kept attenuation.
+// sign), and the interpolated sample at the kept attenuation, or one worked out from the moving
+// envelope.
 [[gnu::always_inline]] inline void Chip::SteadySlot(u32 n, const NoiseSteps& steps, s16* out) {
   Slot& s = slots[n];
   const IdlePlan::Steady& k = idle_.steadySlots[n];

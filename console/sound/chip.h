@@ -286,10 +286,11 @@ class Chip {
     static constexpr u8 kPlainSlot = 0x80;
     u8 busyDown[26] = {};
     u32 busyDownCount = 0;
-    // A plain slot playing round a forward loop it has reached, its envelope past its decays and
-    // still, takes no turn from one sample to the next but where its loop and LFO wrap, however
-    // the samples go, until a key event; and a key event follows a write, which drops the plan.
-    // What its stages read of it holds as long, kept here (bit n of `steady`).
+    // A plain slot playing round a forward loop it has reached, its envelope past its attack,
+    // takes no turn from one sample to the next but where its loop, its LFO and its envelope's
+    // level move on, however the samples go, until a key event (and a key event follows a write,
+    // which drops the plan), its first decay's end or its envelope stopping it. What its stages
+    // read of it holds as long, kept here (bit n of `steady`).
     struct Steady {
       u32 step;             // the phase accumulator's
       u32 start;            // the sample's byte address
@@ -300,8 +301,8 @@ class Chip {
       u32 signMask;
       u32 direct;
       u32 gain, shift;      // the total attenuation's, for a held envelope
-      u32 held;             // nonzero: the envelope is still; else it moves at `rate` (kept)
-      u32 bypass, firstDecay, decayLevel, moves, rate, levelTotal;
+      u32 held;             // nonzero: the envelope is still; else it moves at `rate`
+      u32 bypass, firstDecay, decayLevel, moves, rate, levelTotal;  // a moving envelope's
       u32 addressMask;
       u32 envelopeTotal;    // the envelope output and the total level's part of the attenuation
     };
