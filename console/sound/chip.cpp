@@ -822,6 +822,9 @@ void Chip::PlanIdle() {
     if (p.sends[n]) p.anySend = true;
     p.sendWeights[n] = SendWeight(p.sends[n]);
   }
+  for (u32 n = 26; n-- > 0;) {
+    if (!((quiet_ >> n) & 1)) p.busyDown[p.busyDownCount++] = u8(n | (((p.plain >> n) & 1) ? IdlePlan::kPlainSlot : 0));
+  }
   for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
   // Slot n reads at slot-time n + 1 (slot 31 at 0), after that slot-time's write: slot-time t
   // writes slot t - 6's output, 58 + t words on.
@@ -1071,6 +1074,7 @@ void Chip::SlotBySlotSample() {
   auto isBusy = [busy](u32 n) { return ((busy >> n) & 1) != 0; };
   keyOnLatch = keyOnRequest;
   keyOnRequest = 0;
+  if ((sampleCounter & 31) == 0) idle_.unsteady = idle_.unsteadyStages = 0;
 
   // Each slot's output at its send: slot 26's is what the last sample left, 27-31 finish theirs
   // in slot-times 0-4; a quiet slot's never changes.
@@ -1104,6 +1108,10 @@ void Chip::SlotBySlotSample() {
   // playing sound RAM takes them as the others do.
   auto lastStages = [&](u32 n, u32 t) {
     Slot& s = slots[n];
+    if (KeptSteadyAtFetch(n)) {
+      SteadyStages(n, out);
+      return;
+    }
     if (s.source == 0 && s.active) {
       PlayingStagesAt(n, t, steps, out);
       return;
@@ -1139,15 +1147,14 @@ void Chip::SlotBySlotSample() {
       if (n < 30 && isBusy(n + 1)) PlayingPitchAndAdvance(n + 1, steps, keyEvent);
       modulate(n);
       if (n < 26 && isBusy(n)) PlayingStages(n, steps, out);
-      else if (n < 30 && isBusy(n)) BusyStages(n, steps, out);
+      else if (n < 30 && isBusy(n)) LateStages(n, steps, out);
     }
   } else {
-    for (u32 m = busy & 0x3C000000; m; m &= m - 1) BusyStages(u32(std::countr_zero(m)), steps, out);
+    for (u32 m = busy & 0x3C000000; m; m &= m - 1) LateStages(u32(std::countr_zero(m)), steps, out);
     // Down from slot 25, so that each slot's fetch follows the next slot's pitch stage.
-    for (u32 m = busy & 0x03FFFFFF; m;) {
-      const u32 n = 31 - u32(std::countl_zero(m));
-      m &= ~(1u << n);
-      if ((p.plain >> n) & 1) {
+    for (u32 k = 0; k < p.busyDownCount; ++k) {
+      const u32 n = p.busyDown[k] & 31;
+      if (p.busyDown[k] & IdlePlan::kPlainSlot) {
         PlainSlot(n, steps, out);
       } else {
         PlayingPitchAndAdvance(n, steps, keyEvent);
@@ -1187,7 +1194,10 @@ void Chip::SlotBySlotSample() {
 // generator is left as it was: each stage that reads it sets it first.
 [[gnu::always_inline]] inline void Chip::PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps, bool keyEvent) {
   Slot& s = slots[n];
-  if (keyEvent || !s.active || s.source != 0) [[unlikely]] {
+  // A slot steady at its fetch plays sound RAM round a forward loop it has reached, and no key
+  // event comes while it is kept so.
+  const bool steady = (idle_.steadyStages >> n) & 1;
+  if (!steady && (keyEvent || !s.active || s.source != 0)) [[unlikely]] {
     PitchAndAdvance(n, steps);
     return;
   }
@@ -1201,7 +1211,7 @@ void Chip::SlotBySlotSample() {
     p.stepAt[n] = Keeps(s.pmWave, s.pmDepth) ? u16(q) : kNotKept;
   }
   const u32 phaseAcc = (previousPhase & 0x3FFF) + p.step[n];
-  if (s.loopReached && !s.reverse && s.loopMode == 1) {
+  if (steady || (s.loopReached && !s.reverse && s.loopMode == 1)) [[likely]] {
     // Round a forward loop, the advance stage of nearly every looped sample.
     u32 position = s.position + (previousPhase >> 14);
     if (((position + 1) & 0xFFFF) > s.loopEnd) position += u32(s.loopStart) - s.loopEnd;
@@ -1221,6 +1231,10 @@ void Chip::SlotBySlotSample() {
 // BusyStages for a slot of 0-25 playing sound RAM, worked out on locals; its modulation reads are
 // done.
 [[gnu::always_inline]] inline void Chip::PlayingStages(u32 n, const NoiseSteps& steps, s16* out) {
+  if (KeptSteadyAtFetch(n)) {
+    SteadyStages(n, out);
+    return;
+  }
   const Slot& s = slots[n];
   if (s.source != 0 || !s.active) [[unlikely]] {
     BusyStages(n, steps, out);
@@ -1283,6 +1297,10 @@ void Chip::SlotBySlotSample() {
 // next slot's phase, and no stage reads the noise generator. A key event, a slot that stopped or
 // one playing backwards takes the stages as they are.
 [[gnu::always_inline]] inline void Chip::PlainSlot(u32 n, const NoiseSteps& steps, s16* out) {
+  if (KeptSteady(n)) {
+    SteadySlot(n, steps, out);
+    return;
+  }
   Slot& s = slots[n];
   if ((keyOnLatch & 1) || !s.active || s.reverse) [[unlikely]] {
     PitchAndAdvance(n, steps);
@@ -1312,6 +1330,192 @@ void Chip::SlotBySlotSample() {
   s.amOutput = 0;
   EnvelopeLevel(s);
   LevelStages(n, output, 0, out);
+}
+
+namespace {
+
+// Whether a slot plays sound RAM forwards round a forward loop it has reached, its envelope past
+// its attack: its stages leave it so until a key event, but for the envelope ending its first
+// decay or reaching where it stops the slot.
+bool RoundALoop(const Slot& s) {
+  return s.source == 0 && s.active && !s.reverse && s.loopReached && s.loopMode == 1 && s.phase >= 1;
+}
+
+// RoundALoop, the envelope past its decays and still, on a slot it does not stop: so its stages
+// leave it until a key event.
+bool HeldRoundALoop(const Slot& s) {
+  const u32 level = s.envLevel;
+  const u32 envOutput = s.envelopeBypass ? 0 : level;
+  return RoundALoop(s) && s.phase >= 2 && (s.currentRate == 0 || level == 1023) && s.envOutput == envOutput &&
+         (s.envelopeBypass || envOutput < 0x3C0);
+}
+
+}  // namespace
+
+// Whether busy plain slot n (0-25) is steady as the sample finds it, keeping what its stages read
+// of it if so. Its LFO, if held by a reset, must be at position 0, and a held envelope's total
+// attenuation what its level stage leaves: then the steady stages leave it steady. Not in a
+// sample with a key event.
+bool Chip::BecomesSteady(u32 n) {
+  const Slot& s = slots[n];
+  const u32 ta = std::min<u32>(s.envOutput + 4u * s.totalLevel, 1023);
+  if ((keyOnLatch & 1) || !RoundALoop(s) || s.modOffset != 0 || s.amOutput != 0 || (s.lfoReset && s.lfoPosition != 0))
+    return false;
+  IdlePlan::Steady& k = idle_.steadySlots[n];
+  k.held = HeldRoundALoop(s) && s.totalAttenuation == ta;
+  k.bypass = s.envelopeBypass;
+  k.firstDecay = s.phase == 1;
+  k.decayLevel = s.decayLevel;
+  k.moves = s.currentRate != 0;
+  u32 rate = s.currentRate;
+  if (s.keyRateScale != 15) rate += u32(std::clamp(s32(s.keyRateScale) + s.octave, 0, 15));
+  k.rate = std::min<u32>(2 * rate, 63);
+  k.levelTotal = 4u * s.totalLevel;
+  k.step = NextPhase(s, 0, 0);
+  k.start = s.startAddress;
+  k.mask = s.addressMask & 0xFFFF;
+  k.loopEnd = s.loopEnd;
+  k.wrap = u32(s.loopStart) - s.loopEnd;
+  k.lfoPeriod = s.lfoPeriod;
+  k.lfoCounts = !s.lfoReset;
+  k.signMask = s.signMask;
+  k.direct = s.direct;
+  k.gain = 127 - (ta & 0x3F);
+  k.shift = (ta >> 6) + 7;
+  idle_.steady |= 1u << n;
+  return true;
+}
+
+// A steady slot's stages in a sample: the pitch stage without vibrato, the advance round the
+// loop, the two fetches forwards without an offset (a 16-bit offset within the mask needs no
+// sign), and the interpolated sample at the kept attenuation, or one worked out from the moving
+// envelope.
+[[gnu::always_inline]] inline void Chip::SteadySlot(u32 n, const NoiseSteps& steps, s16* out) {
+  Slot& s = slots[n];
+  const IdlePlan::Steady& k = idle_.steadySlots[n];
+  // A moving envelope: its level steps as its rate has it, and the slot takes its stages as they
+  // are where its first decay ends or its envelope stops it, no longer steady.
+  u32 ta = 0;
+  if (!k.held) [[unlikely]] {
+    const u32 level = s.envLevel;
+    if ((!k.bypass && s.envOutput >= 0x3C0) || (k.firstDecay && (level >> 5) == k.decayLevel)) [[unlikely]] {
+      idle_.steady &= ~(1u << n);
+      PitchAndAdvance(n, steps);
+      BusyStages(n, steps, out);
+      return;
+    }
+    if (k.moves && level != 1023) {
+      const Rate& rate = kRates[k.rate];
+      const u32 count = u32(sampleCounter) + 1;
+      if (!(count & rate.mask)) s.envLevel = u16(std::min<u32>(level + rate.steps[(count >> rate.shift) & 7], 1023));
+    }
+    const u32 envOutput = k.bypass ? 0 : level;
+    s.envOutput = u16(envOutput);
+    ta = std::min<u32>(envOutput + k.levelTotal, 1023);
+    s.totalAttenuation = ta;
+  }
+  const u32 previousPhase = s.phaseAcc;
+  u32 position = s.position + (previousPhase >> 14);
+  if (((position + 1) & 0xFFFF) > k.loopEnd) position += k.wrap;
+  const u32 counter = s.lfoCounter + 1;
+  const bool lfoWraps = counter == k.lfoPeriod;
+  s.lfoCounter = lfoWraps ? 0 : counter;
+  s.previousPhase = previousPhase;
+  s.phaseAcc = (previousPhase & 0x3FFF) + k.step;
+  s.position = position;
+  const s16 sample0 = s16(Be16(ram, (k.start + 2 * (position & k.mask)) & 0x7FFFE) ^ k.signMask);
+  const s16 sample1 = s16(Be16(ram, (k.start + 2 * ((position + 1) & k.mask)) & 0x7FFFE) ^ k.signMask);
+  s.sample0 = sample0;
+  s.sample1 = sample1;
+  const s16 output = Interpolated(sample0, sample1, s32((previousPhase >> 8) & 0x3F));
+  const s16 attenuated =
+      k.direct ? output : (k.held ? s16((s32(output) * s32(k.gain)) >> k.shift) : Attenuated(output, ta));
+  s.output = attenuated;
+  out[n] = attenuated;
+  if (lfoWraps && k.lfoCounts) [[unlikely]] ++s.lfoPosition;
+}
+
+// Whether busy slot n is steady at its fetch, keeping what its stages read of it if so: held
+// round a loop on 16-bit samples, its amplitude LFO's output the same at an LFO position whenever
+// the position comes round. Not in a sample with a key event, whose pitch stages may still change
+// the slot (those of slots 30 and 31 follow their fetches).
+bool Chip::StagesBecomeSteady(u32 n) {
+  const Slot& s = slots[n];
+  if ((keyOnLatch & 1) || !HeldRoundALoop(s) || s.pcm8 || !Keeps(s.amWave, s.amDepth)) return false;
+  IdlePlan::Steady& k = idle_.steadySlots[n];
+  k.start = s.startAddress;
+  k.addressMask = s.addressMask;
+  k.signMask = s.signMask;
+  k.direct = s.direct;
+  k.envelopeTotal = s.envOutput + 4u * s.totalLevel;
+  idle_.steadyStages |= 1u << n;
+  return true;
+}
+
+// Whether slot n is kept steady in `kept`, else found so by `becomes`; one found otherwise is
+// looked at again only every 32 samples (`unsteady`), its stages going their longer way meanwhile.
+[[gnu::always_inline]] inline bool Chip::KeptSteady(u32 n, u32& kept, u32& unsteady, bool (Chip::*becomes)(u32)) {
+  const u32 bit = 1u << n;
+  if (kept & bit) return true;
+  if (unsteady & bit) return false;
+  if ((this->*becomes)(n)) return true;
+  unsteady |= bit;
+  return false;
+}
+
+[[gnu::always_inline]] inline bool Chip::KeptSteady(u32 n) {
+  return KeptSteady(n, idle_.steady, idle_.unsteady, &Chip::BecomesSteady);
+}
+
+[[gnu::always_inline]] inline bool Chip::KeptSteadyAtFetch(u32 n) {
+  return KeptSteady(n, idle_.steadyStages, idle_.unsteadyStages, &Chip::StagesBecomeSteady);
+}
+
+// BusyStages for a slot steady at its fetch: the fetches and the interpolation with its
+// modulation offset, the amplitude LFO as kept for its position (reading no noise), and the kept
+// envelope output. Slots 26-29 end the stages that fall in this sample; the rest take all four.
+[[gnu::always_inline]] inline void Chip::SteadyStages(u32 n, s16* out) {
+  Slot& s = slots[n];
+  const IdlePlan::Steady& k = idle_.steadySlots[n];
+  const Slot& next = slots[(n + 1) & 31];
+  const u32 previousPhase = s.previousPhase;
+  const s32 modOffset = ModulationOffset(s);
+  const u32 position = s.position, step = u32(modOffset) >> 5;
+  auto fetch = [&](u32 offset) __attribute__((always_inline)) {
+    const u32 signedOffset = u32(s32((offset & k.addressMask) << 15) >> 15);
+    return s16(Be16(ram, (k.start + 2 * signedOffset) & 0x7FFFE) ^ k.signMask);
+  };
+  const s16 sample0 = fetch((position & 0xFFFF) + step + Carry(previousPhase, false, modOffset));
+  const s16 sample1 = fetch(((position + 1) & 0xFFFF) + step + Carry(next.previousPhase, next.reverse, modOffset));
+  s.modOffset = modOffset;
+  s.sample0 = sample0;
+  s.sample1 = sample1;
+  if (n == 29) return;
+  const s16 output = Interpolated(sample0, sample1, s32(((previousPhase >> 8) + u32(modOffset) * 2) & 0x3F));
+  IdlePlan& p = idle_;
+  const u32 q = s.lfoPosition;
+  if (p.amAt[n] != q) {
+    p.am[n] = AmplitudeLfoAt(s, 0);
+    p.amAt[n] = u16(q);
+  }
+  const u32 amOutput = p.am[n];
+  const u32 ta = std::min<u32>(amOutput + k.envelopeTotal, 1023);
+  if (n == 27 || n == 28) {
+    if (n == 27) s.totalAttenuation = ta;
+    s.output = output;
+  } else {
+    const s16 attenuated = k.direct ? output : Attenuated(output, ta);
+    s.totalAttenuation = ta;
+    s.output = attenuated;
+    if (n != 26) out[n] = attenuated;
+  }
+  if (s.amOutput != amOutput) s.amOutput = u8(amOutput);
+}
+
+// BusyStages for slots 26-29, whose stages cross the sample's end.
+[[gnu::always_inline]] inline void Chip::LateStages(u32 n, const NoiseSteps& steps, s16* out) {
+  if (KeptSteadyAtFetch(n)) SteadyStages(n, out);
+  else BusyStages(n, steps, out);
 }
 
 // A playing slot's level and attenuation stages after its envelope stage left `output` and

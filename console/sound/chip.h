@@ -187,6 +187,14 @@ class Chip {
   void LevelStages(u32 n, s16 output, u32 amOutput, s16* out);
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
+  bool BecomesSteady(u32 n);
+  bool StagesBecomeSteady(u32 n);
+  bool KeptSteady(u32 n, u32& kept, u32& unsteady, bool (Chip::*becomes)(u32));
+  bool KeptSteady(u32 n);
+  bool KeptSteadyAtFetch(u32 n);
+  void SteadyStages(u32 n, s16* out);
+  void LateStages(u32 n, const NoiseSteps& steps, s16* out);
+  void SteadySlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
   void StackRun(u32 sp0, const s16* run);
   // A sample's stack writes of the slots' outputs `out`, for a plan where not every slot writes it.
@@ -273,6 +281,39 @@ class Chip {
     u16 stepAt[32], amAt[32];
     u32 step[32];
     u8 am[32];
+    // The busy slots of 0-25 from the highest down, each with kPlainSlot where it is plain: the
+    // order a sample without frequency modulation takes them in.
+    static constexpr u8 kPlainSlot = 0x80;
+    u8 busyDown[26] = {};
+    u32 busyDownCount = 0;
+    // A plain slot playing round a forward loop it has reached, its envelope past its attack,
+    // takes no turn from one sample to the next but where its loop, its LFO and its envelope's
+    // level move on, however the samples go, until a key event (and a key event follows a write,
+    // which drops the plan), its first decay's end or its envelope stopping it. What its stages
+    // read of it holds as long, kept here (bit n of `steady`).
+    struct Steady {
+      u32 step;             // the phase accumulator's
+      u32 start;            // the sample's byte address
+      u32 mask;             // the fetch offsets'
+      u32 loopEnd, wrap;    // the loop's end and the step from there back to its start
+      u32 lfoPeriod;
+      u32 lfoCounts;        // nonzero: the LFO moves on where it wraps (no reset)
+      u32 signMask;
+      u32 direct;
+      u32 gain, shift;      // the total attenuation's, for a held envelope
+      u32 held;             // nonzero: the envelope is still; else it moves at `rate`
+      u32 bypass, firstDecay, decayLevel, moves, rate, levelTotal;  // a moving envelope's
+      u32 addressMask;
+      u32 envelopeTotal;    // the envelope output and the total level's part of the attenuation
+    };
+    u32 steady = 0;
+    // Bit n: what slot n's fetch, envelope, level and attenuation stages read of it but its phase,
+    // modulation and LFO position holds as kept in `steadySlots`, for the same reason.
+    u32 steadyStages = 0;
+    // Bit n: slot n was found not steady, or not steady at its fetch, and is looked at again when
+    // the sample count next passes a multiple of 32.
+    u32 unsteady = 0, unsteadyStages = 0;
+    Steady steadySlots[32];
   };
   static constexpr u16 kNotKept = 0xFFFF;
   IdlePlan idle_;

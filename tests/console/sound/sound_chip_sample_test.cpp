@@ -531,6 +531,58 @@ TEST(SoundChipSample, HeldNotesMatchStepByStep) {
   }
 }
 
+// Held notes round short forward loops, as a game's music mostly plays: 16-bit slots whose
+// envelopes have come to rest, their loops and LFOs wrapping often (LFO resets too, set under an
+// LFO that has moved on), at every attenuation, direct or not, within an address mask or not, with
+// either sign mask. Seeds 101-108 leave out LFO depths and frequency modulation; 109-114 give the
+// LFOs depths of every wave, noise too; 115-118 also modulate the odd slots off the stack. Keys go
+// off and on again, LFO and level words change, and in odd seeds the effects ring lies over some
+// slots' samples; now and then the noise generator holds bits past its 17, so that some samples go
+// slot-time by slot-time among those that go slot by slot, key events in both.
+TEST(SoundChipSample, SteadyNotesMatchStepByStep) {
+  for (u64 seed = 101; seed <= 118; ++seed) {
+    SCOPED_TRACE(seed);
+    const bool depths = seed >= 109, modulated = seed >= 115;
+    std::mt19937_64 rng(seed);
+    Side stepped, whole;
+    RandomSetUp(rng, stepped, whole);
+    auto both = WriterOf(stepped, whole);
+    auto lfoWord = [&] { return u16((rng() & (depths ? ~0x8000u : ~0x80E7u)) | (rng() % 3 == 0 ? 0x8000 : 0)); };
+    auto keyWord = [&](u32 n, bool on) {
+      return u16((stepped.chip.slots[n].regs[0] & 0x0600) | 0x0020 | (on ? 0x0800 : 0));
+    };
+    for (u32 n = 0; n < 32; ++n) {
+      const u32 base = n * 32;
+      both(base + 0x02, u16(rng() % 0x8000));
+      const u16 loopStart = u16(rng() % 0x40);
+      both(base + 0x04, loopStart);
+      both(base + 0x06, u16(loopStart + 1 + rng() % (rng() % 2 ? 0x10 : 0x400)));
+      both(base + 0x08, u16(0x001F | (rng() % 4 == 0 ? u32(1 + rng() % 4) << 11 : 0)));  // some still decaying
+      both(base + 0x0A, u16((rng() % 32) | ((rng() % 16) << 10) | (rng() % 6 == 0 ? 0x8000 : 0)));
+      both(base + 0x0C, u16(rng() & 0x03FF));
+      both(base + 0x0E, u16(modulated && n % 2 ? (rng() & 0x0FFF) | (5 + rng() % 11) << 12 : rng() & 0x0FFF));
+      both(base + 0x10, u16(rng() & (rng() % 2 ? 0xBFFF : 0x3FFF)));
+      both(base + 0x12, lfoWord());
+      both(base, keyWord(n, rng() % 8 != 0));
+    }
+    both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));
+    both(0x402, seed % 2 ? 0x0002 : 0x0018);  // over the samples from 16 KB, or from 192 KB
+    SteppedAgainstWhole(
+        stepped, whole,
+        [&](u32 n) {
+          if (n % 13 != 4) return;
+          if (rng() % 2) stepped.chip.noise = whole.chip.noise |= 0x100000u << (rng() % 8);
+          const u32 k = u32(rng() % 32);
+          switch (rng() % 4) {
+            case 0: both(k * 32 + 0x12, lfoWord()); break;
+            case 1: both(k * 32 + 0x0C, u16(rng() & 0x03FF)); break;
+            default: both(k * 32, u16(0x1000 | keyWord(k, rng() % 4 != 0))); break;
+          }
+        },
+        400, 1);
+  }
+}
+
 // A few slots playing among quiet ones, the samples going slot by slot: the quiet slots' stack
 // words must be in place at both of the stack's halves, also after a write to the stack, a state
 // load and a slot that starts or stops playing (the busy ones change). Some busy slots read the
