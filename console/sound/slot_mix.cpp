@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace nemrecomp::sound {
 
@@ -71,7 +71,7 @@ inline __m128i Side(__m128i v, const s32* weight, const s32* quarter) {
 
 }  // namespace
 
-MixTotals MixOf(const s16* values, const MixWeights& w) {
+MixTotals MixOfFours(const s16* values, const MixWeights& w) {
   __m128i left = _mm_setzero_si128(), right = _mm_setzero_si128();
   __m128i lateLeft = _mm_setzero_si128(), lateRight = _mm_setzero_si128();
   for (u32 m = w.groups; m; m &= m - 1) {
@@ -89,6 +89,63 @@ MixTotals MixOf(const s16* values, const MixWeights& w) {
     }
   }
   return Totals(left, right, lateLeft, lateRight);
+}
+
+namespace {
+
+#define EIGHTS [[gnu::target("avx2")]]
+
+EIGHTS inline __m256i Load8(const s32* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+
+EIGHTS inline __m256i Side8(__m256i v, const s32* weight, const s32* quarter) {
+  const __m256i x = _mm256_madd_epi16(v, Load8(weight));
+  return _mm256_srai_epi32(_mm256_sub_epi32(x, _mm256_and_si256(_mm256_srai_epi32(x, 2), Load8(quarter))), 14);
+}
+
+}  // namespace
+
+// Every slot, whether it mixes or not: with eight at a time, leaving none out costs less than
+// choosing, and the work no longer hangs on which slots mix.
+EIGHTS MixTotals MixOfEights(const s16* values, const MixWeights& w) {
+  __m256i left = _mm256_setzero_si256(), right = _mm256_setzero_si256();
+  __m256i lateLeft = left, lateRight = left;
+#pragma GCC unroll 4
+  for (u32 at = 0; at < 32; at += 8) {
+    const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + at)));
+    const __m256i l = Side8(v, w.left + at, w.leftQuarter + at);
+    const __m256i r = Side8(v, w.right + at, w.rightQuarter + at);
+    left = _mm256_add_epi32(left, l);
+    right = _mm256_add_epi32(right, r);
+    if (at == 24) {
+      // Slots 26-31.
+      const __m256i lateSlots = _mm256_setr_epi32(0, 0, -1, -1, -1, -1, -1, -1);
+      lateLeft = _mm256_and_si256(l, lateSlots);
+      lateRight = _mm256_and_si256(r, lateSlots);
+    }
+  }
+  // The four sums interleaved as in Totals, the two halves of each register last.
+  const __m256i sides = _mm256_add_epi32(_mm256_unpacklo_epi32(left, right), _mm256_unpackhi_epi32(left, right));
+  const __m256i late = _mm256_add_epi32(_mm256_unpacklo_epi32(lateLeft, lateRight), _mm256_unpackhi_epi32(lateLeft, lateRight));
+  const __m256i both = _mm256_add_epi32(_mm256_unpacklo_epi64(sides, late), _mm256_unpackhi_epi64(sides, late));
+  const __m128i all = _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+  const u64 sums = u64(_mm_cvtsi128_si64(all));
+  const u64 lateSums = u64(_mm_extract_epi64(all, 1));
+  return {u32(sums), u32(sums >> 32), u32(lateSums), u32(lateSums >> 32)};
+}
+
+#undef EIGHTS
+
+bool HasEights() {
+  __builtin_cpu_init();  // this runs before main, perhaps before the library's own set-up
+  return __builtin_cpu_supports("avx2");
+}
+
+namespace {
+const bool kEights = HasEights();
+}  // namespace
+
+MixTotals MixOf(const s16* values, const MixWeights& w) {
+  return kEights ? MixOfEights(values, w) : MixOfFours(values, w);
 }
 
 void SendsOf(const s16* values, const s32* weights, s32* sends) {

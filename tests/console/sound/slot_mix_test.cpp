@@ -57,11 +57,15 @@ TEST(SlotMix, MixesAndSendsMatchEachSlotAlone) {
         late.right += s.right;
       }
     }
-    const sound::MixTotals t = sound::MixOf(values, w);
-    ASSERT_EQ(t.left, all.left) << "round " << round;
-    ASSERT_EQ(t.right, all.right) << "round " << round;
-    ASSERT_EQ(t.lateLeft, late.left) << "round " << round;
-    ASSERT_EQ(t.lateRight, late.right) << "round " << round;
+    // Each form the mix takes, and the one this processor is given.
+    for (const auto form : {&sound::MixOf, &sound::MixOfFours, &sound::MixOfEights}) {
+      if (form == &sound::MixOfEights && !sound::HasEights()) continue;
+      const sound::MixTotals t = form(values, w);
+      ASSERT_EQ(t.left, all.left) << "round " << round;
+      ASSERT_EQ(t.right, all.right) << "round " << round;
+      ASSERT_EQ(t.lateLeft, late.left) << "round " << round;
+      ASSERT_EQ(t.lateRight, late.right) << "round " << round;
+    }
 
     s32 sends[32];
     sound::SendsOf(values, sendWeights, sends);
