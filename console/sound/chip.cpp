@@ -788,6 +788,7 @@ void Chip::LeaveLazy(u32 mask) {
 
 void Chip::Settle() {
   for (u32 m = lazy_; m; m &= m - 1) CatchUp(u32(std::countr_zero(m)));
+  SettleTimers();
 }
 
 // After a sample that left the quiet slots out and ran those of `fresh` in full: from here on
@@ -844,7 +845,10 @@ void Chip::PlanIdle() {
     const u32 o = (i - 6) & 31;
     const u16 chosen = p.sends[o] ? 0 : u16(1u << p.select[o]);
     p.clearsBefore[i + 1] = u16(p.clearsBefore[i] | chosen);
-    if (p.sends[o]) p.sending |= 1u << o;
+    if (p.sends[o]) {
+      p.sending |= 1u << o;
+      p.sendersTo[p.select[o]] |= 1u << o;
+    }
     if ((p.mixesEffects >> o) & 1) p.cuts |= 1u << i;
   }
   for (u32 i = 32; i-- > 0;) {
@@ -1331,7 +1335,18 @@ void Chip::SlotBySlotSample() {
   out[n] = attenuated;
 }
 
-bool Chip::SlotBySlotFits() {
+[[gnu::always_inline]] inline bool Chip::SlotBySlotFits() {
+  // Most samples: the windows were measured for this ring and span and meet no write, and no write
+  // is in flight.
+  const IdlePlan& p = idle_;
+  const u32 span = (effects_.TableWrites() ? 0xFFFF : dsp.ringMask & 0xFFFF) + 1;  // words
+  if (p.valid && p.windowsKnown && p.windowsMeeting == 0 && !dsp.writePending &&
+      p.windowsBase == (dsp.ringBase & 0x7FFFF) && p.windowsSpan == span)
+    return true;
+  return SlotBySlotFitsMeasured();
+}
+
+bool Chip::SlotBySlotFitsMeasured() {
   if (!idle_.valid) PlanIdle();
   IdlePlan& p = idle_;
   const u32 busy = ~quiet_;
@@ -1428,23 +1443,30 @@ bool Chip::SlotBySlotFits() {
     const u32 passEnd = (124 - d.stepCounter) / 4;
     // Slot o sends at slot-time o + 6: the slots whose sends come up to the pass's end.
     const u32 early = std::rotr((2u << passEnd) - 1, 6);
+    IdlePlan& plan = idle_;
+    if (!plan.sendsKnown || plan.sendsPassEnd != passEnd) {
+      plan.sendsTouch[0] = p.clearsBefore[passEnd + 1];
+      plan.sendsTouch[1] = p.clearsFrom[passEnd + 1];
+      for (u32 k = 0; k < 16; ++k) {
+        if (p.sendersTo[k] & early) plan.sendsTouch[0] |= u16(1u << k);
+        if (p.sendersTo[k] & ~early) plan.sendsTouch[1] |= u16(1u << k);
+      }
+      plan.sendsKnown = true;
+      plan.sendsPassEnd = passEnd;
+    }
     auto sendsOf = [&](bool before) __attribute__((always_inline)) {
-      clear(before ? p.clearsBefore[passEnd + 1] : p.clearsFrom[passEnd + 1]);
-      // Each register takes the sum of its sends, in place of what it held if not yet written.
-      u32 sums[16] = {};
-      u32 chosen = 0;
-      for (u32 m = p.sending & (before ? early : ~early); m; m &= m - 1) {
-        const u32 o = u32(std::countr_zero(m));
-        const u32 k = p.select[o];
-        sums[k] += u32(send[o]);
-        chosen |= 1u << k;
-      }
-      for (u32 m = chosen; m; m &= m - 1) {
+      // Each register the sends touch takes the sum of its sends (none for one only cleared), in
+      // place of what it held if not yet written.
+      const u32 half = before ? early : ~early;
+      const u16 touched = plan.sendsTouch[before ? 0 : 1];
+      for (u32 m = touched; m; m &= m - 1) {
         const u32 k = u32(std::countr_zero(m));
+        u32 sum = 0;
+        for (u32 from = p.sendersTo[k] & half; from; from &= from - 1) sum += u32(send[std::countr_zero(from)]);
         s32& r = d.inputMix[k | d.bank];
-        r = s32(((d.clearMask >> k) & 1) ? sums[k] : u32(r) + sums[k]);
+        r = s32(((d.clearMask >> k) & 1) ? sum : u32(r) + sum);
       }
-      d.clearMask &= u16(~chosen);
+      d.clearMask &= u16(~touched);
     };
     sendsOf(true);
     // A mix of an effect output needs its own cut only where a step before the next cut that
@@ -1452,7 +1474,6 @@ bool Chip::SlotBySlotFits() {
     // it reads the same there. A mix of the external input reads nothing the steps write.
     const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
     const std::array<u32, 16>& effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
-    IdlePlan& plan = idle_;
     if (!plan.movedKnown || plan.movedStamp != effects_.EffectSlotTimesStamp() || plan.movedPassEnd != passEnd) {
       u32 moved = 0;
       for (u32 m = p.cuts & ~barriers; m; m &= m - 1) {

@@ -119,9 +119,9 @@ class Chip {
   // Takes the effects program apart again; for code that writes dsp.program, the coefficients or
   // the address memory directly.
   void ProgramChanged();
-  // Brings the LFOs of quiet slots up to date, which samples leave until something looks at them;
-  // for code that reads or changes the slots directly. Register access and the save state need no
-  // call.
+  // Brings the LFOs of quiet slots and the timers' counters up to date, which samples leave until
+  // something looks at them; for code that reads or changes the slots or timers directly. Register
+  // access and the save state need no call.
   void Settle();
   void Reset();
   void Serialize(Archive& ar);
@@ -188,6 +188,7 @@ class Chip {
   void BusyStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
+  bool SlotBySlotFitsMeasured();
   void StackRun(u32 sp0, const s16* run);
   // A sample's stack writes of the slots' outputs `out`, for a plan where not every slot writes it.
   void StackWrites(u32 sp0, const s16* out);
@@ -204,6 +205,8 @@ class Chip {
   void PlanIdle();
 
   void Raise(u32 bit);
+  void SettleTimers();
+  void PlanTimers();
   void ExecuteDMA();
   void WriteRegister(u32 address, u16 data, bool low, bool high);
   void CallMainLine();
@@ -222,6 +225,12 @@ class Chip {
   // a newly quiet slot once more in full, so its output is in place for as long as it stays quiet.
   u32 lazy_ = 0;
   u64 lfoSince_[32] = {};  // a lazy slot's LFO is up to date as of this sample count
+
+  // The timers' counters count only when something falls due (a tick that reloads a counter or
+  // takes it to 255), and when a timer register is written, a state saved or Settle called: until
+  // then they stand as of sample count `timersAt_`, and the next such tick comes at `timersDue_`.
+  u64 timersAt_ = 0;
+  u64 timersDue_ = 0;
   u32 lastNoise_ = 0;      // the noise generator at the start of the last sample
 
   // What an all-quiet sample reads of the slots, gathered once: while every slot stays quiet none
@@ -255,6 +264,12 @@ class Chip {
     u16 clearsBefore[33] = {};
     u16 clearsFrom[33] = {};
     u32 sending = 0;  // bit n: slot n has an input mix level
+    u32 sendersTo[16] = {};  // bit n: slot n sends to input mix register k, with a level
+    // The input mix registers the sends before the pass's end, and from it on, write or clear, for
+    // the pass's end they were worked out for.
+    bool sendsKnown = false;
+    u32 sendsPassEnd = 0;
+    u16 sendsTouch[2] = {};
     u32 cuts = 0;     // bit i: slot-time i mixes an effect output or the external input, or finishes the output
     // The mixes of effect outputs done at a later cut, for the effects program's slot-times that
     // write one (the stamp of the answer they were read from) and the pass's end they were worked
