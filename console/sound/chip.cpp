@@ -823,7 +823,6 @@ void Chip::PlanIdle() {
     if (p.sends[n]) p.anySend = true;
     p.sendWeights[n] = SendWeight(p.sends[n]);
   }
-  for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
   // Slot n reads at slot-time n + 1 (slot 31 at 0), after that slot-time's write: slot-time t
   // writes slot t - 6's output, 58 + t words on.
   for (u32 n = 0; n < 32; ++n) {
@@ -859,21 +858,21 @@ void Chip::PlanIdle() {
   p.valid = true;
 }
 
-// A sample's 32 stack writes from slot-time 0 on, `run[i]` the one of slot-time i, for a sample
-// whose slots all write the stack: they land on consecutive words of the ring, in at most two runs.
-void Chip::StackRun(u32 sp0, const s16* run) {
+// A sample's 32 stack writes, of the slots' outputs `out`, for a sample whose slots all write the
+// stack: slot-time i writes slot i - 6's output, so they land on consecutive words of the ring,
+// slot 26's first.
+void Chip::StackRun(u32 sp0, const s16* out) {
   const u32 first = (sp0 + 58) & 63;
   // Whole samples move the pointer by 32, so from reset the run starts at one of two places;
   // copies of a known size there.
   if (first == 26) {
-    std::memcpy(&stack[26], &run[0], 32 * sizeof(s16));
+    std::memcpy(&stack[26], &out[26], 6 * sizeof(s16));
+    std::memcpy(&stack[32], &out[0], 26 * sizeof(s16));
   } else if (first == 58) {
-    std::memcpy(&stack[58], &run[0], 6 * sizeof(s16));
-    std::memcpy(&stack[0], &run[6], 26 * sizeof(s16));
+    std::memcpy(&stack[58], &out[26], 6 * sizeof(s16));
+    std::memcpy(&stack[0], &out[0], 26 * sizeof(s16));
   } else {
-    const u32 n = std::min<u32>(32, 64 - first);
-    std::memcpy(&stack[first], &run[0], n * sizeof(s16));
-    std::memcpy(&stack[0], &run[n], (32 - n) * sizeof(s16));
+    for (u32 i = 0; i < 32; ++i) stack[(first + i) & 63] = out[(i - 6) & 31];
   }
 }
 
@@ -947,7 +946,7 @@ void Chip::QuietSample() {
   // it. The plan says which reads find a word this sample writes, so the reads come first and the
   // writes after them, in any order.
   for (u32 m = p.modulated; m; m &= m - 1) ReadModulation(u32(std::countr_zero(m)), sp0, p.out);
-  if (p.stacked == 0xFFFFFFFF) StackRun(sp0, p.stackRun);
+  if (p.stacked == 0xFFFFFFFF) StackRun(sp0, p.out);
   else StackWrites(sp0, p.out);
 
   SendsAndOutput(p.out, p.send);
@@ -1163,14 +1162,8 @@ void Chip::SlotBySlotSample() {
   QuietSlots(fresh, steps);
   noise = steps.At(31);
 
-  if (p.stacked == 0xFFFFFFFF) {
-    s16 run[32];
-    std::memcpy(&run[0], &out[26], 6 * sizeof(s16));
-    std::memcpy(&run[6], &out[0], 26 * sizeof(s16));
-    StackRun(sp0, run);
-  } else {
-    StackWrites(sp0, out);
-  }
+  if (p.stacked == 0xFFFFFFFF) StackRun(sp0, out);
+  else StackWrites(sp0, out);
   // A quiet slot's send comes out as the plan has it; one without a level is not read.
   s32 send[32];
   SendsOf(out, p.sendWeights, send);

@@ -189,7 +189,7 @@ class Chip {
   void PlainSlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
   bool SlotBySlotFitsMeasured();
-  void StackRun(u32 sp0, const s16* run);
+  void StackRun(u32 sp0, const s16* out);
   // A sample's stack writes of the slots' outputs `out`, for a plan where not every slot writes it.
   void StackWrites(u32 sp0, const s16* out);
   // A frequency-modulated slot's X and Y reads in a sample whose outputs are `out`, as the plan finds
@@ -251,7 +251,6 @@ class Chip {
     u8 select[32] = {};
     u8 sends[32] = {};  // nonzero: the slot has an input mix level
     bool anySend = false;
-    s16 stackRun[32] = {};  // what slot-time i writes to the stack, when every slot writes it
     // Where a frequency-modulated slot's X and Y reads find their sample in a sample that goes slot
     // by slot: kThisSample | slot, what that slot's output wrote in this sample before the read;
     // else the stack word that many words past the sample's first stack pointer, as it was.
