@@ -147,7 +147,8 @@ const bool kEights = HasEights();
 // A mix of a group or two costs less four slots at a time, from the slots left out and from loads
 // of each value alone, which the value just stored can answer.
 MixTotals MixOf(const s16* values, const MixWeights& w) {
-  return kEights && std::popcount(w.groups) > 2 ? MixOfEights(values, w) : MixOfFours(values, w);
+  const u32 beyondTwo = w.groups & (w.groups - 1) & ((w.groups & (w.groups - 1)) - 1);
+  return kEights && beyondTwo ? MixOfEights(values, w) : MixOfFours(values, w);
 }
 
 void SendsOf(const s16* values, const s32* weights, s32* sends) {
