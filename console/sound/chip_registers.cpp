@@ -81,7 +81,7 @@ void Chip::SetInterrupt(u32 bit, bool on) {
   if (((before ^ mainPending) & mask) && (mainEnable & mask)) CallMainLine();
 }
 
-void Chip::Raise(u32 bit) {
+[[gnu::always_inline]] inline void Chip::Raise(u32 bit) {
   const u16 mask = u16(1u << bit);
   soundPending |= mask;
   const bool was = mainPending & mask;
