@@ -814,12 +814,12 @@ void Chip::PlanIdle() {
     if (s.effectLevel && n < 18) p.mixesEffects |= bit;
     p.select[n] = s.inputSelect;
     p.sends[n] = s.inputMixLevel;
-    if (s.inputMixLevel) p.send[n] = Shl(p.out[n], 4) >> (s.inputMixLevel ^ 7);
+    const s32 send = s.inputMixLevel ? SendOf(p.out[n], SendWeight(s.inputMixLevel)) : 0;
     p.directMix.Set(n, s.directLevel, s.directPan);
     p.effectMix.Set(n, n < 18 ? s.effectLevel : 0, s.effectPan);
     // A quiet slot sending 0 only clears its register the first time in a pass, as a slot without
     // a level does.
-    if (((quiet_ >> n) & 1) && p.send[n] == 0) p.sends[n] = 0;
+    if (((quiet_ >> n) & 1) && send == 0) p.sends[n] = 0;
     if (p.sends[n]) p.anySend = true;
     p.sendWeights[n] = SendWeight(p.sends[n]);
   }
@@ -949,7 +949,7 @@ void Chip::QuietSample() {
   if (p.stacked == 0xFFFFFFFF) StackRun(sp0, p.out);
   else StackWrites(sp0, p.out);
 
-  SendsAndOutput(p.out, p.send);
+  SendsAndOutput(p.out);
   EnterLazy(fresh, noise0);
 }
 
@@ -1164,10 +1164,7 @@ void Chip::SlotBySlotSample() {
 
   if (p.stacked == 0xFFFFFFFF) StackRun(sp0, out);
   else StackWrites(sp0, out);
-  // A quiet slot's send comes out as the plan has it; one without a level is not read.
-  s32 send[32];
-  SendsOf(out, p.sendWeights, send);
-  SendsAndOutput(out, send);
+  SendsAndOutput(out);
   EnterLazy(fresh, noise0);
 }
 
@@ -1360,17 +1357,19 @@ bool Chip::SlotBySlotFitsMeasured() {
 }
 
 // The part of a sample the slots leave to the effects processor once they are done: slot-time i
-// sends slot i - 6's output (`out`, its input mix value `send`) to the input mix and the mix, the
-// output is finished at slot-time 5, and the effects steps keep their places around them.
-[[gnu::always_inline]] inline void Chip::SendsAndOutput(const s16* out, const s32* send) {
+// sends slot i - 6's output (`out`) to the input mix and the mix, the output is finished at
+// slot-time 5, and the effects steps keep their places around them.
+[[gnu::always_inline]] inline void Chip::SendsAndOutput(const s16* out) {
   Dsp& d = dsp;
   const IdlePlan& p = idle_;
+  // A slot's input mix value, worked out where it is read: a slot without a level is not.
+  auto send = [&](u32 o) __attribute__((always_inline)) { return SendOf(out[o], p.sendWeights[o]); };
   auto sendOf = [&](u32 o) __attribute__((always_inline)) {
     const u32 k = p.select[o];
     s32& r = d.inputMix[k | d.bank];
     const u16 bit = u16(1u << k);
     if (p.sends[o]) {
-      r = (d.clearMask & bit) ? send[o] : s32(u32(r) + u32(send[o]));
+      r = (d.clearMask & bit) ? send(o) : s32(u32(r) + u32(send(o)));
       d.clearMask &= u16(~bit);
     } else if (d.clearMask & bit) {
       r = 0;
@@ -1455,7 +1454,7 @@ bool Chip::SlotBySlotFitsMeasured() {
       for (u32 m = touched; m; m &= m - 1) {
         const u32 k = u32(std::countr_zero(m));
         u32 sum = 0;
-        for (u32 from = p.sendersTo[k] & half; from; from &= from - 1) sum += u32(send[std::countr_zero(from)]);
+        for (u32 from = p.sendersTo[k] & half; from; from &= from - 1) sum += u32(send(u32(std::countr_zero(from))));
         s32& r = d.inputMix[k | d.bank];
         r = s32(((d.clearMask >> k) & 1) ? sum : u32(r) + sum);
       }

@@ -201,7 +201,7 @@ class Chip {
   // The slots of `mask` count their LFOs in every sample again, brought up to date first.
   void LeaveLazy(u32 mask = 0xFFFFFFFF);
   void EnterLazy(u32 fresh, u32 noise0);
-  void SendsAndOutput(const s16* out, const s32* send);
+  void SendsAndOutput(const s16* out);
   void PlanIdle();
 
   void Raise(u32 bit);
@@ -244,7 +244,6 @@ class Chip {
     // loop that turns it round
     u32 plain = 0;
     s16 out[32] = {};   // what the attenuation stage leaves in each slot's output
-    s32 send[32] = {};  // each slot's input mix value
     alignas(16) s32 sendWeights[32] = {};
     MixWeights directMix{}, effectMix{};
     MixTotals quietDirect{};  // the direct mix of `out`

@@ -27,17 +27,6 @@ s32 SendWeight(u32 level) { return level ? s32(1u << (11 - ((level & 7) ^ 7))) :
 
 namespace {
 
-// Eight slots' values as two sets of 32-bit lanes with a zero high half, for a 16-bit
-// multiply-add.
-struct Lanes {
-  __m128i low, high;
-  explicit Lanes(const s16* v) {
-    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-    low = _mm_unpacklo_epi16(eight, _mm_setzero_si128());
-    high = _mm_unpackhi_epi16(eight, _mm_setzero_si128());
-  }
-};
-
 // Four slots' values as 32-bit lanes with a zero high half, each read on its own: the slots
 // have just stored them one by one, and a wider load over those stores would wait for them.
 inline __m128i FourLanes(const s16* v) {
@@ -149,16 +138,6 @@ const bool kEights = HasEights();
 MixTotals MixOf(const s16* values, const MixWeights& w) {
   const u32 beyondTwo = w.groups & (w.groups - 1) & ((w.groups & (w.groups - 1)) - 1);
   return kEights && beyondTwo ? MixOfEights(values, w) : MixOfFours(values, w);
-}
-
-void SendsOf(const s16* values, const s32* weights, s32* sends) {
-  for (u32 n = 0; n < 32; n += 8) {
-    const Lanes lanes(values + n);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sends + n),
-                     _mm_srai_epi32(_mm_madd_epi16(lanes.low, Load(weights + n)), 7));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sends + n + 4),
-                     _mm_srai_epi32(_mm_madd_epi16(lanes.high, Load(weights + n + 4)), 7));
-  }
 }
 
 }  // namespace nemrecomp::sound

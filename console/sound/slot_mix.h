@@ -1,5 +1,5 @@
-// The output mix and the input mix sends of all 32 slots at once. Each slot's part of a mix or a
-// send is its value times a power of two, shifted down by a fixed count, so four slots take one
+// The output mix of all 32 slots at once, and a slot's input mix send. Each slot's part of a mix or
+// a send is its value times a power of two, shifted down by a fixed count, so four slots take one
 // multiply; the sums wrap as the mix's 32-bit adds do.
 #pragma once
 
@@ -39,7 +39,8 @@ bool HasEights();
 // 2^(11 - attenuation) for a send at `level` (1-7), 0 for none.
 s32 SendWeight(u32 level);
 
-// Each slot's input mix value: its output shifted up four bits and down by the send's attenuation.
-void SendsOf(const s16* values, const s32* weights, s32* sends);
+// A slot's input mix value, of its output `value` and its send's weight: the output shifted up
+// four bits and down by the send's attenuation.
+inline s32 SendOf(s16 value, s32 weight) { return (value * weight) >> 7; }
 
 }  // namespace nemrecomp::sound
