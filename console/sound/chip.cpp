@@ -1467,7 +1467,7 @@ bool Chip::SlotBySlotFitsMeasured() {
     const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
     const std::array<u32, 16>& effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
     if (!plan.movedKnown || plan.movedStamp != effects_.EffectSlotTimesStamp() || plan.movedPassEnd != passEnd) {
-      u32 moved = 0;
+      u32 moved = 0;  // mixes done at the next cut instead
       for (u32 m = p.cuts & ~barriers; m; m &= m - 1) {
         const u32 i = u32(std::countr_zero(m));
         const u32 next = u32(std::countr_zero(barriers & ~((2u << i) - 1)));
@@ -1475,40 +1475,61 @@ bool Chip::SlotBySlotFitsMeasured() {
         const u32 o = (i - 6) & 31;
         if (o >= 16 || (effectTimes[o] & between) == 0) moved |= 1u << i;
       }
+      // The others read their effect outputs where they stand, the program running on.
+      const u32 watched = p.cuts & ~moved & ~barriers;
+      // Where every mix of an effect output is done at the sample's end, the outputs are taken
+      // from there at once; the external input holds from the output on.
+      bool atEnd = p.mixesEffects != 0;
+      for (u32 m = p.cuts & ~(1u << 5); m; m &= m - 1) {
+        const u32 i = u32(std::countr_zero(m));
+        if (((i - 6) & 31) < 16 && (!((moved >> i) & 1) || (barriers & ~((1u << i) - 1)) != 1u << 31)) atEnd = false;
+      }
+      plan.mixesAtEnd = atEnd;
+      // The stretches between cuts, slot-times `from` to `last`, and the mixes done at the end of
+      // each (bit per slot).
+      u32 from = 0, count = 0;
+      for (u32 m = barriers; m; m &= m - 1) {
+        const u32 i = u32(std::countr_zero(m));
+        const u32 o = (i - 6) & 31;
+        const u32 between = ((2u << i) - 1) & ~((1u << from) - 1);
+        IdlePlan::Stretch& t = plan.stretches[count++];
+        t.last = u8(i);
+        t.steps = u8(4 * (i + 1 - from));
+        t.firstSlot = u8((from - 6) & 31);
+        t.watchedTimes = (watched & between) >> from;
+        t.watched = std::rotr(watched & between, 6);
+        t.mixes = atEnd ? 0 : std::rotr(moved & between, 6) | (p.mixesEffects & (1u << o));
+        from = i + 1;
+      }
+      plan.stretchCount = count;
       plan.movedKnown = true;
       plan.movedStamp = effects_.EffectSlotTimesStamp();
       plan.movedPassEnd = passEnd;
-      plan.moved = moved;
     }
-    const u32 moved = plan.moved;  // mixes done at the next cut instead
-    // The others read their effect outputs where they stand, the program running on.
-    const u32 watched = p.cuts & ~moved & ~barriers;
-    u32 from = 0;
-    for (u32 m = barriers; m; m &= m - 1) {
-      const u32 i = u32(std::countr_zero(m));
-      const u32 o = (i - 6) & 31;
-      const u32 count = 4 * (i + 1 - from);
-      const u32 between = ((2u << i) - 1) & ~((1u << from) - 1);
+    for (u32 n = 0; n < plan.stretchCount; ++n) {
+      const IdlePlan::Stretch& t = plan.stretches[n];
       // Past the program's end with no write in flight a stretch only counts, whatever it is cut
       // for, and ends the pass where it reaches its end.
       const u32 sc = d.stepCounter;
-      if (sc >= d.programLength && !d.writePending && sc + count <= 128) {
-        if (sc + count < 128) {
-          d.stepCounter = u8(sc + count);
+      if (sc >= d.programLength && !d.writePending && sc + t.steps <= 128) {
+        if (sc + t.steps < 128) {
+          d.stepCounter = u8(sc + t.steps);
         } else {
           d.stepCounter = 0;
           EndDspPass(d, d);
           zeroRan_ = false;
         }
-        for (u32 k = watched & between; k; k &= k - 1) mixEffects((u32(std::countr_zero(k)) - 6) & 31);
+        for (u32 k = t.watched; k; k &= k - 1) mixEffects(u32(std::countr_zero(k)));
       } else {
-        effects_.Run(d, count, zeroRan_, {(watched & between) >> from, (from - 6) & 31, effectIn});
+        effects_.Run(d, t.steps, zeroRan_, {t.watchedTimes, t.firstSlot, effectIn});
       }
-      for (u32 k = moved & between; k; k &= k - 1) mixEffects((u32(std::countr_zero(k)) - 6) & 31);
-      from = i + 1;
-      if ((p.mixesEffects >> o) & 1) mixEffects(o);
-      if (o == 31) Finish();
-      if (i == passEnd) sendsOf(false);
+      for (u32 k = t.mixes; k; k &= k - 1) mixEffects(u32(std::countr_zero(k)));
+      if (t.last == 5) Finish();
+      if (t.last == passEnd) sendsOf(false);
+    }
+    if (plan.mixesAtEnd) {
+      std::memcpy(effectIn, d.effectOut, sizeof d.effectOut);
+      std::memcpy(effectIn + 16, d.externalIn, sizeof d.externalIn);
     }
   } else {
     // A running program reads the input mix and the external input and writes the effect

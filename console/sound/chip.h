@@ -274,7 +274,18 @@ class Chip {
     // out for.
     bool movedKnown = false;
     u32 movedStamp = 0;
-    u32 movedPassEnd = 0, moved = 0;
+    u32 movedPassEnd = 0;
+    // The stretches the effects program runs in between the cuts that stay, as those mixes leave
+    // them: a stretch's last slot-time and its steps, the slot at its first slot-time, the
+    // slot-times in it whose mixes read an effect output where it stands (and those slots), and the
+    // slots whose mixes are done at its end.
+    struct Stretch {
+      u8 last, steps, firstSlot;
+      u32 watchedTimes, watched, mixes;
+    };
+    Stretch stretches[3];
+    u32 stretchCount = 0;
+    bool mixesAtEnd = false;  // every mix of an effect output is done at the sample's end
     // The busy slots whose fetch windows the effects program's writes can reach, for the ring and
     // span they were measured against. A window holds from when it was measured until a write to
     // its slot, which drops the plan.
