@@ -1433,40 +1433,22 @@ bool Chip::SlotBySlotFitsMeasured() {
     // external input the program reads and where the pass ends; a mix of an effect output reads it
     // where it stands, the program running on.
     const u32 passEnd = (124 - d.stepCounter) / 4;
-    // Slot o sends at slot-time o + 6: the slots whose sends come up to the pass's end.
-    const u32 early = std::rotr((2u << passEnd) - 1, 6);
+    const std::array<u32, 16>& effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
     IdlePlan& plan = idle_;
-    if (!plan.sendsKnown || plan.sendsPassEnd != passEnd) {
+    if (!plan.movedKnown || plan.movedStamp != effects_.EffectSlotTimesStamp() || plan.movedPassEnd != passEnd) {
+      // Slot o sends at slot-time o + 6: the slots whose sends come up to the pass's end.
+      const u32 early = std::rotr((2u << passEnd) - 1, 6);
+      plan.early = early;
       plan.sendsTouch[0] = p.clearsBefore[passEnd + 1];
       plan.sendsTouch[1] = p.clearsFrom[passEnd + 1];
       for (u32 k = 0; k < 16; ++k) {
         if (p.sendersTo[k] & early) plan.sendsTouch[0] |= u16(1u << k);
         if (p.sendersTo[k] & ~early) plan.sendsTouch[1] |= u16(1u << k);
       }
-      plan.sendsKnown = true;
-      plan.sendsPassEnd = passEnd;
-    }
-    auto sendsOf = [&](bool before) __attribute__((always_inline)) {
-      // Each register the sends touch takes the sum of its sends (none for one only cleared), in
-      // place of what it held if not yet written.
-      const u32 half = before ? early : ~early;
-      const u16 touched = plan.sendsTouch[before ? 0 : 1];
-      for (u32 m = touched; m; m &= m - 1) {
-        const u32 k = u32(std::countr_zero(m));
-        u32 sum = 0;
-        for (u32 from = p.sendersTo[k] & half; from; from &= from - 1) sum += u32(send(u32(std::countr_zero(from))));
-        s32& r = d.inputMix[k | d.bank];
-        r = s32(((d.clearMask >> k) & 1) ? sum : u32(r) + sum);
-      }
-      d.clearMask &= u16(~touched);
-    };
-    sendsOf(true);
-    // A mix of an effect output needs its own cut only where a step before the next cut that
-    // must stay (the output's, the pass's end, the sample's end) writes that effect output; else
-    // it reads the same there. A mix of the external input reads nothing the steps write.
-    const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
-    const std::array<u32, 16>& effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
-    if (!plan.movedKnown || plan.movedStamp != effects_.EffectSlotTimesStamp() || plan.movedPassEnd != passEnd) {
+      // A mix of an effect output needs its own cut only where a step before the next cut that
+      // must stay (the output's, the pass's end, the sample's end) writes that effect output; else
+      // it reads the same there. A mix of the external input reads nothing the steps write.
+      const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
       u32 moved = 0;  // mixes done at the next cut instead
       for (u32 m = p.cuts & ~barriers; m; m &= m - 1) {
         const u32 i = u32(std::countr_zero(m));
@@ -1506,6 +1488,21 @@ bool Chip::SlotBySlotFitsMeasured() {
       plan.movedStamp = effects_.EffectSlotTimesStamp();
       plan.movedPassEnd = passEnd;
     }
+    auto sendsOf = [&](bool before) __attribute__((always_inline)) {
+      // Each register the sends touch takes the sum of its sends (none for one only cleared), in
+      // place of what it held if not yet written.
+      const u32 half = before ? plan.early : ~plan.early;
+      const u16 touched = plan.sendsTouch[before ? 0 : 1];
+      for (u32 m = touched; m; m &= m - 1) {
+        const u32 k = u32(std::countr_zero(m));
+        u32 sum = 0;
+        for (u32 from = p.sendersTo[k] & half; from; from &= from - 1) sum += u32(send(u32(std::countr_zero(from))));
+        s32& r = d.inputMix[k | d.bank];
+        r = s32(((d.clearMask >> k) & 1) ? sum : u32(r) + sum);
+      }
+      d.clearMask &= u16(~touched);
+    };
+    sendsOf(true);
     for (u32 n = 0; n < plan.stretchCount; ++n) {
       const IdlePlan::Stretch& t = plan.stretches[n];
       // Past the program's end with no write in flight a stretch only counts, whatever it is cut

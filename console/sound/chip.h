@@ -263,18 +263,16 @@ class Chip {
     u16 clearsFrom[33] = {};
     u32 sending = 0;  // bit n: slot n has an input mix level
     u32 sendersTo[16] = {};  // bit n: slot n sends to input mix register k, with a level
-    // The input mix registers the sends before the pass's end, and from it on, write or clear, for
-    // the pass's end they were worked out for.
-    bool sendsKnown = false;
-    u32 sendsPassEnd = 0;
-    u16 sendsTouch[2] = {};
     u32 cuts = 0;     // bit i: slot-time i mixes an effect output or the external input, or finishes the output
-    // The mixes of effect outputs done at a later cut, for the effects program's slot-times that
-    // write one (the stamp of the answer they were read from) and the pass's end they were worked
-    // out for.
+    // What follows from the pass's end and the effects program's slot-times that write an effect
+    // output (the stamp of the answer they were read from), for those it was worked out for.
     bool movedKnown = false;
     u32 movedStamp = 0;
     u32 movedPassEnd = 0;
+    // The slots whose sends come before the pass's end, and the input mix registers the sends
+    // before it and from it on write or clear.
+    u32 early = 0;
+    u16 sendsTouch[2] = {};
     // The stretches the effects program runs in between the cuts that stay, as those mixes leave
     // them: a stretch's last slot-time and its steps, the slot at its first slot-time, the
     // slot-times in it whose mixes read an effect output where it stands (and those slots), and the
