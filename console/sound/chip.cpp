@@ -861,7 +861,7 @@ void Chip::PlanIdle() {
 // A sample's 32 stack writes, of the slots' outputs `out`, for a sample whose slots all write the
 // stack: slot-time i writes slot i - 6's output, so they land on consecutive words of the ring,
 // slot 26's first.
-[[gnu::always_inline]] inline void Chip::StackRun(u32 sp0, const s16* out) {
+void Chip::StackRun(u32 sp0, const s16* out) {
   const u32 first = (sp0 + 58) & 63;
   // Whole samples move the pointer by 32, so from reset the run starts at one of two places;
   // copies of a known size there.
