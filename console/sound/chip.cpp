@@ -1561,10 +1561,13 @@ bool Chip::SlotBySlotFitsMeasured() {
   SampleEnd();
 }
 
-// Apart from Sample, which then keeps no registers of its own for the samples that go a concern
-// or a slot at a time.
-[[gnu::noinline]] void Chip::SteppedSample() {
-  if (quiet_ == 0xFFFFFFFF) {
+void Chip::Sample() {
+  if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
+    QuietSample();
+  } else if (quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
+    if (idle_.modulated) SlotBySlotSample<true>();
+    else SlotBySlotSample<false>();
+  } else if (quiet_ == 0xFFFFFFFF) {
     LeaveLazy();
     for (u32 i = 0; i < 32; ++i) StepAt<true, true, true>(i);
   } else if (quiet_ != 0) {
@@ -1573,17 +1576,6 @@ bool Chip::SlotBySlotFitsMeasured() {
   } else {
     // Every slot busy: no slot to leave out, only runs of empty effects steps.
     for (u32 i = 0; i < 32; ++i) StepAt<false, false, true>(i);
-  }
-}
-
-void Chip::Sample() {
-  if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
-    QuietSample();
-  } else if (quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
-    if (idle_.modulated) SlotBySlotSample<true>();
-    else SlotBySlotSample<false>();
-  } else {
-    SteppedSample();
   }
   // One slot a sample is looked at, so a slot that fell quiet is skipped within 32 samples.
   const u32 n = u32(sampleCounter) & 31;

@@ -177,8 +177,6 @@ class Chip {
   template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   void StepAt(u32 i);
   void QuietSample();
-  // A sample slot-time by slot-time, leaving out quiet slots and runs of empty effects steps.
-  void SteppedSample();
   void QuietSlots(u32 mask, const NoiseSteps& steps);
   template <bool kModulated>
   void SlotBySlotSample();
