@@ -788,6 +788,7 @@ void Chip::LeaveLazy(u32 mask) {
 
 void Chip::Settle() {
   for (u32 m = lazy_; m; m &= m - 1) CatchUp(u32(std::countr_zero(m)));
+  SettleTimers();
 }
 
 // After a sample that left the quiet slots out and ran those of `fresh` in full: from here on
@@ -813,19 +814,18 @@ void Chip::PlanIdle() {
     if (s.effectLevel && n < 18) p.mixesEffects |= bit;
     p.select[n] = s.inputSelect;
     p.sends[n] = s.inputMixLevel;
-    if (s.inputMixLevel) p.send[n] = Shl(p.out[n], 4) >> (s.inputMixLevel ^ 7);
+    const s32 send = s.inputMixLevel ? SendOf(p.out[n], SendWeight(s.inputMixLevel)) : 0;
     p.directMix.Set(n, s.directLevel, s.directPan);
     p.effectMix.Set(n, n < 18 ? s.effectLevel : 0, s.effectPan);
     // A quiet slot sending 0 only clears its register the first time in a pass, as a slot without
     // a level does.
-    if (((quiet_ >> n) & 1) && p.send[n] == 0) p.sends[n] = 0;
+    if (((quiet_ >> n) & 1) && send == 0) p.sends[n] = 0;
     if (p.sends[n]) p.anySend = true;
     p.sendWeights[n] = SendWeight(p.sends[n]);
   }
   for (u32 n = 26; n-- > 0;) {
     if (!((quiet_ >> n) & 1)) p.busyDown[p.busyDownCount++] = u8(n | (((p.plain >> n) & 1) ? IdlePlan::kPlainSlot : 0));
   }
-  for (u32 i = 0; i < 32; ++i) p.stackRun[i] = p.out[(i - 6) & 31];
   // Slot n reads at slot-time n + 1 (slot 31 at 0), after that slot-time's write: slot-time t
   // writes slot t - 6's output, 58 + t words on.
   for (u32 n = 0; n < 32; ++n) {
@@ -847,7 +847,10 @@ void Chip::PlanIdle() {
     const u32 o = (i - 6) & 31;
     const u16 chosen = p.sends[o] ? 0 : u16(1u << p.select[o]);
     p.clearsBefore[i + 1] = u16(p.clearsBefore[i] | chosen);
-    if (p.sends[o]) p.sending |= 1u << o;
+    if (p.sends[o]) {
+      p.sending |= 1u << o;
+      p.sendersTo[p.select[o]] |= 1u << o;
+    }
     if ((p.mixesEffects >> o) & 1) p.cuts |= 1u << i;
   }
   for (u32 i = 32; i-- > 0;) {
@@ -858,21 +861,21 @@ void Chip::PlanIdle() {
   p.valid = true;
 }
 
-// A sample's 32 stack writes from slot-time 0 on, `run[i]` the one of slot-time i, for a sample
-// whose slots all write the stack: they land on consecutive words of the ring, in at most two runs.
-void Chip::StackRun(u32 sp0, const s16* run) {
+// A sample's 32 stack writes, of the slots' outputs `out`, for a sample whose slots all write the
+// stack: slot-time i writes slot i - 6's output, so they land on consecutive words of the ring,
+// slot 26's first.
+void Chip::StackRun(u32 sp0, const s16* out) {
   const u32 first = (sp0 + 58) & 63;
   // Whole samples move the pointer by 32, so from reset the run starts at one of two places;
   // copies of a known size there.
   if (first == 26) {
-    std::memcpy(&stack[26], &run[0], 32 * sizeof(s16));
+    std::memcpy(&stack[26], &out[26], 6 * sizeof(s16));
+    std::memcpy(&stack[32], &out[0], 26 * sizeof(s16));
   } else if (first == 58) {
-    std::memcpy(&stack[58], &run[0], 6 * sizeof(s16));
-    std::memcpy(&stack[0], &run[6], 26 * sizeof(s16));
+    std::memcpy(&stack[58], &out[26], 6 * sizeof(s16));
+    std::memcpy(&stack[0], &out[0], 26 * sizeof(s16));
   } else {
-    const u32 n = std::min<u32>(32, 64 - first);
-    std::memcpy(&stack[first], &run[0], n * sizeof(s16));
-    std::memcpy(&stack[0], &run[n], (32 - n) * sizeof(s16));
+    for (u32 i = 0; i < 32; ++i) stack[(first + i) & 63] = out[(i - 6) & 31];
   }
 }
 
@@ -946,10 +949,10 @@ void Chip::QuietSample() {
   // it. The plan says which reads find a word this sample writes, so the reads come first and the
   // writes after them, in any order.
   for (u32 m = p.modulated; m; m &= m - 1) ReadModulation(u32(std::countr_zero(m)), sp0, p.out);
-  if (p.stacked == 0xFFFFFFFF) StackRun(sp0, p.stackRun);
+  if (p.stacked == 0xFFFFFFFF) StackRun(sp0, p.out);
   else StackWrites(sp0, p.out);
 
-  SendsAndOutput(p.out, p.send);
+  SendsAndOutput(p.out);
   EnterLazy(fresh, noise0);
 }
 
@@ -1166,18 +1169,9 @@ void Chip::SlotBySlotSample() {
   QuietSlots(fresh, steps);
   noise = steps.At(31);
 
-  if (p.stacked == 0xFFFFFFFF) {
-    s16 run[32];
-    std::memcpy(&run[0], &out[26], 6 * sizeof(s16));
-    std::memcpy(&run[6], &out[0], 26 * sizeof(s16));
-    StackRun(sp0, run);
-  } else {
-    StackWrites(sp0, out);
-  }
-  // A quiet slot's send comes out as the plan has it; one without a level is not read.
-  s32 send[32];
-  SendsOf(out, p.sendWeights, send);
-  SendsAndOutput(out, send);
+  if (p.stacked == 0xFFFFFFFF) StackRun(sp0, out);
+  else StackWrites(sp0, out);
+  SendsAndOutput(out);
   EnterLazy(fresh, noise0);
 }
 
@@ -1535,7 +1529,18 @@ bool Chip::StagesBecomeSteady(u32 n) {
   out[n] = attenuated;
 }
 
-bool Chip::SlotBySlotFits() {
+[[gnu::always_inline]] inline bool Chip::SlotBySlotFits() {
+  // Most samples: the windows were measured for this ring and span and meet no write, and no write
+  // is in flight.
+  const IdlePlan& p = idle_;
+  const u32 span = (effects_.TableWrites() ? 0xFFFF : dsp.ringMask & 0xFFFF) + 1;  // words
+  if (p.valid && p.windowsKnown && p.windowsMeeting == 0 && !dsp.writePending &&
+      p.windowsBase == (dsp.ringBase & 0x7FFFF) && p.windowsSpan == span)
+    return true;
+  return SlotBySlotFitsMeasured();
+}
+
+bool Chip::SlotBySlotFitsMeasured() {
   if (!idle_.valid) PlanIdle();
   IdlePlan& p = idle_;
   const u32 busy = ~quiet_;
@@ -1556,17 +1561,19 @@ bool Chip::SlotBySlotFits() {
 }
 
 // The part of a sample the slots leave to the effects processor once they are done: slot-time i
-// sends slot i - 6's output (`out`, its input mix value `send`) to the input mix and the mix, the
-// output is finished at slot-time 5, and the effects steps keep their places around them.
-[[gnu::always_inline]] inline void Chip::SendsAndOutput(const s16* out, const s32* send) {
+// sends slot i - 6's output (`out`) to the input mix and the mix, the output is finished at
+// slot-time 5, and the effects steps keep their places around them.
+[[gnu::always_inline]] inline void Chip::SendsAndOutput(const s16* out) {
   Dsp& d = dsp;
   const IdlePlan& p = idle_;
+  // A slot's input mix value, worked out where it is read: a slot without a level is not.
+  auto send = [&](u32 o) __attribute__((always_inline)) { return SendOf(out[o], p.sendWeights[o]); };
   auto sendOf = [&](u32 o) __attribute__((always_inline)) {
     const u32 k = p.select[o];
     s32& r = d.inputMix[k | d.bank];
     const u16 bit = u16(1u << k);
     if (p.sends[o]) {
-      r = (d.clearMask & bit) ? send[o] : s32(u32(r) + u32(send[o]));
+      r = (d.clearMask & bit) ? send(o) : s32(u32(r) + u32(send(o)));
       d.clearMask &= u16(~bit);
     } else if (d.clearMask & bit) {
       r = 0;
@@ -1630,35 +1637,23 @@ bool Chip::SlotBySlotFits() {
     // external input the program reads and where the pass ends; a mix of an effect output reads it
     // where it stands, the program running on.
     const u32 passEnd = (124 - d.stepCounter) / 4;
-    // Slot o sends at slot-time o + 6: the slots whose sends come up to the pass's end.
-    const u32 early = std::rotr((2u << passEnd) - 1, 6);
-    auto sendsOf = [&](bool before) __attribute__((always_inline)) {
-      clear(before ? p.clearsBefore[passEnd + 1] : p.clearsFrom[passEnd + 1]);
-      // Each register takes the sum of its sends, in place of what it held if not yet written.
-      u32 sums[16] = {};
-      u32 chosen = 0;
-      for (u32 m = p.sending & (before ? early : ~early); m; m &= m - 1) {
-        const u32 o = u32(std::countr_zero(m));
-        const u32 k = p.select[o];
-        sums[k] += u32(send[o]);
-        chosen |= 1u << k;
-      }
-      for (u32 m = chosen; m; m &= m - 1) {
-        const u32 k = u32(std::countr_zero(m));
-        s32& r = d.inputMix[k | d.bank];
-        r = s32(((d.clearMask >> k) & 1) ? sums[k] : u32(r) + sums[k]);
-      }
-      d.clearMask &= u16(~chosen);
-    };
-    sendsOf(true);
-    // A mix of an effect output needs its own cut only where a step before the next cut that
-    // must stay (the output's, the pass's end, the sample's end) writes that effect output; else
-    // it reads the same there. A mix of the external input reads nothing the steps write.
-    const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
     const std::array<u32, 16>& effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
     IdlePlan& plan = idle_;
     if (!plan.movedKnown || plan.movedStamp != effects_.EffectSlotTimesStamp() || plan.movedPassEnd != passEnd) {
-      u32 moved = 0;
+      // Slot o sends at slot-time o + 6: the slots whose sends come up to the pass's end.
+      const u32 early = std::rotr((2u << passEnd) - 1, 6);
+      plan.early = early;
+      plan.sendsTouch[0] = p.clearsBefore[passEnd + 1];
+      plan.sendsTouch[1] = p.clearsFrom[passEnd + 1];
+      for (u32 k = 0; k < 16; ++k) {
+        if (p.sendersTo[k] & early) plan.sendsTouch[0] |= u16(1u << k);
+        if (p.sendersTo[k] & ~early) plan.sendsTouch[1] |= u16(1u << k);
+      }
+      // A mix of an effect output needs its own cut only where a step before the next cut that
+      // must stay (the output's, the pass's end, the sample's end) writes that effect output; else
+      // it reads the same there. A mix of the external input reads nothing the steps write.
+      const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
+      u32 moved = 0;  // mixes done at the next cut instead
       for (u32 m = p.cuts & ~barriers; m; m &= m - 1) {
         const u32 i = u32(std::countr_zero(m));
         const u32 next = u32(std::countr_zero(barriers & ~((2u << i) - 1)));
@@ -1666,40 +1661,76 @@ bool Chip::SlotBySlotFits() {
         const u32 o = (i - 6) & 31;
         if (o >= 16 || (effectTimes[o] & between) == 0) moved |= 1u << i;
       }
+      // The others read their effect outputs where they stand, the program running on.
+      const u32 watched = p.cuts & ~moved & ~barriers;
+      // Where every mix of an effect output is done at the sample's end, the outputs are taken
+      // from there at once; the external input holds from the output on.
+      bool atEnd = p.mixesEffects != 0;
+      for (u32 m = p.cuts & ~(1u << 5); m; m &= m - 1) {
+        const u32 i = u32(std::countr_zero(m));
+        if (((i - 6) & 31) < 16 && (!((moved >> i) & 1) || (barriers & ~((1u << i) - 1)) != 1u << 31)) atEnd = false;
+      }
+      plan.mixesAtEnd = atEnd;
+      // The stretches between cuts, slot-times `from` to `last`, and the mixes done at the end of
+      // each (bit per slot).
+      u32 from = 0, count = 0;
+      for (u32 m = barriers; m; m &= m - 1) {
+        const u32 i = u32(std::countr_zero(m));
+        const u32 o = (i - 6) & 31;
+        const u32 between = ((2u << i) - 1) & ~((1u << from) - 1);
+        IdlePlan::Stretch& t = plan.stretches[count++];
+        t.last = u8(i);
+        t.steps = u8(4 * (i + 1 - from));
+        t.firstSlot = u8((from - 6) & 31);
+        t.watchedTimes = (watched & between) >> from;
+        t.watched = std::rotr(watched & between, 6);
+        t.mixes = atEnd ? 0 : std::rotr(moved & between, 6) | (p.mixesEffects & (1u << o));
+        from = i + 1;
+      }
+      plan.stretchCount = count;
       plan.movedKnown = true;
       plan.movedStamp = effects_.EffectSlotTimesStamp();
       plan.movedPassEnd = passEnd;
-      plan.moved = moved;
     }
-    const u32 moved = plan.moved;  // mixes done at the next cut instead
-    // The others read their effect outputs where they stand, the program running on.
-    const u32 watched = p.cuts & ~moved & ~barriers;
-    u32 from = 0;
-    for (u32 m = barriers; m; m &= m - 1) {
-      const u32 i = u32(std::countr_zero(m));
-      const u32 o = (i - 6) & 31;
-      const u32 count = 4 * (i + 1 - from);
-      const u32 between = ((2u << i) - 1) & ~((1u << from) - 1);
+    auto sendsOf = [&](bool before) __attribute__((always_inline)) {
+      // Each register the sends touch takes the sum of its sends (none for one only cleared), in
+      // place of what it held if not yet written.
+      const u32 half = before ? plan.early : ~plan.early;
+      const u16 touched = plan.sendsTouch[before ? 0 : 1];
+      for (u32 m = touched; m; m &= m - 1) {
+        const u32 k = u32(std::countr_zero(m));
+        u32 sum = 0;
+        for (u32 from = p.sendersTo[k] & half; from; from &= from - 1) sum += u32(send(u32(std::countr_zero(from))));
+        s32& r = d.inputMix[k | d.bank];
+        r = s32(((d.clearMask >> k) & 1) ? sum : u32(r) + sum);
+      }
+      d.clearMask &= u16(~touched);
+    };
+    sendsOf(true);
+    for (u32 n = 0; n < plan.stretchCount; ++n) {
+      const IdlePlan::Stretch& t = plan.stretches[n];
       // Past the program's end with no write in flight a stretch only counts, whatever it is cut
       // for, and ends the pass where it reaches its end.
       const u32 sc = d.stepCounter;
-      if (sc >= d.programLength && !d.writePending && sc + count <= 128) {
-        if (sc + count < 128) {
-          d.stepCounter = u8(sc + count);
+      if (sc >= d.programLength && !d.writePending && sc + t.steps <= 128) {
+        if (sc + t.steps < 128) {
+          d.stepCounter = u8(sc + t.steps);
         } else {
           d.stepCounter = 0;
           EndDspPass(d, d);
           zeroRan_ = false;
         }
-        for (u32 k = watched & between; k; k &= k - 1) mixEffects((u32(std::countr_zero(k)) - 6) & 31);
+        for (u32 k = t.watched; k; k &= k - 1) mixEffects(u32(std::countr_zero(k)));
       } else {
-        effects_.Run(d, count, zeroRan_, {(watched & between) >> from, (from - 6) & 31, effectIn});
+        effects_.Run(d, t.steps, zeroRan_, {t.watchedTimes, t.firstSlot, effectIn});
       }
-      for (u32 k = moved & between; k; k &= k - 1) mixEffects((u32(std::countr_zero(k)) - 6) & 31);
-      from = i + 1;
-      if ((p.mixesEffects >> o) & 1) mixEffects(o);
-      if (o == 31) Finish();
-      if (i == passEnd) sendsOf(false);
+      for (u32 k = t.mixes; k; k &= k - 1) mixEffects(u32(std::countr_zero(k)));
+      if (t.last == 5) Finish();
+      if (t.last == passEnd) sendsOf(false);
+    }
+    if (plan.mixesAtEnd) {
+      std::memcpy(effectIn, d.effectOut, sizeof d.effectOut);
+      std::memcpy(effectIn + 16, d.externalIn, sizeof d.externalIn);
     }
   } else {
     // A running program reads the input mix and the external input and writes the effect

@@ -119,9 +119,9 @@ class Chip {
   // Takes the effects program apart again; for code that writes dsp.program, the coefficients or
   // the address memory directly.
   void ProgramChanged();
-  // Brings the LFOs of quiet slots up to date, which samples leave until something looks at them;
-  // for code that reads or changes the slots directly. Register access and the save state need no
-  // call.
+  // Brings the LFOs of quiet slots and the timers' counters up to date, which samples leave until
+  // something looks at them; for code that reads or changes the slots or timers directly. Register
+  // access and the save state need no call.
   void Settle();
   void Reset();
   void Serialize(Archive& ar);
@@ -196,7 +196,8 @@ class Chip {
   void LateStages(u32 n, const NoiseSteps& steps, s16* out);
   void SteadySlot(u32 n, const NoiseSteps& steps, s16* out);
   bool SlotBySlotFits();
-  void StackRun(u32 sp0, const s16* run);
+  bool SlotBySlotFitsMeasured();
+  void StackRun(u32 sp0, const s16* out);
   // A sample's stack writes of the slots' outputs `out`, for a plan where not every slot writes it.
   void StackWrites(u32 sp0, const s16* out);
   // A frequency-modulated slot's X and Y reads in a sample whose outputs are `out`, as the plan finds
@@ -208,10 +209,12 @@ class Chip {
   // The slots of `mask` count their LFOs in every sample again, brought up to date first.
   void LeaveLazy(u32 mask = 0xFFFFFFFF);
   void EnterLazy(u32 fresh, u32 noise0);
-  void SendsAndOutput(const s16* out, const s32* send);
+  void SendsAndOutput(const s16* out);
   void PlanIdle();
 
   void Raise(u32 bit);
+  void SettleTimers();
+  void PlanTimers();
   void ExecuteDMA();
   void WriteRegister(u32 address, u16 data, bool low, bool high);
   void CallMainLine();
@@ -230,6 +233,12 @@ class Chip {
   // a newly quiet slot once more in full, so its output is in place for as long as it stays quiet.
   u32 lazy_ = 0;
   u64 lfoSince_[32] = {};  // a lazy slot's LFO is up to date as of this sample count
+
+  // The timers' counters count only when something falls due (a tick that reloads a counter or
+  // takes it to 255), and when a timer register is written, a state saved or Settle called: until
+  // then they stand as of sample count `timersAt_`, and the next such tick comes at `timersDue_`.
+  u64 timersAt_ = 0;
+  u64 timersDue_ = 0;
   u32 lastNoise_ = 0;      // the noise generator at the start of the last sample
 
   // What an all-quiet sample reads of the slots, gathered once: while every slot stays quiet none
@@ -243,14 +252,12 @@ class Chip {
     // loop that turns it round
     u32 plain = 0;
     s16 out[32] = {};   // what the attenuation stage leaves in each slot's output
-    s32 send[32] = {};  // each slot's input mix value
     alignas(16) s32 sendWeights[32] = {};
     MixWeights directMix{}, effectMix{};
     MixTotals quietDirect{};  // the direct mix of `out`
     u8 select[32] = {};
     u8 sends[32] = {};  // nonzero: the slot has an input mix level
     bool anySend = false;
-    s16 stackRun[32] = {};  // what slot-time i writes to the stack, when every slot writes it
     // Where a frequency-modulated slot's X and Y reads find their sample in a sample that goes slot
     // by slot: kThisSample | slot, what that slot's output wrote in this sample before the read;
     // else the stack word that many words past the sample's first stack pointer, as it was.
@@ -263,13 +270,28 @@ class Chip {
     u16 clearsBefore[33] = {};
     u16 clearsFrom[33] = {};
     u32 sending = 0;  // bit n: slot n has an input mix level
+    u32 sendersTo[16] = {};  // bit n: slot n sends to input mix register k, with a level
     u32 cuts = 0;     // bit i: slot-time i mixes an effect output or the external input, or finishes the output
-    // The mixes of effect outputs done at a later cut, for the effects program's slot-times that
-    // write one (the stamp of the answer they were read from) and the pass's end they were worked
-    // out for.
+    // What follows from the pass's end and the effects program's slot-times that write an effect
+    // output (the stamp of the answer they were read from), for those it was worked out for.
     bool movedKnown = false;
     u32 movedStamp = 0;
-    u32 movedPassEnd = 0, moved = 0;
+    u32 movedPassEnd = 0;
+    // The slots whose sends come before the pass's end, and the input mix registers the sends
+    // before it and from it on write or clear.
+    u32 early = 0;
+    u16 sendsTouch[2] = {};
+    // The stretches the effects program runs in between the cuts that stay, as those mixes leave
+    // them: a stretch's last slot-time and its steps, the slot at its first slot-time, the
+    // slot-times in it whose mixes read an effect output where it stands (and those slots), and the
+    // slots whose mixes are done at its end.
+    struct Stretch {
+      u8 last, steps, firstSlot;
+      u32 watchedTimes, watched, mixes;
+    };
+    Stretch stretches[3];
+    u32 stretchCount = 0;
+    bool mixesAtEnd = false;  // every mix of an effect output is done at the sample's end
     // The busy slots whose fetch windows the effects program's writes can reach, for the ring and
     // span they were measured against. A window holds from when it was measured until a write to
     // its slot, which drops the plan.

@@ -27,6 +27,7 @@ void Chip::Reset() {
   masterVolume = 0;
   output18 = memorySize = monitorSlot = 0;
   for (Timer& t : timers) t = Timer{};
+  timersAt_ = 0;
   mainEnable = mainPending = soundEnable = soundPending = 0;
   levelBits[0] = levelBits[1] = levelBits[2] = 0;
   currentLevel = 0;
@@ -34,6 +35,7 @@ void Chip::Reset() {
   dmaMemAddress = 0;
   dmaRegAddress = dmaLength = 0;
   sampleCounter = 0;
+  PlanTimers();
   noise = 1;
   mixLeft = mixRight = 0;
   lastLeft = lastRight = 0;
@@ -79,7 +81,7 @@ void Chip::SetInterrupt(u32 bit, bool on) {
   if (((before ^ mainPending) & mask) && (mainEnable & mask)) CallMainLine();
 }
 
-void Chip::Raise(u32 bit) {
+[[gnu::always_inline]] inline void Chip::Raise(u32 bit) {
   const u16 mask = u16(1u << bit);
   soundPending |= mask;
   const bool was = mainPending & mask;
@@ -88,10 +90,26 @@ void Chip::Raise(u32 bit) {
 }
 
 void Chip::SampleEnd() {
-  const u64 n = ++sampleCounter;
+  if (++sampleCounter == timersDue_) SettleTimers();
+  Raise(kSample);
+  UpdateM68KInterrupts();
+}
+
+// ---- Timers -----------------------------------------------------------------------------------------
+
+// A timer ticks at each sample count that is a multiple of 2^prescale: it takes its reload value
+// if one was written, else counts up, and raises its interrupt when the count reaches 255. The
+// sample counter wraps at a multiple of every such power of two, so counts are taken modulo 2^64.
+void Chip::SettleTimers() {
+  const u64 now = sampleCounter;
+  const u64 passed = now - timersAt_;
   for (u32 k = 0; k < 3; ++k) {
     Timer& t = timers[k];
-    if (n & t.mask) continue;
+    const u64 ticks = ((timersAt_ & t.mask) + passed) >> t.prescale;
+    if (ticks == 0) continue;
+    // Every tick but the last only counted: a reload or a count reaching 255 would have been due
+    // sooner.
+    t.counter = u8(t.counter + (ticks - 1));
     if (t.reloadPending) {
       t.counter = t.reload;
       t.reloadPending = 0;
@@ -100,8 +118,18 @@ void Chip::SampleEnd() {
     }
     if (t.counter == 255) Raise(kTimerA + k);
   }
-  Raise(kSample);
-  UpdateM68KInterrupts();
+  timersAt_ = now;
+  PlanTimers();
+}
+
+void Chip::PlanTimers() {
+  u64 soonest = ~u64(0);
+  for (const Timer& t : timers) {
+    // Ticks until the counter reloads or reaches 255, and the samples until that tick.
+    const u64 ticks = t.reloadPending ? 1 : t.counter == 255 ? 256 : 255u - t.counter;
+    soonest = std::min(soonest, (ticks << t.prescale) - (timersAt_ & t.mask));
+  }
+  timersDue_ = timersAt_ + soonest;
 }
 
 // ---- DMA --------------------------------------------------------------------------------------------
@@ -262,6 +290,7 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
       case 0x418:
       case 0x41A:
       case 0x41C: {
+        SettleTimers();
         Timer& t = timers[(a - 0x418) >> 1];
         if (low) {
           t.reload = u8(data);
@@ -271,6 +300,7 @@ void Chip::WriteRegister(u32 a, u16 data, bool low, bool high) {
           t.prescale = (data >> 8) & 7;
           t.mask = (u64(1) << t.prescale) - 1;
         }
+        PlanTimers();
         break;
       }
       case 0x41E:
@@ -439,6 +469,8 @@ void Chip::Serialize(Archive& ar) {
       dmaRegAddress &= 0xFFF;
     }
     ProgramChanged();
+    timersAt_ = sampleCounter;  // the loaded timers owe nothing
+    PlanTimers();
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace nemrecomp::sound {
 
@@ -26,17 +26,6 @@ void MixWeights::Set(u32 n, u32 level, u32 pan) {
 s32 SendWeight(u32 level) { return level ? s32(1u << (11 - ((level & 7) ^ 7))) : 0; }
 
 namespace {
-
-// Eight slots' values as two sets of 32-bit lanes with a zero high half, for a 16-bit
-// multiply-add.
-struct Lanes {
-  __m128i low, high;
-  explicit Lanes(const s16* v) {
-    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-    low = _mm_unpacklo_epi16(eight, _mm_setzero_si128());
-    high = _mm_unpackhi_epi16(eight, _mm_setzero_si128());
-  }
-};
 
 // Four slots' values as 32-bit lanes with a zero high half, each read on its own: the slots
 // have just stored them one by one, and a wider load over those stores would wait for them.
@@ -71,7 +60,7 @@ inline __m128i Side(__m128i v, const s32* weight, const s32* quarter) {
 
 }  // namespace
 
-MixTotals MixOf(const s16* values, const MixWeights& w) {
+MixTotals MixOfFours(const s16* values, const MixWeights& w) {
   __m128i left = _mm_setzero_si128(), right = _mm_setzero_si128();
   __m128i lateLeft = _mm_setzero_si128(), lateRight = _mm_setzero_si128();
   for (u32 m = w.groups; m; m &= m - 1) {
@@ -91,14 +80,64 @@ MixTotals MixOf(const s16* values, const MixWeights& w) {
   return Totals(left, right, lateLeft, lateRight);
 }
 
-void SendsOf(const s16* values, const s32* weights, s32* sends) {
-  for (u32 n = 0; n < 32; n += 8) {
-    const Lanes lanes(values + n);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sends + n),
-                     _mm_srai_epi32(_mm_madd_epi16(lanes.low, Load(weights + n)), 7));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(sends + n + 4),
-                     _mm_srai_epi32(_mm_madd_epi16(lanes.high, Load(weights + n + 4)), 7));
+namespace {
+
+#define EIGHTS [[gnu::target("avx2")]]
+
+EIGHTS inline __m256i Load8(const s32* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+
+EIGHTS inline __m256i Side8(__m256i v, const s32* weight, const s32* quarter) {
+  const __m256i x = _mm256_madd_epi16(v, Load8(weight));
+  return _mm256_srai_epi32(_mm256_sub_epi32(x, _mm256_and_si256(_mm256_srai_epi32(x, 2), Load8(quarter))), 14);
+}
+
+}  // namespace
+
+// Every slot, whether it mixes or not: with eight at a time, leaving none out costs less than
+// choosing, and the work no longer hangs on which slots mix.
+EIGHTS MixTotals MixOfEights(const s16* values, const MixWeights& w) {
+  __m256i left = _mm256_setzero_si256(), right = _mm256_setzero_si256();
+  __m256i lateLeft = left, lateRight = left;
+#pragma GCC unroll 4
+  for (u32 at = 0; at < 32; at += 8) {
+    const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + at)));
+    const __m256i l = Side8(v, w.left + at, w.leftQuarter + at);
+    const __m256i r = Side8(v, w.right + at, w.rightQuarter + at);
+    left = _mm256_add_epi32(left, l);
+    right = _mm256_add_epi32(right, r);
+    if (at == 24) {
+      // Slots 26-31.
+      const __m256i lateSlots = _mm256_setr_epi32(0, 0, -1, -1, -1, -1, -1, -1);
+      lateLeft = _mm256_and_si256(l, lateSlots);
+      lateRight = _mm256_and_si256(r, lateSlots);
+    }
   }
+  // The four sums interleaved as in Totals, the two halves of each register last.
+  const __m256i sides = _mm256_add_epi32(_mm256_unpacklo_epi32(left, right), _mm256_unpackhi_epi32(left, right));
+  const __m256i late = _mm256_add_epi32(_mm256_unpacklo_epi32(lateLeft, lateRight), _mm256_unpackhi_epi32(lateLeft, lateRight));
+  const __m256i both = _mm256_add_epi32(_mm256_unpacklo_epi64(sides, late), _mm256_unpackhi_epi64(sides, late));
+  const __m128i all = _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+  const u64 sums = u64(_mm_cvtsi128_si64(all));
+  const u64 lateSums = u64(_mm_extract_epi64(all, 1));
+  return {u32(sums), u32(sums >> 32), u32(lateSums), u32(lateSums >> 32)};
+}
+
+#undef EIGHTS
+
+bool HasEights() {
+  __builtin_cpu_init();  // this runs before main, perhaps before the library's own set-up
+  return __builtin_cpu_supports("avx2");
+}
+
+namespace {
+const bool kEights = HasEights();
+}  // namespace
+
+// A mix of a group or two costs less four slots at a time, from the slots left out and from loads
+// of each value alone, which the value just stored can answer.
+MixTotals MixOf(const s16* values, const MixWeights& w) {
+  const u32 beyondTwo = w.groups & (w.groups - 1) & ((w.groups & (w.groups - 1)) - 1);
+  return kEights && beyondTwo ? MixOfEights(values, w) : MixOfFours(values, w);
 }
 
 }  // namespace nemrecomp::sound

@@ -1,5 +1,5 @@
-// The output mix and the input mix sends of all 32 slots at once. Each slot's part of a mix or a
-// send is its value times a power of two, shifted down by a fixed count, so four slots take one
+// The output mix of all 32 slots at once, and a slot's input mix send. Each slot's part of a mix or
+// a send is its value times a power of two, shifted down by a fixed count, so four slots take one
 // multiply; the sums wrap as the mix's 32-bit adds do.
 #pragma once
 
@@ -11,10 +11,10 @@ namespace nemrecomp::sound {
 // effect mix. A side's part is the value times its weight, less a quarter where it is marked, shifted
 // down 14 bits.
 struct MixWeights {
-  alignas(16) s32 left[32];
-  alignas(16) s32 right[32];
-  alignas(16) s32 leftQuarter[32];  // all ones where the left side loses a quarter
-  alignas(16) s32 rightQuarter[32];
+  alignas(32) s32 left[32];
+  alignas(32) s32 right[32];
+  alignas(32) s32 leftQuarter[32];  // all ones where the left side loses a quarter
+  alignas(32) s32 rightQuarter[32];
   u32 groups = 0;  // bit g: one of slots 4g to 4g + 3 mixes
 
   // Slot n mixes at `level` (0: not at all, 7: loudest) and `pan` (bit 4: panned right, the left
@@ -30,10 +30,17 @@ struct MixTotals {
 
 MixTotals MixOf(const s16* values, const MixWeights& w);
 
+// The two forms MixOf takes, eight slots at a time where the processor has AVX2, else four; apart
+// for the tests that hold them to each other.
+MixTotals MixOfFours(const s16* values, const MixWeights& w);
+MixTotals MixOfEights(const s16* values, const MixWeights& w);  // only where HasEights()
+bool HasEights();
+
 // 2^(11 - attenuation) for a send at `level` (1-7), 0 for none.
 s32 SendWeight(u32 level);
 
-// Each slot's input mix value: its output shifted up four bits and down by the send's attenuation.
-void SendsOf(const s16* values, const s32* weights, s32* sends);
+// A slot's input mix value, of its output `value` and its send's weight: the output shifted up
+// four bits and down by the send's attenuation.
+inline s32 SendOf(s16 value, s32 weight) { return (value * weight) >> 7; }
 
 }  // namespace nemrecomp::sound

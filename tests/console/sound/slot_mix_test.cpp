@@ -1,5 +1,5 @@
-// The output mix and the sends of all slots at once against each slot worked out alone, as the
-// stage-by-stage path mixes: every level and pan, values across the whole range, the sums over
+// The output mix of all slots at once, and each slot's send, against each slot worked out alone as
+// the stage-by-stage path mixes: every level and pan, values across the whole range, the sums over
 // slots 26-31 apart.
 #include <gtest/gtest.h>
 
@@ -57,17 +57,20 @@ TEST(SlotMix, MixesAndSendsMatchEachSlotAlone) {
         late.right += s.right;
       }
     }
-    const sound::MixTotals t = sound::MixOf(values, w);
-    ASSERT_EQ(t.left, all.left) << "round " << round;
-    ASSERT_EQ(t.right, all.right) << "round " << round;
-    ASSERT_EQ(t.lateLeft, late.left) << "round " << round;
-    ASSERT_EQ(t.lateRight, late.right) << "round " << round;
+    // Each form the mix takes, and the one this processor is given.
+    for (const auto form : {&sound::MixOf, &sound::MixOfFours, &sound::MixOfEights}) {
+      if (form == &sound::MixOfEights && !sound::HasEights()) continue;
+      const sound::MixTotals t = form(values, w);
+      ASSERT_EQ(t.left, all.left) << "round " << round;
+      ASSERT_EQ(t.right, all.right) << "round " << round;
+      ASSERT_EQ(t.lateLeft, late.left) << "round " << round;
+      ASSERT_EQ(t.lateRight, late.right) << "round " << round;
+    }
 
-    s32 sends[32];
-    sound::SendsOf(values, sendWeights, sends);
     for (u32 n = 0; n < 32; ++n) {
       if (sendLevel[n] == 0) continue;  // a send without a level is not read
-      ASSERT_EQ(sends[n], s32(u32(values[n]) << 4) >> (sendLevel[n] ^ 7)) << "round " << round << " slot " << n;
+      ASSERT_EQ(sound::SendOf(values[n], sendWeights[n]), s32(u32(values[n]) << 4) >> (sendLevel[n] ^ 7))
+          << "round " << round << " slot " << n;
     }
   }
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "console/sound/chip.h"
@@ -352,6 +354,66 @@ TEST_F(StateTest, OutOfRangeIndicesAndShiftsAreRefused) {
     for (u32 k = 0; k < 4; ++k)
       for (u32 i = 0; i < 32; ++i) other.Step(i);
     (void)other.Read(0x408, true);
+  }
+}
+
+// The timers count only when something falls due; held here to the three counters stepped every
+// sample, over random prescales and reloads written whole or a byte at a time, states saved and
+// loaded back, and a sample counter about to wrap.
+TEST_F(StateTest, TimersMatchCountersSteppedEverySample) {
+  constexpr size_t kSampleCounter = kTimers + 3 * 24 + 8 + 4 + 3 + 4 + 2 + 2;
+  struct Model {
+    u8 prescale = 0, reload = 0, counter = 0;
+    bool pending = false;
+  };
+  for (u64 seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 rng(seed);
+    Chip c(ram.data());
+    Model m[3];
+    u64 n = 0;
+    if (seed % 2 == 0) {
+      // Start a few hundred samples short of the counter's wrap.
+      n = ~u64(0) - rng() % 600;
+      std::vector<u8> bytes = Save(c);
+      std::memcpy(&bytes[kSampleCounter], &n, 8);
+      Archive in = Archive::Reader(bytes);
+      c.Serialize(in);
+      ASSERT_TRUE(in.Ok());
+    }
+    for (u32 step = 0; step < 6000; ++step) {
+      if (rng() % 40 == 0) {
+        const u32 k = u32(rng() % 3);
+        const u16 v = u16(rng() & (rng() % 2 ? 0x07FF : 0x01FF));
+        const u32 how = u32(rng() % 3);  // the word, its low byte, its high byte
+        if (how == 0) c.Write(0x418 + 2 * k, v, true);
+        else if (how == 1) c.Write(0x418 + 2 * k + 1, v & 0xFF, false);
+        else c.Write(0x418 + 2 * k, u16(v >> 8), false);
+        if (how != 2) m[k].reload = u8(v), m[k].pending = true;
+        if (how != 1) m[k].prescale = u8((v >> 8) & 7);
+      }
+      if (rng() % 300 == 0) {
+        const std::vector<u8> bytes = Save(c);
+        for (u32 k = 0; k < 3; ++k) {
+          ASSERT_EQ(bytes[kTimers + 24 * k + 2], m[k].counter) << "timer " << k << " at " << step;
+          ASSERT_EQ(bytes[kTimers + 24 * k + 16], m[k].pending) << "timer " << k << " at " << step;
+        }
+        Archive in = Archive::Reader(bytes);
+        c.Serialize(in);
+        ASSERT_TRUE(in.Ok());
+      }
+      c.Sample();
+      ++n;
+      u16 raised = 0;
+      for (u32 k = 0; k < 3; ++k) {
+        if (n & ((u64(1) << m[k].prescale) - 1)) continue;
+        m[k].counter = m[k].pending ? m[k].reload : u8(m[k].counter + 1);
+        m[k].pending = false;
+        if (m[k].counter == 255) raised |= u16(0x40 << k);
+      }
+      ASSERT_EQ(c.soundPending & 0x1C0, raised) << "sample " << step;
+      c.Write(0x422, 0x01C0, true);
+    }
   }
 }
 
