@@ -44,6 +44,20 @@ constexpr std::array<Rate, 64> MakeRates() {
 constexpr std::array<Rate, 64> kRates = MakeRates();
 static_assert(kRates[59].steps[0] == 4 && kRates[59].steps[1] == 8);
 
+// Where an envelope at `rate` reads the rate table: the rate with the slot's key rate scale, doubled.
+inline u32 RateIndex(const Slot& s, u32 rate) {
+  if (s.keyRateScale != 15) rate += u32(std::clamp(s32(s.keyRateScale) + s.octave, 0, 15));
+  return std::min<u32>(2 * rate, 63);
+}
+
+// The envelope's step at rate-table entry `index` in the sample after `sampleCounter`: 0 where the
+// level holds.
+inline u32 RateStep(u32 index, u64 sampleCounter) {
+  const u32 n = u32(sampleCounter) + 1;
+  const Rate& rate = kRates[index];
+  return (n & rate.mask) ? 0u : u32(rate.steps[(n >> rate.shift) & 7]);
+}
+
 constexpr u32 kLfoPeriods[32] = {1020, 892, 764, 636, 508, 444, 380, 316, 252, 220, 188,
                                  156,  124, 108, 92,  76,  60,  52,  44,  36,  28,  24,
                                  20,   16,  12,  10,  8,   6,   4,   3,   2,   1};
@@ -506,13 +520,7 @@ namespace {
   const u32 R = s.currentRate;
   // The step size, taken only where it can move the level: a rate of 0 holds it, and a decaying
   // level at its floor stays there whatever the step.
-  const auto step = [&] {
-    const u32 n = u32(sampleCounter) + 1;
-    u32 e = R;
-    if (s.keyRateScale != 15) e += u32(std::clamp(s32(s.keyRateScale) + s.octave, 0, 15));
-    const Rate& rate = kRates[std::min<u32>(2 * e, 63)];
-    return (n & rate.mask) ? 0u : u32(rate.steps[(n >> rate.shift) & 7]);
-  };
+  const auto step = [&] { return RateStep(RateIndex(s, R), sampleCounter); };
   if (s.envelopeBypass) s.envOutput = 0;
   else if (s.phase == 0) s.envOutput = s.envelopeHold ? 0 : u16(L);
   else s.envOutput = u16(L);
@@ -1361,9 +1369,7 @@ bool Chip::BecomesSteady(u32 n) {
   k.firstDecay = s.phase == 1;
   k.decayLevel = s.decayLevel;
   k.moves = s.currentRate != 0;
-  u32 rate = s.currentRate;
-  if (s.keyRateScale != 15) rate += u32(std::clamp(s32(s.keyRateScale) + s.octave, 0, 15));
-  k.rate = std::min<u32>(2 * rate, 63);
+  k.rate = RateIndex(s, s.currentRate);
   k.levelTotal = 4u * s.totalLevel;
   k.step = NextPhase(s, 0, 0);
   k.start = s.startAddress;
@@ -1399,9 +1405,7 @@ bool Chip::BecomesSteady(u32 n) {
       return;
     }
     if (k.moves && level != 1023) {
-      const Rate& rate = kRates[k.rate];
-      const u32 count = u32(sampleCounter) + 1;
-      if (!(count & rate.mask)) s.envLevel = u16(std::min<u32>(level + rate.steps[(count >> rate.shift) & 7], 1023));
+      if (const u32 step = RateStep(k.rate, sampleCounter)) s.envLevel = u16(std::min<u32>(level + step, 1023));
     }
     const u32 envOutput = k.bypass ? 0 : level;
     s.envOutput = u16(envOutput);
