@@ -119,11 +119,14 @@ inline s32 DspDecode(u16 v) {
   return (s32(((u32(v) << 19) & 0x3FF80000u) ^ s.flip) >> s.shift) & 0xFFFFFF;
 }
 
+// Written, a value whose magnitude has `z` leading zeros (at most 12) takes exponent z and keeps
+// the mantissa below its top bit, shifted down this far from bit 31.
+inline constexpr u32 DspEncodeShift(u32 z) { return z == 12 ? 8 : 19 - z; }
+
 inline u16 DspEncode(s32 x) {
   const u32 t = (((u32(x >> 23) ^ (u32(x) << 8)) << 1) | 0x80000u);
   const u32 z = u32(std::countl_zero(t));
-  const u32 shift = z == 12 ? 8 : 19 - z;
-  return u16((z << 11) | (u32(s32(u32(x) << 8) >> shift) & 0x87FF));
+  return u16((z << 11) | (u32(s32(u32(x) << 8) >> DspEncodeShift(z)) & 0x87FF));
 }
 
 // The memory access an earlier step started, on the block or on registers a stretch of steps holds

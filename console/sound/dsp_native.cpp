@@ -619,8 +619,7 @@ void FillFloatTables(u8* data) {
   u32* const exponent = reinterpret_cast<u32*>(scale + 32);
   for (u32 top = 0; top < 32; ++top) {
     const u32 z = 31 - top;  // leading zeros, at most 12 for a magnitude the form holds
-    const u32 shift = z >= 12 ? 8 : 19 - z;
-    scale[top] = u64(1) << (48 - shift);
+    scale[top] = u64(1) << (48 - DspEncodeShift(z < 12 ? z : 12));
     exponent[top] = (z & 15) << 11;
   }
 }
