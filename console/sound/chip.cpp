@@ -1152,14 +1152,21 @@ void Chip::SlotBySlotSample() {
     Pitch(slots[31]);
   }
   // The fetch, envelope, level and attenuation stages that fall in this sample, after the
-  // modulation reads of each slot's slot-time before its fetch.
+  // modulation reads of each slot's slot-time before its fetch. No pitch or advance stage reads
+  // what another slot's stages leave, so those of slots 1-30 go first, in a loop of their own.
   if constexpr (kModulated) {
-    for (u32 n = 0; n <= 30; ++n) {
-      if (n < 30 && isBusy(n + 1)) PlayingPitchAndAdvance(n + 1, steps, keyEvent);
-      modulate(n);
-      if (n < 26 && isBusy(n)) PlayingStages(n, steps, out);
-      else if (n < 30 && isBusy(n)) LateStages(n, steps, out);
+    for (u32 n = 1; n <= 30; ++n) {
+      if (isBusy(n)) PlayingPitchAndAdvance(n, steps, keyEvent);
     }
+    for (u32 n = 0; n < 26; ++n) {
+      modulate(n);
+      if (isBusy(n)) PlayingStages(n, steps, out);
+    }
+    for (u32 n = 26; n < 30; ++n) {
+      modulate(n);
+      if (isBusy(n)) LateStages(n, steps, out);
+    }
+    modulate(30);
   } else {
     for (u32 m = busy & 0x3C000000; m; m &= m - 1) LateStages(u32(std::countr_zero(m)), steps, out);
     // Down from slot 25, so that each slot's fetch follows the next slot's pitch stage.
@@ -1477,14 +1484,22 @@ bool Chip::StagesBecomeSteady(u32 n) {
   const IdlePlan::Steady& k = idle_.steadySlots[n];
   const Slot& next = slots[(n + 1) & 31];
   const u32 previousPhase = s.previousPhase;
-  const s32 modOffset = ModulationOffset(s);
-  const u32 position = s.position, step = u32(modOffset) >> 5;
+  // Without frequency modulation the offset is 0, and so is either fetch's carry.
+  s32 modOffset = 0;
+  u32 offset0 = 0, offset1 = 0;
+  if ((idle_.modulated >> n) & 1) {
+    modOffset = ModulationOffset(s);
+    const u32 step = u32(modOffset) >> 5;
+    offset0 = step + Carry(previousPhase, false, modOffset);
+    offset1 = step + Carry(next.previousPhase, next.reverse, modOffset);
+  }
+  const u32 position = s.position;
   auto fetch = [&](u32 offset) __attribute__((always_inline)) {
     const u32 signedOffset = u32(s32((offset & k.addressMask) << 15) >> 15);
     return s16(Be16(ram, (k.start + 2 * signedOffset) & 0x7FFFE) ^ k.signMask);
   };
-  const s16 sample0 = fetch((position & 0xFFFF) + step + Carry(previousPhase, false, modOffset));
-  const s16 sample1 = fetch(((position + 1) & 0xFFFF) + step + Carry(next.previousPhase, next.reverse, modOffset));
+  const s16 sample0 = fetch((position & 0xFFFF) + offset0);
+  const s16 sample1 = fetch(((position + 1) & 0xFFFF) + offset1);
   s.modOffset = modOffset;
   s.sample0 = sample0;
   s.sample1 = sample1;
