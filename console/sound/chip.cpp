@@ -847,7 +847,7 @@ void Chip::PlanIdle() {
     }
   }
   p.quietDirect = MixOf(p.out, p.directMix);
-  std::fill(std::begin(p.stepAt), std::end(p.stepAt), kNotKept);
+  std::fill(std::begin(p.held.stepAt), std::end(p.held.stepAt), kNotKept);
   std::fill(std::begin(p.amAt), std::end(p.amAt), kNotKept);
   for (u32 i = 0; i < 32; ++i) p.selectsBefore[i + 1] = u16(p.selectsBefore[i] | (1u << p.select[(i - 6) & 31]));
   for (u32 i = 32; i-- > 0;) p.selectsFrom[i] = u16(p.selectsFrom[i + 1] | (1u << p.select[(i - 6) & 31]));
@@ -1155,8 +1155,17 @@ void Chip::SlotBySlotSample() {
   // modulation reads of each slot's slot-time before its fetch. No pitch or advance stage reads
   // what another slot's stages leave, so those of slots 1-30 go first, in a loop of their own.
   if constexpr (kModulated) {
-    for (u32 n = 1; n <= 30; ++n) {
-      if (isBusy(n)) PlayingPitchAndAdvance(n, steps, keyEvent);
+    const u32 held = HeldLanes() ? busy & idle_.steadyStages & 0x7FFFFFFE : 0;
+    for (u32 m = busy & ~held & 0x7FFFFFFE; m; m &= m - 1)
+      PlayingPitchAndAdvance(u32(std::countr_zero(m)), steps, keyEvent);
+    if (held) {
+      // A slot whose LFO moved steps again with the step for where it moved from.
+      u32 before[32];
+      for (u32 m = HeldPitch(slots, held, idle_.held, before); m; m &= m - 1) {
+        const u32 n = u32(std::countr_zero(m));
+        Slot& s = slots[n];
+        s.phaseAcc = (s.previousPhase & 0x3FFF) + PitchStep(n, before[n], steps);
+      }
     }
     for (u32 n = 0; n < 26; ++n) {
       modulate(n);
@@ -1213,13 +1222,7 @@ void Chip::SlotBySlotSample() {
   const u32 q = s.lfoPosition;
   const LfoTick lfo = TickedLfo(s);
   const u32 previousPhase = s.phaseAcc;
-  // The step is worked out again only when the LFO moves.
-  IdlePlan& p = idle_;
-  if (p.stepAt[n] != q) {
-    p.step[n] = NextPhase(s, 0, VibratoAt(s, q, steps.At(n)));
-    p.stepAt[n] = Keeps(s.pmWave, s.pmDepth) ? u16(q) : kNotKept;
-  }
-  const u32 phaseAcc = (previousPhase & 0x3FFF) + p.step[n];
+  const u32 phaseAcc = (previousPhase & 0x3FFF) + PitchStep(n, q, steps);
   if (steady || (s.loopReached && !s.reverse && s.loopMode == 1)) [[likely]] {
     // Round a forward loop, the advance stage of nearly every looped sample.
     u32 position = s.position + (previousPhase >> 14);
@@ -1235,6 +1238,18 @@ void Chip::SlotBySlotSample() {
   s.lfoPosition = lfo.position;
   s.previousPhase = previousPhase;
   s.phaseAcc = phaseAcc;
+}
+
+// A playing slot's phase accumulator step with its vibrato at LFO position `q`, worked out again
+// only when the LFO moves.
+[[gnu::always_inline]] inline u32 Chip::PitchStep(u32 n, u32 q, const NoiseSteps& steps) {
+  HeldLoops& h = idle_.held;
+  if (h.stepAt[n] != q) {
+    const Slot& s = slots[n];
+    h.step[n] = NextPhase(s, 0, VibratoAt(s, q, steps.At(n)));
+    h.stepAt[n] = Keeps(s.pmWave, s.pmDepth) ? q : kNotKept;
+  }
+  return h.step[n];
 }
 
 // BusyStages for a slot of 0-25 playing sound RAM, worked out on locals; its modulation reads are
@@ -1453,6 +1468,7 @@ bool Chip::StagesBecomeSteady(u32 n) {
   k.signMask = s.signMask;
   k.direct = s.direct;
   k.envelopeTotal = s.envOutput + 4u * s.totalLevel;
+  idle_.held.Hold(n, s);
   idle_.steadyStages |= 1u << n;
   return true;
 }

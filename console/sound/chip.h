@@ -9,6 +9,7 @@
 #include "console/archive.h"
 #include "console/sound/dsp.h"
 #include "console/sound/dsp_program.h"
+#include "console/sound/slot_lanes.h"
 #include "console/sound/slot_mix.h"
 #include "console/types.h"
 
@@ -182,6 +183,7 @@ class Chip {
   void SlotBySlotSample();
   void PitchAndAdvance(u32 n, const NoiseSteps& steps);
   void PlayingPitchAndAdvance(u32 n, const NoiseSteps& steps, bool keyEvent);
+  u32 PitchStep(u32 n, u32 q, const NoiseSteps& steps);
   void PlayingStages(u32 n, const NoiseSteps& steps, s16* out);
   void PlayingStagesAt(u32 n, u32 t, const NoiseSteps& steps, s16* out);
   void LevelStages(u32 n, s16 output, u32 amOutput, s16* out);
@@ -298,10 +300,11 @@ class Chip {
     bool windowsKnown = false;
     u32 windowsMeeting = 0;
     u32 windowsBase = 0, windowsSpan = 0;
-    // A playing slot's pitch step (phase accumulator step with its vibrato) and amplitude LFO
-    // output, for the LFO position they were worked out at, or kNotKept.
-    u16 stepAt[32], amAt[32];
-    u32 step[32];
+    // A playing slot's pitch step (phase accumulator step with its vibrato, in `held`) and
+    // amplitude LFO output, for the LFO position they were worked out at, or kNotKept; and what
+    // the pitch and advance stages read of a slot steady at its fetch (bit n of steadyStages).
+    HeldLoops held;
+    u16 amAt[32];
     u8 am[32];
     // The busy slots of 0-25 from the highest down, each with kPlainSlot where it is plain: the
     // order a sample without frequency modulation takes them in.

@@ -10,6 +10,7 @@
 
 #include "console/archive.h"
 #include "console/sound/chip.h"
+#include "console/sound/slot_lanes.h"
 
 namespace {
 
@@ -539,8 +540,8 @@ TEST(SoundChipSample, HeldNotesMatchStepByStep) {
 // off and on again, LFO and level words change, and in odd seeds the effects ring lies over some
 // slots' samples; now and then the noise generator holds bits past its 17, so that some samples go
 // slot-time by slot-time among those that go slot by slot, key events in both.
-TEST(SoundChipSample, SteadyNotesMatchStepByStep) {
-  for (u64 seed = 101; seed <= 118; ++seed) {
+void SteadyNotes(u64 firstSeed, u64 lastSeed) {
+  for (u64 seed = firstSeed; seed <= lastSeed; ++seed) {
     SCOPED_TRACE(seed);
     const bool depths = seed >= 109, modulated = seed >= 115;
     std::mt19937_64 rng(seed);
@@ -581,6 +582,18 @@ TEST(SoundChipSample, SteadyNotesMatchStepByStep) {
         },
         400, 1);
   }
+}
+
+TEST(SoundChipSample, SteadyNotesMatchStepByStep) { SteadyNotes(101, 118); }
+
+// The same with the held slots' pitch stages one slot at a time, as a processor without the lanes
+// takes them.
+TEST(SoundChipSample, SteadyNotesOneSlotAtATimeMatchStepByStep) {
+  struct WithoutLanes {
+    WithoutLanes() { sound::UseHeldLanes(false); }
+    ~WithoutLanes() { sound::UseHeldLanes(true); }
+  } without;
+  SteadyNotes(109, 118);
 }
 
 // A few slots playing among quiet ones, the samples going slot by slot: the quiet slots' stack
