@@ -72,6 +72,13 @@ inline u16 Be16(const u8* ram, u32 a) {
   return __builtin_bswap16(v);
 }
 
+// Two big-endian words from an even address short of the end, in one load: the first high.
+inline u32 Be16Pair(const u8* ram, u32 a) {
+  u32 v;
+  std::memcpy(&v, ram + a, 4);
+  return __builtin_bswap32(v);
+}
+
 }  // namespace
 
 // ---- Slot registers ---------------------------------------------------------------------------------
@@ -1468,6 +1475,7 @@ bool Chip::StagesBecomeSteady(u32 n) {
   k.signMask = s.signMask;
   k.direct = s.direct;
   k.envelopeTotal = s.envOutput + 4u * s.totalLevel;
+  k.amAt = kNotKept;
   idle_.held.Hold(n, s);
   idle_.steadyStages |= 1u << n;
   return true;
@@ -1497,48 +1505,59 @@ bool Chip::StagesBecomeSteady(u32 n) {
 // envelope output. Slots 26-29 end the stages that fall in this sample; the rest take all four.
 [[gnu::always_inline]] inline void Chip::SteadyStages(u32 n, s16* out) {
   Slot& s = slots[n];
-  const IdlePlan::Steady& k = idle_.steadySlots[n];
+  IdlePlan::Steady& k = idle_.steadySlots[n];
   const Slot& next = slots[(n + 1) & 31];
   const u32 previousPhase = s.previousPhase;
-  // Without frequency modulation the offset is 0, and so is either fetch's carry.
-  s32 modOffset = 0;
-  u32 offset0 = 0, offset1 = 0;
-  if ((idle_.modulated >> n) & 1) {
-    modOffset = ModulationOffset(s);
-    const u32 step = u32(modOffset) >> 5;
-    offset0 = step + Carry(previousPhase, false, modOffset);
-    offset1 = step + Carry(next.previousPhase, next.reverse, modOffset);
-  }
   const u32 position = s.position;
   auto fetch = [&](u32 offset) __attribute__((always_inline)) {
     const u32 signedOffset = u32(s32((offset & k.addressMask) << 15) >> 15);
-    return s16(Be16(ram, (k.start + 2 * signedOffset) & 0x7FFFE) ^ k.signMask);
+    return Be16(ram, (k.start + 2 * signedOffset) & 0x7FFFE);
   };
-  const s16 sample0 = fetch((position & 0xFFFF) + offset0);
-  const s16 sample1 = fetch(((position + 1) & 0xFFFF) + offset1);
+  s32 modOffset = 0;
+  u32 pair;  // the two samples as fetched, the first high
+  if ((idle_.modulated >> n) & 1) {
+    modOffset = ModulationOffset(s);
+    const u32 step = u32(modOffset) >> 5;
+    pair = u32(fetch((position & 0xFFFF) + step + Carry(previousPhase, false, modOffset))) << 16 |
+           fetch(((position + 1) & 0xFFFF) + step + Carry(next.previousPhase, next.reverse, modOffset));
+  } else {
+    // Without frequency modulation the offset is 0, and so is either fetch's carry: the second
+    // sample follows the first unless the first ends the mask or sound RAM.
+    const u32 first = position & 0xFFFF & k.addressMask;
+    const u32 at = (k.start + 2 * first) & 0x7FFFE;
+    if (first != (k.addressMask & 0xFFFF) && at != 0x7FFFE) [[likely]] pair = Be16Pair(ram, at);
+    else pair = u32(Be16(ram, at)) << 16 | fetch((position + 1) & 0xFFFF);
+  }
+  const s16 sample0 = s16((pair >> 16) ^ k.signMask), sample1 = s16(pair ^ k.signMask);
   s.modOffset = modOffset;
   s.sample0 = sample0;
   s.sample1 = sample1;
   if (n == 29) return;
   const s16 output = Interpolated(sample0, sample1, s32(((previousPhase >> 8) + u32(modOffset) * 2) & 0x3F));
-  IdlePlan& p = idle_;
+  // The amplitude LFO and what it makes of the attenuation, worked out again only when the LFO
+  // moves.
   const u32 q = s.lfoPosition;
-  if (p.amAt[n] != q) {
-    p.am[n] = AmplitudeLfoAt(s, 0);
-    p.amAt[n] = u16(q);
+  if (k.amAt != q) [[unlikely]] {
+    const u32 amOutput = AmplitudeLfoAt(s, 0);
+    const u32 ta = std::min<u32>(amOutput + k.envelopeTotal, 1023);
+    k.amAt = q;
+    k.amOutput = amOutput;
+    k.attenuation = ta;
+    // A direct slot's output passes as it is.
+    k.attenuationGain = k.direct ? 1 : 127 - (ta & 0x3F);
+    k.attenuationShift = k.direct ? 0 : (ta >> 6) + 7;
   }
-  const u32 amOutput = p.am[n];
-  const u32 ta = std::min<u32>(amOutput + k.envelopeTotal, 1023);
+  const u32 ta = k.attenuation;
   if (n == 27 || n == 28) {
     if (n == 27) s.totalAttenuation = ta;
     s.output = output;
   } else {
-    const s16 attenuated = k.direct ? output : Attenuated(output, ta);
+    const s16 attenuated = s16((s32(output) * s32(k.attenuationGain)) >> k.attenuationShift);
     s.totalAttenuation = ta;
     s.output = attenuated;
     if (n != 26) out[n] = attenuated;
   }
-  if (s.amOutput != amOutput) s.amOutput = u8(amOutput);
+  if (s.amOutput != k.amOutput) s.amOutput = u8(k.amOutput);
 }
 
 // BusyStages for slots 26-29, whose stages cross the sample's end.

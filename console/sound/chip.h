@@ -330,6 +330,9 @@ class Chip {
       u32 bypass, firstDecay, decayLevel, moves, rate, levelTotal;  // a moving envelope's
       u32 addressMask;
       u32 envelopeTotal;    // the envelope output and the total level's part of the attenuation
+      // Steady at the fetch: the amplitude LFO's output, the total attenuation and the gain and
+      // shift it makes of the output (or none for a direct slot), for LFO position amAt.
+      u32 amAt, amOutput, attenuation, attenuationGain, attenuationShift;
     };
     u32 steady = 0;
     // Bit n: what slot n's fetch, envelope, level and attenuation stages read of it but its phase,
