@@ -51,7 +51,7 @@ constexpr size_t kPhases = offsetof(Slot, position), kLfo = offsetof(Slot, lfoCo
 static_assert(offsetof(Slot, previousPhase) == kPhases + 4 && offsetof(Slot, phaseAcc) == kPhases + 8);
 static_assert(offsetof(Slot, lfoPosition) == kLfo + 4 && sizeof(Slot) >= kLfo + 16);
 
-EIGHTS inline __m256i Load8(const u32* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+EIGHTS inline __m256i Load8(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
 // The four words at `offset` in the eight slots from `row0`, a vector of each word's eight lanes:
 // loads of whole rows cost less than gathers.
