@@ -1124,7 +1124,7 @@ void Chip::SlotBySlotSample() {
   }
   // Slot 30 fetches at slot-time 0, slot 31 at 1, and each goes on to its attenuation stage; one
   // playing sound RAM takes them as the others do.
-  auto lastStages = [&](u32 n, u32 t) {
+  auto lastStages = [&](u32 n, u32 t) __attribute__((always_inline)) {
     Slot& s = slots[n];
     if (KeptSteadyAtFetch(n)) {
       SteadyStages(n, out);
