@@ -1162,7 +1162,7 @@ void Chip::SlotBySlotSample() {
   // modulation reads of each slot's slot-time before its fetch. No pitch or advance stage reads
   // what another slot's stages leave, so those of slots 1-30 go first, in a loop of their own.
   if constexpr (kModulated) {
-    const u32 held = HeldLanes() ? busy & idle_.steadyStages & 0x7FFFFFFE : 0;
+    const u32 held = busy & idle_.steadyStages & 0x7FFFFFFE;
     for (u32 m = busy & ~held & 0x7FFFFFFE; m; m &= m - 1)
       PlayingPitchAndAdvance(u32(std::countr_zero(m)), steps, keyEvent);
     if (held) {

@@ -142,14 +142,13 @@ EIGHTS u32 HeldPitchEights(Slot* slots, u32 mask, const HeldLoops& h, u32* befor
 
 namespace {
 const bool kEights = HasEights();
-bool heldLanes = true;
+bool eights = true;
 }  // namespace
 
-bool HeldLanes() { return heldLanes; }
-void UseHeldLanes(bool on) { heldLanes = on; }
+void UseEights(bool on) { eights = on; }
 
 u32 HeldPitch(Slot* slots, u32 mask, const HeldLoops& held, u32* before) {
-  return kEights ? HeldPitchEights(slots, mask, held, before) : HeldPitchOnes(slots, mask, held, before);
+  return kEights && eights ? HeldPitchEights(slots, mask, held, before) : HeldPitchOnes(slots, mask, held, before);
 }
 
 }  // namespace nemrecomp::sound

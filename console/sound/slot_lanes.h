@@ -28,10 +28,9 @@ struct HeldLoops {
 // phase accumulators again from their previous phase.
 u32 HeldPitch(Slot* slots, u32 mask, const HeldLoops& held, u32* before);
 
-// Whether samples take the held slots' pitch stages in lanes (the default) or one slot at a time;
-// for the tests that hold the two ways to each other.
-bool HeldLanes();
-void UseHeldLanes(bool on);
+// Whether HeldPitch takes eight slots at a time where the processor can (the default) or one at a
+// time; for the tests that hold whole samples to the slot steps either way.
+void UseEights(bool on);
 
 // The two forms HeldPitch takes; apart for the tests that hold them to each other.
 u32 HeldPitchOnes(Slot* slots, u32 mask, const HeldLoops& held, u32* before);

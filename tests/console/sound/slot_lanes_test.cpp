@@ -38,7 +38,8 @@ Case RandomCase(std::mt19937& rng) {
     if (rng() % 8 == 0) s.lfoPosition = 255;
     // Positions at and about the loop's end, some past it, in a 32-bit position.
     s.position = (rng() & 0xFFFF0000u) | u16(s.loopEnd - 3 + rng() % 6);
-    s.phaseAcc = rng();
+    // Mostly steps of a few samples, which meet the loop's end at every distance.
+    s.phaseAcc = rng() % 4 ? rng() % 0x10000 : rng();
     c.held.Hold(n, s);
     c.held.step[n] = rng() % 0x20000;
     c.held.stepAt[n] = rng() % 4 ? s.lfoPosition : (rng() % 2 ? 0xFFFF : u8(s.lfoPosition + 1));

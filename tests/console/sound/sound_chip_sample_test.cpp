@@ -586,12 +586,12 @@ void SteadyNotes(u64 firstSeed, u64 lastSeed) {
 
 TEST(SoundChipSample, SteadyNotesMatchStepByStep) { SteadyNotes(101, 118); }
 
-// The same with the held slots' pitch stages one slot at a time, as a processor without the lanes
-// takes them.
+// The same with the held slots' pitch stages one slot at a time, as a processor without AVX2 takes
+// them.
 TEST(SoundChipSample, SteadyNotesOneSlotAtATimeMatchStepByStep) {
-  struct WithoutLanes {
-    WithoutLanes() { sound::UseHeldLanes(false); }
-    ~WithoutLanes() { sound::UseHeldLanes(true); }
+  struct WithoutEights {
+    WithoutEights() { sound::UseEights(false); }
+    ~WithoutEights() { sound::UseEights(true); }
   } without;
   SteadyNotes(109, 118);
 }
