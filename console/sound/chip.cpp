@@ -1174,9 +1174,13 @@ void Chip::SlotBySlotSample() {
         s.phaseAcc = (s.previousPhase & 0x3FFF) + PitchStep(n, before[n], steps);
       }
     }
+    // The slots steady at their fetch as the sample found them; one found so only now goes
+    // through PlayingStages.
+    const u32 steady = busy & idle_.steadyStages;
     for (u32 n = 0; n < 26; ++n) {
       modulate(n);
-      if (isBusy(n)) PlayingStages(n, steps, out);
+      if ((steady >> n) & 1) SteadyStages(n, out);
+      else if (isBusy(n)) PlayingStages(n, steps, out);
     }
     for (u32 n = 26; n < 30; ++n) {
       modulate(n);
