@@ -1146,8 +1146,8 @@ void Chip::SlotBySlotSample() {
   if (isBusy(30)) lastStages(30, 0);
   // This sample's pitch and advance stages, but slot 31's pitch, which follows its last stages.
   // A slot's fetch reads its own phase and the next slot's, so each slot's stages follow the next
-  // slot's pitch stage: with modulation slot 0's comes first, for slot 31's fetch, and each other
-  // slot's just before the stages of the slot before it; without, slots 0-25 have theirs with
+  // slot's pitch stage: with modulation slot 0's comes first, for slot 31's fetch, and the other
+  // slots' all before the stages of slots 0-29; without, slots 0-25 have theirs with
   // their other stages below, since slot 31's fetch reads slot 0's phase only through a
   // modulation offset's carry.
   const bool keyEvent = keyOnLatch & 1;
