@@ -831,9 +831,6 @@ void Chip::PlanIdle() {
     if (p.sends[n]) p.anySend = true;
     p.sendWeights[n] = SendWeight(p.sends[n]);
   }
-  for (u32 n = 26; n-- > 0;) {
-    if (!((quiet_ >> n) & 1)) p.busyDown[p.busyDownCount++] = u8(n | (((p.plain >> n) & 1) ? IdlePlan::kPlainSlot : 0));
-  }
   // Slot n reads at slot-time n + 1 (slot 31 at 0), after that slot-time's write: slot-time t
   // writes slot t - 6's output, 58 + t words on.
   for (u32 n = 0; n < 32; ++n) {
@@ -1162,10 +1159,12 @@ void Chip::SlotBySlotSample() {
     }
   } else {
     for (u32 m = busy & 0x3C000000; m; m &= m - 1) LateStages(u32(std::countr_zero(m)), steps, out);
+    const u32 done = SteadySlots(out);
     // Down from slot 25, so that each slot's fetch follows the next slot's pitch stage.
-    for (u32 k = 0; k < p.busyDownCount; ++k) {
-      const u32 n = p.busyDown[k] & 31;
-      if (p.busyDown[k] & IdlePlan::kPlainSlot) {
+    for (u32 m = busy & 0x03FFFFFF & ~done; m;) {
+      const u32 n = 31 - u32(std::countl_zero(m));
+      m &= ~(1u << n);
+      if ((p.plain >> n) & 1) {
         PlainSlot(n, steps, out);
       } else {
         PlayingPitchAndAdvance(n, steps, keyEvent);
@@ -1299,10 +1298,7 @@ void Chip::SlotBySlotSample() {
 // next slot's phase, and no stage reads the noise generator. A key event, a slot that stopped or
 // one playing backwards takes the stages as they are.
 [[gnu::always_inline]] inline void Chip::PlainSlot(u32 n, const NoiseSteps& steps, s16* out) {
-  if (KeptSteady(n)) {
-    SteadySlot(n, steps, out);
-    return;
-  }
+  if (KeptSteady(n) && SteadySlot(n, out)) return;
   Slot& s = slots[n];
   if ((keyOnLatch & 1) || !s.active || s.reverse) [[unlikely]] {
     PitchAndAdvance(n, steps);
@@ -1380,57 +1376,83 @@ bool Chip::BecomesSteady(u32 n) {
   k.lfoCounts = !s.lfoReset;
   k.signMask = s.signMask;
   k.direct = s.direct;
-  k.gain = 127 - (ta & 0x3F);
-  k.shift = (ta >> 6) + 7;
+  k.Attenuates(ta);
   idle_.steady |= 1u << n;
   return true;
+}
+
+void Chip::IdlePlan::Steady::Attenuates(u32 ta) {
+  gain = direct ? 1 : 127 - (ta & 0x3F);
+  shift = direct ? 0 : (ta >> 6) + 7;
 }
 
 // A steady slot's stages in a sample: the pitch stage without vibrato, the advance round the
 // loop, the two fetches forwards without an offset (a 16-bit offset within the mask needs no
 // sign), and the interpolated sample at the kept attenuation, or one worked out from the moving
-// envelope.
-[[gnu::always_inline]] inline void Chip::SteadySlot(u32 n, const NoiseSteps& steps, s16* out) {
+// envelope. False, the slot untouched, where the slot is no longer steady.
+[[gnu::always_inline]] inline bool Chip::SteadySlot(u32 n, s16* out) {
   Slot& s = slots[n];
-  const IdlePlan::Steady& k = idle_.steadySlots[n];
-  // A moving envelope: its level steps as its rate has it, and the slot takes its stages as they
-  // are where its first decay ends or its envelope stops it, no longer steady.
-  u32 ta = 0;
-  if (!k.held) [[unlikely]] {
-    const u32 level = s.envLevel;
-    if ((!k.bypass && s.envOutput >= 0x3C0) || (k.firstDecay && (level >> 5) == k.decayLevel)) [[unlikely]] {
-      idle_.steady &= ~(1u << n);
-      PitchAndAdvance(n, steps);
-      BusyStages(n, steps, out);
-      return;
-    }
-    if (k.moves && level != 1023) {
-      if (const u32 step = RateStep(k.rate, sampleCounter)) s.envLevel = u16(std::min<u32>(level + step, 1023));
-    }
-    const u32 envOutput = k.bypass ? 0 : level;
-    s.envOutput = u16(envOutput);
-    ta = std::min<u32>(envOutput + k.levelTotal, 1023);
-    s.totalAttenuation = ta;
-  }
+  IdlePlan::Steady& k = idle_.steadySlots[n];
+  if (!k.held && !SteadyEnvelope(n)) [[unlikely]] return false;
+  // All of it read before any of it is stored, each where it is used: the compiler cannot tell
+  // the slot's stores from the kept fields and would read those again after each.
   const u32 previousPhase = s.phaseAcc;
   u32 position = s.position + (previousPhase >> 14);
   if (((position + 1) & 0xFFFF) > k.loopEnd) position += k.wrap;
+  const u8* const memory = ram;
+  const u32 start = k.start, mask = k.mask, signMask = k.signMask;
+  const s16 sample0 = s16(Be16(memory, (start + 2 * (position & mask)) & 0x7FFFE) ^ signMask);
+  const s16 sample1 = s16(Be16(memory, (start + 2 * ((position + 1) & mask)) & 0x7FFFE) ^ signMask);
+  const s16 output = Interpolated(sample0, sample1, s32((previousPhase >> 8) & 0x3F));
+  const s16 attenuated = s16((s32(output) * s32(k.gain)) >> k.shift);
+  const u32 phaseAcc = (previousPhase & 0x3FFF) + k.step;
   const u32 counter = s.lfoCounter + 1;
   const bool lfoWraps = counter == k.lfoPeriod;
+  const bool counts = k.lfoCounts;
   s.lfoCounter = lfoWraps ? 0 : counter;
   s.previousPhase = previousPhase;
-  s.phaseAcc = (previousPhase & 0x3FFF) + k.step;
+  s.phaseAcc = phaseAcc;
   s.position = position;
-  const s16 sample0 = s16(Be16(ram, (k.start + 2 * (position & k.mask)) & 0x7FFFE) ^ k.signMask);
-  const s16 sample1 = s16(Be16(ram, (k.start + 2 * ((position + 1) & k.mask)) & 0x7FFFE) ^ k.signMask);
   s.sample0 = sample0;
   s.sample1 = sample1;
-  const s16 output = Interpolated(sample0, sample1, s32((previousPhase >> 8) & 0x3F));
-  const s16 attenuated =
-      k.direct ? output : (k.held ? s16((s32(output) * s32(k.gain)) >> k.shift) : Attenuated(output, ta));
   s.output = attenuated;
   out[n] = attenuated;
-  if (lfoWraps && k.lfoCounts) [[unlikely]] ++s.lfoPosition;
+  if (lfoWraps && counts) [[unlikely]] ++s.lfoPosition;
+  return true;
+}
+
+// The steady slots' stages in a sample, apart from the other slots': a steady slot reads nothing
+// another slot's stages write, and its pitch stage is done before the fetch of the slot below it
+// reads its phase. The slots that stay steady (those it leaves are the loop's to take).
+u32 Chip::SteadySlots(s16* out) {
+  u32 done = 0;
+  for (u32 m = idle_.steady; m; m &= m - 1) {
+    const u32 n = u32(std::countr_zero(m));
+    if (SteadySlot(n, out)) done |= 1u << n;
+  }
+  return done;
+}
+
+// A steady slot's moving envelope in a sample: its level steps as its rate has it, the kept
+// attenuation following. False where its first decay ends or its envelope stops it, no longer
+// steady: then it takes its stages as they are.
+bool Chip::SteadyEnvelope(u32 n) {
+  Slot& s = slots[n];
+  IdlePlan::Steady& k = idle_.steadySlots[n];
+  const u32 level = s.envLevel;
+  if ((!k.bypass && s.envOutput >= 0x3C0) || (k.firstDecay && (level >> 5) == k.decayLevel)) {
+    idle_.steady &= ~(1u << n);
+    return false;
+  }
+  if (k.moves && level != 1023) {
+    if (const u32 step = RateStep(k.rate, sampleCounter)) s.envLevel = u16(std::min<u32>(level + step, 1023));
+  }
+  const u32 envOutput = k.bypass ? 0 : level;
+  s.envOutput = u16(envOutput);
+  const u32 ta = std::min<u32>(envOutput + k.levelTotal, 1023);
+  s.totalAttenuation = ta;
+  k.Attenuates(ta);
+  return true;
 }
 
 // Whether busy slot n is steady at its fetch, keeping what its stages read of it if so: held
