@@ -1298,7 +1298,7 @@ void Chip::SlotBySlotSample() {
 // next slot's phase, and no stage reads the noise generator. A key event, a slot that stopped or
 // one playing backwards takes the stages as they are.
 [[gnu::always_inline]] inline void Chip::PlainSlot(u32 n, const NoiseSteps& steps, s16* out) {
-  if (KeptSteady(n) && SteadySlot(n, out)) return;
+  if (KeptSteady(n) && SteadySlot(n, ram, out)) return;
   Slot& s = slots[n];
   if ((keyOnLatch & 1) || !s.active || s.reverse) [[unlikely]] {
     PitchAndAdvance(n, steps);
@@ -1390,7 +1390,7 @@ void Chip::IdlePlan::Steady::Attenuates(u32 ta) {
 // loop, the two fetches forwards without an offset (a 16-bit offset within the mask needs no
 // sign), and the interpolated sample at the kept attenuation, or one worked out from the moving
 // envelope. False, the slot untouched, where the slot is no longer steady.
-[[gnu::always_inline]] inline bool Chip::SteadySlot(u32 n, s16* out) {
+[[gnu::always_inline]] inline bool Chip::SteadySlot(u32 n, const u8* memory, s16* out) {
   Slot& s = slots[n];
   IdlePlan::Steady& k = idle_.steadySlots[n];
   if (!k.held && !SteadyEnvelope(n)) [[unlikely]] return false;
@@ -1399,7 +1399,6 @@ void Chip::IdlePlan::Steady::Attenuates(u32 ta) {
   const u32 previousPhase = s.phaseAcc;
   u32 position = s.position + (previousPhase >> 14);
   if (((position + 1) & 0xFFFF) > k.loopEnd) position += k.wrap;
-  const u8* const memory = ram;
   const u32 start = k.start, mask = k.mask, signMask = k.signMask;
   const s16 sample0 = s16(Be16(memory, (start + 2 * (position & mask)) & 0x7FFFE) ^ signMask);
   const s16 sample1 = s16(Be16(memory, (start + 2 * ((position + 1) & mask)) & 0x7FFFE) ^ signMask);
@@ -1423,14 +1422,11 @@ void Chip::IdlePlan::Steady::Attenuates(u32 ta) {
 
 // The steady slots' stages in a sample, apart from the other slots': a steady slot reads nothing
 // another slot's stages write, and its pitch stage is done before the fetch of the slot below it
-// reads its phase. The slots that stay steady (those it leaves are the loop's to take).
+// reads its phase. The slots that stay steady, done (those it leaves are the loop's to take).
 u32 Chip::SteadySlots(s16* out) {
-  u32 done = 0;
-  for (u32 m = idle_.steady; m; m &= m - 1) {
-    const u32 n = u32(std::countr_zero(m));
-    if (SteadySlot(n, out)) done |= 1u << n;
-  }
-  return done;
+  const u8* const memory = ram;
+  for (u32 m = idle_.steady; m; m &= m - 1) SteadySlot(u32(std::countr_zero(m)), memory, out);
+  return idle_.steady;
 }
 
 // A steady slot's moving envelope in a sample: its level steps as its rate has it, the kept
@@ -1784,7 +1780,7 @@ bool Chip::SlotBySlotFitsMeasured() {
     }
   }
 
-  const MixTotals effects = p.effectMix.groups ? MixOf(effectIn, p.effectMix) : MixTotals{};
+  const MixTotals effects = p.effectMix.groups ? EffectMixOf(effectIn, p.effectMix) : MixTotals{};
   mixLeft = s32(u32(mixLeft) + (direct.left - direct.lateLeft) + effects.left);
   mixRight = s32(u32(mixRight) + (direct.right - direct.lateRight) + effects.right);
   stackPointer = (stackPointer + 32) & 63;

@@ -194,7 +194,7 @@ class Chip {
   bool KeptSteadyAtFetch(u32 n);
   void SteadyStages(u32 n, s16* out);
   void LateStages(u32 n, const NoiseSteps& steps, s16* out);
-  bool SteadySlot(u32 n, s16* out);
+  bool SteadySlot(u32 n, const u8* memory, s16* out);
   u32 SteadySlots(s16* out);
   bool SteadyEnvelope(u32 n);
   bool SlotBySlotFits();

@@ -29,11 +29,14 @@ struct MixTotals {
 };
 
 MixTotals MixOf(const s16* values, const MixWeights& w);
+// MixOf for a mix only slots 0-17 take part in (the effect mix), without the sums over 26-31.
+MixTotals EffectMixOf(const s16* values, const MixWeights& w);
 
-// The two forms MixOf takes, eight slots at a time where the processor has AVX2, else four; apart
-// for the tests that hold them to each other.
+// The forms MixOf and EffectMixOf take, eight slots at a time where the processor has AVX2, else
+// four; apart for the tests that hold them to each other.
 MixTotals MixOfFours(const s16* values, const MixWeights& w);
 MixTotals MixOfEights(const s16* values, const MixWeights& w);  // only where HasEights()
+MixTotals MixOfEarlyEights(const s16* values, const MixWeights& w);  // EffectMixOf's, only where HasEights()
 bool HasEights();
 
 // 2^(11 - attenuation) for a send at `level` (1-7), 0 for none.
