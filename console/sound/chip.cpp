@@ -1391,32 +1391,31 @@ void Chip::IdlePlan::Steady::Attenuates(u32 ta) {
 // sign), and the interpolated sample at the kept attenuation, or one worked out from the moving
 // envelope. False, the slot untouched, where the slot is no longer steady.
 [[gnu::always_inline]] inline bool Chip::SteadySlot(u32 n, const u8* memory, s16* out) {
-  Slot& s = slots[n];
-  IdlePlan::Steady& k = idle_.steadySlots[n];
-  if (!k.held && !SteadyEnvelope(n)) [[unlikely]] return false;
-  // All of it read before any of it is stored, each where it is used: the compiler cannot tell
-  // the slot's stores from the kept fields and would read those again after each.
-  const u32 previousPhase = s.phaseAcc;
-  u32 position = s.position + (previousPhase >> 14);
-  if (((position + 1) & 0xFFFF) > k.loopEnd) position += k.wrap;
-  const u32 start = k.start, mask = k.mask, signMask = k.signMask;
-  const s16 sample0 = s16(Be16(memory, (start + 2 * (position & mask)) & 0x7FFFE) ^ signMask);
-  const s16 sample1 = s16(Be16(memory, (start + 2 * ((position + 1) & mask)) & 0x7FFFE) ^ signMask);
+  if (!idle_.steadySlots[n].held && !SteadyEnvelope(n)) [[unlikely]] return false;
+  // Worked out once and held (the compiler would otherwise work the two addresses out afresh at
+  // nearly every use), and apart: from here on neither is reached but through its own pointer, so
+  // a store to the slot leaves what is kept of it as it was read.
+  Slot* __restrict s = &slots[n];
+  IdlePlan::Steady* __restrict k = &idle_.steadySlots[n];
+  asm("" : "+r"(s), "+r"(k));
+  const u32 previousPhase = s->phaseAcc;
+  s->previousPhase = previousPhase;
+  s->phaseAcc = (previousPhase & 0x3FFF) + k->step;
+  u32 position = s->position + (previousPhase >> 14);
+  if (((position + 1) & 0xFFFF) > k->loopEnd) position += k->wrap;
+  s->position = position;
+  const u32 counter = s->lfoCounter + 1;
+  const bool lfoWraps = counter == k->lfoPeriod;
+  s->lfoCounter = lfoWraps ? 0 : counter;
+  if (lfoWraps && k->lfoCounts) [[unlikely]] ++s->lfoPosition;
+  const s16 sample0 = s16(Be16(memory, (k->start + 2 * (position & k->mask)) & 0x7FFFE) ^ k->signMask);
+  const s16 sample1 = s16(Be16(memory, (k->start + 2 * ((position + 1) & k->mask)) & 0x7FFFE) ^ k->signMask);
+  s->sample0 = sample0;
+  s->sample1 = sample1;
   const s16 output = Interpolated(sample0, sample1, s32((previousPhase >> 8) & 0x3F));
-  const s16 attenuated = s16((s32(output) * s32(k.gain)) >> k.shift);
-  const u32 phaseAcc = (previousPhase & 0x3FFF) + k.step;
-  const u32 counter = s.lfoCounter + 1;
-  const bool lfoWraps = counter == k.lfoPeriod;
-  const bool counts = k.lfoCounts;
-  s.lfoCounter = lfoWraps ? 0 : counter;
-  s.previousPhase = previousPhase;
-  s.phaseAcc = phaseAcc;
-  s.position = position;
-  s.sample0 = sample0;
-  s.sample1 = sample1;
-  s.output = attenuated;
+  const s16 attenuated = s16((s32(output) * s32(k->gain)) >> k->shift);
+  s->output = attenuated;
   out[n] = attenuated;
-  if (lfoWraps && counts) [[unlikely]] ++s.lfoPosition;
   return true;
 }
 
