@@ -1381,7 +1381,7 @@ bool Chip::BecomesSteady(u32 n) {
   return true;
 }
 
-void Chip::IdlePlan::Steady::Attenuates(u32 ta) {
+[[gnu::always_inline]] inline void Chip::IdlePlan::Steady::Attenuates(u32 ta) {
   gain = direct ? 1 : 127 - (ta & 0x3F);
   shift = direct ? 0 : (ta >> 6) + 7;
 }
@@ -1431,7 +1431,7 @@ u32 Chip::SteadySlots(s16* out) {
 // A steady slot's moving envelope in a sample: its level steps as its rate has it, the kept
 // attenuation following. False where its first decay ends or its envelope stops it, no longer
 // steady: then it takes its stages as they are.
-bool Chip::SteadyEnvelope(u32 n) {
+[[gnu::always_inline]] inline bool Chip::SteadyEnvelope(u32 n) {
   Slot& s = slots[n];
   IdlePlan::Steady& k = idle_.steadySlots[n];
   const u32 level = s.envLevel;
