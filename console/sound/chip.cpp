@@ -1786,13 +1786,9 @@ bool Chip::SlotBySlotFitsMeasured() {
   SampleEnd();
 }
 
-void Chip::Sample() {
-  if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
-    QuietSample();
-  } else if (quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
-    if (idle_.modulated) SlotBySlotSample<true>();
-    else SlotBySlotSample<false>();
-  } else if (quiet_ == 0xFFFFFFFF) {
+// Apart from Sample, so that the samples that go slot by slot need little of a frame.
+void Chip::SlotTimeSample() {
+  if (quiet_ == 0xFFFFFFFF) {
     LeaveLazy();
     for (u32 i = 0; i < 32; ++i) StepAt<true, true, true>(i);
   } else if (quiet_ != 0) {
@@ -1801,6 +1797,17 @@ void Chip::Sample() {
   } else {
     // Every slot busy: no slot to leave out, only runs of empty effects steps.
     for (u32 i = 0; i < 32; ++i) StepAt<false, false, true>(i);
+  }
+}
+
+void Chip::Sample() {
+  if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
+    QuietSample();
+  } else if (quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
+    if (idle_.modulated) SlotBySlotSample<true>();
+    else SlotBySlotSample<false>();
+  } else {
+    SlotTimeSample();
   }
   // One slot a sample is looked at, so a slot that fell quiet is skipped within 32 samples.
   const u32 n = u32(sampleCounter) & 31;

@@ -177,6 +177,8 @@ class Chip {
   template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   void StepAt(u32 i);
   void QuietSample();
+  // A sample slot-time by slot-time, leaving out what quiet slots and empty steps leave alone.
+  void SlotTimeSample();
   void QuietSlots(u32 mask, const NoiseSteps& steps);
   template <bool kModulated>
   void SlotBySlotSample();
