@@ -8,18 +8,17 @@ namespace nemrecomp::sound {
 
 void MixWeights::Set(u32 n, u32 level, u32 pan) {
   // A slot's part at attenuation a (level ^ 7): value << 14 >> a on the full side, that >> p more
-  // on the panned side (p: the pan's low bits halved), less a quarter for an odd pan. Both are
-  // exact multiples while a + p stays at most 14, which three-bit fields keep.
+  // on the panned side (p: the pan's low bits halved), less a quarter for an odd pan. Where an odd
+  // pan takes its quarter a + p is at most 12, so the side is the value times at least 4 and the
+  // quarter comes off the weight exactly.
   const u32 a = (level & 7) ^ 7;
   const u32 p = (pan & 15) >> 1;
   const s32 full = level ? s32(1u << (14 - a)) : 0;
-  const s32 side = level && (pan & 15) != 15 ? s32(1u << (14 - a - p)) : 0;
-  const s32 quarter = (pan & 15) != 15 && (pan & 1) ? -1 : 0;
+  s32 side = level && (pan & 15) != 15 ? s32(1u << (14 - a - p)) : 0;
+  if ((pan & 15) != 15 && (pan & 1)) side -= side >> 2;
   const bool leftFull = pan & 16;
   left[n] = leftFull ? full : side;
   right[n] = leftFull ? side : full;
-  leftQuarter[n] = leftFull ? 0 : quarter;
-  rightQuarter[n] = leftFull ? quarter : 0;
   if (level) groups |= 1u << (n / 4);
 }
 
@@ -53,10 +52,7 @@ inline MixTotals Totals(__m128i left, __m128i right, __m128i lateLeft, __m128i l
 }
 
 // One side's parts of four slots.
-inline __m128i Side(__m128i v, const s32* weight, const s32* quarter) {
-  const __m128i x = _mm_madd_epi16(v, Load(weight));
-  return _mm_srai_epi32(_mm_sub_epi32(x, _mm_and_si128(_mm_srai_epi32(x, 2), Load(quarter))), 14);
-}
+inline __m128i Side(__m128i v, const s32* weight) { return _mm_srai_epi32(_mm_madd_epi16(v, Load(weight)), 14); }
 
 }  // namespace
 
@@ -66,8 +62,8 @@ MixTotals MixOfFours(const s16* values, const MixWeights& w) {
   for (u32 m = w.groups; m; m &= m - 1) {
     const u32 at = 4 * u32(std::countr_zero(m));
     const __m128i v = FourLanes(values + at);
-    const __m128i l = Side(v, w.left + at, w.leftQuarter + at);
-    const __m128i r = Side(v, w.right + at, w.rightQuarter + at);
+    const __m128i l = Side(v, w.left + at);
+    const __m128i r = Side(v, w.right + at);
     left = _mm_add_epi32(left, l);
     right = _mm_add_epi32(right, r);
     if (at >= 24) {
@@ -86,9 +82,8 @@ namespace {
 
 EIGHTS inline __m256i Load8(const s32* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
 
-EIGHTS inline __m256i Side8(__m256i v, const s32* weight, const s32* quarter) {
-  const __m256i x = _mm256_madd_epi16(v, Load8(weight));
-  return _mm256_srai_epi32(_mm256_sub_epi32(x, _mm256_and_si256(_mm256_srai_epi32(x, 2), Load8(quarter))), 14);
+EIGHTS inline __m256i Side8(__m256i v, const s32* weight) {
+  return _mm256_srai_epi32(_mm256_madd_epi16(v, Load8(weight)), 14);
 }
 
 // Eight slots at a time over the first `kEights` eights, the sums over slots 26-31 apart where
@@ -100,8 +95,8 @@ EIGHTS inline MixTotals Eights(const s16* values, const MixWeights& w) {
 #pragma GCC unroll 4
   for (u32 at = 0; at < 8 * kEights; at += 8) {
     const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + at)));
-    const __m256i l = Side8(v, w.left + at, w.leftQuarter + at);
-    const __m256i r = Side8(v, w.right + at, w.rightQuarter + at);
+    const __m256i l = Side8(v, w.left + at);
+    const __m256i r = Side8(v, w.right + at);
     left = _mm256_add_epi32(left, l);
     right = _mm256_add_epi32(right, r);
     if (kLate && at == 24) {
