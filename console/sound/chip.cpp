@@ -302,8 +302,18 @@ struct LfoTick {
 }
 
 // A playing slot's output through total attenuation `ta`.
+// What total attenuation `ta` makes of an output, as a gain and a shift; a direct slot's output
+// passes as it is.
+struct GainAndShift {
+  u32 gain, shift;
+};
+[[gnu::always_inline]] inline GainAndShift AttenuationOf(u32 ta, u32 direct = 0) {
+  return direct ? GainAndShift{1, 0} : GainAndShift{127 - (ta & 0x3F), (ta >> 6) + 7};
+}
+
 [[gnu::always_inline]] inline s16 Attenuated(s16 output, u32 ta) {
-  return s16((s32(output) * s32(127 - (ta & 0x3F))) >> ((ta >> 6) + 7));
+  const GainAndShift a = AttenuationOf(ta);
+  return s16((s32(output) * s32(a.gain)) >> a.shift);
 }
 
 // The LFO waves by wave and LFO position, the noise wave by the noise generator's low byte: the
@@ -838,9 +848,6 @@ void Chip::PlanIdle() {
     if (p.sends[n]) p.anySend = true;
     p.sendWeights[n] = SendWeight(p.sends[n]);
   }
-  for (u32 n = 26; n-- > 0;) {
-    if (!((quiet_ >> n) & 1)) p.busyDown[p.busyDownCount++] = u8(n | (((p.plain >> n) & 1) ? IdlePlan::kPlainSlot : 0));
-  }
   // Slot n reads at slot-time n + 1 (slot 31 at 0), after that slot-time's write: slot-time t
   // writes slot t - 6's output, 58 + t words on.
   for (u32 n = 0; n < 32; ++n) {
@@ -1189,10 +1196,12 @@ void Chip::SlotBySlotSample() {
     modulate(30);
   } else {
     for (u32 m = busy & 0x3C000000; m; m &= m - 1) LateStages(u32(std::countr_zero(m)), steps, out);
+    const u32 done = SteadySlots(out);
     // Down from slot 25, so that each slot's fetch follows the next slot's pitch stage.
-    for (u32 k = 0; k < p.busyDownCount; ++k) {
-      const u32 n = p.busyDown[k] & 31;
-      if (p.busyDown[k] & IdlePlan::kPlainSlot) {
+    for (u32 m = busy & 0x03FFFFFF & ~done; m;) {
+      const u32 n = 31 - u32(std::countl_zero(m));
+      m &= ~(1u << n);
+      if ((p.plain >> n) & 1) {
         PlainSlot(n, steps, out);
       } else {
         PlayingPitchAndAdvance(n, steps, keyEvent);
@@ -1332,10 +1341,7 @@ void Chip::SlotBySlotSample() {
 // next slot's phase, and no stage reads the noise generator. A key event, a slot that stopped or
 // one playing backwards takes the stages as they are.
 [[gnu::always_inline]] inline void Chip::PlainSlot(u32 n, const NoiseSteps& steps, s16* out) {
-  if (KeptSteady(n)) {
-    SteadySlot(n, steps, out);
-    return;
-  }
+  if (KeptSteady(n) && SteadySlot(n, ram, out)) return;
   Slot& s = slots[n];
   if ((keyOnLatch & 1) || !s.active || s.reverse) [[unlikely]] {
     PitchAndAdvance(n, steps);
@@ -1413,57 +1419,79 @@ bool Chip::BecomesSteady(u32 n) {
   k.lfoCounts = !s.lfoReset;
   k.signMask = s.signMask;
   k.direct = s.direct;
-  k.gain = 127 - (ta & 0x3F);
-  k.shift = (ta >> 6) + 7;
+  k.Attenuates(ta);
   idle_.steady |= 1u << n;
   return true;
+}
+
+[[gnu::always_inline]] inline void Chip::IdlePlan::Steady::Attenuates(u32 ta) {
+  const GainAndShift a = AttenuationOf(ta, direct);
+  gain = a.gain;
+  shift = a.shift;
 }
 
 // A steady slot's stages in a sample: the pitch stage without vibrato, the advance round the
 // loop, the two fetches forwards without an offset (a 16-bit offset within the mask needs no
 // sign), and the interpolated sample at the kept attenuation, or one worked out from the moving
-// envelope.
-[[gnu::always_inline]] inline void Chip::SteadySlot(u32 n, const NoiseSteps& steps, s16* out) {
-  Slot& s = slots[n];
-  const IdlePlan::Steady& k = idle_.steadySlots[n];
-  // A moving envelope: its level steps as its rate has it, and the slot takes its stages as they
-  // are where its first decay ends or its envelope stops it, no longer steady.
-  u32 ta = 0;
-  if (!k.held) [[unlikely]] {
-    const u32 level = s.envLevel;
-    if ((!k.bypass && s.envOutput >= 0x3C0) || (k.firstDecay && (level >> 5) == k.decayLevel)) [[unlikely]] {
-      idle_.steady &= ~(1u << n);
-      PitchAndAdvance(n, steps);
-      BusyStages(n, steps, out);
-      return;
-    }
-    if (k.moves && level != 1023) {
-      if (const u32 step = RateStep(k.rate, sampleCounter)) s.envLevel = u16(std::min<u32>(level + step, 1023));
-    }
-    const u32 envOutput = k.bypass ? 0 : level;
-    s.envOutput = u16(envOutput);
-    ta = std::min<u32>(envOutput + k.levelTotal, 1023);
-    s.totalAttenuation = ta;
-  }
-  const u32 previousPhase = s.phaseAcc;
-  u32 position = s.position + (previousPhase >> 14);
-  if (((position + 1) & 0xFFFF) > k.loopEnd) position += k.wrap;
-  const u32 counter = s.lfoCounter + 1;
-  const bool lfoWraps = counter == k.lfoPeriod;
-  s.lfoCounter = lfoWraps ? 0 : counter;
-  s.previousPhase = previousPhase;
-  s.phaseAcc = (previousPhase & 0x3FFF) + k.step;
-  s.position = position;
-  const s16 sample0 = s16(Be16(ram, (k.start + 2 * (position & k.mask)) & 0x7FFFE) ^ k.signMask);
-  const s16 sample1 = s16(Be16(ram, (k.start + 2 * ((position + 1) & k.mask)) & 0x7FFFE) ^ k.signMask);
-  s.sample0 = sample0;
-  s.sample1 = sample1;
+// envelope. False, the slot untouched, where the slot is no longer steady.
+[[gnu::always_inline]] inline bool Chip::SteadySlot(u32 n, const u8* memory, s16* out) {
+  if (!idle_.steadySlots[n].held && !SteadyEnvelope(n)) [[unlikely]] return false;
+  // Worked out once and held (the compiler would otherwise work the two addresses out afresh at
+  // nearly every use), and apart: from here on neither is reached but through its own pointer, so
+  // a store to the slot leaves what is kept of it as it was read.
+  Slot* __restrict s = &slots[n];
+  IdlePlan::Steady* __restrict k = &idle_.steadySlots[n];
+  asm("" : "+r"(s), "+r"(k));
+  const u32 previousPhase = s->phaseAcc;
+  s->previousPhase = previousPhase;
+  s->phaseAcc = (previousPhase & 0x3FFF) + k->step;
+  u32 position = s->position + (previousPhase >> 14);
+  if (((position + 1) & 0xFFFF) > k->loopEnd) position += k->wrap;
+  s->position = position;
+  const u32 counter = s->lfoCounter + 1;
+  const bool lfoWraps = counter == k->lfoPeriod;
+  s->lfoCounter = lfoWraps ? 0 : counter;
+  if (lfoWraps && k->lfoCounts) [[unlikely]] ++s->lfoPosition;
+  const s16 sample0 = s16(Be16(memory, (k->start + 2 * (position & k->mask)) & 0x7FFFE) ^ k->signMask);
+  const s16 sample1 = s16(Be16(memory, (k->start + 2 * ((position + 1) & k->mask)) & 0x7FFFE) ^ k->signMask);
+  s->sample0 = sample0;
+  s->sample1 = sample1;
   const s16 output = Interpolated(sample0, sample1, s32((previousPhase >> 8) & 0x3F));
-  const s16 attenuated =
-      k.direct ? output : (k.held ? s16((s32(output) * s32(k.gain)) >> k.shift) : Attenuated(output, ta));
-  s.output = attenuated;
+  const s16 attenuated = s16((s32(output) * s32(k->gain)) >> k->shift);
+  s->output = attenuated;
   out[n] = attenuated;
-  if (lfoWraps && k.lfoCounts) [[unlikely]] ++s.lfoPosition;
+  return true;
+}
+
+// The steady slots' stages in a sample, apart from the other slots': a steady slot reads nothing
+// another slot's stages write, and its pitch stage is done before the fetch of the slot below it
+// reads its phase. The slots that stay steady, done (those it leaves are the loop's to take).
+u32 Chip::SteadySlots(s16* out) {
+  const u8* const memory = ram;
+  for (u32 m = idle_.steady; m; m &= m - 1) SteadySlot(u32(std::countr_zero(m)), memory, out);
+  return idle_.steady;
+}
+
+// A steady slot's moving envelope in a sample: its level steps as its rate has it, the kept
+// attenuation following. False where its first decay ends or its envelope stops it, no longer
+// steady: then it takes its stages as they are.
+[[gnu::always_inline]] inline bool Chip::SteadyEnvelope(u32 n) {
+  Slot& s = slots[n];
+  IdlePlan::Steady& k = idle_.steadySlots[n];
+  const u32 level = s.envLevel;
+  if ((!k.bypass && s.envOutput >= 0x3C0) || (k.firstDecay && (level >> 5) == k.decayLevel)) {
+    idle_.steady &= ~(1u << n);
+    return false;
+  }
+  if (k.moves && level != 1023) {
+    if (const u32 step = RateStep(k.rate, sampleCounter)) s.envLevel = u16(std::min<u32>(level + step, 1023));
+  }
+  const u32 envOutput = k.bypass ? 0 : level;
+  s.envOutput = u16(envOutput);
+  const u32 ta = std::min<u32>(envOutput + k.levelTotal, 1023);
+  s.totalAttenuation = ta;
+  k.Attenuates(ta);
+  return true;
 }
 
 // Whether busy slot n is steady at its fetch, keeping what its stages read of it if so: held
@@ -1547,9 +1575,9 @@ bool Chip::StagesBecomeSteady(u32 n) {
     k.amAt = q;
     k.amOutput = amOutput;
     k.attenuation = ta;
-    // A direct slot's output passes as it is.
-    k.attenuationGain = k.direct ? 1 : 127 - (ta & 0x3F);
-    k.attenuationShift = k.direct ? 0 : (ta >> 6) + 7;
+    const GainAndShift a = AttenuationOf(ta, k.direct);
+    k.attenuationGain = a.gain;
+    k.attenuationShift = a.shift;
   }
   const u32 ta = k.attenuation;
   if (n == 27 || n == 28) {
@@ -1816,20 +1844,16 @@ bool Chip::SlotBySlotFitsMeasured() {
     }
   }
 
-  const MixTotals effects = p.effectMix.groups ? MixOf(effectIn, p.effectMix) : MixTotals{};
+  const MixTotals effects = p.effectMix.groups ? EffectMixOf(effectIn, p.effectMix) : MixTotals{};
   mixLeft = s32(u32(mixLeft) + (direct.left - direct.lateLeft) + effects.left);
   mixRight = s32(u32(mixRight) + (direct.right - direct.lateRight) + effects.right);
   stackPointer = (stackPointer + 32) & 63;
   SampleEnd();
 }
 
-void Chip::Sample() {
-  if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
-    QuietSample();
-  } else if (quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
-    if (idle_.modulated) SlotBySlotSample<true>();
-    else SlotBySlotSample<false>();
-  } else if (quiet_ == 0xFFFFFFFF) {
+// Apart from Sample, so that the samples that go slot by slot need little of a frame.
+void Chip::SlotTimeSample() {
+  if (quiet_ == 0xFFFFFFFF) {
     LeaveLazy();
     for (u32 i = 0; i < 32; ++i) StepAt<true, true, true>(i);
   } else if (quiet_ != 0) {
@@ -1838,6 +1862,17 @@ void Chip::Sample() {
   } else {
     // Every slot busy: no slot to leave out, only runs of empty effects steps.
     for (u32 i = 0; i < 32; ++i) StepAt<false, false, true>(i);
+  }
+}
+
+void Chip::Sample() {
+  if (quiet_ == 0xFFFFFFFF && (noise >> 17) == 0) {
+    QuietSample();
+  } else if (quiet_ != 0xFFFFFFFF && (noise >> 17) == 0 && SlotBySlotFits()) {
+    if (idle_.modulated) SlotBySlotSample<true>();
+    else SlotBySlotSample<false>();
+  } else {
+    SlotTimeSample();
   }
   // One slot a sample is looked at, so a slot that fell quiet is skipped within 32 samples.
   const u32 n = u32(sampleCounter) & 31;

@@ -178,6 +178,8 @@ class Chip {
   template <bool kSkipQuiet, bool kAllQuiet, bool kFold>
   void StepAt(u32 i);
   void QuietSample();
+  // A sample slot-time by slot-time, leaving out what quiet slots and empty steps leave alone.
+  void SlotTimeSample();
   void QuietSlots(u32 mask, const NoiseSteps& steps);
   template <bool kModulated>
   void SlotBySlotSample();
@@ -196,7 +198,9 @@ class Chip {
   bool KeptSteadyAtFetch(u32 n);
   void SteadyStages(u32 n, s16* out);
   void LateStages(u32 n, const NoiseSteps& steps, s16* out);
-  void SteadySlot(u32 n, const NoiseSteps& steps, s16* out);
+  bool SteadySlot(u32 n, const u8* memory, s16* out);
+  u32 SteadySlots(s16* out);
+  bool SteadyEnvelope(u32 n);
   bool SlotBySlotFits();
   bool SlotBySlotFitsMeasured();
   void StackRun(u32 sp0, const s16* out);
@@ -306,11 +310,6 @@ class Chip {
     HeldLoops held;
     u16 amAt[32];
     u8 am[32];
-    // The busy slots of 0-25 from the highest down, each with kPlainSlot where it is plain: the
-    // order a sample without frequency modulation takes them in.
-    static constexpr u8 kPlainSlot = 0x80;
-    u8 busyDown[26] = {};
-    u32 busyDownCount = 0;
     // A plain slot playing round a forward loop it has reached, its envelope past its attack,
     // takes no turn from one sample to the next but where its loop, its LFO and its envelope's
     // level move on, however the samples go, until a key event (and a key event follows a write,
@@ -325,7 +324,7 @@ class Chip {
       u32 lfoCounts;        // nonzero: the LFO moves on where it wraps (no reset)
       u32 signMask;
       u32 direct;
-      u32 gain, shift;      // the total attenuation's, for a held envelope
+      u32 gain, shift;      // the total attenuation's (1 and 0 for a direct slot)
       u32 held;             // nonzero: the envelope is still; else it moves at `rate`
       u32 bypass, firstDecay, decayLevel, moves, rate, levelTotal;  // a moving envelope's
       u32 addressMask;
@@ -333,6 +332,8 @@ class Chip {
       // Steady at the fetch: the amplitude LFO's output, the total attenuation and the gain and
       // shift it makes of the output (or none for a direct slot), for LFO position amAt.
       u32 amAt, amOutput, attenuation, attenuationGain, attenuationShift;
+      // The gain and shift of total attenuation `ta`.
+      void Attenuates(u32 ta);
     };
     u32 steady = 0;
     // Bit n: what slot n's fetch, envelope, level and attenuation stages read of it but its phase,

@@ -8,18 +8,17 @@ namespace nemrecomp::sound {
 
 void MixWeights::Set(u32 n, u32 level, u32 pan) {
   // A slot's part at attenuation a (level ^ 7): value << 14 >> a on the full side, that >> p more
-  // on the panned side (p: the pan's low bits halved), less a quarter for an odd pan. Both are
-  // exact multiples while a + p stays at most 14, which three-bit fields keep.
+  // on the panned side (p: the pan's low bits halved), less a quarter for an odd pan. Where an odd
+  // pan takes its quarter a + p is at most 12, so the side is the value times at least 4 and the
+  // quarter comes off the weight exactly.
   const u32 a = (level & 7) ^ 7;
   const u32 p = (pan & 15) >> 1;
   const s32 full = level ? s32(1u << (14 - a)) : 0;
-  const s32 side = level && (pan & 15) != 15 ? s32(1u << (14 - a - p)) : 0;
-  const s32 quarter = (pan & 15) != 15 && (pan & 1) ? -1 : 0;
+  s32 side = level && (pan & 15) != 15 ? s32(1u << (14 - a - p)) : 0;
+  if ((pan & 15) != 15 && (pan & 1)) side -= side >> 2;
   const bool leftFull = pan & 16;
   left[n] = leftFull ? full : side;
   right[n] = leftFull ? side : full;
-  leftQuarter[n] = leftFull ? 0 : quarter;
-  rightQuarter[n] = leftFull ? quarter : 0;
   if (level) groups |= 1u << (n / 4);
 }
 
@@ -53,10 +52,7 @@ inline MixTotals Totals(__m128i left, __m128i right, __m128i lateLeft, __m128i l
 }
 
 // One side's parts of four slots.
-inline __m128i Side(__m128i v, const s32* weight, const s32* quarter) {
-  const __m128i x = _mm_madd_epi16(v, Load(weight));
-  return _mm_srai_epi32(_mm_sub_epi32(x, _mm_and_si128(_mm_srai_epi32(x, 2), Load(quarter))), 14);
-}
+inline __m128i Side(__m128i v, const s32* weight) { return _mm_srai_epi32(_mm_madd_epi16(v, Load(weight)), 14); }
 
 }  // namespace
 
@@ -66,8 +62,8 @@ MixTotals MixOfFours(const s16* values, const MixWeights& w) {
   for (u32 m = w.groups; m; m &= m - 1) {
     const u32 at = 4 * u32(std::countr_zero(m));
     const __m128i v = FourLanes(values + at);
-    const __m128i l = Side(v, w.left + at, w.leftQuarter + at);
-    const __m128i r = Side(v, w.right + at, w.rightQuarter + at);
+    const __m128i l = Side(v, w.left + at);
+    const __m128i r = Side(v, w.right + at);
     left = _mm_add_epi32(left, l);
     right = _mm_add_epi32(right, r);
     if (at >= 24) {
@@ -86,26 +82,24 @@ namespace {
 
 EIGHTS inline __m256i Load8(const s32* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
 
-EIGHTS inline __m256i Side8(__m256i v, const s32* weight, const s32* quarter) {
-  const __m256i x = _mm256_madd_epi16(v, Load8(weight));
-  return _mm256_srai_epi32(_mm256_sub_epi32(x, _mm256_and_si256(_mm256_srai_epi32(x, 2), Load8(quarter))), 14);
+EIGHTS inline __m256i Side8(__m256i v, const s32* weight) {
+  return _mm256_srai_epi32(_mm256_madd_epi16(v, Load8(weight)), 14);
 }
 
-}  // namespace
-
-// Every slot, whether it mixes or not: with eight at a time, leaving none out costs less than
-// choosing, and the work no longer hangs on which slots mix.
-EIGHTS MixTotals MixOfEights(const s16* values, const MixWeights& w) {
+// Eight slots at a time over the first `kEights` eights, the sums over slots 26-31 apart where
+// `kLate`.
+template <u32 kEights, bool kLate>
+EIGHTS inline MixTotals Eights(const s16* values, const MixWeights& w) {
   __m256i left = _mm256_setzero_si256(), right = _mm256_setzero_si256();
   __m256i lateLeft = left, lateRight = left;
 #pragma GCC unroll 4
-  for (u32 at = 0; at < 32; at += 8) {
+  for (u32 at = 0; at < 8 * kEights; at += 8) {
     const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + at)));
-    const __m256i l = Side8(v, w.left + at, w.leftQuarter + at);
-    const __m256i r = Side8(v, w.right + at, w.rightQuarter + at);
+    const __m256i l = Side8(v, w.left + at);
+    const __m256i r = Side8(v, w.right + at);
     left = _mm256_add_epi32(left, l);
     right = _mm256_add_epi32(right, r);
-    if (at == 24) {
+    if (kLate && at == 24) {
       // Slots 26-31.
       const __m256i lateSlots = _mm256_setr_epi32(0, 0, -1, -1, -1, -1, -1, -1);
       lateLeft = _mm256_and_si256(l, lateSlots);
@@ -114,6 +108,11 @@ EIGHTS MixTotals MixOfEights(const s16* values, const MixWeights& w) {
   }
   // The four sums interleaved as in Totals, the two halves of each register last.
   const __m256i sides = _mm256_add_epi32(_mm256_unpacklo_epi32(left, right), _mm256_unpackhi_epi32(left, right));
+  if (!kLate) {
+    const __m128i both = _mm_add_epi32(_mm256_castsi256_si128(sides), _mm256_extracti128_si256(sides, 1));
+    const u64 sums = u64(_mm_cvtsi128_si64(_mm_add_epi32(both, _mm_unpackhi_epi64(both, both))));
+    return {u32(sums), u32(sums >> 32), 0, 0};
+  }
   const __m256i late = _mm256_add_epi32(_mm256_unpacklo_epi32(lateLeft, lateRight), _mm256_unpackhi_epi32(lateLeft, lateRight));
   const __m256i both = _mm256_add_epi32(_mm256_unpacklo_epi64(sides, late), _mm256_unpackhi_epi64(sides, late));
   const __m128i all = _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
@@ -121,6 +120,15 @@ EIGHTS MixTotals MixOfEights(const s16* values, const MixWeights& w) {
   const u64 lateSums = u64(_mm_extract_epi64(all, 1));
   return {u32(sums), u32(sums >> 32), u32(lateSums), u32(lateSums >> 32)};
 }
+
+}  // namespace
+
+// Every slot, whether it mixes or not: with eight at a time, leaving none out costs less than
+// choosing, and the work no longer hangs on which slots mix.
+EIGHTS MixTotals MixOfEights(const s16* values, const MixWeights& w) { return Eights<4, true>(values, w); }
+
+// Slots 16 and 17 come with the eight from 16, those after them adding nothing.
+EIGHTS MixTotals MixOfEarlyEights(const s16* values, const MixWeights& w) { return Eights<3, false>(values, w); }
 
 #undef EIGHTS
 
@@ -130,14 +138,22 @@ bool HasEights() {
 }
 
 namespace {
+
 const bool kEights = HasEights();
+
+// Whether more than two of the four-slot groups mix.
+bool BeyondTwo(u32 groups) { return (groups & (groups - 1) & ((groups & (groups - 1)) - 1)) != 0; }
+
 }  // namespace
 
 // A mix of a group or two costs less four slots at a time, from the slots left out and from loads
 // of each value alone, which the value just stored can answer.
 MixTotals MixOf(const s16* values, const MixWeights& w) {
-  const u32 beyondTwo = w.groups & (w.groups - 1) & ((w.groups & (w.groups - 1)) - 1);
-  return kEights && beyondTwo ? MixOfEights(values, w) : MixOfFours(values, w);
+  return kEights && BeyondTwo(w.groups) ? MixOfEights(values, w) : MixOfFours(values, w);
+}
+
+MixTotals EffectMixOf(const s16* values, const MixWeights& w) {
+  return kEights && BeyondTwo(w.groups) ? MixOfEarlyEights(values, w) : MixOfFours(values, w);
 }
 
 }  // namespace nemrecomp::sound

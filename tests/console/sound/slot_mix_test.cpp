@@ -32,7 +32,7 @@ Sides OneSlot(s32 value, u32 level, u32 pan) {
 TEST(SlotMix, MixesAndSendsMatchEachSlotAlone) {
   std::mt19937 rng(7);
   for (u32 round = 0; round < 400; ++round) {
-    MixWeights w{};
+    MixWeights w{}, effects{};
     alignas(16) s16 values[32];
     u32 level[32], pan[32];
     alignas(16) s32 sendWeights[32];
@@ -45,13 +45,18 @@ TEST(SlotMix, MixesAndSendsMatchEachSlotAlone) {
       const u32 pick = rng() % 8;
       values[n] = pick == 0 ? s16(-32768) : pick == 1 ? s16(32767) : pick == 2 ? s16(0) : s16(rng());
       w.Set(n, level[n], pan[n]);
+      effects.Set(n, n < 18 ? level[n] : 0, pan[n]);
       sendWeights[n] = sound::SendWeight(sendLevel[n]);
     }
-    Sides all, late;
+    Sides all, late, early;
     for (u32 n = 0; n < 32; ++n) {
       const Sides s = OneSlot(values[n], level[n], pan[n]);
       all.left += s.left;
       all.right += s.right;
+      if (n < 18) {
+        early.left += s.left;
+        early.right += s.right;
+      }
       if (n >= 26) {
         late.left += s.left;
         late.right += s.right;
@@ -65,6 +70,13 @@ TEST(SlotMix, MixesAndSendsMatchEachSlotAlone) {
       ASSERT_EQ(t.right, all.right) << "round " << round;
       ASSERT_EQ(t.lateLeft, late.left) << "round " << round;
       ASSERT_EQ(t.lateRight, late.right) << "round " << round;
+    }
+    // The effect mix, of slots 0-17 alone.
+    for (const auto form : {&sound::EffectMixOf, &sound::MixOfFours, &sound::MixOfEarlyEights}) {
+      if (form == &sound::MixOfEarlyEights && !sound::HasEights()) continue;
+      const sound::MixTotals t = form(values, effects);
+      ASSERT_EQ(t.left, early.left) << "round " << round;
+      ASSERT_EQ(t.right, early.right) << "round " << round;
     }
 
     for (u32 n = 0; n < 32; ++n) {
