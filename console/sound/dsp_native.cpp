@@ -52,7 +52,14 @@ struct Flight {
 // The code for one program, emitted in step order.
 class Generator {
  public:
-  Generator(const u64 (&program)[128], bool anyLength) : program_(program), anyLength_(anyLength) {}
+  Generator(const u64 (&program)[128], u32 ringBase, u32 ringMask, bool inlineAccess, bool anyLength)
+      : program_(program), ringBase_(ringBase), ringMask_(ringMask), inline_(inlineAccess), anyLength_(anyLength) {
+    bool table = false;
+    for (u64 op : program) table |= (DspDecoded::Decode(op).flags & D::kTable) != 0;
+    const u64 top = u64(ringBase) + (table ? 0xFFFF : ringMask);
+    wraps_ = top > 0x7FFFF;
+    inRam_ = top <= 0x3FFFF;
+  }
 
   bool Emit(u32 (&entries)[128], std::vector<u8>& out) {
     finish_ = a_.NewLabel();
@@ -101,8 +108,12 @@ class Generator {
         if (n != 0) {
           Front(op, input);
           FinishKnown(flight, deferred);
-          if (chained == s32(s.tempRead)) a_.Mov(kT, kShifted);
-          else LoadTemp(s.tempRead);
+          if (!ReadsTemp(s)) {
+          } else if (chained == s32(s.tempRead)) {
+            a_.Mov(kT, kShifted);
+          } else {
+            LoadTemp(s.tempRead);
+          }
         }
         // A way in finishes what it finds in flight, never a read and a write at once (see
         // DspNative::Run), so it leaves nothing; the way through may have left a write.
@@ -173,7 +184,8 @@ class Generator {
       a_.Bind(stepLabels[w.step]);
       Front(program_[w.step], w.input);
       Access();
-      LoadTemp(DspDecoded::Decode(program_[w.step]).tempRead);
+      const DspDecoded s = DspDecoded::Decode(program_[w.step]);
+      if (ReadsTemp(s)) LoadTemp(s.tempRead);
       a_.Jmp(w.body);
     }
     // Ways into a run of empty steps: straight over the rest when the step before was an empty
@@ -275,6 +287,11 @@ class Generator {
     a_.Load(k32, kT, TempAt());
   }
 
+  // Whether the step's X or B is its temporary value; else kT is left as it stands.
+  static bool ReadsTemp(const DspDecoded& s) {
+    return !(s.flags & D::kXInput) || (s.bKeep != 0 && !(s.flags & D::kBAccumulator));
+  }
+
   enum class B { kAccumulator, kTemp, kMinusAccumulator, kMinusTemp, kZero };
 
   // The accumulator takes x * y >> 12 plus B; Y is kY, or coefficient `coefficient` when
@@ -322,12 +339,12 @@ class Generator {
     }
     if (!table) {
       a_.Arith(kAdd, kMemAddress, kRingOffset);
-      a_.ArithMem(kAnd, kMemAddress, Field(offsetof(Dsp, ringMask)));
+      a_.ArithImm(kAnd, kMemAddress, ringMask_);
     } else if (increment || addAddressReg) {
       a_.ArithImm(kAnd, kMemAddress, 0xFFFF);
     }
-    a_.ArithMem(kAdd, kMemAddress, Field(offsetof(Dsp, ringBase)));
-    a_.ArithImm(kAnd, kMemAddress, 0x7FFFF);
+    if (ringBase_ != 0) a_.ArithImm(kAdd, kMemAddress, ringBase_);
+    if (wraps_) a_.ArithImm(kAnd, kMemAddress, 0x7FFFF);
   }
 
   struct Shape {
@@ -388,7 +405,8 @@ class Generator {
   // `deferred`: the step before, when it left its address to work out.
   void FinishKnown(Flight& f, u64 deferred) {
     if (f.read) {
-      a_.Call(f.raw ? readRaw_ : readCooked_);
+      if (inline_) Read(f.raw, inRam_);
+      else a_.Call(f.raw ? readRaw_ : readCooked_);
       f.read = false;
       return;
     }
@@ -399,7 +417,8 @@ class Generator {
       a_.J(kEqual, none);
     }
     if (deferred) AddressOf(deferred);
-    a_.Call(write_);
+    if (inline_) Write(inRam_);
+    else a_.Call(write_);
     a_.Bind(none);
     f.write = Flight::kNo;
   }
@@ -479,6 +498,8 @@ class Generator {
       if (raw) {
         a_.Mov(rax, kShifted);
         a_.Shr(rax, 8);
+      } else if (inline_) {
+        Encode();
       } else {
         a_.Call(encode_);
       }
@@ -512,13 +533,13 @@ class Generator {
     a_.TestImm(kPending, 4);
     a_.J(kEqual, readCooked_);
     a_.Bind(readRaw_);
-    Read(true);
+    Read(true, false);
     a_.Ret();
     a_.Bind(readCooked_);
-    Read(false);
+    Read(false, false);
     a_.Ret();
     a_.Bind(write_);
-    Write();
+    Write(false);
     a_.Ret();
     a_.Bind(encode_);
     Encode();
@@ -527,16 +548,22 @@ class Generator {
 
   // The pending read into the read latch, raw or in the 16-bit float form (exponent e, the
   // mantissa with its hidden bit below exponent 12, the sign, shifted down by min(e, 11) + 8 to
-  // 24 bits); nothing past sound RAM's end is read. Uses rax, rsi and r13 only.
-  void Read(bool raw) {
-    const Assembler::Label have = a_.NewLabel();
-    a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
-    a_.Arith(kXor, rsi, rsi);
-    a_.ArithImm(kCmp, rax, 0x7FFFF);
-    a_.J(kAbove, have);
-    a_.LoadZx16(rsi, {kRam, 0, rax, 0});
-    a_.Rol16(rsi, 8);
-    a_.Bind(have);
+  // 24 bits); nothing past sound RAM's end is read. Uses rax, rsi and r13 only. `inRam`: the
+  // address is known to lie in sound RAM.
+  void Read(bool raw, bool inRam) {
+    if (inRam) {
+      a_.LoadZx16(rsi, {kRam, 0, kMemAddress, 1});
+      a_.Rol16(rsi, 8);
+    } else {
+      const Assembler::Label have = a_.NewLabel();
+      a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
+      a_.Arith(kXor, rsi, rsi);
+      a_.ArithImm(kCmp, rax, 0x7FFFF);
+      a_.J(kAbove, have);
+      a_.LoadZx16(rsi, {kRam, 0, rax, 0});
+      a_.Rol16(rsi, 8);
+      a_.Bind(have);
+    }
     if (raw) {
       a_.Shl(rsi, 8);
       a_.Mov(kReadLatch, rsi);
@@ -557,22 +584,24 @@ class Generator {
   }
 
   // The pending write into sound RAM, its page marked; nothing past the end is written. Uses
-  // rax, rsi and r13 only.
-  void Write() {
+  // rax, rsi and r13 only. `inRam`: the address is known to lie in sound RAM.
+  void Write(bool inRam) {
     const Assembler::Label written = a_.NewLabel(), noPages = a_.NewLabel();
-    a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
-    a_.ArithImm(kCmp, rax, 0x7FFFF);
-    a_.J(kAbove, written);
+    if (!inRam) {
+      a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
+      a_.ArithImm(kCmp, rax, 0x7FFFF);
+      a_.J(kAbove, written);
+    }
     a_.Load(k64, rsi, Field(offsetof(Dsp, ramPages)));
     a_.Test64(rsi, rsi);
     a_.J(kEqual, noPages);
-    a_.Mov(r13, rax);
-    a_.Shr(r13, 12);
+    a_.Mov(r13, kMemAddress);
+    a_.Shr(r13, 11);
     a_.StoreImm8({rsi, 0, r13, 0}, 1);
     a_.Bind(noPages);
     a_.LoadZx16(rsi, Field(offsetof(Dsp, writeData)));
     a_.Rol16(rsi, 8);
-    a_.Store(k16, {kRam, 0, rax, 0}, rsi);
+    a_.Store(k16, {kRam, 0, kMemAddress, 1}, rsi);
     a_.Bind(written);
     a_.ArithImm(kAnd, kPending, ~2u);
   }
@@ -599,7 +628,13 @@ class Generator {
   }
 
   const u64 (&program_)[128];
+  const u32 ringBase_, ringMask_;
+  // The accesses the steps finish are written out in place, not called.
+  const bool inline_;
   const bool anyLength_;
+  // Whether an address the steps work out can pass the 19 bits of the memory address register,
+  // and whether every one lies in sound RAM, so that the accesses on the way through need no test.
+  bool wraps_ = true, inRam_ = false;
   Assembler a_;
   struct Saturation {
     Assembler::Label at, back;
@@ -632,10 +667,14 @@ DspNative::~DspNative() {
   if (code_) munmap(code_, kCodeBytes + kDataBytes);
 }
 
-bool DspNative::Generate(const u64 (&program)[128], bool anyLength) {
+bool DspNative::Generate(const u64 (&program)[128], Ring ring, bool anyLength) {
   std::vector<u8> bytes;
   if (!made_) made_ = std::make_unique<Made>();
-  if (!Generator(program, anyLength).Emit(made_->entries, bytes)) return false;
+  // The accesses written out where they happen are the faster code; past the bound, the shared
+  // routines may still fit.
+  if (!Generator(program, ring.base, ring.mask, true, anyLength).Emit(made_->entries, bytes) &&
+      !Generator(program, ring.base, ring.mask, false, anyLength).Emit(made_->entries, bytes))
+    return false;
   if (!code_) {
     void* const at = mmap(nullptr, kCodeBytes + kDataBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) return false;
@@ -651,21 +690,25 @@ bool DspNative::Generate(const u64 (&program)[128], bool anyLength) {
 
 DspNative::~DspNative() = default;
 
-bool DspNative::Generate(const u64 (&)[128], bool) { return false; }
+bool DspNative::Generate(const u64 (&)[128], Ring, bool) { return false; }
 
 #endif
 
 bool DspNative::PrepareAgain(const u64 (&program)[128], const Dsp& d, bool anyLength) {
-  if (!ready_ && !(made_ && code_ && std::memcmp(made_->words, program, sizeof made_->words) == 0 && generated_)) {
+  const Ring ring{d.ringBase, d.ringMask};
+  if (!(ready_ && ring == ring_) &&
+      !(made_ && code_ && generated_ && made_->ring == ring && std::memcmp(made_->words, program, sizeof made_->words) == 0)) {
     generated_ = false;
-    if (!kSupported || !Generate(program, anyLength)) {
+    if (!kSupported || !Generate(program, ring, anyLength)) {
       failed_ = true;
       return false;
     }
     std::memcpy(made_->words, program, sizeof made_->words);
+    made_->ring = ring;
     generated_ = true;
   }
   ready_ = true;
+  ring_ = ring;
   FillFloatTables(code_ + kCodeBytes);
   s64* const table = reinterpret_cast<s64*>(code_ + kCodeBytes);
   for (u32 c = 0; c < 64; ++c) table[c] = s32(u32(d.coefficients[c]) << 19) >> 19;

@@ -50,8 +50,9 @@ class DspNative {
   // words changed) or CoefficientsWritten; false when no code could be made (no executable
   // memory, or code past the bound), and then Run must not be used until the words change.
   // `anyLength`: code even for a program past kStepBytes (for tests).
+  // The ring's base and mask are folded into the code too, so a change of them makes it again.
   bool Prepare(const u64 (&program)[128], const Dsp& d, bool anyLength) {
-    if (ready_ && coefficientsKnown_) [[likely]] return true;
+    if (ready_ && coefficientsKnown_ && ring_ == Ring{d.ringBase, d.ringMask}) [[likely]] return true;
     return !failed_ && PrepareAgain(program, d, anyLength);
   }
   bool Failed() const { return failed_; }
@@ -84,13 +85,18 @@ class DspNative {
  private:
   // The code's one way in: it loads the registers and goes to `step`.
   using Entry = u32 (*)(Dsp* d, const u8* step, u32 count, u32 zero);
-  bool Generate(const u64 (&program)[128], bool anyLength);
+  struct Ring {
+    u32 base = 0, mask = 0;
+    bool operator==(const Ring&) const = default;
+  };
+  bool Generate(const u64 (&program)[128], Ring ring, bool anyLength);
   bool PrepareAgain(const u64 (&program)[128], const Dsp& d, bool anyLength);
 
   // What the code was made from and each step's way in, from code_; apart from the object so
   // that a program holding one stays small.
   struct Made {
     u64 words[128];
+    Ring ring;
     u32 entries[128];
   };
   u8* code_ = nullptr;  // kCodeBytes, executable or writable, never both
@@ -98,6 +104,7 @@ class DspNative {
   bool failed_ = false;  // the last words could not be made into code
   bool generated_ = false;  // the code in the mapping is made from made_->words
   bool coefficientsKnown_ = false;  // the table after the code holds the block's coefficients
+  Ring ring_;  // what the code in use was made for
   std::unique_ptr<Made> made_;
 };
 
