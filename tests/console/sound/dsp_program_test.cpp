@@ -210,6 +210,17 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = C
         std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
         program.Compile(fast.dsp);
         zeroRan = false;
+      } else if (what == 12) {
+        // The ring moved or resized by a register write, which tells the program nothing; now and
+        // then past the end of sound RAM, so the accesses' bounds come into play.
+        const u8 base = u8(rng() % 4 ? rng() % 64 : 64 + rng() % 64), length = u8(rng() % 4);
+        for (Side* side : {&ref, &fast}) {
+          side->dsp.ringBaseReg = base;
+          side->dsp.ringLengthReg = length;
+          side->dsp.ringBase = u32(base) * 4096;
+          side->dsp.ringMask = (0x2000u << length) - 1;
+        }
+        zeroRan = false;
       } else if (what == 11) {
         // A state load of a block saved mid-pass, compiled afresh by a program that knew another.
         std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
