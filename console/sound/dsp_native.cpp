@@ -28,7 +28,9 @@ constexpr Reg kInputLatch = r9;
 constexpr Reg kRingOffset = r10;
 constexpr Reg kMemAddress = r11;
 constexpr Reg kReadLatch = rbx;
-constexpr Reg kPending = rbp;  // bit 0 read pending, bit 1 write pending, bit 2 read raw
+constexpr Reg kPending = rbp;  // bit 0 read pending, bit 1 write pending, kRawBit read raw
+// Where the read's raw flag sits in kPending: as the flag lies beside the read's in the block.
+constexpr u32 kRawBit = 0x100;
 constexpr Reg kShifted = r12;  // the step's shifter output
 constexpr Reg kBankOffset = r14;  // bytes from the input mix to the bank the program reads
 constexpr Reg kRunLeft = r15;  // on the way in, the zero flag; in a run of empty steps, steps left in it
@@ -223,11 +225,10 @@ class Generator {
     a_.LoadZx16(kRingOffset, Field(offsetof(Dsp, ringOffset)));
     a_.Load(k32, kMemAddress, Field(offsetof(Dsp, memAddress)));
     a_.Load(k32, kReadLatch, Field(offsetof(Dsp, readLatch)));
-    a_.LoadZx8(kPending, Field(offsetof(Dsp, readPending)));
+    static_assert(offsetof(Dsp, readRaw) == offsetof(Dsp, readPending) + 1);
+    a_.LoadZx16(kPending, Field(offsetof(Dsp, readPending)));
     a_.LoadZx8(rsi, Field(offsetof(Dsp, writePending)));
     a_.Lea(kPending, {kPending, 0, rsi, 1});
-    a_.LoadZx8(rsi, Field(offsetof(Dsp, readRaw)));
-    a_.Lea(kPending, {kPending, 0, rsi, 2});
     a_.LoadZx8(kBankOffset, Field(offsetof(Dsp, bank)));
     a_.ArithImm(kXor, kBankOffset, 16);
     a_.Shl(kBankOffset, 2);
@@ -247,13 +248,13 @@ class Generator {
     a_.Store(k32, Field(offsetof(Dsp, inputLatch)), kInputLatch);
     a_.Store(k32, Field(offsetof(Dsp, memAddress)), kMemAddress);
     a_.Store(k32, Field(offsetof(Dsp, readLatch)), kReadLatch);
-    const size_t bits[3] = {offsetof(Dsp, readPending), offsetof(Dsp, writePending), offsetof(Dsp, readRaw)};
-    for (u32 i = 0; i < 3; ++i) {
-      a_.Mov(rsi, kPending);
-      if (i) a_.Shr(rsi, u8(i));
-      a_.ArithImm(kAnd, rsi, 1);
-      a_.Store(k8, Field(bits[i]), rsi);
-    }
+    a_.Mov(rsi, kPending);
+    a_.ArithImm(kAnd, rsi, 1 | kRawBit);
+    a_.Store(k16, Field(offsetof(Dsp, readPending)), rsi);
+    a_.Mov(rsi, kPending);
+    a_.Shr(rsi, 1);
+    a_.ArithImm(kAnd, rsi, 1);
+    a_.Store(k8, Field(offsetof(Dsp, writePending)), rsi);
     for (Reg r : {r15, r14, r13, r12, rbp, rbx}) a_.Pop(r);
     a_.Ret();
   }
@@ -491,7 +492,7 @@ class Generator {
     const bool raw = f & D::kRaw;
     if (f & D::kRead) {
       a_.ArithImm(kOr, kPending, 1);
-      a_.ArithImm(raw ? kOr : kAnd, kPending, raw ? 4 : ~4u);
+      a_.ArithImm(raw ? kOr : kAnd, kPending, raw ? kRawBit : ~kRawBit);
     }
     if (f & D::kWrite) {
       a_.ArithImm(kOr, kPending, 2);
@@ -530,7 +531,7 @@ class Generator {
     a_.Bind(finish_);
     a_.TestImm(kPending, 1);
     a_.J(kEqual, write_);
-    a_.TestImm(kPending, 4);
+    a_.TestImm(kPending, kRawBit);
     a_.J(kEqual, readCooked_);
     a_.Bind(readRaw_);
     Read(true, false);
