@@ -54,8 +54,9 @@ struct Flight {
 // The code for one program, emitted in step order.
 class Generator {
  public:
-  Generator(const u64 (&program)[128], u32 ringBase, u32 ringMask, bool inlineAccess, bool anyLength)
-      : program_(program), ringBase_(ringBase), ringMask_(ringMask), inline_(inlineAccess), anyLength_(anyLength) {
+  Generator(const u64 (&program)[128], u32 ringBase, u32 ringMask, u32 length, bool inlineAccess, bool anyLength)
+      : program_(program), ringBase_(ringBase), ringMask_(ringMask), length_(length), inline_(inlineAccess),
+        anyLength_(anyLength) {
     bool table = false;
     for (u64 op : program) table |= (DspDecoded::Decode(op).flags & D::kTable) != 0;
     const u64 top = u64(ringBase) + (table ? 0xFFFF : ringMask);
@@ -63,7 +64,9 @@ class Generator {
     inRam_ = top <= 0x3FFFF;
   }
 
-  bool Emit(u32 (&entries)[128], std::vector<u8>& out) {
+  // `entries`: each step's way in for a run of a given count; `toEnd`: for a run that ends at the
+  // program's end, whose code counts nothing.
+  bool Emit(u32 (&entries)[128], u32 (&toEnd)[128], std::vector<u8>& out) {
     finish_ = a_.NewLabel();
     readRaw_ = a_.NewLabel();
     readCooked_ = a_.NewLabel();
@@ -72,6 +75,34 @@ class Generator {
     exitZero_ = a_.NewLabel();
     exitBusy_ = a_.NewLabel();
     Prologue();
+    Assembler::Label counted[128], uncounted[128];
+    Steps(true, counted);
+    // Past this the steps' code crowds the slots' out of the instruction cache, and the
+    // threaded code's shared handlers run such a program faster. (Only one of the two forms runs
+    // in a program's passes.)
+    if (!anyLength_ && a_.Size() > DspNative::kStepBytes) return false;
+    Steps(false, uncounted);
+    for (const Saturation& t : saturations_) {
+      a_.Bind(t.at);
+      a_.Sar(kShifted, 31);
+      a_.ArithImm(kXor, kShifted, 0x7FFFFF);
+      a_.Jmp(t.back);
+    }
+    Epilogue();
+    FinishAccess();
+    if (a_.Size() > DspNative::kCodeBytes || !a_.Resolve()) return false;
+    for (u32 n = 0; n < 128; ++n) {
+      entries[n] = u32(a_.Offset(counted[n]));
+      toEnd[n] = n < length_ ? u32(a_.Offset(uncounted[n])) : entries[n];
+    }
+    out.swap(a_.Bytes());
+    return true;
+  }
+
+ private:
+  // The steps in order with their ways in. `counted`: each step counts one off kCount and leaves
+  // when it is done; else the steps run to the program's end and leave there.
+  void Steps(bool counted, Assembler::Label (&stepLabels)[128]) {
     struct Stub {
       u32 step;
       u32 left;
@@ -84,7 +115,6 @@ class Generator {
       bool input;
     };
     std::vector<Way> ways;
-    Assembler::Label stepLabels[128];
     // A step that starts no access leaves its address to the next, which needs it only for a
     // write still in flight, and to its way out; so do the flags of the step before. One whose
     // input latch nothing reads before the next step loads it again leaves that to its way out.
@@ -98,7 +128,8 @@ class Generator {
     Flight flight;
     u64 deferred = 0;  // the step just before, if it left its address
     s32 chained = -1;  // the temporary index the step just before wrote, its shifter output still held
-    for (u32 n = 0; n < 128;) {
+    const u32 last = counted ? 128 : length_;  // the steps this form runs
+    for (u32 n = 0; n < last;) {
       if (program_[n] != 0) {
         const u64 op = program_[n];
         const DspDecoded s = DspDecoded::Decode(op);
@@ -122,12 +153,20 @@ class Generator {
         if (flight.write != Flight::kNo) flight.write = Flight::kMaybe;
         a_.Bind(body);
         Body(n, op, defer);
-        a_.Dec(kCount);
-        if (defer || !input) {
-          late.push_back({a_.NewLabel(), op, defer, !input});
-          a_.J(kEqual, late.back().at);
+        if (!counted) {
+          if (n + 1 == last) {
+            if (!input) LoadInput(Shape(op));
+            if (defer) AddressOf(op);
+            a_.Jmp(exitBusy_);
+          }
         } else {
-          a_.J(kEqual, exitBusy_);
+          a_.Dec(kCount);
+          if (defer || !input) {
+            late.push_back({a_.NewLabel(), op, defer, !input});
+            a_.J(kEqual, late.back().at);
+          } else {
+            a_.J(kEqual, exitBusy_);
+          }
         }
         flight.read = flags & D::kRead;
         flight.raw = flags & D::kRaw;
@@ -140,14 +179,16 @@ class Generator {
       deferred = 0;
       chained = -1;
       u32 end = n;
-      while (end < 128 && program_[end] == 0) ++end;
+      while (end < last && program_[end] == 0) ++end;
       const Assembler::Label run = a_.NewLabel(), skip = a_.NewLabel(), after = a_.NewLabel();
       for (u32 k = n; k < end; ++k) stubs.push_back({k, end - k, run, skip});
       a_.MovImm(kRunLeft, end - n);
       a_.Bind(run);
       Zero();
-      a_.Dec(kCount);
-      a_.J(kEqual, exitZero_);
+      if (counted) {
+        a_.Dec(kCount);
+        a_.J(kEqual, exitZero_);
+      }
       a_.Dec(kRunLeft);
       a_.J(kEqual, after);
       a_.TestImm(kPending, 3);
@@ -155,25 +196,18 @@ class Generator {
       // An empty step after an empty step that ran, nothing in flight: the rest of the run
       // reads what its predecessor read and writes what it wrote, so it only counts.
       a_.Bind(skip);
-      a_.Arith(kCmp, kCount, kRunLeft);
-      a_.J(kBelowEqual, exitZero_);
-      a_.Arith(kSub, kCount, kRunLeft);
+      if (counted) {
+        a_.Arith(kCmp, kCount, kRunLeft);
+        a_.J(kBelowEqual, exitZero_);
+        a_.Arith(kSub, kCount, kRunLeft);
+      }
       a_.Bind(after);
-      if (end == 128) a_.Jmp(exitZero_);
+      if (end == last) a_.Jmp(exitZero_);
       // After empty steps no read is in flight; a write may be.
       flight = {false, false, Flight::kMaybe};
       n = end;
     }
-    // Past this the steps' code crowds the slots' out of the instruction cache, and the
-    // threaded code's shared handlers run such a program faster.
-    if (!anyLength_ && a_.Size() > DspNative::kStepBytes) return false;
-    a_.Jmp(exitBusy_);
-    for (const Saturation& t : saturations_) {
-      a_.Bind(t.at);
-      a_.Sar(kShifted, 31);
-      a_.ArithImm(kXor, kShifted, 0x7FFFFF);
-      a_.Jmp(t.back);
-    }
+    if (counted) a_.Jmp(exitBusy_);
     for (const Late& l : late) {
       a_.Bind(l.at);
       if (l.input) LoadInput(Shape(l.op));
@@ -203,15 +237,8 @@ class Generator {
       a_.J(kNotEqual, st.run);
       a_.Jmp(st.skip);
     }
-    Epilogue();
-    FinishAccess();
-    if (a_.Size() > DspNative::kCodeBytes || !a_.Resolve()) return false;
-    for (u32 n = 0; n < 128; ++n) entries[n] = u32(a_.Offset(stepLabels[n]));
-    out.swap(a_.Bytes());
-    return true;
   }
 
- private:
   void Prologue() {
     for (Reg r : {rbx, rbp, r12, r13, r14, r15}) a_.Push(r);
     a_.Lea64(kBlock, {kBlock, kBlockBias});
@@ -630,6 +657,7 @@ class Generator {
 
   const u64 (&program_)[128];
   const u32 ringBase_, ringMask_;
+  const u32 length_;  // the program's, where the runs that count nothing end
   // The accesses the steps finish are written out in place, not called.
   const bool inline_;
   const bool anyLength_;
@@ -668,13 +696,13 @@ DspNative::~DspNative() {
   if (code_) munmap(code_, kCodeBytes + kDataBytes);
 }
 
-bool DspNative::Generate(const u64 (&program)[128], Ring ring, bool anyLength) {
+bool DspNative::Generate(const u64 (&program)[128], Fixed fixed, bool anyLength) {
   std::vector<u8> bytes;
   if (!made_) made_ = std::make_unique<Made>();
   // The accesses written out where they happen are the faster code; past the bound, the shared
   // routines may still fit.
-  if (!Generator(program, ring.base, ring.mask, true, anyLength).Emit(made_->entries, bytes) &&
-      !Generator(program, ring.base, ring.mask, false, anyLength).Emit(made_->entries, bytes))
+  if (!Generator(program, fixed.ringBase, fixed.ringMask, fixed.length, true, anyLength).Emit(made_->entries, made_->toEnd, bytes) &&
+      !Generator(program, fixed.ringBase, fixed.ringMask, fixed.length, false, anyLength).Emit(made_->entries, made_->toEnd, bytes))
     return false;
   if (!code_) {
     void* const at = mmap(nullptr, kCodeBytes + kDataBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -691,25 +719,25 @@ bool DspNative::Generate(const u64 (&program)[128], Ring ring, bool anyLength) {
 
 DspNative::~DspNative() = default;
 
-bool DspNative::Generate(const u64 (&)[128], Ring, bool) { return false; }
+bool DspNative::Generate(const u64 (&)[128], Fixed, bool) { return false; }
 
 #endif
 
 bool DspNative::PrepareAgain(const u64 (&program)[128], const Dsp& d, bool anyLength) {
-  const Ring ring{d.ringBase, d.ringMask};
-  if (!(ready_ && ring == ring_) &&
-      !(made_ && code_ && generated_ && made_->ring == ring && std::memcmp(made_->words, program, sizeof made_->words) == 0)) {
+  const Fixed fixed = FixedOf(d);
+  if (!(ready_ && fixed == fixed_) &&
+      !(made_ && code_ && generated_ && made_->fixed == fixed && std::memcmp(made_->words, program, sizeof made_->words) == 0)) {
     generated_ = false;
-    if (!kSupported || !Generate(program, ring, anyLength)) {
+    if (!kSupported || !Generate(program, fixed, anyLength)) {
       failed_ = true;
       return false;
     }
     std::memcpy(made_->words, program, sizeof made_->words);
-    made_->ring = ring;
+    made_->fixed = fixed;
     generated_ = true;
   }
   ready_ = true;
-  ring_ = ring;
+  fixed_ = fixed;
   FillFloatTables(code_ + kCodeBytes);
   s64* const table = reinterpret_cast<s64*>(code_ + kCodeBytes);
   for (u32 c = 0; c < 64; ++c) table[c] = s32(u32(d.coefficients[c]) << 19) >> 19;

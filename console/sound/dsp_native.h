@@ -50,9 +50,10 @@ class DspNative {
   // words changed) or CoefficientsWritten; false when no code could be made (no executable
   // memory, or code past the bound), and then Run must not be used until the words change.
   // `anyLength`: code even for a program past kStepBytes (for tests).
-  // The ring's base and mask are folded into the code too, so a change of them makes it again.
+  // The ring's base and mask and the program's length are folded into the code too, so a change
+  // of them makes it again.
   bool Prepare(const u64 (&program)[128], const Dsp& d, bool anyLength) {
-    if (ready_ && coefficientsKnown_ && ring_ == Ring{d.ringBase, d.ringMask}) [[likely]] return true;
+    if (ready_ && coefficientsKnown_ && fixed_ == FixedOf(d)) [[likely]] return true;
     return !failed_ && PrepareAgain(program, d, anyLength);
   }
   bool Failed() const { return failed_; }
@@ -66,7 +67,8 @@ class DspNative {
   // last step run was an empty one with nothing changed since. Returns the same for the last step
   // this run ran.
   bool Run(Dsp& d, u32 first, u32 count, bool zero) const {
-    return reinterpret_cast<Entry>(code_)(&d, code_ + made_->entries[first], count, zero ? 1 : 0) != 0;
+    const u32 at = first + count == fixed_.length ? made_->toEnd[first] : made_->entries[first];
+    return reinterpret_cast<Entry>(code_)(&d, code_ + at, count, zero ? 1 : 0) != 0;
   }
 
   // The effect output step n wrote when it last ran.
@@ -85,26 +87,29 @@ class DspNative {
  private:
   // The code's one way in: it loads the registers and goes to `step`.
   using Entry = u32 (*)(Dsp* d, const u8* step, u32 count, u32 zero);
-  struct Ring {
-    u32 base = 0, mask = 0;
-    bool operator==(const Ring&) const = default;
+  // What of the block the code takes as fixed.
+  struct Fixed {
+    u32 ringBase = 0, ringMask = 0, length = 0;
+    bool operator==(const Fixed&) const = default;
   };
-  bool Generate(const u64 (&program)[128], Ring ring, bool anyLength);
+  static Fixed FixedOf(const Dsp& d) { return {d.ringBase, d.ringMask, d.programLength}; }
+  bool Generate(const u64 (&program)[128], Fixed fixed, bool anyLength);
   bool PrepareAgain(const u64 (&program)[128], const Dsp& d, bool anyLength);
 
   // What the code was made from and each step's way in, from code_; apart from the object so
   // that a program holding one stays small.
   struct Made {
     u64 words[128];
-    Ring ring;
+    Fixed fixed;
     u32 entries[128];
+    u32 toEnd[128];  // the ways in of a run to the program's end
   };
   u8* code_ = nullptr;  // kCodeBytes, executable or writable, never both
   bool ready_ = false;
   bool failed_ = false;  // the last words could not be made into code
   bool generated_ = false;  // the code in the mapping is made from made_->words
   bool coefficientsKnown_ = false;  // the table after the code holds the block's coefficients
-  Ring ring_;  // what the code in use was made for
+  Fixed fixed_;  // what the code in use was made for
   std::unique_ptr<Made> made_;
 };
 
