@@ -3,6 +3,7 @@
 // sound RAM is reached only through the same bound the interpreter checks.
 #include "console/sound/dsp_native.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/sound/x64_assembler.h"
@@ -23,6 +24,7 @@ using D = DspDecoded;
 constexpr Reg kBlock = rdi;
 constexpr Reg kRam = rdx;
 constexpr Reg kCount = rcx;  // steps left to run
+constexpr Reg kTempBase = rcx;  // in a run that counts nothing: the ring's temporaries, unwrapped
 constexpr Reg kAccumulator = r8;
 constexpr Reg kInputLatch = r9;
 constexpr Reg kRingOffset = r10;
@@ -65,7 +67,20 @@ class Generator {
   }
 
   // `entries`: each step's way in for a run of a given count; `toEnd`: for a run that ends at the
-  // program's end, whose code counts nothing.
+  // program's end, whose code counts nothing, and whose temporaries lie within TempReach of the
+  // ring's offset without wrapping round the ring.
+  // The temporaries a run that counts nothing reaches from the ring's offset, at most.
+  u32 TempReach() const {
+    u32 reach = 1;  // an empty step's
+    for (u64 op : program_) {
+      if (op == 0) continue;
+      const DspDecoded s = DspDecoded::Decode(op);
+      if (ReadsTemp(s)) reach = std::max<u32>(reach, s.tempRead + 1u);
+      if (s.flags & D::kTempWrite) reach = std::max<u32>(reach, s.tempWrite + 1u);
+    }
+    return reach;
+  }
+
   bool Emit(u32 (&entries)[128], u32 (&toEnd)[128], std::vector<u8>& out) {
     finish_ = a_.NewLabel();
     readRaw_ = a_.NewLabel();
@@ -103,6 +118,7 @@ class Generator {
   // The steps in order with their ways in. `counted`: each step counts one off kCount and leaves
   // when it is done; else the steps run to the program's end and leave there.
   void Steps(bool counted, Assembler::Label (&stepLabels)[128]) {
+    counted_ = counted;
     struct Stub {
       u32 step;
       u32 left;
@@ -218,6 +234,7 @@ class Generator {
     for (const Way& w : ways) {
       stepLabels[w.step] = a_.NewLabel();
       a_.Bind(stepLabels[w.step]);
+      EnterUncounted();
       Front(program_[w.step], w.input);
       Access();
       const DspDecoded s = DspDecoded::Decode(program_[w.step]);
@@ -229,6 +246,7 @@ class Generator {
     for (const Stub& st : stubs) {
       stepLabels[st.step] = a_.NewLabel();
       a_.Bind(stepLabels[st.step]);
+      EnterUncounted();
       a_.MovImm(rax, st.left);
       a_.Test(kRunLeft, kRunLeft);
       a_.Mov(kRunLeft, rax);
@@ -304,15 +322,21 @@ class Generator {
     a_.Movsxd(kY, kY);
   }
 
-  // The index of a step's temporary value on the ring into rax, for TempAt.
-  void TempIndex(u32 index) {
+  // Where a step's temporary value lies on the ring: from kTempBase where the run's temporaries
+  // do not wrap round it, else worked out into rax.
+  Mem TempAt(u32 index) {
+    if (!counted_) return {kTempBase, s32(4 * index)};
     a_.Lea(rax, {kRingOffset, s32(index)});
     a_.ArithImm(kAnd, rax, 127);
+    return {kBlock, s32(offsetof(Dsp, temp)) - kBlockBias, rax, 2};
   }
-  static Mem TempAt() { return {kBlock, s32(offsetof(Dsp, temp)) - kBlockBias, rax, 2}; }
-  void LoadTemp(u32 index) {
-    TempIndex(index);
-    a_.Load(k32, kT, TempAt());
+  void LoadTemp(u32 index) { a_.Load(k32, kT, TempAt(index)); }
+  // The first way into a run that counts nothing: the ring's temporaries from kTempBase.
+  void EnterUncounted() {
+    if (counted_) return;
+    a_.Mov(kTempBase, kRingOffset);
+    a_.ArithImm(kAnd, kTempBase, 127);
+    a_.Lea64(kTempBase, {kBlock, s32(offsetof(Dsp, temp)) - kBlockBias, kTempBase, 2});
   }
 
   // Whether the step's X or B is its temporary value; else kT is left as it stands.
@@ -511,8 +535,7 @@ class Generator {
       a_.Store16Rip(s32(DspNative::kWrittenAt + 2 * n), rax);
     }
     if (f & D::kTempWrite) {
-      TempIndex(s.tempWrite);
-      a_.Store(k32, TempAt(), kShifted);
+      a_.Store(k32, TempAt(s.tempWrite), kShifted);
     }
     if (!deferAddress) Address(s.address, s.increment != 0, f & D::kAddAddressReg, f & D::kTable);
 
@@ -664,6 +687,7 @@ class Generator {
   // Whether an address the steps work out can pass the 19 bits of the memory address register,
   // and whether every one lies in sound RAM, so that the accesses on the way through need no test.
   bool wraps_ = true, inRam_ = false;
+  bool counted_ = true;  // the form Steps is emitting
   Assembler a_;
   struct Saturation {
     Assembler::Label at, back;
@@ -701,9 +725,16 @@ bool DspNative::Generate(const u64 (&program)[128], Fixed fixed, bool anyLength)
   if (!made_) made_ = std::make_unique<Made>();
   // The accesses written out where they happen are the faster code; past the bound, the shared
   // routines may still fit.
-  if (!Generator(program, fixed.ringBase, fixed.ringMask, fixed.length, true, anyLength).Emit(made_->entries, made_->toEnd, bytes) &&
-      !Generator(program, fixed.ringBase, fixed.ringMask, fixed.length, false, anyLength).Emit(made_->entries, made_->toEnd, bytes))
-    return false;
+  bool made = false;
+  for (bool inlineAccess : {true, false}) {
+    Generator g(program, fixed.ringBase, fixed.ringMask, fixed.length, inlineAccess, anyLength);
+    if (g.Emit(made_->entries, made_->toEnd, bytes)) {
+      made_->tempReach = g.TempReach();
+      made = true;
+      break;
+    }
+  }
+  if (!made) return false;
   if (!code_) {
     void* const at = mmap(nullptr, kCodeBytes + kDataBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) return false;

@@ -67,7 +67,9 @@ class DspNative {
   // last step run was an empty one with nothing changed since. Returns the same for the last step
   // this run ran.
   bool Run(Dsp& d, u32 first, u32 count, bool zero) const {
-    const u32 at = first + count == fixed_.length ? made_->toEnd[first] : made_->entries[first];
+    const u32 at = first + count == fixed_.length && (d.ringOffset & 127) + made_->tempReach <= 128
+                       ? made_->toEnd[first]
+                       : made_->entries[first];
     return reinterpret_cast<Entry>(code_)(&d, code_ + at, count, zero ? 1 : 0) != 0;
   }
 
@@ -103,6 +105,7 @@ class DspNative {
     Fixed fixed;
     u32 entries[128];
     u32 toEnd[128];  // the ways in of a run to the program's end
+    u32 tempReach;  // the temporaries such a run reaches from the ring's offset
   };
   u8* code_ = nullptr;  // kCodeBytes, executable or writable, never both
   bool ready_ = false;

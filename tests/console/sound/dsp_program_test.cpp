@@ -53,6 +53,7 @@ enum class Steps {
   kAnyFields,
   kMostlyPlain,  // half the programs have no such step; the others one in eight
   kChained,      // as kMostlyPlain, most steps taking as X the temporary value the step before wrote
+  kNearTemporaries,  // as kMostlyPlain, the temporaries within a few of the ring's offset, as a reverb's
 };
 
 // The fields that make a step load the Y latch, the fraction or the address register, or add the
@@ -64,6 +65,10 @@ struct Shaper {
   bool noWhole = false;  // this program's steps are all plain
   u64 operator()(std::mt19937_64& rng, u64 op) const {
     if (steps == Steps::kAnyFields) return op;
+    if (steps == Steps::kNearTemporaries) {
+      constexpr u64 kFar = (u64(0x60) << 56) | (u64(0x60) << 48);
+      op &= ~kFar;
+    }
     return noWhole || rng() % 8 ? op & ~kWholeFields : op;
   }
 };
@@ -252,6 +257,12 @@ TEST(DspProgram, CompiledPlainStepsMatchTheDecodedOnes) {
 TEST(DspProgram, MachineCodeMatchesTheDecodedSteps) {
   ExpectCompiledStepsMatchTheDecodedOnes(0x3AC41E5D, Steps::kAnyFields, Code::kMachine);
   ExpectCompiledStepsMatchTheDecodedOnes(0x7E11A5ED, Steps::kMostlyPlain, Code::kMachine);
+}
+
+// Temporaries that do not wrap round the ring in most passes, which the machine code takes as
+// lying in a row; the ring's offset crosses from passes where they do not to passes where they do.
+TEST(DspProgram, MachineCodeNearTemporariesMatchTheDecodedSteps) {
+  ExpectCompiledStepsMatchTheDecodedOnes(0x7E3A0FF5, Steps::kNearTemporaries, Code::kMachine);
 }
 
 // Steps that take the temporary value the step before wrote, which both ways keep at hand.
