@@ -156,7 +156,7 @@ class Generator {
         ways.push_back({n, body, input});
         if (n != 0) {
           Front(op, input);
-          FinishKnown(flight, deferred);
+          FinishKnown(flight, deferred, !counted && LatchOverwritten(n));
           if (!ReadsTemp(s)) {
           } else if (chained == s32(s.tempRead)) {
             a_.Mov(kT, kShifted);
@@ -425,6 +425,18 @@ class Generator {
     }
   }
 
+  // Whether, in a run to the program's end, a read landing at step n's start is overwritten by
+  // another before any step or the way out reads the latch: a later step lands one in the same
+  // way with no empty step or memory register write before it.
+  bool LatchOverwritten(u32 n) const {
+    for (u32 j = n + 1; j < length_ && program_[j] != 0; ++j) {
+      const u32 f = DspDecoded::Decode(program_[j]).flags;
+      if (f & D::kMemoryWrite) return false;
+      if (DspDecoded::Decode(program_[j - 1]).flags & D::kRead) return true;
+    }
+    return false;
+  }
+
   // Whether step n's input latch must be loaded as it starts: the step reads it, or a step after
   // it before the next load, or it loads a memory register the step then writes. (A step without
   // an input source loads nothing either way.)
@@ -455,9 +467,11 @@ class Generator {
   // else a write known to wait reaches sound RAM, else one that may wait is looked for. Leaves
   // no read in flight, and a write only behind a read.
   // `deferred`: the step before, when it left its address to work out.
-  void FinishKnown(Flight& f, u64 deferred) {
+  // `unread`: what a read would land in the read latch is never read, so only its flags go.
+  void FinishKnown(Flight& f, u64 deferred, bool unread) {
     if (f.read) {
-      if (inline_) Read(f.raw, inRam_);
+      if (unread) a_.ArithImm(kAnd, kPending, 2);
+      else if (inline_) Read(f.raw, inRam_);
       else a_.Call(f.raw ? readRaw_ : readCooked_);
       f.read = false;
       return;
