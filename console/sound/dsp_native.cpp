@@ -56,12 +56,12 @@ struct Flight {
 // The code for one program, emitted in step order.
 class Generator {
  public:
-  Generator(const u64 (&program)[128], u32 ringBase, u32 ringMask, u32 length, bool inlineAccess, bool anyLength)
-      : program_(program), ringBase_(ringBase), ringMask_(ringMask), length_(length), inline_(inlineAccess),
-        anyLength_(anyLength) {
+  Generator(const u64 (&program)[128], const DspNative::Fixed& fixed, bool inlineAccess, bool anyLength)
+      : program_(program), ringBase_(fixed.ringBase), ringMask_(fixed.ringMask), length_(fixed.length),
+        pages_(fixed.pages), inline_(inlineAccess), anyLength_(anyLength) {
     bool table = false;
     for (u64 op : program) table |= (DspDecoded::Decode(op).flags & D::kTable) != 0;
-    const u64 top = u64(ringBase) + (table ? 0xFFFF : ringMask);
+    const u64 top = u64(ringBase_) + (table ? 0xFFFF : ringMask_);
     wraps_ = top > 0x7FFFF;
     inRam_ = top <= 0x3FFFF;
   }
@@ -144,6 +144,7 @@ class Generator {
     Flight flight;
     u64 deferred = 0;  // the step just before, if it left its address
     s32 chained = -1;  // the temporary index the step just before wrote, its shifter output still held
+    bool wrote = false;  // the step just before started a write, its data still in si
     const u32 last = counted ? 128 : length_;  // the steps this form runs
     for (u32 n = 0; n < last;) {
       if (program_[n] != 0) {
@@ -156,7 +157,7 @@ class Generator {
         ways.push_back({n, body, input});
         if (n != 0) {
           Front(op, input);
-          FinishKnown(flight, deferred, !counted && LatchOverwritten(n));
+          FinishKnown(flight, deferred, !counted && LatchOverwritten(n), wrote);
           if (!ReadsTemp(s)) {
           } else if (chained == s32(s.tempRead)) {
             a_.Mov(kT, kShifted);
@@ -189,11 +190,13 @@ class Generator {
         if (flags & D::kWrite) flight.write = Flight::kYes;
         deferred = defer ? op : 0;
         chained = (flags & D::kTempWrite) ? s32(s.tempWrite) : -1;
+        wrote = flags & D::kWrite;
         ++n;
         continue;
       }
       deferred = 0;
       chained = -1;
+      wrote = false;
       u32 end = n;
       while (end < last && program_[end] == 0) ++end;
       const Assembler::Label run = a_.NewLabel(), skip = a_.NewLabel(), after = a_.NewLabel();
@@ -468,7 +471,8 @@ class Generator {
   // no read in flight, and a write only behind a read.
   // `deferred`: the step before, when it left its address to work out.
   // `unread`: what a read would land in the read latch is never read, so only its flags go.
-  void FinishKnown(Flight& f, u64 deferred, bool unread) {
+  // `held`: the step just before started the write and left its data in si.
+  void FinishKnown(Flight& f, u64 deferred, bool unread, bool held) {
     if (f.read) {
       if (unread) a_.ArithImm(kAnd, kPending, 2);
       else if (inline_) Read(f.raw, inRam_);
@@ -483,7 +487,7 @@ class Generator {
       a_.J(kEqual, none);
     }
     if (deferred) AddressOf(deferred);
-    if (inline_) Write(inRam_);
+    if (inline_) Write(inRam_, held);
     else a_.Call(write_);
     a_.Bind(none);
     f.write = Flight::kNo;
@@ -561,14 +565,14 @@ class Generator {
     if (f & D::kWrite) {
       a_.ArithImm(kOr, kPending, 2);
       if (raw) {
-        a_.Mov(rax, kShifted);
-        a_.Shr(rax, 8);
+        a_.Mov(rsi, kShifted);
+        a_.Shr(rsi, 8);
       } else if (inline_) {
         Encode();
       } else {
         a_.Call(encode_);
       }
-      a_.Store(k16, Field(offsetof(Dsp, writeData)), rax);
+      a_.Store(k16, Field(offsetof(Dsp, writeData)), rsi);
     }
     if (f & D::kAddressLoad) {
       a_.Mov(rax, shift == 3 ? kShifted : kInputLatch);
@@ -604,7 +608,7 @@ class Generator {
     Read(false, false);
     a_.Ret();
     a_.Bind(write_);
-    Write(false);
+    Write(false, false);
     a_.Ret();
     a_.Bind(encode_);
     Encode();
@@ -649,31 +653,31 @@ class Generator {
   }
 
   // The pending write into sound RAM, its page marked; nothing past the end is written. Uses
-  // rax, rsi and r13 only. `inRam`: the address is known to lie in sound RAM.
-  void Write(bool inRam) {
-    const Assembler::Label written = a_.NewLabel(), noPages = a_.NewLabel();
+  // rax, rsi and r13 only. `inRam`: the address is known to lie in sound RAM; `held`: the data
+  // is in si as the step before left it.
+  void Write(bool inRam, bool held) {
+    const Assembler::Label written = a_.NewLabel();
     if (!inRam) {
       a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
       a_.ArithImm(kCmp, rax, 0x7FFFF);
       a_.J(kAbove, written);
     }
-    a_.Load(k64, rsi, Field(offsetof(Dsp, ramPages)));
-    a_.Test64(rsi, rsi);
-    a_.J(kEqual, noPages);
-    a_.Mov(r13, kMemAddress);
-    a_.Shr(r13, 11);
-    a_.StoreImm8({rsi, 0, r13, 0}, 1);
-    a_.Bind(noPages);
-    a_.LoadZx16(rsi, Field(offsetof(Dsp, writeData)));
+    if (pages_) {
+      a_.Load(k64, r13, Field(offsetof(Dsp, ramPages)));
+      a_.Mov(rax, kMemAddress);
+      a_.Shr(rax, 11);
+      a_.StoreImm8({r13, 0, rax, 0}, 1);
+    }
+    if (!held) a_.LoadZx16(rsi, Field(offsetof(Dsp, writeData)));
     a_.Rol16(rsi, 8);
     a_.Store(k16, {kRam, 0, kMemAddress, 1}, rsi);
     a_.Bind(written);
     a_.ArithImm(kAnd, kPending, ~2u);
   }
 
-  // The shifter output (kShifted) in the 16-bit float form, into ax: the top bit of its magnitude
+  // The shifter output (kShifted) in the 16-bit float form: the top bit of its magnitude
   // picks the shift, done as a multiply whose top 16 bits are the sign and mantissa, and the
-  // exponent. Uses rax, rsi and r13 only.
+  // exponent. Uses rax, rsi and r13 only; leaves the form in si.
   void Encode() {
     a_.Mov(rax, kShifted);
     a_.Sar(rax, 23);
@@ -689,12 +693,12 @@ class Generator {
     a_.Shr64(rsi, 48);
     a_.ArithImm(kAnd, rsi, 0x87FF);
     a_.ArithMem(kOr, rsi, {r13, 8 * 32, rax, 2});
-    a_.Mov(rax, rsi);
   }
 
   const u64 (&program_)[128];
   const u32 ringBase_, ringMask_;
   const u32 length_;  // the program's, where the runs that count nothing end
+  const bool pages_;  // whether sound RAM's written pages are marked
   // The accesses the steps finish are written out in place, not called.
   const bool inline_;
   const bool anyLength_;
@@ -741,7 +745,7 @@ bool DspNative::Generate(const u64 (&program)[128], Fixed fixed, bool anyLength)
   // routines may still fit.
   bool made = false;
   for (bool inlineAccess : {true, false}) {
-    Generator g(program, fixed.ringBase, fixed.ringMask, fixed.length, inlineAccess, anyLength);
+    Generator g(program, fixed, inlineAccess, anyLength);
     if (g.Emit(made_->entries, made_->toEnd, bytes)) {
       made_->tempReach = g.TempReach();
       made = true;

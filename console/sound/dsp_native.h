@@ -46,12 +46,20 @@ class DspNative {
     return *this;
   }
 
+  // What of the block the code takes as fixed: the ring, the program's length, whether written
+  // pages are marked.
+  struct Fixed {
+    u32 ringBase = 0, ringMask = 0, length = 0;
+    bool pages = false;
+    bool operator==(const Fixed&) const = default;
+  };
+  static Fixed FixedOf(const Dsp& d) { return {d.ringBase, d.ringMask, d.programLength, d.ramPages != nullptr}; }
+
   // Code for the program's words and the block's coefficients, made again only after Forget (the
   // words changed) or CoefficientsWritten; false when no code could be made (no executable
   // memory, or code past the bound), and then Run must not be used until the words change.
   // `anyLength`: code even for a program past kStepBytes (for tests).
-  // The ring's base and mask and the program's length are folded into the code too, so a change
-  // of them makes it again.
+  // What the code takes as fixed is folded into it too, so a change of it makes it again.
   bool Prepare(const u64 (&program)[128], const Dsp& d, bool anyLength) {
     if (ready_ && coefficientsKnown_ && fixed_ == FixedOf(d)) [[likely]] return true;
     return !failed_ && PrepareAgain(program, d, anyLength);
@@ -89,12 +97,6 @@ class DspNative {
  private:
   // The code's one way in: it loads the registers and goes to `step`.
   using Entry = u32 (*)(Dsp* d, const u8* step, u32 count, u32 zero);
-  // What of the block the code takes as fixed.
-  struct Fixed {
-    u32 ringBase = 0, ringMask = 0, length = 0;
-    bool operator==(const Fixed&) const = default;
-  };
-  static Fixed FixedOf(const Dsp& d) { return {d.ringBase, d.ringMask, d.programLength}; }
   bool Generate(const u64 (&program)[128], Fixed fixed, bool anyLength);
   bool PrepareAgain(const u64 (&program)[128], const Dsp& d, bool anyLength);
 

@@ -39,11 +39,13 @@ void ReferenceStep(Dsp& d) {
 
 struct Side {
   std::vector<u8> ram = std::vector<u8>(512 * 1024);
+  std::vector<u8> pages = std::vector<u8>(512 / 4);  // written-page flags, when marked
   Dsp dsp{};
   Side() {
     dsp.ram = ram.data();
     dsp.Reset();
   }
+  void MarkPages() { dsp.ramPages = pages.data(); }
 };
 
 // What random steps look like. Fully random words nearly all load the Y latch, the fraction or
@@ -110,6 +112,7 @@ void RandomBlock(std::mt19937_64& rng, Dsp& d, bool dense, Shaper& shape) {
 void Expect(const Side& a, const Side& b, int round, int sample) {
   ASSERT_EQ(std::memcmp(&a.dsp, &b.dsp, sound::kDspSavedBytes), 0) << "round " << round << " sample " << sample;
   ASSERT_TRUE(a.ram == b.ram) << "round " << round << " sample " << sample;
+  ASSERT_TRUE(a.pages == b.pages) << "round " << round << " sample " << sample;
 }
 
 // Which of Run's ways the compiled program takes.
@@ -124,6 +127,10 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = C
     for (size_t i = 0; i < ref.ram.size(); ++i) ref.ram[i] = fast.ram[i] = u8(rng());
     RandomBlock(rng, ref.dsp, round % 5 == 0, shape);
     std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
+    if (round % 2) {
+      ref.MarkPages();
+      fast.MarkPages();
+    }
     DspProgram program;
     program.UseMachineCode(code == Code::kMachine, true);
     program.Compile(fast.dsp);
