@@ -56,9 +56,11 @@ struct Flight {
 // The code for one program, emitted in step order.
 class Generator {
  public:
-  Generator(const u64 (&program)[128], const DspNative::Fixed& fixed, bool inlineAccess, bool anyLength)
+  // `toEnd`: a second form of the steps for runs to the program's end; `bound`: the most the
+  // steps' code may take.
+  Generator(const u64 (&program)[128], const DspNative::Fixed& fixed, bool inlineAccess, bool toEnd, size_t bound)
       : program_(program), ringBase_(fixed.ringBase), ringMask_(fixed.ringMask), length_(fixed.length),
-        pages_(fixed.pages), inline_(inlineAccess), anyLength_(anyLength) {
+        pages_(fixed.pages), inline_(inlineAccess), toEnd_(toEnd), bound_(bound) {
     bool table = false;
     for (u64 op : program) table |= (DspDecoded::Decode(op).flags & D::kTable) != 0;
     const u64 top = u64(ringBase_) + (table ? 0xFFFF : ringMask_);
@@ -92,11 +94,8 @@ class Generator {
     Prologue();
     Assembler::Label counted[128], uncounted[128];
     Steps(true, counted);
-    // Past this the steps' code crowds the slots' out of the instruction cache, and the
-    // threaded code's shared handlers run such a program faster. (Only one of the two forms runs
-    // in a program's passes.)
-    if (!anyLength_ && a_.Size() > DspNative::kStepBytes) return false;
-    Steps(false, uncounted);
+    if (toEnd_) Steps(false, uncounted);
+    if (a_.Size() > bound_) return false;
     for (const Saturation& t : saturations_) {
       a_.Bind(t.at);
       a_.Sar(kShifted, 31);
@@ -108,7 +107,7 @@ class Generator {
     if (a_.Size() > DspNative::kCodeBytes || !a_.Resolve()) return false;
     for (u32 n = 0; n < 128; ++n) {
       entries[n] = u32(a_.Offset(counted[n]));
-      toEnd[n] = n < length_ ? u32(a_.Offset(uncounted[n])) : entries[n];
+      toEnd[n] = toEnd_ && n < length_ ? u32(a_.Offset(uncounted[n])) : entries[n];
     }
     out.swap(a_.Bytes());
     return true;
@@ -701,7 +700,8 @@ class Generator {
   const bool pages_;  // whether sound RAM's written pages are marked
   // The accesses the steps finish are written out in place, not called.
   const bool inline_;
-  const bool anyLength_;
+  const bool toEnd_;
+  const size_t bound_;
   // Whether an address the steps work out can pass the 19 bits of the memory address register,
   // and whether every one lies in sound RAM, so that the accesses on the way through need no test.
   bool wraps_ = true, inRam_ = false;
@@ -741,13 +741,21 @@ DspNative::~DspNative() {
 bool DspNative::Generate(const u64 (&program)[128], Fixed fixed, bool anyLength) {
   std::vector<u8> bytes;
   if (!made_) made_ = std::make_unique<Made>();
-  // The accesses written out where they happen are the faster code; past the bound, the shared
-  // routines may still fit.
+  // The fastest form whose steps' code stays within the bound: past it the steps' code crowds the
+  // slots' out of the instruction cache, and the threaded code's shared handlers run such a
+  // program faster. First the accesses written out where they happen and a form for runs to the
+  // program's end, then the accesses shared, then the one form; the last whatever its size when
+  // asked for any length.
+  struct Form {
+    bool inlineAccess, toEnd;
+  };
+  constexpr Form kForms[] = {{true, true}, {false, true}, {false, false}};
   bool made = false;
-  for (bool inlineAccess : {true, false}) {
-    Generator g(program, fixed, inlineAccess, anyLength);
+  for (const Form& f : kForms) {
+    const bool last = &f == std::end(kForms) - 1;
+    Generator g(program, fixed, f.inlineAccess, f.toEnd, anyLength && last ? kCodeBytes : kStepBytes);
     if (g.Emit(made_->entries, made_->toEnd, bytes)) {
-      made_->tempReach = g.TempReach();
+      made_->tempReach = f.toEnd ? g.TempReach() : 128;
       made = true;
       break;
     }

@@ -55,7 +55,8 @@ enum class Steps {
   kAnyFields,
   kMostlyPlain,  // half the programs have no such step; the others one in eight
   kChained,      // as kMostlyPlain, most steps taking as X the temporary value the step before wrote
-  kNearTemporaries,  // as kMostlyPlain, the temporaries within a few of the ring's offset, as a reverb's
+  kNearTemporaries,  // as kMostlyPlain, in a few steps at the start whose temporaries lie within a few
+                     // of the ring's offset, as a reverb's
 };
 
 // The fields that make a step load the Y latch, the fraction or the address register, or add the
@@ -87,6 +88,10 @@ void RandomBlock(std::mt19937_64& rng, Dsp& d, bool dense, Shaper& shape) {
   d.ram = keep;
   if (shape.steps != Steps::kAnyFields) shape.noWhole = rng() % 2;
   for (u64& op : d.program) op = shape(rng, dense ? rng() : RandomOp(rng));
+  if (shape.steps == Steps::kNearTemporaries) {
+    // A reverb's few steps at the start, which the machine code holds in its fastest forms.
+    for (u32 n = 4 + u32(rng() % 40); n < 128; ++n) d.program[n] = 0;
+  }
   if (shape.steps == Steps::kChained) {
     constexpr u64 kXInput = u64(1) << 47;
     for (u32 n = 1; n < 128; ++n) {
