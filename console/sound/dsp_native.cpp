@@ -62,7 +62,10 @@ class Generator {
       : program_(program), ringBase_(fixed.ringBase), ringMask_(fixed.ringMask), length_(fixed.length),
         pages_(fixed.pages), inline_(inlineAccess), toEnd_(toEnd), bound_(bound) {
     bool table = false;
-    for (u64 op : program) table |= (DspDecoded::Decode(op).flags & D::kTable) != 0;
+    for (u32 n = 0; n < 128; ++n) {
+      flags_[n] = DspDecoded::Decode(program[n]).flags;
+      table |= (flags_[n] & D::kTable) != 0;
+    }
     const u64 top = u64(ringBase_) + (table ? 0xFFFF : ringMask_);
     wraps_ = top > 0x7FFFF;
     inRam_ = top <= 0x3FFFF;
@@ -156,7 +159,7 @@ class Generator {
         ways.push_back({n, body, input});
         if (n != 0) {
           Front(op, input);
-          FinishKnown(flight, deferred, !counted && LatchOverwritten(n), wrote);
+          FinishKnown(flight, deferred, !counted && flight.read && LatchOverwritten(n), wrote);
           if (!ReadsTemp(s)) {
           } else if (chained == s32(s.tempRead)) {
             a_.Mov(kT, kShifted);
@@ -432,9 +435,8 @@ class Generator {
   // way with no empty step or memory register write before it.
   bool LatchOverwritten(u32 n) const {
     for (u32 j = n + 1; j < length_ && program_[j] != 0; ++j) {
-      const u32 f = DspDecoded::Decode(program_[j]).flags;
-      if (f & D::kMemoryWrite) return false;
-      if (DspDecoded::Decode(program_[j - 1]).flags & D::kRead) return true;
+      if (flags_[j] & D::kMemoryWrite) return false;
+      if (flags_[j - 1] & D::kRead) return true;
     }
     return false;
   }
@@ -696,6 +698,7 @@ class Generator {
 
   const u64 (&program_)[128];
   const u32 ringBase_, ringMask_;
+  u32 flags_[128];  // each step's DspDecoded flags
   const u32 length_;  // the program's, where the runs that count nothing end
   const bool pages_;  // whether sound RAM's written pages are marked
   // The accesses the steps finish are written out in place, not called.
