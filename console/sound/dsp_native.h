@@ -1,8 +1,9 @@
 // The effects program as x86-64 machine code: one function for the whole pass, each step's fields
 // as immediates, the processor's registers in host registers, runs of empty steps jumped over.
-// Made from the program words alone, so only a change of a word makes it again: the coefficients
-// are read from a table beside the code, refilled when they are written, and the address memory
-// from the block as the steps run.
+// Made from the program words and the few registers that hold between passes (the ring, the
+// program's length), so only a change of those makes it again: the coefficients are read from a
+// table beside the code, refilled when they are written, and the address memory from the block as
+// the steps run.
 #pragma once
 
 #include <cstddef>
