@@ -3,6 +3,7 @@
 // sound RAM is reached only through the same bound the interpreter checks.
 #include "console/sound/dsp_native.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/sound/x64_assembler.h"
@@ -23,12 +24,15 @@ using D = DspDecoded;
 constexpr Reg kBlock = rdi;
 constexpr Reg kRam = rdx;
 constexpr Reg kCount = rcx;  // steps left to run
+constexpr Reg kTempBase = rcx;  // in a run that counts nothing: the ring's temporaries, unwrapped
 constexpr Reg kAccumulator = r8;
 constexpr Reg kInputLatch = r9;
 constexpr Reg kRingOffset = r10;
 constexpr Reg kMemAddress = r11;
 constexpr Reg kReadLatch = rbx;
-constexpr Reg kPending = rbp;  // bit 0 read pending, bit 1 write pending, bit 2 read raw
+constexpr Reg kPending = rbp;  // bit 0 read pending, bit 1 write pending, kRawBit read raw
+// Where the read's raw flag sits in kPending: as the flag lies beside the read's in the block.
+constexpr u32 kRawBit = 0x100;
 constexpr Reg kShifted = r12;  // the step's shifter output
 constexpr Reg kBankOffset = r14;  // bytes from the input mix to the bank the program reads
 constexpr Reg kRunLeft = r15;  // on the way in, the zero flag; in a run of empty steps, steps left in it
@@ -52,9 +56,37 @@ struct Flight {
 // The code for one program, emitted in step order.
 class Generator {
  public:
-  Generator(const u64 (&program)[128], bool anyLength) : program_(program), anyLength_(anyLength) {}
+  // `toEnd`: a second form of the steps for runs to the program's end; `bound`: the most the
+  // steps' code may take.
+  Generator(const u64 (&program)[128], const DspNative::Fixed& fixed, bool inlineAccess, bool toEnd, size_t bound)
+      : program_(program), ringBase_(fixed.ringBase), ringMask_(fixed.ringMask), length_(fixed.length),
+        pages_(fixed.pages), inline_(inlineAccess), toEnd_(toEnd), bound_(bound) {
+    bool table = false;
+    for (u32 n = 0; n < 128; ++n) {
+      flags_[n] = DspDecoded::Decode(program[n]).flags;
+      table |= (flags_[n] & D::kTable) != 0;
+    }
+    const u64 top = u64(ringBase_) + (table ? 0xFFFF : ringMask_);
+    wraps_ = top > 0x7FFFF;
+    inRam_ = top <= 0x3FFFF;
+  }
 
-  bool Emit(u32 (&entries)[128], std::vector<u8>& out) {
+  // `entries`: each step's way in for a run of a given count; `toEnd`: for a run that ends at the
+  // program's end, whose code counts nothing, and whose temporaries lie within TempReach of the
+  // ring's offset without wrapping round the ring.
+  // The temporaries a run that counts nothing reaches from the ring's offset, at most.
+  u32 TempReach() const {
+    u32 reach = 1;  // an empty step's
+    for (u64 op : program_) {
+      if (op == 0) continue;
+      const DspDecoded s = DspDecoded::Decode(op);
+      if (ReadsTemp(s)) reach = std::max<u32>(reach, s.tempRead + 1u);
+      if (s.flags & D::kTempWrite) reach = std::max<u32>(reach, s.tempWrite + 1u);
+    }
+    return reach;
+  }
+
+  bool Emit(u32 (&entries)[128], u32 (&toEnd)[128], std::vector<u8>& out) {
     finish_ = a_.NewLabel();
     readRaw_ = a_.NewLabel();
     readCooked_ = a_.NewLabel();
@@ -63,6 +95,32 @@ class Generator {
     exitZero_ = a_.NewLabel();
     exitBusy_ = a_.NewLabel();
     Prologue();
+    Assembler::Label counted[128], uncounted[128];
+    Steps(true, counted);
+    if (toEnd_) Steps(false, uncounted);
+    if (a_.Size() > bound_) return false;
+    for (const Saturation& t : saturations_) {
+      a_.Bind(t.at);
+      a_.Sar(kShifted, 31);
+      a_.ArithImm(kXor, kShifted, 0x7FFFFF);
+      a_.Jmp(t.back);
+    }
+    Epilogue();
+    FinishAccess();
+    if (a_.Size() > DspNative::kCodeBytes || !a_.Resolve()) return false;
+    for (u32 n = 0; n < 128; ++n) {
+      entries[n] = u32(a_.Offset(counted[n]));
+      toEnd[n] = toEnd_ && n < length_ ? u32(a_.Offset(uncounted[n])) : entries[n];
+    }
+    out.swap(a_.Bytes());
+    return true;
+  }
+
+ private:
+  // The steps in order with their ways in. `counted`: each step counts one off kCount and leaves
+  // when it is done; else the steps run to the program's end and leave there.
+  void Steps(bool counted, Assembler::Label (&stepLabels)[128]) {
+    counted_ = counted;
     struct Stub {
       u32 step;
       u32 left;
@@ -75,7 +133,6 @@ class Generator {
       bool input;
     };
     std::vector<Way> ways;
-    Assembler::Label stepLabels[128];
     // A step that starts no access leaves its address to the next, which needs it only for a
     // write still in flight, and to its way out; so do the flags of the step before. One whose
     // input latch nothing reads before the next step loads it again leaves that to its way out.
@@ -89,7 +146,9 @@ class Generator {
     Flight flight;
     u64 deferred = 0;  // the step just before, if it left its address
     s32 chained = -1;  // the temporary index the step just before wrote, its shifter output still held
-    for (u32 n = 0; n < 128;) {
+    bool wrote = false;  // the step just before started a write, its data still in si
+    const u32 last = counted ? 128 : length_;  // the steps this form runs
+    for (u32 n = 0; n < last;) {
       if (program_[n] != 0) {
         const u64 op = program_[n];
         const DspDecoded s = DspDecoded::Decode(op);
@@ -100,41 +159,57 @@ class Generator {
         ways.push_back({n, body, input});
         if (n != 0) {
           Front(op, input);
-          FinishKnown(flight, deferred);
-          if (chained == s32(s.tempRead)) a_.Mov(kT, kShifted);
-          else LoadTemp(s.tempRead);
+          FinishKnown(flight, deferred, !counted && flight.read && LatchOverwritten(n), wrote);
+          if (!ReadsTemp(s)) {
+          } else if (chained == s32(s.tempRead)) {
+            a_.Mov(kT, kShifted);
+          } else {
+            LoadTemp(s.tempRead);
+          }
         }
         // A way in finishes what it finds in flight, never a read and a write at once (see
         // DspNative::Run), so it leaves nothing; the way through may have left a write.
         if (flight.write != Flight::kNo) flight.write = Flight::kMaybe;
         a_.Bind(body);
         Body(n, op, defer);
-        a_.Dec(kCount);
-        if (defer || !input) {
-          late.push_back({a_.NewLabel(), op, defer, !input});
-          a_.J(kEqual, late.back().at);
+        if (!counted) {
+          if (n + 1 == last) {
+            if (!input) LoadInput(Shape(op));
+            if (defer) AddressOf(op);
+            a_.Jmp(exitBusy_);
+          }
         } else {
-          a_.J(kEqual, exitBusy_);
+          a_.Dec(kCount);
+          if (defer || !input) {
+            late.push_back({a_.NewLabel(), op, defer, !input});
+            a_.J(kEqual, late.back().at);
+          } else {
+            a_.J(kEqual, exitBusy_);
+          }
         }
         flight.read = flags & D::kRead;
         flight.raw = flags & D::kRaw;
         if (flags & D::kWrite) flight.write = Flight::kYes;
         deferred = defer ? op : 0;
         chained = (flags & D::kTempWrite) ? s32(s.tempWrite) : -1;
+        wrote = flags & D::kWrite;
         ++n;
         continue;
       }
       deferred = 0;
       chained = -1;
+      wrote = false;
       u32 end = n;
-      while (end < 128 && program_[end] == 0) ++end;
+      while (end < last && program_[end] == 0) ++end;
       const Assembler::Label run = a_.NewLabel(), skip = a_.NewLabel(), after = a_.NewLabel();
       for (u32 k = n; k < end; ++k) stubs.push_back({k, end - k, run, skip});
       a_.MovImm(kRunLeft, end - n);
       a_.Bind(run);
       Zero();
-      a_.Dec(kCount);
-      a_.J(kEqual, exitZero_);
+      if (counted) {
+        a_.Dec(kCount);
+        a_.J(kEqual, exitZero_);
+      }
       a_.Dec(kRunLeft);
       a_.J(kEqual, after);
       a_.TestImm(kPending, 3);
@@ -142,25 +217,18 @@ class Generator {
       // An empty step after an empty step that ran, nothing in flight: the rest of the run
       // reads what its predecessor read and writes what it wrote, so it only counts.
       a_.Bind(skip);
-      a_.Arith(kCmp, kCount, kRunLeft);
-      a_.J(kBelowEqual, exitZero_);
-      a_.Arith(kSub, kCount, kRunLeft);
+      if (counted) {
+        a_.Arith(kCmp, kCount, kRunLeft);
+        a_.J(kBelowEqual, exitZero_);
+        a_.Arith(kSub, kCount, kRunLeft);
+      }
       a_.Bind(after);
-      if (end == 128) a_.Jmp(exitZero_);
+      if (end == last) a_.Jmp(exitZero_);
       // After empty steps no read is in flight; a write may be.
       flight = {false, false, Flight::kMaybe};
       n = end;
     }
-    // Past this the steps' code crowds the slots' out of the instruction cache, and the
-    // threaded code's shared handlers run such a program faster.
-    if (!anyLength_ && a_.Size() > DspNative::kStepBytes) return false;
-    a_.Jmp(exitBusy_);
-    for (const Saturation& t : saturations_) {
-      a_.Bind(t.at);
-      a_.Sar(kShifted, 31);
-      a_.ArithImm(kXor, kShifted, 0x7FFFFF);
-      a_.Jmp(t.back);
-    }
+    if (counted) a_.Jmp(exitBusy_);
     for (const Late& l : late) {
       a_.Bind(l.at);
       if (l.input) LoadInput(Shape(l.op));
@@ -171,9 +239,11 @@ class Generator {
     for (const Way& w : ways) {
       stepLabels[w.step] = a_.NewLabel();
       a_.Bind(stepLabels[w.step]);
+      EnterUncounted();
       Front(program_[w.step], w.input);
       Access();
-      LoadTemp(DspDecoded::Decode(program_[w.step]).tempRead);
+      const DspDecoded s = DspDecoded::Decode(program_[w.step]);
+      if (ReadsTemp(s)) LoadTemp(s.tempRead);
       a_.Jmp(w.body);
     }
     // Ways into a run of empty steps: straight over the rest when the step before was an empty
@@ -181,6 +251,7 @@ class Generator {
     for (const Stub& st : stubs) {
       stepLabels[st.step] = a_.NewLabel();
       a_.Bind(stepLabels[st.step]);
+      EnterUncounted();
       a_.MovImm(rax, st.left);
       a_.Test(kRunLeft, kRunLeft);
       a_.Mov(kRunLeft, rax);
@@ -189,15 +260,8 @@ class Generator {
       a_.J(kNotEqual, st.run);
       a_.Jmp(st.skip);
     }
-    Epilogue();
-    FinishAccess();
-    if (a_.Size() > DspNative::kCodeBytes || !a_.Resolve()) return false;
-    for (u32 n = 0; n < 128; ++n) entries[n] = u32(a_.Offset(stepLabels[n]));
-    out.swap(a_.Bytes());
-    return true;
   }
 
- private:
   void Prologue() {
     for (Reg r : {rbx, rbp, r12, r13, r14, r15}) a_.Push(r);
     a_.Lea64(kBlock, {kBlock, kBlockBias});
@@ -211,11 +275,10 @@ class Generator {
     a_.LoadZx16(kRingOffset, Field(offsetof(Dsp, ringOffset)));
     a_.Load(k32, kMemAddress, Field(offsetof(Dsp, memAddress)));
     a_.Load(k32, kReadLatch, Field(offsetof(Dsp, readLatch)));
-    a_.LoadZx8(kPending, Field(offsetof(Dsp, readPending)));
+    static_assert(offsetof(Dsp, readRaw) == offsetof(Dsp, readPending) + 1);
+    a_.LoadZx16(kPending, Field(offsetof(Dsp, readPending)));
     a_.LoadZx8(rsi, Field(offsetof(Dsp, writePending)));
     a_.Lea(kPending, {kPending, 0, rsi, 1});
-    a_.LoadZx8(rsi, Field(offsetof(Dsp, readRaw)));
-    a_.Lea(kPending, {kPending, 0, rsi, 2});
     a_.LoadZx8(kBankOffset, Field(offsetof(Dsp, bank)));
     a_.ArithImm(kXor, kBankOffset, 16);
     a_.Shl(kBankOffset, 2);
@@ -235,13 +298,13 @@ class Generator {
     a_.Store(k32, Field(offsetof(Dsp, inputLatch)), kInputLatch);
     a_.Store(k32, Field(offsetof(Dsp, memAddress)), kMemAddress);
     a_.Store(k32, Field(offsetof(Dsp, readLatch)), kReadLatch);
-    const size_t bits[3] = {offsetof(Dsp, readPending), offsetof(Dsp, writePending), offsetof(Dsp, readRaw)};
-    for (u32 i = 0; i < 3; ++i) {
-      a_.Mov(rsi, kPending);
-      if (i) a_.Shr(rsi, u8(i));
-      a_.ArithImm(kAnd, rsi, 1);
-      a_.Store(k8, Field(bits[i]), rsi);
-    }
+    a_.Mov(rsi, kPending);
+    a_.ArithImm(kAnd, rsi, 1 | kRawBit);
+    a_.Store(k16, Field(offsetof(Dsp, readPending)), rsi);
+    a_.Mov(rsi, kPending);
+    a_.Shr(rsi, 1);
+    a_.ArithImm(kAnd, rsi, 1);
+    a_.Store(k8, Field(offsetof(Dsp, writePending)), rsi);
     for (Reg r : {r15, r14, r13, r12, rbp, rbx}) a_.Pop(r);
     a_.Ret();
   }
@@ -264,15 +327,26 @@ class Generator {
     a_.Movsxd(kY, kY);
   }
 
-  // The index of a step's temporary value on the ring into rax, for TempAt.
-  void TempIndex(u32 index) {
+  // Where a step's temporary value lies on the ring: from kTempBase where the run's temporaries
+  // do not wrap round it, else worked out into rax.
+  Mem TempAt(u32 index) {
+    if (!counted_) return {kTempBase, s32(4 * index)};
     a_.Lea(rax, {kRingOffset, s32(index)});
     a_.ArithImm(kAnd, rax, 127);
+    return {kBlock, s32(offsetof(Dsp, temp)) - kBlockBias, rax, 2};
   }
-  static Mem TempAt() { return {kBlock, s32(offsetof(Dsp, temp)) - kBlockBias, rax, 2}; }
-  void LoadTemp(u32 index) {
-    TempIndex(index);
-    a_.Load(k32, kT, TempAt());
+  void LoadTemp(u32 index) { a_.Load(k32, kT, TempAt(index)); }
+  // The first way into a run that counts nothing: the ring's temporaries from kTempBase.
+  void EnterUncounted() {
+    if (counted_) return;
+    a_.Mov(kTempBase, kRingOffset);
+    a_.ArithImm(kAnd, kTempBase, 127);
+    a_.Lea64(kTempBase, {kBlock, s32(offsetof(Dsp, temp)) - kBlockBias, kTempBase, 2});
+  }
+
+  // Whether the step's X or B is its temporary value; else kT is left as it stands.
+  static bool ReadsTemp(const DspDecoded& s) {
+    return !(s.flags & D::kXInput) || (s.bKeep != 0 && !(s.flags & D::kBAccumulator));
   }
 
   enum class B { kAccumulator, kTemp, kMinusAccumulator, kMinusTemp, kZero };
@@ -322,12 +396,12 @@ class Generator {
     }
     if (!table) {
       a_.Arith(kAdd, kMemAddress, kRingOffset);
-      a_.ArithMem(kAnd, kMemAddress, Field(offsetof(Dsp, ringMask)));
+      a_.ArithImm(kAnd, kMemAddress, ringMask_);
     } else if (increment || addAddressReg) {
       a_.ArithImm(kAnd, kMemAddress, 0xFFFF);
     }
-    a_.ArithMem(kAdd, kMemAddress, Field(offsetof(Dsp, ringBase)));
-    a_.ArithImm(kAnd, kMemAddress, 0x7FFFF);
+    if (ringBase_ != 0) a_.ArithImm(kAdd, kMemAddress, ringBase_);
+    if (wraps_) a_.ArithImm(kAnd, kMemAddress, 0x7FFFF);
   }
 
   struct Shape {
@@ -354,6 +428,17 @@ class Generator {
       a_.Sar(rax, 8);
       a_.Store(k32, Field(offsetof(Dsp, memory) + 4 * s.memory), rax);
     }
+  }
+
+  // Whether, in a run to the program's end, a read landing at step n's start is overwritten by
+  // another before any step or the way out reads the latch: a later step lands one in the same
+  // way with no empty step or memory register write before it.
+  bool LatchOverwritten(u32 n) const {
+    for (u32 j = n + 1; j < length_ && program_[j] != 0; ++j) {
+      if (flags_[j] & D::kMemoryWrite) return false;
+      if (flags_[j - 1] & D::kRead) return true;
+    }
+    return false;
   }
 
   // Whether step n's input latch must be loaded as it starts: the step reads it, or a step after
@@ -386,9 +471,13 @@ class Generator {
   // else a write known to wait reaches sound RAM, else one that may wait is looked for. Leaves
   // no read in flight, and a write only behind a read.
   // `deferred`: the step before, when it left its address to work out.
-  void FinishKnown(Flight& f, u64 deferred) {
+  // `unread`: what a read would land in the read latch is never read, so only its flags go.
+  // `held`: the step just before started the write and left its data in si.
+  void FinishKnown(Flight& f, u64 deferred, bool unread, bool held) {
     if (f.read) {
-      a_.Call(f.raw ? readRaw_ : readCooked_);
+      if (unread) a_.ArithImm(kAnd, kPending, 2);
+      else if (inline_) Read(f.raw, inRam_);
+      else a_.Call(f.raw ? readRaw_ : readCooked_);
       f.read = false;
       return;
     }
@@ -399,7 +488,8 @@ class Generator {
       a_.J(kEqual, none);
     }
     if (deferred) AddressOf(deferred);
-    a_.Call(write_);
+    if (inline_) Write(inRam_, held);
+    else a_.Call(write_);
     a_.Bind(none);
     f.write = Flight::kNo;
   }
@@ -464,25 +554,26 @@ class Generator {
       a_.Store16Rip(s32(DspNative::kWrittenAt + 2 * n), rax);
     }
     if (f & D::kTempWrite) {
-      TempIndex(s.tempWrite);
-      a_.Store(k32, TempAt(), kShifted);
+      a_.Store(k32, TempAt(s.tempWrite), kShifted);
     }
     if (!deferAddress) Address(s.address, s.increment != 0, f & D::kAddAddressReg, f & D::kTable);
 
     const bool raw = f & D::kRaw;
     if (f & D::kRead) {
       a_.ArithImm(kOr, kPending, 1);
-      a_.ArithImm(raw ? kOr : kAnd, kPending, raw ? 4 : ~4u);
+      a_.ArithImm(raw ? kOr : kAnd, kPending, raw ? kRawBit : ~kRawBit);
     }
     if (f & D::kWrite) {
       a_.ArithImm(kOr, kPending, 2);
       if (raw) {
-        a_.Mov(rax, kShifted);
-        a_.Shr(rax, 8);
+        a_.Mov(rsi, kShifted);
+        a_.Shr(rsi, 8);
+      } else if (inline_) {
+        Encode();
       } else {
         a_.Call(encode_);
       }
-      a_.Store(k16, Field(offsetof(Dsp, writeData)), rax);
+      a_.Store(k16, Field(offsetof(Dsp, writeData)), rsi);
     }
     if (f & D::kAddressLoad) {
       a_.Mov(rax, shift == 3 ? kShifted : kInputLatch);
@@ -509,16 +600,16 @@ class Generator {
     a_.Bind(finish_);
     a_.TestImm(kPending, 1);
     a_.J(kEqual, write_);
-    a_.TestImm(kPending, 4);
+    a_.TestImm(kPending, kRawBit);
     a_.J(kEqual, readCooked_);
     a_.Bind(readRaw_);
-    Read(true);
+    Read(true, false);
     a_.Ret();
     a_.Bind(readCooked_);
-    Read(false);
+    Read(false, false);
     a_.Ret();
     a_.Bind(write_);
-    Write();
+    Write(false, false);
     a_.Ret();
     a_.Bind(encode_);
     Encode();
@@ -527,16 +618,22 @@ class Generator {
 
   // The pending read into the read latch, raw or in the 16-bit float form (exponent e, the
   // mantissa with its hidden bit below exponent 12, the sign, shifted down by min(e, 11) + 8 to
-  // 24 bits); nothing past sound RAM's end is read. Uses rax, rsi and r13 only.
-  void Read(bool raw) {
-    const Assembler::Label have = a_.NewLabel();
-    a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
-    a_.Arith(kXor, rsi, rsi);
-    a_.ArithImm(kCmp, rax, 0x7FFFF);
-    a_.J(kAbove, have);
-    a_.LoadZx16(rsi, {kRam, 0, rax, 0});
-    a_.Rol16(rsi, 8);
-    a_.Bind(have);
+  // 24 bits); nothing past sound RAM's end is read. Uses rax, rsi and r13 only. `inRam`: the
+  // address is known to lie in sound RAM.
+  void Read(bool raw, bool inRam) {
+    if (inRam) {
+      a_.LoadZx16(rsi, {kRam, 0, kMemAddress, 1});
+      a_.Rol16(rsi, 8);
+    } else {
+      const Assembler::Label have = a_.NewLabel();
+      a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
+      a_.Arith(kXor, rsi, rsi);
+      a_.ArithImm(kCmp, rax, 0x7FFFF);
+      a_.J(kAbove, have);
+      a_.LoadZx16(rsi, {kRam, 0, rax, 0});
+      a_.Rol16(rsi, 8);
+      a_.Bind(have);
+    }
     if (raw) {
       a_.Shl(rsi, 8);
       a_.Mov(kReadLatch, rsi);
@@ -557,29 +654,31 @@ class Generator {
   }
 
   // The pending write into sound RAM, its page marked; nothing past the end is written. Uses
-  // rax, rsi and r13 only.
-  void Write() {
-    const Assembler::Label written = a_.NewLabel(), noPages = a_.NewLabel();
-    a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
-    a_.ArithImm(kCmp, rax, 0x7FFFF);
-    a_.J(kAbove, written);
-    a_.Load(k64, rsi, Field(offsetof(Dsp, ramPages)));
-    a_.Test64(rsi, rsi);
-    a_.J(kEqual, noPages);
-    a_.Mov(r13, rax);
-    a_.Shr(r13, 12);
-    a_.StoreImm8({rsi, 0, r13, 0}, 1);
-    a_.Bind(noPages);
-    a_.LoadZx16(rsi, Field(offsetof(Dsp, writeData)));
+  // rax, rsi and r13 only. `inRam`: the address is known to lie in sound RAM; `held`: the data
+  // is in si as the step before left it.
+  void Write(bool inRam, bool held) {
+    const Assembler::Label written = a_.NewLabel();
+    if (!inRam) {
+      a_.Lea(rax, {kMemAddress, 0, kMemAddress, 0});
+      a_.ArithImm(kCmp, rax, 0x7FFFF);
+      a_.J(kAbove, written);
+    }
+    if (pages_) {
+      a_.Load(k64, r13, Field(offsetof(Dsp, ramPages)));
+      a_.Mov(rax, kMemAddress);
+      a_.Shr(rax, 11);
+      a_.StoreImm8({r13, 0, rax, 0}, 1);
+    }
+    if (!held) a_.LoadZx16(rsi, Field(offsetof(Dsp, writeData)));
     a_.Rol16(rsi, 8);
-    a_.Store(k16, {kRam, 0, rax, 0}, rsi);
+    a_.Store(k16, {kRam, 0, kMemAddress, 1}, rsi);
     a_.Bind(written);
     a_.ArithImm(kAnd, kPending, ~2u);
   }
 
-  // The shifter output (kShifted) in the 16-bit float form, into ax: the top bit of its magnitude
+  // The shifter output (kShifted) in the 16-bit float form: the top bit of its magnitude
   // picks the shift, done as a multiply whose top 16 bits are the sign and mantissa, and the
-  // exponent. Uses rax, rsi and r13 only.
+  // exponent. Uses rax, rsi and r13 only; leaves the form in si.
   void Encode() {
     a_.Mov(rax, kShifted);
     a_.Sar(rax, 23);
@@ -595,11 +694,21 @@ class Generator {
     a_.Shr64(rsi, 48);
     a_.ArithImm(kAnd, rsi, 0x87FF);
     a_.ArithMem(kOr, rsi, {r13, 8 * 32, rax, 2});
-    a_.Mov(rax, rsi);
   }
 
   const u64 (&program_)[128];
-  const bool anyLength_;
+  const u32 ringBase_, ringMask_;
+  u32 flags_[128];  // each step's DspDecoded flags
+  const u32 length_;  // the program's, where the runs that count nothing end
+  const bool pages_;  // whether sound RAM's written pages are marked
+  // The accesses the steps finish are written out in place, not called.
+  const bool inline_;
+  const bool toEnd_;
+  const size_t bound_;
+  // Whether an address the steps work out can pass the 19 bits of the memory address register,
+  // and whether every one lies in sound RAM, so that the accesses on the way through need no test.
+  bool wraps_ = true, inRam_ = false;
+  bool counted_ = true;  // the form Steps is emitting
   Assembler a_;
   struct Saturation {
     Assembler::Label at, back;
@@ -632,10 +741,29 @@ DspNative::~DspNative() {
   if (code_) munmap(code_, kCodeBytes + kDataBytes);
 }
 
-bool DspNative::Generate(const u64 (&program)[128], bool anyLength) {
+bool DspNative::Generate(const u64 (&program)[128], Fixed fixed, bool anyLength) {
   std::vector<u8> bytes;
   if (!made_) made_ = std::make_unique<Made>();
-  if (!Generator(program, anyLength).Emit(made_->entries, bytes)) return false;
+  // The fastest form whose steps' code stays within the bound: past it the steps' code crowds the
+  // slots' out of the instruction cache, and the threaded code's shared handlers run such a
+  // program faster. First the accesses written out where they happen and a form for runs to the
+  // program's end, then the accesses shared, then the one form; the last whatever its size when
+  // asked for any length.
+  struct Form {
+    bool inlineAccess, toEnd;
+  };
+  constexpr Form kForms[] = {{true, true}, {false, true}, {false, false}};
+  bool made = false;
+  for (const Form& f : kForms) {
+    const bool last = &f == std::end(kForms) - 1;
+    Generator g(program, fixed, f.inlineAccess, f.toEnd, anyLength && last ? kCodeBytes : kStepBytes);
+    if (g.Emit(made_->entries, made_->toEnd, bytes)) {
+      made_->tempReach = f.toEnd ? g.TempReach() : 128;
+      made = true;
+      break;
+    }
+  }
+  if (!made) return false;
   if (!code_) {
     void* const at = mmap(nullptr, kCodeBytes + kDataBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) return false;
@@ -651,21 +779,25 @@ bool DspNative::Generate(const u64 (&program)[128], bool anyLength) {
 
 DspNative::~DspNative() = default;
 
-bool DspNative::Generate(const u64 (&)[128], bool) { return false; }
+bool DspNative::Generate(const u64 (&)[128], Fixed, bool) { return false; }
 
 #endif
 
 bool DspNative::PrepareAgain(const u64 (&program)[128], const Dsp& d, bool anyLength) {
-  if (!ready_ && !(made_ && code_ && std::memcmp(made_->words, program, sizeof made_->words) == 0 && generated_)) {
+  const Fixed fixed = FixedOf(d);
+  if (!(ready_ && fixed == fixed_) &&
+      !(made_ && code_ && generated_ && made_->fixed == fixed && std::memcmp(made_->words, program, sizeof made_->words) == 0)) {
     generated_ = false;
-    if (!kSupported || !Generate(program, anyLength)) {
+    if (!kSupported || !Generate(program, fixed, anyLength)) {
       failed_ = true;
       return false;
     }
     std::memcpy(made_->words, program, sizeof made_->words);
+    made_->fixed = fixed;
     generated_ = true;
   }
   ready_ = true;
+  fixed_ = fixed;
   FillFloatTables(code_ + kCodeBytes);
   s64* const table = reinterpret_cast<s64*>(code_ + kCodeBytes);
   for (u32 c = 0; c < 64; ++c) table[c] = s32(u32(d.coefficients[c]) << 19) >> 19;

@@ -1,8 +1,9 @@
 // The effects program as x86-64 machine code: one function for the whole pass, each step's fields
 // as immediates, the processor's registers in host registers, runs of empty steps jumped over.
-// Made from the program words alone, so only a change of a word makes it again: the coefficients
-// are read from a table beside the code, refilled when they are written, and the address memory
-// from the block as the steps run.
+// Made from the program words and the few registers that hold between passes (the ring, the
+// program's length), so only a change of those makes it again: the coefficients are read from a
+// table beside the code, refilled when they are written, and the address memory from the block as
+// the steps run.
 #pragma once
 
 #include <cstddef>
@@ -46,12 +47,22 @@ class DspNative {
     return *this;
   }
 
+  // What of the block the code takes as fixed: the ring, the program's length, whether written
+  // pages are marked.
+  struct Fixed {
+    u32 ringBase = 0, ringMask = 0, length = 0;
+    bool pages = false;
+    bool operator==(const Fixed&) const = default;
+  };
+  static Fixed FixedOf(const Dsp& d) { return {d.ringBase, d.ringMask, d.programLength, d.ramPages != nullptr}; }
+
   // Code for the program's words and the block's coefficients, made again only after Forget (the
   // words changed) or CoefficientsWritten; false when no code could be made (no executable
   // memory, or code past the bound), and then Run must not be used until the words change.
   // `anyLength`: code even for a program past kStepBytes (for tests).
+  // What the code takes as fixed is folded into it too, so a change of it makes it again.
   bool Prepare(const u64 (&program)[128], const Dsp& d, bool anyLength) {
-    if (ready_ && coefficientsKnown_) [[likely]] return true;
+    if (ready_ && coefficientsKnown_ && fixed_ == FixedOf(d)) [[likely]] return true;
     return !failed_ && PrepareAgain(program, d, anyLength);
   }
   bool Failed() const { return failed_; }
@@ -65,7 +76,10 @@ class DspNative {
   // last step run was an empty one with nothing changed since. Returns the same for the last step
   // this run ran.
   bool Run(Dsp& d, u32 first, u32 count, bool zero) const {
-    return reinterpret_cast<Entry>(code_)(&d, code_ + made_->entries[first], count, zero ? 1 : 0) != 0;
+    const u32 at = first + count == fixed_.length && (d.ringOffset & 127) + made_->tempReach <= 128
+                       ? made_->toEnd[first]
+                       : made_->entries[first];
+    return reinterpret_cast<Entry>(code_)(&d, code_ + at, count, zero ? 1 : 0) != 0;
   }
 
   // The effect output step n wrote when it last ran.
@@ -84,20 +98,24 @@ class DspNative {
  private:
   // The code's one way in: it loads the registers and goes to `step`.
   using Entry = u32 (*)(Dsp* d, const u8* step, u32 count, u32 zero);
-  bool Generate(const u64 (&program)[128], bool anyLength);
+  bool Generate(const u64 (&program)[128], Fixed fixed, bool anyLength);
   bool PrepareAgain(const u64 (&program)[128], const Dsp& d, bool anyLength);
 
   // What the code was made from and each step's way in, from code_; apart from the object so
   // that a program holding one stays small.
   struct Made {
     u64 words[128];
+    Fixed fixed;
     u32 entries[128];
+    u32 toEnd[128];  // the ways in of a run to the program's end
+    u32 tempReach;  // the temporaries such a run reaches from the ring's offset
   };
   u8* code_ = nullptr;  // kCodeBytes, executable or writable, never both
   bool ready_ = false;
   bool failed_ = false;  // the last words could not be made into code
   bool generated_ = false;  // the code in the mapping is made from made_->words
   bool coefficientsKnown_ = false;  // the table after the code holds the block's coefficients
+  Fixed fixed_;  // what the code in use was made for
   std::unique_ptr<Made> made_;
 };
 

@@ -580,7 +580,8 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
   if (watch.times) KeepWatched(watch, first, count, length, before, [&](u32 n) { return steps_[n].written; });
 }
 
-void DspProgram::RunMachineCode(Dsp& d, u32 count, bool& zeroRan) const {
+// Inlined in Run: its own frame would cost what a short run of steps takes.
+[[gnu::always_inline]] inline void DspProgram::RunMachineCode(Dsp& d, u32 count, bool& zeroRan) const {
   u32 counter = d.stepCounter;
   const u32 length = d.programLength;
   bool zero = zeroRan;

@@ -39,11 +39,13 @@ void ReferenceStep(Dsp& d) {
 
 struct Side {
   std::vector<u8> ram = std::vector<u8>(512 * 1024);
+  std::vector<u8> pages = std::vector<u8>(512 / 4);  // written-page flags, when marked
   Dsp dsp{};
   Side() {
     dsp.ram = ram.data();
     dsp.Reset();
   }
+  void MarkPages() { dsp.ramPages = pages.data(); }
 };
 
 // What random steps look like. Fully random words nearly all load the Y latch, the fraction or
@@ -53,6 +55,8 @@ enum class Steps {
   kAnyFields,
   kMostlyPlain,  // half the programs have no such step; the others one in eight
   kChained,      // as kMostlyPlain, most steps taking as X the temporary value the step before wrote
+  kNearTemporaries,  // as kMostlyPlain, in a few steps at the start whose temporaries lie within a few
+                     // of the ring's offset, as a reverb's
 };
 
 // The fields that make a step load the Y latch, the fraction or the address register, or add the
@@ -64,6 +68,10 @@ struct Shaper {
   bool noWhole = false;  // this program's steps are all plain
   u64 operator()(std::mt19937_64& rng, u64 op) const {
     if (steps == Steps::kAnyFields) return op;
+    if (steps == Steps::kNearTemporaries) {
+      constexpr u64 kFar = (u64(0x60) << 56) | (u64(0x60) << 48);
+      op &= ~kFar;
+    }
     return noWhole || rng() % 8 ? op & ~kWholeFields : op;
   }
 };
@@ -80,6 +88,10 @@ void RandomBlock(std::mt19937_64& rng, Dsp& d, bool dense, Shaper& shape) {
   d.ram = keep;
   if (shape.steps != Steps::kAnyFields) shape.noWhole = rng() % 2;
   for (u64& op : d.program) op = shape(rng, dense ? rng() : RandomOp(rng));
+  if (shape.steps == Steps::kNearTemporaries) {
+    // A reverb's few steps at the start, which the machine code holds in its fastest forms.
+    for (u32 n = 4 + u32(rng() % 40); n < 128; ++n) d.program[n] = 0;
+  }
   if (shape.steps == Steps::kChained) {
     constexpr u64 kXInput = u64(1) << 47;
     for (u32 n = 1; n < 128; ++n) {
@@ -105,6 +117,7 @@ void RandomBlock(std::mt19937_64& rng, Dsp& d, bool dense, Shaper& shape) {
 void Expect(const Side& a, const Side& b, int round, int sample) {
   ASSERT_EQ(std::memcmp(&a.dsp, &b.dsp, sound::kDspSavedBytes), 0) << "round " << round << " sample " << sample;
   ASSERT_TRUE(a.ram == b.ram) << "round " << round << " sample " << sample;
+  ASSERT_TRUE(a.pages == b.pages) << "round " << round << " sample " << sample;
 }
 
 // Which of Run's ways the compiled program takes.
@@ -119,6 +132,10 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = C
     for (size_t i = 0; i < ref.ram.size(); ++i) ref.ram[i] = fast.ram[i] = u8(rng());
     RandomBlock(rng, ref.dsp, round % 5 == 0, shape);
     std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
+    if (round % 2) {
+      ref.MarkPages();
+      fast.MarkPages();
+    }
     DspProgram program;
     program.UseMachineCode(code == Code::kMachine, true);
     program.Compile(fast.dsp);
@@ -210,6 +227,17 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = C
         std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
         program.Compile(fast.dsp);
         zeroRan = false;
+      } else if (what == 12) {
+        // The ring moved or resized by a register write, which tells the program nothing; now and
+        // then past the end of sound RAM, so the accesses' bounds come into play.
+        const u8 base = u8(rng() % 4 ? rng() % 64 : 64 + rng() % 64), length = u8(rng() % 4);
+        for (Side* side : {&ref, &fast}) {
+          side->dsp.ringBaseReg = base;
+          side->dsp.ringLengthReg = length;
+          side->dsp.ringBase = u32(base) * 4096;
+          side->dsp.ringMask = (0x2000u << length) - 1;
+        }
+        zeroRan = false;
       } else if (what == 11) {
         // A state load of a block saved mid-pass, compiled afresh by a program that knew another.
         std::memcpy(&fast.dsp, &ref.dsp, sound::kDspSavedBytes);
@@ -241,6 +269,12 @@ TEST(DspProgram, CompiledPlainStepsMatchTheDecodedOnes) {
 TEST(DspProgram, MachineCodeMatchesTheDecodedSteps) {
   ExpectCompiledStepsMatchTheDecodedOnes(0x3AC41E5D, Steps::kAnyFields, Code::kMachine);
   ExpectCompiledStepsMatchTheDecodedOnes(0x7E11A5ED, Steps::kMostlyPlain, Code::kMachine);
+}
+
+// Temporaries that do not wrap round the ring in most passes, which the machine code takes as
+// lying in a row; the ring's offset crosses from passes where they do not to passes where they do.
+TEST(DspProgram, MachineCodeNearTemporariesMatchTheDecodedSteps) {
+  ExpectCompiledStepsMatchTheDecodedOnes(0x7E3A0FF5, Steps::kNearTemporaries, Code::kMachine);
 }
 
 // Steps that take the temporary value the step before wrote, which both ways keep at hand.
