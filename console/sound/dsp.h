@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "console/types.h"
 
@@ -129,6 +130,19 @@ inline u16 DspEncode(s32 x) {
   return u16((z << 11) | (u32(s32(u32(x) << 8) >> DspEncodeShift(z)) & 0x87FF));
 }
 
+// A word of sound RAM, which holds them high byte first, read or written in one access.
+[[gnu::always_inline]] inline u16 LoadDspWord(const u8* at) {
+  u16 v;
+  std::memcpy(&v, at, 2);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  return v;
+}
+
+[[gnu::always_inline]] inline void StoreDspWord(u8* at, u16 v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  std::memcpy(at, &v, 2);
+}
+
 // The memory access an earlier step started, on the block or on registers a stretch of steps holds
 // in locals (anything with the block's access fields).
 template <class R>
@@ -136,8 +150,7 @@ template <class R>
   const u32 byteAddress = 2 * r.memAddress;
   if (byteAddress <= 0x7FFFF) {
     if (pages) pages[byteAddress >> 12] = 1;
-    ram[byteAddress] = u8(r.writeData >> 8);
-    ram[byteAddress + 1] = u8(r.writeData);
+    StoreDspWord(ram + byteAddress, r.writeData);
   }
   r.writePending = 0;
 }
@@ -146,7 +159,7 @@ template <class R>
 [[gnu::always_inline]] inline void FinishDspAccess(R& r, u8* ram, u8* pages) {
   if (r.readPending) {
     const u32 byteAddress = 2 * r.memAddress;
-    const u16 v = byteAddress > 0x7FFFF ? 0 : u16((ram[byteAddress] << 8) | ram[byteAddress + 1]);
+    const u16 v = byteAddress > 0x7FFFF ? 0 : LoadDspWord(ram + byteAddress);
     r.readLatch = r.readRaw ? s32(u32(v) << 8) : DspDecode(v);
     r.readPending = r.readRaw = 0;
   } else if (r.writePending) {
