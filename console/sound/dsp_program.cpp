@@ -424,16 +424,13 @@ DspProgram::Entry CompileEntry(u64 op) {
     r.Load(d);                                     \
   }                                                \
   if (e->flags & D::kEffectOut) e->written = d.effectOut[e->effect]; \
-  zero = false;                                    \
   sv = 0; /* no front after this takes it: its register is free here */ \
   KESTRUNE_DSP_NEXT();
 #define KESTRUNE_DSP_PLAIN(i, y, s, x, b)                                             \
   front##i##y##s##x##b : sv = PlainFront<i, y != 0, s, x != 0, b, false, kWholeOnRegisters>(r, d, *e, sv); \
-  zero = false;                                                                       \
   goto* e->backAt;
 #define KESTRUNE_DSP_LAST(i, y, s, x, b)                                      \
   last##i##y##s##b : sv = PlainFront<i, y != 0, s, false, b, true, kWholeOnRegisters>(r, d, *e, sv); \
-  zero = false;                                                               \
   goto* e->backAt;
 #define KESTRUNE_DSP_BACK(g, w, t, f, a)                                                               \
   back##g##w##t##f##a : PlainBack<g != 0, w != 0, t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
@@ -668,13 +665,20 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
       const Entry* e = steps + counter;
       // A first step that takes the temporary value from the step before takes it from here.
       s32 sv = d.temp[(e->tempRead + r.ringOffset) & 127];
+      // Whether the last running step was an empty one: the caller's word for a stretch's first
+      // step, whether the step before is empty for the others (it ran), so no running step need
+      // say.
+      bool afterEmpty = zero;
+      if (e->front == kEmptyFront) goto emptyStep;
       goto* e->frontAt;
       KESTRUNE_DSP_WHOLES(KESTRUNE_DSP_WHOLE)
       KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN)
       KESTRUNE_DSP_LASTS(KESTRUNE_DSP_LAST)
       KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK)
     empty:
-      if (zero && !r.readPending && !r.writePending) {
+      afterEmpty = (e - 1)->front == kEmptyFront;
+    emptyStep:
+      if (afterEmpty && !r.readPending && !r.writePending) {
         // An empty step after an empty step that ran, nothing in flight: every one up to the
         // next instruction reads what its predecessor read and writes what it wrote, none an
         // effect output.
@@ -682,12 +686,12 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
       } else {
         ExecZero(r, d, c);
         deferred = nullptr;
-        zero = true;
       }
       sv = 0;
       KESTRUNE_DSP_NEXT();
     stretchDone:
       end->frontAt = endFront;
+      zero = steps[runStop - 1].front == kEmptyFront;
       counter = runStop;
     }
     FlushDeferred(r, c, deferred);
