@@ -124,10 +124,22 @@ inline s32 DspDecode(u16 v) {
 // the mantissa below its top bit, shifted down this far from bit 31.
 inline constexpr u32 DspEncodeShift(u32 z) { return z == 12 ? 8 : 19 - z; }
 
+// By the top bit of the magnitude as DspEncode finds it (bit 19 up to 31): the exponent in place
+// and the mantissa's shift, looked up rather than worked out on every write.
+struct DspEncodeForm {
+  u16 exponent;
+  u8 shift;
+};
+inline constexpr auto kDspEncodeForms = [] {
+  std::array<DspEncodeForm, 32> t{};
+  for (u32 top = 19; top < 32; ++top) t[top] = {u16((31 - top) << 11), u8(DspEncodeShift(31 - top))};
+  return t;
+}();
+
 inline u16 DspEncode(s32 x) {
   const u32 t = (((u32(x >> 23) ^ (u32(x) << 8)) << 1) | 0x80000u);
-  const u32 z = u32(std::countl_zero(t));
-  return u16((z << 11) | (u32(s32(u32(x) << 8) >> DspEncodeShift(z)) & 0x87FF));
+  const DspEncodeForm& f = kDspEncodeForms[std::bit_width(t) - 1];
+  return u16(f.exponent | (u32(s32(u32(x) << 8) >> f.shift) & 0x87FF));
 }
 
 // A word of sound RAM, which holds them high byte first, read or written in one access.
