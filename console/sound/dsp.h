@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "console/types.h"
 
@@ -123,10 +124,35 @@ inline s32 DspDecode(u16 v) {
 // the mantissa below its top bit, shifted down this far from bit 31.
 inline constexpr u32 DspEncodeShift(u32 z) { return z == 12 ? 8 : 19 - z; }
 
+// By the top bit of the magnitude as DspEncode finds it (bit 19 up to 31): the exponent in place
+// and the mantissa's shift, looked up rather than worked out on every write.
+struct DspEncodeForm {
+  u16 exponent;
+  u8 shift;
+};
+inline constexpr auto kDspEncodeForms = [] {
+  std::array<DspEncodeForm, 32> t{};
+  for (u32 top = 19; top < 32; ++top) t[top] = {u16((31 - top) << 11), u8(DspEncodeShift(31 - top))};
+  return t;
+}();
+
 inline u16 DspEncode(s32 x) {
   const u32 t = (((u32(x >> 23) ^ (u32(x) << 8)) << 1) | 0x80000u);
-  const u32 z = u32(std::countl_zero(t));
-  return u16((z << 11) | (u32(s32(u32(x) << 8) >> DspEncodeShift(z)) & 0x87FF));
+  const DspEncodeForm& f = kDspEncodeForms[std::bit_width(t) - 1];
+  return u16(f.exponent | (u32(s32(u32(x) << 8) >> f.shift) & 0x87FF));
+}
+
+// A word of sound RAM, which holds them high byte first, read or written in one access.
+[[gnu::always_inline]] inline u16 LoadDspWord(const u8* at) {
+  u16 v;
+  std::memcpy(&v, at, 2);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  return v;
+}
+
+[[gnu::always_inline]] inline void StoreDspWord(u8* at, u16 v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+  std::memcpy(at, &v, 2);
 }
 
 // The memory access an earlier step started, on the block or on registers a stretch of steps holds
@@ -136,8 +162,7 @@ template <class R>
   const u32 byteAddress = 2 * r.memAddress;
   if (byteAddress <= 0x7FFFF) {
     if (pages) pages[byteAddress >> 12] = 1;
-    ram[byteAddress] = u8(r.writeData >> 8);
-    ram[byteAddress + 1] = u8(r.writeData);
+    StoreDspWord(ram + byteAddress, r.writeData);
   }
   r.writePending = 0;
 }
@@ -146,7 +171,7 @@ template <class R>
 [[gnu::always_inline]] inline void FinishDspAccess(R& r, u8* ram, u8* pages) {
   if (r.readPending) {
     const u32 byteAddress = 2 * r.memAddress;
-    const u16 v = byteAddress > 0x7FFFF ? 0 : u16((ram[byteAddress] << 8) | ram[byteAddress + 1]);
+    const u16 v = byteAddress > 0x7FFFF ? 0 : LoadDspWord(ram + byteAddress);
     r.readLatch = r.readRaw ? s32(u32(v) << 8) : DspDecode(v);
     r.readPending = r.readRaw = 0;
   } else if (r.writePending) {

@@ -22,6 +22,9 @@ inline s32 Shl(s32 v, u32 n) { return s32(u32(v) << n); }
 // local, so what the steps only read is held in locals too.
 struct Registers {
   s32 inputLatch;
+  // While a stretch of a program without whole steps holds it, a plain step leaves what lies
+  // above the 26 bits: no step's result depends on them, and the mask stays off the chain from
+  // one step's sum to the next.
   u32 accumulator;
   u16 fraction;
   u16 ringOffset;
@@ -54,7 +57,7 @@ struct Registers {
   void ReadBank(const Dsp& d) { readMix = d.inputMix + (bank ^ 16); }
   void Store(Dsp& d) const {
     d.inputLatch = inputLatch;
-    d.accumulator = accumulator;
+    d.accumulator = accumulator & 0x3FFFFFF;
     d.fraction = fraction;
     d.ringOffset = ringOffset;
     d.bank = bank;
@@ -209,15 +212,27 @@ template <u32 kInput, u32 kY, u32 kShift, bool kPlain, bool kAccumulatorB, class
 // register, run whole on the stretch's registers, shaped by input kind and shift mode only: they
 // are rare in real programs, and the Y select and B source tested as they run keep the handlers
 // few.
+//
+// A front whose X is the temporary value the step before it in the stretch wrote takes it from
+// that step's shifter output in a register: the store and the load it would wait for sit on the
+// chain from one step's sum to the next. Those fronts follow the others, by input kind, Y from a
+// coefficient, shift mode and B source.
 constexpr u32 kWholeFronts = 4 * 4;
 constexpr u32 kPlainFronts = 4 * 2 * 4 * 2 * 3;
-constexpr u16 kEmptyFront = kWholeFronts + kPlainFronts;
+constexpr u32 kLastFronts = 4 * 2 * 4 * 3;
+constexpr u16 kEmptyFront = kWholeFronts + kPlainFronts + kLastFronts;
 
-template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, class R>
-[[gnu::always_inline]] inline s32 PlainFront(R& r, const Dsp& d, const DspProgram::Entry& e) {
+// A plain front's shape number (X the temporary) as the front that takes it from the step before.
+constexpr u16 TempFromLastFront(u16 front) {
+  const u32 shape = front - kWholeFronts;
+  return u16(kWholeFronts + kPlainFronts + shape / 6 * 3 + shape % 3);
+}
+
+template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, bool kTempFromLast, bool kMasked, class R>
+[[gnu::always_inline]] inline s32 PlainFront(R& r, const Dsp& d, const DspProgram::Entry& e, s32 last) {
   if constexpr (kInput == 1) r.inputLatch = Shl(r.readMix[e.input], 4);
   else LoadInput<kInput>(r, d, e);
-  const s32 t = d.temp[(e.tempRead + r.ringOffset) & 127];
+  const s32 t = kTempFromLast ? last : d.temp[(e.tempRead + r.ringOffset) & 127];
   const s32 x = kXInput ? r.inputLatch : t;
   s32 y;
   if constexpr (kYCoefficient) {
@@ -236,7 +251,7 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, clas
   } else {
     b = FlaggedB(e, accumulator, t);
   }
-  r.accumulator = MultiplyAddSigned(x, y, b);
+  r.accumulator = kMasked ? MultiplyAddSigned(x, y, b) : u32((s64(x) * y) >> 12) + b;
   return sv;
 }
 
@@ -370,6 +385,11 @@ DspProgram::Entry CompileEntry(u64 op) {
 #define KESTRUNE_DSP_PLAIN_Y(M, i) KESTRUNE_DSP_PLAIN_S(M, i, 0) KESTRUNE_DSP_PLAIN_S(M, i, 1)
 #define KESTRUNE_DSP_PLAINS(M) \
   KESTRUNE_DSP_PLAIN_Y(M, 0) KESTRUNE_DSP_PLAIN_Y(M, 1) KESTRUNE_DSP_PLAIN_Y(M, 2) KESTRUNE_DSP_PLAIN_Y(M, 3)
+#define KESTRUNE_DSP_LAST_S(M, i, y) \
+  KESTRUNE_DSP_PLAIN_B(M, i, y, 0, 0) KESTRUNE_DSP_PLAIN_B(M, i, y, 1, 0) KESTRUNE_DSP_PLAIN_B(M, i, y, 2, 0) KESTRUNE_DSP_PLAIN_B(M, i, y, 3, 0)
+#define KESTRUNE_DSP_LAST_Y(M, i) KESTRUNE_DSP_LAST_S(M, i, 0) KESTRUNE_DSP_LAST_S(M, i, 1)
+#define KESTRUNE_DSP_LASTS(M) \
+  KESTRUNE_DSP_LAST_Y(M, 0) KESTRUNE_DSP_LAST_Y(M, 1) KESTRUNE_DSP_LAST_Y(M, 2) KESTRUNE_DSP_LAST_Y(M, 3)
 
 #define KESTRUNE_DSP_BACK_A(M, g, w, t, f) M(g, w, t, f, 0) M(g, w, t, f, 1) M(g, w, t, f, 2) M(g, w, t, f, 3)
 #define KESTRUNE_DSP_BACK_F(M, g, w)                                                              \
@@ -384,6 +404,7 @@ DspProgram::Entry CompileEntry(u64 op) {
 
 #define KESTRUNE_DSP_WHOLE_LABEL(i, s) &&whole##i##s,
 #define KESTRUNE_DSP_PLAIN_LABEL(i, y, s, x, b) &&front##i##y##s##x##b,
+#define KESTRUNE_DSP_LAST_LABEL(i, y, s, x, b) &&last##i##y##s##b,
 #define KESTRUNE_DSP_BACK_LABEL(g, w, t, f, a) &&back##g##w##t##f##a,
 
 #define KESTRUNE_DSP_NEXT() \
@@ -403,11 +424,13 @@ DspProgram::Entry CompileEntry(u64 op) {
     r.Load(d);                                     \
   }                                                \
   if (e->flags & D::kEffectOut) e->written = d.effectOut[e->effect]; \
-  zero = false;                                    \
+  sv = 0; /* no front after this takes it: its register is free here */ \
   KESTRUNE_DSP_NEXT();
-#define KESTRUNE_DSP_PLAIN(i, y, s, x, b)                                  \
-  front##i##y##s##x##b : sv = PlainFront<i, y != 0, s, x != 0, b>(r, d, *e); \
-  zero = false;                                                            \
+#define KESTRUNE_DSP_PLAIN(i, y, s, x, b)                                             \
+  front##i##y##s##x##b : sv = PlainFront<i, y != 0, s, x != 0, b, false, kWholeOnRegisters>(r, d, *e, sv); \
+  goto* e->backAt;
+#define KESTRUNE_DSP_LAST(i, y, s, x, b)                                      \
+  last##i##y##s##b : sv = PlainFront<i, y != 0, s, false, b, true, kWholeOnRegisters>(r, d, *e, sv); \
   goto* e->backAt;
 #define KESTRUNE_DSP_BACK(g, w, t, f, a)                                                               \
   back##g##w##t##f##a : PlainBack<g != 0, w != 0, t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
@@ -478,6 +501,13 @@ void DspProgram::Measure() {
     steps_[n].runEnd = end;
     if ((steps_[n].flags & D::kWrite) && steps_[n].tableMask) tableWrites_ = true;
     if (steps_[n].front < kWholeFronts) wholeSteps_ = true;
+  }
+  auto plain = [](const Entry& e) { return e.front >= kWholeFronts && e.front < kWholeFronts + kPlainFronts; };
+  steps_[0].tempFromLast = false;
+  for (u32 n = 1; n < 128; ++n) {
+    const Entry &before = steps_[n - 1], &e = steps_[n];
+    steps_[n].tempFromLast = plain(e) && !(e.flags & D::kXInput) && plain(before) && (before.flags & D::kTempWrite) &&
+                             before.tempWrite == e.tempRead;
   }
   for (u32 k = 0; k < 16; ++k) {
     u8 last = kNoWriter;
@@ -613,12 +643,13 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
   const u32 length = d.programLength;
   bool zero = zeroRan;
   const Entry* deferred = nullptr;  // the last step run, when it left its address to work out
-  static const void* const kFronts[kEmptyFront + 1] = {KESTRUNE_DSP_WHOLES(KESTRUNE_DSP_WHOLE_LABEL)
-                                                           KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL) &&empty};
+  static const void* const kFronts[kEmptyFront + 1] = {
+      KESTRUNE_DSP_WHOLES(KESTRUNE_DSP_WHOLE_LABEL) KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN_LABEL)
+          KESTRUNE_DSP_LASTS(KESTRUNE_DSP_LAST_LABEL) &&empty};
   static const void* const kBacks[64] = {KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK_LABEL)};
   if (threaded_ != (kWholeOnRegisters ? 2 : 1)) [[unlikely]] {
     for (Entry& s : steps_) {
-      s.frontAt = kFronts[s.front];
+      s.frontAt = kFronts[s.tempFromLast ? TempFromLastFront(s.front) : s.front];
       s.backAt = kBacks[s.back];
       s.y = s32(u32(d.coefficients[s.coefficient & 63]) << 19) >> 19;
       s.aim = (u32(d.addresses[s.address & 31]) + s.increment) & 0xFFFF;
@@ -633,13 +664,22 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
       const void* const endFront = end->frontAt;
       end->frontAt = &&stretchDone;
       const Entry* e = steps + counter;
-      s32 sv = 0;
+      // A first step that takes the temporary value from the step before takes it from here.
+      s32 sv = d.temp[(e->tempRead + r.ringOffset) & 127];
+      // Whether the last running step was an empty one: the caller's word for a stretch's first
+      // step, whether the step before is empty for the others (it ran), so no running step need
+      // say.
+      bool afterEmpty = zero;
+      if (e->front == kEmptyFront) goto emptyStep;
       goto* e->frontAt;
       KESTRUNE_DSP_WHOLES(KESTRUNE_DSP_WHOLE)
       KESTRUNE_DSP_PLAINS(KESTRUNE_DSP_PLAIN)
+      KESTRUNE_DSP_LASTS(KESTRUNE_DSP_LAST)
       KESTRUNE_DSP_BACKS(KESTRUNE_DSP_BACK)
     empty:
-      if (zero && !r.readPending && !r.writePending) {
+      afterEmpty = (e - 1)->front == kEmptyFront;
+    emptyStep:
+      if (afterEmpty && !r.readPending && !r.writePending) {
         // An empty step after an empty step that ran, nothing in flight: every one up to the
         // next instruction reads what its predecessor read and writes what it wrote, none an
         // effect output.
@@ -647,11 +687,12 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
       } else {
         ExecZero(r, d, c);
         deferred = nullptr;
-        zero = true;
       }
+      sv = 0;
       KESTRUNE_DSP_NEXT();
     stretchDone:
       end->frontAt = endFront;
+      zero = steps[runStop - 1].front == kEmptyFront;
       counter = runStop;
     }
     FlushDeferred(r, c, deferred);
@@ -664,6 +705,11 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
 
 #undef KESTRUNE_DSP_BACK
 #undef KESTRUNE_DSP_PLAIN
+#undef KESTRUNE_DSP_LAST
+#undef KESTRUNE_DSP_LAST_LABEL
+#undef KESTRUNE_DSP_LASTS
+#undef KESTRUNE_DSP_LAST_Y
+#undef KESTRUNE_DSP_LAST_S
 #undef KESTRUNE_DSP_NEXT
 #undef KESTRUNE_DSP_WHOLE
 #undef KESTRUNE_DSP_WHOLE_LABEL

@@ -34,6 +34,8 @@ class DspProgram {
     u8 increment;
     u8 input, tempRead, tempWrite, coefficient, address, effect, memory;
     u8 runEnd;  // the first step at or after this one whose word is not zero (128 if none)
+    // Set when the step before is a plain one that writes the temporary value this one takes as X.
+    bool tempFromLast;
     // What a stretch takes of the step from the block, filled in by the first stretch after a
     // compile or a write of the coefficients or the address memory: the handlers of `front` and
     // `back` (their addresses are only known there), the coefficient sign-extended and the
