@@ -301,7 +301,6 @@ struct LfoTick {
   return s16(sample0 + (((s32(sample1) - sample0) * w) >> 6));
 }
 
-// A playing slot's output through total attenuation `ta`.
 // What total attenuation `ta` makes of an output, as a gain and a shift; a direct slot's output
 // passes as it is.
 struct GainAndShift {
@@ -311,6 +310,7 @@ struct GainAndShift {
   return direct ? GainAndShift{1, 0} : GainAndShift{127 - (ta & 0x3F), (ta >> 6) + 7};
 }
 
+// A playing slot's output through total attenuation `ta`.
 [[gnu::always_inline]] inline s16 Attenuated(s16 output, u32 ta) {
   const GainAndShift a = AttenuationOf(ta);
   return s16((s32(output) * s32(a.gain)) >> a.shift);
