@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <type_traits>
 #include <utility>
 
 namespace nemrecomp::sound {
@@ -19,7 +20,10 @@ inline s32 Shl(s32 v, u32 n) { return s32(u32(v) << n); }
 // The registers a step reads and writes besides the block's arrays: the block itself when one
 // step runs; while many do, those every step touches are held in locals and the rest stay in the
 // block. Sound RAM is written a byte at a time, and such a store could alias anything not in a
-// local, so what the steps only read is held in locals too.
+// local, so what the steps only read is held in locals too. kWideRing: the ring's offset held in
+// 32 bits, which every use masks to 16 or fewer, so no use pays for widening it (the form of
+// stretches with whole steps keeps 16 bits, which its code was measured with).
+template <bool kWideRing>
 struct Registers {
   s32 inputLatch;
   // While a stretch of a program without whole steps holds it, a plain step leaves what lies
@@ -27,7 +31,7 @@ struct Registers {
   // one step's sum to the next.
   u32 accumulator;
   u16 fraction;
-  u16 ringOffset;
+  std::conditional_t<kWideRing, u32, u16> ringOffset;
   u8 bank;
   u8 readPending;
   u8 writePending;
@@ -59,7 +63,7 @@ struct Registers {
     d.inputLatch = inputLatch;
     d.accumulator = accumulator & 0x3FFFFFF;
     d.fraction = fraction;
-    d.ringOffset = ringOffset;
+    d.ringOffset = u16(ringOffset);
     d.bank = bank;
     d.readPending = readPending;
     d.writePending = writePending;
@@ -115,6 +119,21 @@ template <u32 kShift>
     sv = std::clamp(sv, -0x800000, 0x7FFFFF);
   } else {
     sv = Shl(sv, 8) >> 8;
+  }
+  return sv;
+}
+
+// Shifted's output held in 64 bits, as the multiply takes it, so that a value the next step
+// multiplies needs no sign extension on the chain from one step's sum to the next: the mode's
+// shift and wrap (or the 26 bits' sign) as one shift pair.
+template <u32 kShift>
+[[gnu::always_inline]] inline s64 WideShifted(u32 accumulator) {
+  constexpr u32 kUp = kShift == 2 ? 41 : (kShift == 3 ? 40 : 38);
+  constexpr u32 kDown = kShift == 1 ? 37 : (kShift < 2 ? 38 : 40);
+  const s64 sv = s64(u64(accumulator) << kUp) >> kDown;
+  if constexpr (kShift < 2) {
+    const s64 below = sv > 0x7FFFFF ? 0x7FFFFF : sv;
+    return sv < -0x800000 ? -0x800000 : below;
   }
   return sv;
 }
@@ -228,12 +247,19 @@ constexpr u16 TempFromLastFront(u16 front) {
   return u16(kWholeFronts + kPlainFronts + shape / 6 * 3 + shape % 3);
 }
 
+// The shifter output a stretch hands from a front to its back and the next front: held in 64 bits
+// where the stretch masks no sum (see WideShifted).
+template <bool kMasked>
+using StretchShifted = std::conditional_t<kMasked, s32, s64>;
+
 template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, bool kTempFromLast, bool kMasked, class R>
-[[gnu::always_inline]] inline s32 PlainFront(R& r, const Dsp& d, const DspProgram::Entry& e, s32 last) {
+[[gnu::always_inline]] inline StretchShifted<kMasked> PlainFront(R& r, const Dsp& d, const DspProgram::Entry& e,
+                                                                 StretchShifted<kMasked> last) {
+  using V = StretchShifted<kMasked>;
   if constexpr (kInput == 1) r.inputLatch = Shl(r.readMix[e.input], 4);
   else LoadInput<kInput>(r, d, e);
-  const s32 t = kTempFromLast ? last : d.temp[(e.tempRead + r.ringOffset) & 127];
-  const s32 x = kXInput ? r.inputLatch : t;
+  const V t = kTempFromLast ? last : V(d.temp[(e.tempRead + r.ringOffset) & 127]);
+  const V x = kXInput ? V(r.inputLatch) : t;
   s32 y;
   if constexpr (kYCoefficient) {
     y = e.y;
@@ -242,16 +268,18 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, bool
     y = s32(u32(e.ySelect == 0 ? r.fraction : (e.ySelect == 2 ? yl >> 11 : (yl & 0xFFFF) >> 4)) << 19) >> 19;
   }
   const u32 accumulator = r.accumulator;
-  const s32 sv = Shifted<kShift>(accumulator);
+  V sv;
+  if constexpr (kMasked) sv = Shifted<kShift>(accumulator);
+  else sv = WideShifted<kShift>(accumulator);
   u32 b;
   if constexpr (kB == 0) {
     b = accumulator;
   } else if constexpr (kB == 1) {
     b = 0;
   } else {
-    b = FlaggedB(e, accumulator, t);
+    b = FlaggedB(e, accumulator, s32(t));
   }
-  r.accumulator = kMasked ? MultiplyAddSigned(x, y, b) : u32((s64(x) * y) >> 12) + b;
+  r.accumulator = kMasked ? MultiplyAddSigned(s32(x), y, b) : u32((s64(x) * y) >> 12) + b;
   return sv;
 }
 
@@ -307,7 +335,8 @@ template <class R>
 }
 
 // The address a step left to be worked out, before anything that reads it.
-[[gnu::always_inline]] inline void FlushDeferred(Registers& r, const Fixed& c, const DspProgram::Entry*& deferred) {
+template <class R>
+[[gnu::always_inline]] inline void FlushDeferred(R& r, const Fixed& c, const DspProgram::Entry*& deferred) {
   if (deferred) {
     r.memAddress = PlainAddress(c, *deferred, r.ringOffset);
     deferred = nullptr;
@@ -433,7 +462,7 @@ DspProgram::Entry CompileEntry(u64 op) {
   last##i##y##s##b : sv = PlainFront<i, y != 0, s, false, b, true, kWholeOnRegisters>(r, d, *e, sv); \
   goto* e->backAt;
 #define KESTRUNE_DSP_BACK(g, w, t, f, a)                                                               \
-  back##g##w##t##f##a : PlainBack<g != 0, w != 0, t != 0, f != 0, a>(r, d, c, *e, sv, deferred); \
+  back##g##w##t##f##a : PlainBack<g != 0, w != 0, t != 0, f != 0, a>(r, d, c, *e, s32(sv), deferred); \
   KESTRUNE_DSP_NEXT();
 
 }  // namespace
@@ -636,7 +665,7 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
 
 template <bool kWholeOnRegisters>
 void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
-  Registers r(d);
+  Registers<!kWholeOnRegisters> r(d);
   const Fixed c{d.ram, d.ramPages, d.ringMask, d.ringBase, d.ringMask & 0xFFFF};
   Entry* const steps = steps_;
   u32 counter = d.stepCounter;
@@ -665,7 +694,7 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
       end->frontAt = &&stretchDone;
       const Entry* e = steps + counter;
       // A first step that takes the temporary value from the step before takes it from here.
-      s32 sv = d.temp[(e->tempRead + r.ringOffset) & 127];
+      StretchShifted<kWholeOnRegisters> sv = d.temp[(e->tempRead + r.ringOffset) & 127];
       // Whether the last running step was an empty one: the caller's word for a stretch's first
       // step, whether the step before is empty for the others (it ran), so no running step need
       // say.

@@ -284,36 +284,51 @@ TEST(DspProgram, ChainedStepsMatchTheDecodedOnes) {
 }
 
 // The shifter at the edges of its saturation, in every shift mode, with its output stored as a
-// temporary value, an effect output, the fraction and a write in both forms: the random runs
-// rarely land exactly there.
-TEST(DspProgram, MachineCodeShiftsAtTheEdges) {
+// temporary value, an effect output and a write in both forms (and the fraction, by a step that
+// loads it), then taken as the next step's X: the random runs rarely land exactly there. Through
+// the machine code and both forms of the threaded code (a program with a step that loads the
+// fraction, and one whose steps are all plain, the second taking the first's output from it).
+TEST(DspProgram, ShiftsAtTheEdges) {
   const u32 accumulators[] = {0x7FFFFF, 0x800000, 0x7FFFFE, 0x3FFFFF, 0x400000, 0x3FFFFFF, 0x3800000,
                               0x3800001, 0x37FFFFF, 0x3C00000, 0x3BFFFFF, 0x2000000, 0x1FFFFFF, 0};
-  for (u32 acc : accumulators) {
-    for (u64 shift = 0; shift < 4; ++shift) {
-      for (u64 raw = 0; raw < 2; ++raw) {
-        Side ref, fast;
-        for (Side* side : {&ref, &fast}) {
-          Dsp& d = side->dsp;
-          d.program[0] = (u64(1) << 55) | (u64(5) << 48) | (u64(1) << 28) | (u64(3) << 24) | (u64(1) << 30) |
-                         (u64(1) << 22) | (shift << 20) | (raw << 8);
-          d.program[1] = u64(1) << 55;  // the write lands, and the next accumulator is shifted too
-          d.programLength = 2;
-          d.accumulator = acc;
-          d.stepCounter = 0;
-        }
-        DspProgram program;
-        program.UseMachineCode(true, true);
-        program.Compile(fast.dsp);
-        bool zeroRan = false;
-        ReferenceStep(ref.dsp);
-        ReferenceStep(ref.dsp);
-        program.Run(fast.dsp, 2, zeroRan);
-        EXPECT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0)
-            << std::hex << acc << " " << shift << " " << raw;
-        EXPECT_TRUE(ref.ram == fast.ram) << std::hex << acc << " " << shift << " " << raw;
-        if (sound::DspNative::kSupported) {
-          EXPECT_TRUE(program.RanMachineCode());
+  struct Way {
+    Code code;
+    bool fraction;  // the first step loads the fraction, so it runs whole
+  };
+  const Way ways[] = {{Code::kMachine, true}, {Code::kMachine, false}, {Code::kThreaded, true}, {Code::kThreaded, false}};
+  for (const Way& way : ways) {
+    for (u32 acc : accumulators) {
+      for (u64 shift = 0; shift < 4; ++shift) {
+        for (u64 raw = 0; raw < 2; ++raw) {
+          Side ref, fast;
+          for (Side* side : {&ref, &fast}) {
+            Dsp& d = side->dsp;
+            d.program[0] = (u64(1) << 55) | (u64(5) << 48) | (u64(1) << 28) | (u64(3) << 24) | (u64(1) << 30) |
+                           (way.fraction ? u64(1) << 22 : 0) | (shift << 20) | (raw << 8);
+            // The write lands, and the next step multiplies the output by the largest coefficient
+            // onto the accumulator, shifted too.
+            d.program[1] = (u64(5) << 56) | (u64(1) << 55) | (u64(1) << 45) | (u64(1) << 16) | (u64(1) << 9);
+            d.coefficients[1] = 0xFFF;
+            d.programLength = 2;
+            d.accumulator = acc;
+            d.stepCounter = 0;
+          }
+          DspProgram program;
+          program.UseMachineCode(way.code == Code::kMachine, true);
+          program.Compile(fast.dsp);
+          bool zeroRan = false;
+          ReferenceStep(ref.dsp);
+          ReferenceStep(ref.dsp);
+          program.Run(fast.dsp, 2, zeroRan);
+          const auto where = [&] {
+            return ::testing::Message() << std::hex << acc << " " << shift << " " << raw << " " << int(way.code) << " "
+                                        << way.fraction;
+          };
+          EXPECT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0) << where();
+          EXPECT_TRUE(ref.ram == fast.ram) << where();
+          if (sound::DspNative::kSupported) {
+            EXPECT_EQ(program.RanMachineCode(), way.code == Code::kMachine) << where();
+          }
         }
       }
     }
