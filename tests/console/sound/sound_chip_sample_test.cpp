@@ -536,14 +536,15 @@ TEST(SoundChipSample, HeldNotesMatchStepByStep) {
 // envelopes have come to rest, their loops and LFOs wrapping often (LFO resets too, set under an
 // LFO that has moved on), at every attenuation, direct or not, within an address mask or not, with
 // either sign mask. Seeds 101-108 leave out LFO depths and frequency modulation; 109-114 give the
-// LFOs depths of every wave, noise too; 115-118 also modulate the odd slots off the stack. Keys go
+// LFOs depths of every wave, noise too; 115-118 also modulate the odd slots off the stack, 119-124
+// every slot, off the stack and off the outputs of slots before it in the sample. Keys go
 // off and on again, LFO and level words change, and in odd seeds the effects ring lies over some
 // slots' samples; now and then the noise generator holds bits past its 17, so that some samples go
 // slot-time by slot-time among those that go slot by slot, key events in both.
 void SteadyNotes(u64 firstSeed, u64 lastSeed) {
   for (u64 seed = firstSeed; seed <= lastSeed; ++seed) {
     SCOPED_TRACE(seed);
-    const bool depths = seed >= 109, modulated = seed >= 115;
+    const bool depths = seed >= 109, modulated = seed >= 115, everySlot = seed >= 119;
     std::mt19937_64 rng(seed);
     Side stepped, whole;
     RandomSetUp(rng, stepped, whole);
@@ -561,7 +562,8 @@ void SteadyNotes(u64 firstSeed, u64 lastSeed) {
       both(base + 0x08, u16(0x001F | (rng() % 4 == 0 ? u32(1 + rng() % 4) << 11 : 0)));  // some still decaying
       both(base + 0x0A, u16((rng() % 32) | ((rng() % 16) << 10) | (rng() % 6 == 0 ? 0x8000 : 0)));
       both(base + 0x0C, u16(rng() & 0x03FF));
-      both(base + 0x0E, u16(modulated && n % 2 ? (rng() & 0x0FFF) | (5 + rng() % 11) << 12 : rng() & 0x0FFF));
+      const bool fm = modulated && (everySlot || n % 2);
+      both(base + 0x0E, u16(fm ? (rng() & 0x0FFF) | (5 + rng() % 11) << 12 : rng() & 0x0FFF));
       both(base + 0x10, u16(rng() & (rng() % 2 ? 0xBFFF : 0x3FFF)));
       both(base + 0x12, lfoWord());
       both(base, keyWord(n, rng() % 8 != 0));
@@ -584,7 +586,7 @@ void SteadyNotes(u64 firstSeed, u64 lastSeed) {
   }
 }
 
-TEST(SoundChipSample, SteadyNotesMatchStepByStep) { SteadyNotes(101, 118); }
+TEST(SoundChipSample, SteadyNotesMatchStepByStep) { SteadyNotes(101, 124); }
 
 // The same with the held slots' pitch stages one slot at a time, as a processor without AVX2 takes
 // them.
@@ -593,7 +595,7 @@ TEST(SoundChipSample, SteadyNotesOneSlotAtATimeMatchStepByStep) {
     WithoutEights() { sound::UseEights(false); }
     ~WithoutEights() { sound::UseEights(true); }
   } without;
-  SteadyNotes(109, 118);
+  SteadyNotes(109, 124);
 }
 
 // A few slots playing among quiet ones, the samples going slot by slot: the quiet slots' stack
