@@ -1728,13 +1728,14 @@ bool Chip::SlotBySlotFitsMeasured() {
     if (!plan.movedKnown || plan.movedStamp != effects_.EffectSlotTimesStamp() || plan.movedPassEnd != passEnd) {
       // Slot o sends at slot-time o + 6: the slots whose sends come up to the pass's end.
       const u32 early = std::rotr((2u << passEnd) - 1, 6);
-      plan.early = early;
       plan.sendsTouch[0] = p.clearsBefore[passEnd + 1];
       plan.sendsTouch[1] = p.clearsFrom[passEnd + 1];
       for (u32 k = 0; k < 16; ++k) {
         if (p.sendersTo[k] & early) plan.sendsTouch[0] |= u16(1u << k);
         if (p.sendersTo[k] & ~early) plan.sendsTouch[1] |= u16(1u << k);
       }
+      plan.sendGroups[0].Set(p.sendersTo, early);
+      plan.sendGroups[1].Set(p.sendersTo, ~early);
       // A mix of an effect output needs its own cut only where a step before the next cut that
       // must stay (the output's, the pass's end, the sample's end) writes that effect output; else
       // it reads the same there. A mix of the external input reads nothing the steps write.
@@ -1781,15 +1782,8 @@ bool Chip::SlotBySlotFitsMeasured() {
     auto sendsOf = [&](bool before) __attribute__((always_inline)) {
       // Each register the sends touch takes the sum of its sends (none for one only cleared), in
       // place of what it held if not yet written.
-      const u32 half = before ? plan.early : ~plan.early;
       const u16 touched = plan.sendsTouch[before ? 0 : 1];
-      for (u32 m = touched; m; m &= m - 1) {
-        const u32 k = u32(std::countr_zero(m));
-        u32 sum = 0;
-        for (u32 from = p.sendersTo[k] & half; from; from &= from - 1) sum += u32(send(u32(std::countr_zero(from))));
-        s32& r = d.inputMix[k | d.bank];
-        r = s32(((d.clearMask >> k) & 1) ? sum : u32(r) + sum);
-      }
+      AddSends(out, p.sendWeights, plan.sendGroups[before ? 0 : 1], &d.inputMix[d.bank], touched, d.clearMask);
       d.clearMask &= u16(~touched);
     };
     sendsOf(true);

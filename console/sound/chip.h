@@ -283,9 +283,8 @@ class Chip {
     bool movedKnown = false;
     u32 movedStamp = 0;
     u32 movedPassEnd = 0;
-    // The slots whose sends come before the pass's end, and the input mix registers the sends
-    // before it and from it on write or clear.
-    u32 early = 0;
+    // The input mix registers the sends before the pass's end and from it on write or clear, and
+    // the senders to each (in sendGroups).
     u16 sendsTouch[2] = {};
     // The stretches the effects program runs in between the cuts that stay, as those mixes leave
     // them: a stretch's last slot-time and its steps, the slot at its first slot-time, the
@@ -343,6 +342,7 @@ class Chip {
     // the sample count next passes a multiple of 32.
     u32 unsteady = 0, unsteadyStages = 0;
     Steady steadySlots[32];
+    SendGroups sendGroups[2];
   };
   static constexpr u16 kNotKept = 0xFFFF;
   IdlePlan idle_;

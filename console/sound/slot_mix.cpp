@@ -1,5 +1,6 @@
 #include "console/sound/slot_mix.h"
 
+#include <algorithm>
 #include <bit>
 
 #include <immintrin.h>
@@ -154,6 +155,87 @@ MixTotals MixOf(const s16* values, const MixWeights& w) {
 
 MixTotals EffectMixOf(const s16* values, const MixWeights& w) {
   return kEights && BeyondTwo(w.groups) ? MixOfEarlyEights(values, w) : MixOfFours(values, w);
+}
+
+void SendGroups::Set(const u32* sendersTo, u32 half) {
+  *this = SendGroups{};
+  for (u32 k = 0; k < 16; ++k) {
+    senders[k] = sendersTo[k] & half;
+    u32 j = 0;
+    for (u32 m = senders[k]; m; m &= m - 1, ++j) {
+      if (j < kRanks) {
+        from[j][k] = u8(std::countr_zero(m));
+        present[j] |= u16(1u << k);
+      }
+    }
+    ranks = std::max(ranks, j);
+  }
+  // Below this many sends a register at a time costs less than the lanes' loads and stores.
+  static const bool sixteens = HasSixteens();
+  u32 sends = 0;
+  for (const u32 m : senders) sends += u32(std::popcount(m));
+  lanes = sixteens && ranks <= kRanks && sends >= 8;
+}
+
+void AddSendsOnes(const s16* values, const s32* weights, const SendGroups& g, s32* registers, u16 touched,
+                  u16 clearMask) {
+  for (u32 m = touched; m; m &= m - 1) {
+    const u32 k = u32(std::countr_zero(m));
+    u32 sum = 0;
+    for (u32 from = g.senders[k]; from; from &= from - 1) {
+      const u32 n = u32(std::countr_zero(from));
+      sum += u32(SendOf(values[n], weights[n]));
+    }
+    s32& r = registers[k];
+    r = s32(((clearMask >> k) & 1) ? sum : u32(r) + sum);
+  }
+}
+
+#define SIXTEENS [[gnu::target("avx512f,avx512bw")]]
+// This compiler's AVX-512 intrinsics start some results from a deliberately undefined register and
+// then warn of it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+namespace {
+
+// Sixteen slots' sends, of their values and weights.
+SIXTEENS inline __m512i Sends(__m256i values, const s32* weights) {
+  return _mm512_srai_epi32(_mm512_madd_epi16(_mm512_cvtepu16_epi32(values), _mm512_loadu_si512(weights)), 7);
+}
+
+}  // namespace
+
+SIXTEENS void AddSendsSixteens(const s16* values, const s32* weights, const SendGroups& g, s32* registers,
+                               u16 touched, u16 clearMask) {
+  // Every slot's send, slots 0-15 in one register and 16-31 in the other: a slot without a level
+  // has weight 0, and is no register's sender.
+  const __m512i v = _mm512_loadu_si512(values);
+  const __m512i low = Sends(_mm512_castsi512_si256(v), weights);
+  const __m512i high = Sends(_mm512_extracti64x4_epi64(v, 1), weights + 16);
+  // The sums wrap, so the order of the adds does not matter.
+  __m512i sum = _mm512_setzero_si512();
+  for (u32 j = 0; j < g.ranks; ++j) {
+    const __m512i from = _mm512_cvtepu8_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(g.from[j])));
+    sum = _mm512_add_epi32(sum, _mm512_maskz_permutex2var_epi32(g.present[j], low, from, high));
+  }
+  __m512i r = _mm512_loadu_si512(registers);
+  r = _mm512_mask_add_epi32(r, __mmask16(touched & ~clearMask), r, sum);
+  r = _mm512_mask_mov_epi32(r, __mmask16(touched & clearMask), sum);
+  _mm512_storeu_si512(registers, r);
+}
+
+#pragma GCC diagnostic pop
+#undef SIXTEENS
+
+bool HasSixteens() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
+void AddSends(const s16* values, const s32* weights, const SendGroups& g, s32* registers, u16 touched, u16 clearMask) {
+  if (g.lanes) AddSendsSixteens(values, weights, g, registers, touched, clearMask);
+  else AddSendsOnes(values, weights, g, registers, touched, clearMask);
 }
 
 }  // namespace nemrecomp::sound

@@ -43,4 +43,30 @@ s32 SendWeight(u32 level);
 // four bits and down by the send's attenuation.
 inline s32 SendOf(s16 value, s32 weight) { return (value * weight) >> 7; }
 
+// Which slots' sends each of the 16 input mix registers sums over a part of a pass, and the same
+// as lanes: the slot of each register's j-th send, so that a register's sum is one lane's adds.
+struct SendGroups {
+  static constexpr u32 kRanks = 8;  // more sends to one register than this take the scalar form
+  u32 senders[16] = {};             // bit n: slot n sends to the register
+  alignas(16) u8 from[kRanks][16] = {};
+  u16 present[kRanks] = {};         // bit k: register k has a j-th send
+  u32 ranks = 0;                    // the most sends to one register
+  bool lanes = false;               // AddSends takes the lanes
+
+  // The sends of the slots of `half` in `sendersTo` (each register's senders).
+  void Set(const u32* sendersTo, u32 half);
+};
+
+// Each register of `touched` takes the sum of its sends of `values` at `weights`, in place of what
+// it held where `clearMask` has its bit (not yet written in the pass), else added to it.
+void AddSends(const s16* values, const s32* weights, const SendGroups& g, s32* registers, u16 touched, u16 clearMask);
+
+// The forms AddSends takes, 16 registers at a time where the processor has AVX-512, no register
+// has more than kRanks sends and enough slots send to pay for the lanes, else a register at a
+// time; apart for the tests that hold them to each other.
+void AddSendsOnes(const s16* values, const s32* weights, const SendGroups& g, s32* registers, u16 touched, u16 clearMask);
+void AddSendsSixteens(const s16* values, const s32* weights, const SendGroups& g, s32* registers, u16 touched,
+                      u16 clearMask);  // only where HasSixteens() and g.ranks <= kRanks
+bool HasSixteens();
+
 }  // namespace nemrecomp::sound
