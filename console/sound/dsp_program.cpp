@@ -283,6 +283,26 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, bool
   return sv;
 }
 
+// The access an earlier step started, as a plain step's back finishes it in a stretch, where the
+// page flags are never null (see Stretches) and a float read is the common case.
+template <class R>
+[[gnu::always_inline]] inline void FinishStretchAccess(R& r, const Fixed& c) {
+  if (r.readPending) {
+    const u32 byteAddress = 2 * r.memAddress;
+    const u16 v = byteAddress > 0x7FFFF ? 0 : LoadDspWord(c.ram + byteAddress);
+    if (r.readRaw) [[unlikely]] r.readLatch = s32(u32(v) << 8);
+    else r.readLatch = DspDecode(v);
+    r.readPending = r.readRaw = 0;
+  } else if (r.writePending) {
+    const u32 byteAddress = 2 * r.memAddress;
+    if (byteAddress <= 0x7FFFF) {
+      c.ramPages[byteAddress >> 12] = 1;
+      StoreDspWord(c.ram + byteAddress, r.writeData);
+    }
+    r.writePending = 0;
+  }
+}
+
 // Back shapes: table address << 5 | memory register write << 4 | temporary write << 3 | effect
 // output << 2 | access (none, read, write, both).
 // A step that starts no access, with no write left in flight, aims at an address nothing reads:
@@ -298,7 +318,7 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, clas
   }
   if constexpr (kTemp) d.temp[(e.tempWrite + r.ringOffset) & 127] = sv;
   if constexpr (kMemory) d.memory[e.memory] = Shl(r.readLatch, 8) >> 8;
-  FinishDspAccess(r, c.ram, c.ramPages);
+  FinishStretchAccess(r, c);
   if constexpr (kAccess == 0) {
     if (!r.writePending) {
       deferred = &e;
@@ -316,7 +336,8 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, clas
     }
     if constexpr (kAccess & 2) {
       r.writePending = 1;
-      r.writeData = raw ? u16(u32(sv) >> 8) : DspEncode(sv);
+      if (raw) [[unlikely]] r.writeData = u16(u32(sv) >> 8);
+      else r.writeData = DspEncode(sv);
     }
   }
 }
@@ -666,7 +687,9 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
 template <bool kWholeOnRegisters>
 void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
   Registers<!kWholeOnRegisters> r(d);
-  const Fixed c{d.ram, d.ramPages, d.ringMask, d.ringBase, d.ringMask & 0xFFFF};
+  // Without page flags the stretch's writes mark pages nobody reads, so no write need ask.
+  u8 unreadPages[0x80000 >> 12];
+  const Fixed c{d.ram, d.ramPages ? d.ramPages : unreadPages, d.ringMask, d.ringBase, d.ringMask & 0xFFFF};
   Entry* const steps = steps_;
   u32 counter = d.stepCounter;
   const u32 length = d.programLength;
