@@ -115,9 +115,17 @@ inline constexpr auto kDspFloatShapes = [] {
   return t;
 }();
 
+// The same shapes for a word shifted up whole: the flip also clears the exponent's low two bits,
+// which the shift carries to the top, so no mask need take them off first.
+inline constexpr auto kDspWholeWordShapes = [] {
+  std::array<DspFloatShape, 32> t{};
+  for (u32 i = 0; i < 32; ++i) t[i] = {kDspFloatShapes[i].flip ^ ((i & 3) << 30), kDspFloatShapes[i].shift};
+  return t;
+}();
+
 inline s32 DspDecode(u16 v) {
-  const DspFloatShape& s = kDspFloatShapes[v >> 11];
-  return (s32(((u32(v) << 19) & 0x3FF80000u) ^ s.flip) >> s.shift) & 0xFFFFFF;
+  const DspFloatShape& s = kDspWholeWordShapes[u32(v) >> 11];
+  return (s32((u32(v) << 19) ^ s.flip) >> s.shift) & 0xFFFFFF;
 }
 
 // Written, a value whose magnitude has `z` leading zeros (at most 12) takes exponent z and keeps

@@ -329,7 +329,7 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, clas
   const u32 a = kTable ? e.aim : (e.aim + r.ringOffset) & c.ringWords;
   r.memAddress = (a + c.ringBase) & 0x7FFFF;
   if constexpr (kAccess != 0) {
-    const bool raw = e.flags & D::kRaw;
+    const u8 raw = e.raw;
     if constexpr (kAccess & 1) {
       r.readPending = 1;
       r.readRaw = raw;
@@ -389,6 +389,7 @@ DspProgram::Entry CompileEntry(u64 op) {
   e.bKeep = s.bKeep;
   e.tableMask = (s.flags & D::kTable) ? 0xFFFFFFFFu : 0;
   e.increment = u8(s.increment);
+  e.raw = (s.flags & D::kRaw) ? 1 : 0;
   const u32 inSel = u32(op >> 38) & 63;
   const u32 inputKind = inSel < 32 ? 0 : (inSel < 48 ? 1 : (inSel < 50 ? 2 : 3));
   const u32 ySelect = u32(op >> 45) & 3;

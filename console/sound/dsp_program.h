@@ -46,7 +46,10 @@ class DspProgram {
     u32 aim;
     // The effect output the step last wrote in a stretch, for the watches read after it.
     mutable s16 written;
+    u8 raw;  // 1 for an access in the raw form, else 0
   };
+  // A step's entry fills one cache line.
+  static_assert(sizeof(Entry) == 64);
   static constexpr u16 kEmpty = 256;
 
   DspProgram();
