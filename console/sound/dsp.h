@@ -123,10 +123,13 @@ inline constexpr auto kDspWholeWordShapes = [] {
   return t;
 }();
 
-inline s32 DspDecode(u16 v) {
+// The 24-bit value read back, sign-extended.
+inline s32 DspDecodeSigned(u16 v) {
   const DspFloatShape& s = kDspWholeWordShapes[u32(v) >> 11];
-  return (s32((u32(v) << 19) ^ s.flip) >> s.shift) & 0xFFFFFF;
+  return s32((u32(v) << 19) ^ s.flip) >> s.shift;
 }
+
+inline s32 DspDecode(u16 v) { return DspDecodeSigned(v) & 0xFFFFFF; }
 
 // Written, a value whose magnitude has `z` leading zeros (at most 12) takes exponent z and keeps
 // the mantissa below its top bit, shifted down this far from bit 31.

@@ -20,9 +20,12 @@ inline s32 Shl(s32 v, u32 n) { return s32(u32(v) << n); }
 // The registers a step reads and writes besides the block's arrays: the block itself when one
 // step runs; while many do, those every step touches are held in locals and the rest stay in the
 // block. Sound RAM is written a byte at a time, and such a store could alias anything not in a
-// local, so what the steps only read is held in locals too. kWideRing: the ring's offset held in
-// 32 bits, which every use masks to 16 or fewer, so no use pays for widening it (the form of
-// stretches with whole steps keeps 16 bits, which its code was measured with).
+// local, so what the steps only read is held in locals too. kWideRing, the form of stretches
+// without whole steps: the ring's offset held in 32 bits, which every use masks to 16 or fewer, so
+// no use pays for widening it, and the read latch written straight to the block with its value
+// as a memory register takes it (sign-extended) held here, as the memory register writes of
+// plain steps want it (the form of stretches with whole steps keeps both as they were, which its
+// code was measured with).
 template <bool kWideRing>
 struct Registers {
   s32 inputLatch;
@@ -37,13 +40,14 @@ struct Registers {
   u8 writePending;
   u8 readRaw;
   u16 writeData;
-  s32 readLatch;
+  std::conditional_t<kWideRing, s32&, s32> readLatch;
+  s32 memoryValue;  // where kWideRing: the read latch sign-extended
   u32 memAddress;
   const s32* readMix;  // the input mix bank the program reads, the one the slots do not write
   u32& yLatch;
   u16& addressReg;
 
-  explicit Registers(Dsp& d) : yLatch(d.yLatch), addressReg(d.addressReg) { Load(d); }
+  explicit Registers(Dsp& d) : readLatch(d.readLatch), yLatch(d.yLatch), addressReg(d.addressReg) { Load(d); }
   void Load(const Dsp& d) {
     inputLatch = d.inputLatch;
     accumulator = d.accumulator;
@@ -54,7 +58,8 @@ struct Registers {
     writePending = d.writePending;
     readRaw = d.readRaw;
     writeData = d.writeData;
-    readLatch = d.readLatch;
+    if constexpr (kWideRing) memoryValue = Shl(d.readLatch, 8) >> 8;
+    else readLatch = d.readLatch;
     memAddress = d.memAddress;
     ReadBank(d);
   }
@@ -69,8 +74,18 @@ struct Registers {
     d.writePending = writePending;
     d.readRaw = readRaw;
     d.writeData = writeData;
-    d.readLatch = readLatch;
+    if constexpr (!kWideRing) d.readLatch = readLatch;
     d.memAddress = memAddress;
+  }
+  // A read landed: its 24-bit value, sign-extended.
+  void LandRead(s32 value) {
+    readLatch = value & 0xFFFFFF;
+    if constexpr (kWideRing) memoryValue = value;
+  }
+  // The read latch as a memory register takes it.
+  s32 MemoryValue() const {
+    if constexpr (kWideRing) return memoryValue;
+    else return Shl(readLatch, 8) >> 8;
   }
 };
 
@@ -290,8 +305,8 @@ template <class R>
   if (r.readPending) {
     const u32 byteAddress = 2 * r.memAddress;
     const u16 v = byteAddress > 0x7FFFF ? 0 : LoadDspWord(c.ram + byteAddress);
-    if (r.readRaw) [[unlikely]] r.readLatch = s32(u32(v) << 8);
-    else r.readLatch = DspDecode(v);
+    if (r.readRaw) [[unlikely]] r.LandRead(s32(u32(v) << 16) >> 8);
+    else r.LandRead(DspDecodeSigned(v));
     r.readPending = r.readRaw = 0;
   } else if (r.writePending) {
     const u32 byteAddress = 2 * r.memAddress;
@@ -317,7 +332,7 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, clas
     e.written = v;
   }
   if constexpr (kTemp) d.temp[(e.tempWrite + r.ringOffset) & 127] = sv;
-  if constexpr (kMemory) d.memory[e.memory] = Shl(r.readLatch, 8) >> 8;
+  if constexpr (kMemory) d.memory[e.memory] = r.MemoryValue();
   FinishStretchAccess(r, c);
   if constexpr (kAccess == 0) {
     if (!r.writePending) {
@@ -351,7 +366,8 @@ template <class R>
   const u32 ringOffset = r.ringOffset;
   const s32 t = d.temp[ringOffset & 127];
   r.accumulator = MultiplyAdd(t, r.fraction, u32(t));
-  FinishDspAccess(r, c.ram, c.ramPages);
+  if constexpr (std::is_same_v<R, Dsp>) FinishDspAccess(r, c.ram, c.ramPages);
+  else FinishStretchAccess(r, c);
   r.memAddress = (((d.addresses[0] + ringOffset) & c.ringMask & 0xFFFF) + c.ringBase) & 0x7FFFF;
 }
 
