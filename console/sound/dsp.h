@@ -135,22 +135,23 @@ inline s32 DspDecode(u16 v) { return DspDecodeSigned(v) & 0xFFFFFF; }
 // the mantissa below its top bit, shifted down this far from bit 31.
 inline constexpr u32 DspEncodeShift(u32 z) { return z == 12 ? 8 : 19 - z; }
 
-// By the top bit of the magnitude as DspEncode finds it (bit 19 up to 31): the exponent in place
-// and the mantissa's shift, looked up rather than worked out on every write.
+// By the top bit of the magnitude as DspEncode finds it (bit 11 up to 23): the exponent in place
+// and the mantissa's shift from the 24-bit value, looked up rather than worked out on every write.
 struct DspEncodeForm {
   u16 exponent;
   u8 shift;
 };
 inline constexpr auto kDspEncodeForms = [] {
-  std::array<DspEncodeForm, 32> t{};
-  for (u32 top = 19; top < 32; ++top) t[top] = {u16((31 - top) << 11), u8(DspEncodeShift(31 - top))};
+  std::array<DspEncodeForm, 24> t{};
+  for (u32 top = 11; top < 24; ++top) t[top] = {u16((23 - top) << 11), u8(DspEncodeShift(23 - top) - 8)};
   return t;
 }();
 
+// In a sign-extended value the highest bit that differs from the one above it is the magnitude's
+// top bit as a sign-and-magnitude form would find it; none lies above bit 23.
 inline u16 DspEncode(s32 x) {
-  const u32 t = (((u32(x >> 23) ^ (u32(x) << 8)) << 1) | 0x80000u);
-  const DspEncodeForm& f = kDspEncodeForms[std::bit_width(t) - 1];
-  return u16(f.exponent | (u32(s32(u32(x) << 8) >> f.shift) & 0x87FF));
+  const DspEncodeForm& f = kDspEncodeForms[std::bit_width((u32(x) ^ (u32(x) << 1)) | 0x800u) - 1];
+  return u16(f.exponent | (u32(x >> f.shift) & 0x87FF));
 }
 
 // A word of sound RAM, which holds them high byte first, read or written in one access.
