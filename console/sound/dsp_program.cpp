@@ -322,8 +322,9 @@ template <class R>
 // output << 2 | access (none, read, write, both).
 // A step that starts no access, with no write left in flight, aims at an address nothing reads:
 // the next step that starts one aims again first, so it leaves its address to be worked out only
-// if it turns out to be the stretch's last (`deferred`).
-template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, class R>
+// if it turns out to be the stretch's last (`deferred`, or where kMarkDeferred is off, worked out
+// from the step before whatever needs it: see AimAfter).
+template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, bool kMarkDeferred, class R>
 [[gnu::always_inline]] inline void PlainBack(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e, s32 sv,
                                              const DspProgram::Entry*& deferred) {
   if constexpr (kEffect) {
@@ -336,11 +337,11 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, clas
   FinishStretchAccess(r, c);
   if constexpr (kAccess == 0) {
     if (!r.writePending) {
-      deferred = &e;
+      if constexpr (kMarkDeferred) deferred = &e;
       return;
     }
   }
-  deferred = nullptr;
+  if constexpr (kMarkDeferred) deferred = nullptr;
   const u32 a = kTable ? e.aim : (e.aim + r.ringOffset) & c.ringWords;
   r.memAddress = (a + c.ringBase) & 0x7FFFF;
   if constexpr (kAccess != 0) {
@@ -378,6 +379,14 @@ template <class R>
     r.memAddress = PlainAddress(c, *deferred, r.ringOffset);
     deferred = nullptr;
   }
+}
+
+// After step `e` ran in a stretch, the address it may have left to be worked out: a plain step that
+// starts no access aims where it would have, whether it left it or not.
+template <class R>
+[[gnu::always_inline]] inline void AimAfter(R& r, const Fixed& c, const DspProgram::Entry& e) {
+  if (e.front >= kWholeFronts && e.front != kEmptyFront && (e.back & 3) == 0)
+    r.memAddress = PlainAddress(c, e, r.ringOffset);
 }
 
 // A step run alone, through a pointer: one call straight to its kernel.
@@ -483,6 +492,9 @@ DspProgram::Entry CompileEntry(u64 op) {
 // reached: small handlers there leave the plain steps' code the registers it had.
 #define KESTRUNE_DSP_WHOLE(i, s)                 \
   whole##i##s : FlushDeferred(r, c, deferred);     \
+  if constexpr (!kWholeOnRegisters) {              \
+    if (e != steps + counter) AimAfter(r, c, e[-1]); \
+  }                                                \
   if constexpr (kWholeOnRegisters) {               \
     Exec<i, 4, s, false, false>(r, d, c, *e);      \
   } else {                                         \
@@ -500,7 +512,7 @@ DspProgram::Entry CompileEntry(u64 op) {
   last##i##y##s##b : sv = PlainFront<i, y != 0, s, false, b, true, kWholeOnRegisters>(r, d, *e, sv); \
   goto* e->backAt;
 #define KESTRUNE_DSP_BACK(g, w, t, f, a)                                                               \
-  back##g##w##t##f##a : PlainBack<g != 0, w != 0, t != 0, f != 0, a>(r, d, c, *e, s32(sv), deferred); \
+  back##g##w##t##f##a : PlainBack<g != 0, w != 0, t != 0, f != 0, a, kWholeOnRegisters>(r, d, c, *e, s32(sv), deferred); \
   KESTRUNE_DSP_NEXT();
 
 }  // namespace
@@ -761,6 +773,7 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
       KESTRUNE_DSP_NEXT();
     stretchDone:
       end->frontAt = endFront;
+      if constexpr (!kWholeOnRegisters) AimAfter(r, c, end[-1]);
       zero = steps[runStop - 1].front == kEmptyFront;
       counter = runStop;
     }
