@@ -322,9 +322,10 @@ template <class R>
 // output << 2 | access (none, read, write, both).
 // A step that starts no access, with no write left in flight, aims at an address nothing reads:
 // the next step that starts one aims again first, so it leaves its address to be worked out only
-// if it turns out to be the stretch's last (`deferred`, or where kMarkDeferred is off, worked out
-// from the step before whatever needs it: see AimAfter).
-template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, bool kMarkDeferred, class R>
+// if it turns out to be the stretch's last (`deferred`; in the form of stretches without whole
+// steps, worked out from the step before whatever needs it: see AimAfter). That form also takes
+// the ring's mask as it stands in the block, below 64K words (see Stretches).
+template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, bool kWholeForm, class R>
 [[gnu::always_inline]] inline void PlainBack(R& r, Dsp& d, const Fixed& c, const DspProgram::Entry& e, s32 sv,
                                              const DspProgram::Entry*& deferred) {
   if constexpr (kEffect) {
@@ -337,13 +338,13 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, bool
   FinishStretchAccess(r, c);
   if constexpr (kAccess == 0) {
     if (!r.writePending) {
-      if constexpr (kMarkDeferred) deferred = &e;
+      if constexpr (kWholeForm) deferred = &e;
       return;
     }
   }
-  if constexpr (kMarkDeferred) deferred = nullptr;
-  const u32 a = kTable ? e.aim : (e.aim + r.ringOffset) & c.ringWords;
-  r.memAddress = (a + c.ringBase) & 0x7FFFF;
+  if constexpr (kWholeForm) deferred = nullptr;
+  const u32 a = kTable ? e.aim : (e.aim + r.ringOffset) & (kWholeForm ? c.ringWords : d.ringMask);
+  r.memAddress = (a + (kWholeForm ? c.ringBase : d.ringBase)) & 0x7FFFF;
   if constexpr (kAccess != 0) {
     const u8 raw = e.raw;
     if constexpr (kAccess & 1) {
@@ -715,6 +716,14 @@ void DspProgram::Run(Dsp& d, u32 count, bool& zeroRan, const EffectWatch& watch)
 
 template <bool kWholeOnRegisters>
 void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
+  if constexpr (!kWholeOnRegisters) {
+    // The plain steps here take the ring's mask from the block as it is below 64K words, as every
+    // writer of it leaves it and Valid() wants it; any other block runs the form that masks it.
+    if (d.ringMask > 0xFFFF) [[unlikely]] {
+      Stretches<true>(d, count, zeroRan);
+      return;
+    }
+  }
   Registers<!kWholeOnRegisters> r(d);
   // Without page flags the stretch's writes mark pages nobody reads, so no write need ask.
   u8 unreadPages[0x80000 >> 12];

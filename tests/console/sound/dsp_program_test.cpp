@@ -123,7 +123,10 @@ void Expect(const Side& a, const Side& b, int round, int sample) {
 // Which of Run's ways the compiled program takes.
 enum class Code { kThreaded, kMachine };
 
-void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = Code::kThreaded) {
+// `wideRingMasks`: ring moves now and then leave bits above 64K words in the ring's mask, which
+// no writer of the block leaves but the steps mask off.
+void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = Code::kThreaded,
+                                            bool wideRingMasks = false) {
   std::mt19937_64 rng(seed);
   Shaper shape{steps};
   u32 machineRuns = 0;
@@ -237,6 +240,11 @@ void ExpectCompiledStepsMatchTheDecodedOnes(u64 seed, Steps steps, Code code = C
           side->dsp.ringBase = u32(base) * 4096;
           side->dsp.ringMask = (0x2000u << length) - 1;
         }
+        if (wideRingMasks && rng() % 2) {
+          const u32 above = u32(rng()) << 16;
+          ref.dsp.ringMask |= above;
+          fast.dsp.ringMask |= above;
+        }
         zeroRan = false;
       } else if (what == 11) {
         // A state load of a block saved mid-pass, compiled afresh by a program that knew another.
@@ -263,6 +271,10 @@ TEST(DspProgram, CompiledStepsMatchTheDecodedOnes) {
 // Word writes along the way move such programs between having such steps and not.
 TEST(DspProgram, CompiledPlainStepsMatchTheDecodedOnes) {
   ExpectCompiledStepsMatchTheDecodedOnes(0x9A1B5EED, Steps::kMostlyPlain);
+}
+
+TEST(DspProgram, CompiledStepsMaskWideRingMasksAsTheDecodedOnes) {
+  ExpectCompiledStepsMatchTheDecodedOnes(0x21D3A5C5, Steps::kMostlyPlain, Code::kThreaded, true);
 }
 
 // The program's machine code against the same steps decoded, the same ways.
