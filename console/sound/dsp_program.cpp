@@ -559,13 +559,7 @@ void DspProgram::KeepWatched(const EffectWatch& watch, u32 first, u32 count, u32
       const u32 w = lastWriter_[k][hi < length ? hi : length - 1];
       return w != kNoWriter && w >= lo ? w : kNoWriter;
     };
-    plan = WatchPlan{};
-    plan.known = true;
-    plan.times = watch.times;
-    plan.watchFirst = watch.first;
-    plan.first = first;
-    plan.count = count;
-    plan.length = length;
+    plan = {true, watch.times, watch.first, first, count, length, 0, {}, {}};
     for (u32 m = watch.times; m; m &= m - 1) {
       const u32 j = u32(std::countr_zero(m));
       u32 to = 4 * (j + 1);  // the point, in steps from the run's first
@@ -580,24 +574,14 @@ void DspProgram::KeepWatched(const EffectWatch& watch, u32 first, u32 count, u32
       const u32 k = (watch.first + j) & 15;
       u32 at = last >= 128 ? latest(k, 0, last - 128) : kNoWriter;
       if (at == kNoWriter) at = latest(k, from, last < 128 ? last : 127);
-      // A later watch of the same output takes its place.
-      const u16 bit = u16(1u << k);
-      plan.fromSteps = u16(at == kNoWriter ? plan.fromSteps & ~bit : plan.fromSteps | bit);
-      plan.fromBefore = u16(at == kNoWriter ? plan.fromBefore | bit : plan.fromBefore & ~bit);
-      plan.lastStep[k] = u8(at);
-    }
-    for (u32 m = plan.fromSteps; m; m &= m - 1) {
-      const u32 k = u32(std::countr_zero(m));
-      plan.written[plan.writtenCount].effect = u8(k);
-      plan.written[plan.writtenCount].step = plan.lastStep[k];
-      ++plan.writtenCount;
+      plan.effect[plan.size] = u8(k);
+      plan.step[plan.size] = u8(at);
+      ++plan.size;
     }
   }
-  // Each output once, from its last watch: the same as taking the watches in turn.
-  for (u32 i = 0; i < plan.writtenCount; ++i) watch.into[plan.written[i].effect] = written(plan.written[i].step);
-  for (u32 m = plan.fromBefore; m; m &= m - 1) {
-    const u32 k = u32(std::countr_zero(m));
-    watch.into[k] = before[k];
+  for (u32 i = 0; i < plan.size; ++i) {
+    const u32 k = plan.effect[i], at = plan.step[i];
+    watch.into[k] = at == kNoWriter ? before[k] : written(at);
   }
 }
 

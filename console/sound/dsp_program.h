@@ -137,15 +137,9 @@ class DspProgram {
   struct WatchPlan {
     bool known = false;
     u32 times = 0, watchFirst = 0, first = 0, count = 0, length = 0;
-    // Each watched output's source, from its last watch: the written value of step `lastStep[k]`
-    // (`fromSteps`), or the output before the run (`fromBefore`).
-    u16 fromSteps = 0, fromBefore = 0;
-    u8 lastStep[16] = {};
-    // Those of `fromSteps` in a row, for the copies.
-    u32 writtenCount = 0;
-    struct {
-      u8 effect, step;
-    } written[16] = {};
+    u32 size = 0;
+    u8 effect[32];
+    u8 step[32];
   };
   mutable WatchPlan watchPlan_;
   // EffectSlotTimes' last answer and what it was asked; a program change drops it.
