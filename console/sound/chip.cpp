@@ -1615,13 +1615,24 @@ bool Chip::StagesBecomeSteady(u32 n) {
   out[n] = attenuated;
 }
 
+namespace {
+
+// Whether the effects processor has no write in flight to sound RAM outside the `span` words of the
+// ring from `base`.
+[[gnu::always_inline]] inline bool NoWriteOutside(const Dsp& d, u32 base, u32 span) {
+  return !d.writePending || d.memAddress >= 0x40000 || ((d.memAddress - base) & 0x7FFFF) < span;
+}
+
+}  // namespace
+
 [[gnu::always_inline]] inline bool Chip::SlotBySlotFits() {
   // Most samples: the windows were measured for this ring and span and meet no write, and no write
-  // is in flight.
+  // is in flight outside the span (one inside is among those they were measured against).
   const IdlePlan& p = idle_;
   const u32 span = (effects_.TableWrites() ? 0xFFFF : dsp.ringMask & 0xFFFF) + 1;  // words
-  if (p.valid && p.windowsKnown && p.windowsMeeting == 0 && !dsp.writePending &&
-      p.windowsBase == (dsp.ringBase & 0x7FFFF) && p.windowsSpan == span)
+  const u32 base = dsp.ringBase & 0x7FFFF;
+  if (p.valid && p.windowsKnown && p.windowsMeeting == 0 && NoWriteOutside(dsp, base, span) && p.windowsBase == base &&
+      p.windowsSpan == span)
     return true;
   return SlotBySlotFitsMeasured();
 }
@@ -1640,8 +1651,7 @@ bool Chip::SlotBySlotFitsMeasured() {
     p.windowsSpan = span;
   }
   // A write in flight inside the span is one of the writes the windows were measured against.
-  const bool pendingInside = pending == 0xFFFFFFFF || ((pending / 2 - base) & 0x7FFFF) < span;
-  const u32 meeting = pendingInside ? p.windowsMeeting : WindowsMeeting(busy, base, span, pending);
+  const u32 meeting = NoWriteOutside(dsp, base, span) ? p.windowsMeeting : WindowsMeeting(busy, base, span, pending);
   if (meeting == 0) return true;
   return p.modulated == 0 && ForetoldFetchesClear(meeting, base, span, pending);
 }

@@ -170,11 +170,15 @@ void SendGroups::Set(const u32* sendersTo, u32 half) {
     }
     ranks = std::max(ranks, j);
   }
-  // Below this many sends a register at a time costs less than the lanes' loads and stores.
+  // A register at a time costs a few instructions a register and a send, the lanes about as many
+  // as four registers in all: fewer sends than this to fewer registers take the one at a time.
   static const bool sixteens = HasSixteens();
-  u32 sends = 0;
-  for (const u32 m : senders) sends += u32(std::popcount(m));
-  lanes = sixteens && ranks <= kRanks && sends >= 8;
+  u32 sends = 0, registers = 0;
+  for (const u32 m : senders) {
+    sends += u32(std::popcount(m));
+    registers += m != 0;
+  }
+  lanes = sixteens && ranks <= kRanks && (sends >= 8 || registers >= 4);
 }
 
 void AddSendsOnes(const s16* values, const s32* weights, const SendGroups& g, s32* registers, u16 touched,

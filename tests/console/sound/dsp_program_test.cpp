@@ -437,6 +437,46 @@ TEST(DspProgram, WatchedEffectOutputsFollowProgramChanges) {
   }
 }
 
+// Watched effect outputs against the outputs the steps leave at each watched point, taken one
+// step at a time: random programs, start counters, run lengths and watches, some watching an output
+// twice (points 16 slot-times apart), so that the later point's value is the one kept.
+TEST(DspProgram, WatchedEffectOutputsMatchThoseAtEachPoint) {
+  std::mt19937_64 rng(0x3A7C4ED5);
+  Shaper shape{Steps::kMostlyPlain};
+  for (Code code : {Code::kThreaded, Code::kMachine}) {
+    for (int round = 0; round < 300; ++round) {
+      Side ref, fast;
+      RandomBlock(rng, ref.dsp, rng() % 2, shape);
+      fast.dsp = ref.dsp;
+      fast.dsp.ram = fast.ram.data();
+      DspProgram program;
+      program.UseMachineCode(code == Code::kMachine, true);
+      program.Compile(fast.dsp);
+      const u32 count = 4 * (1 + u32(rng() % 32));
+      const sound::EffectWatch watchNone{};
+      s16 kept[16], want[16];
+      for (u32 k = 0; k < 16; ++k) kept[k] = want[k] = s16(rng());
+      u32 times = u32(rng()) & u32(rng());
+      if (round % 3 == 0) times |= times << 16;
+      const u32 watchFirst = u32(rng() % 16);
+      for (u32 j = 0; 4 * (j + 1) <= count; ++j) {
+        for (u32 n = 0; n < 4; ++n) ReferenceStep(ref.dsp);
+        if ((times >> j) & 1) want[(watchFirst + j) & 15] = ref.dsp.effectOut[(watchFirst + j) & 15];
+      }
+      bool zeroRan = false;
+      // Twice, the second time through the kept plan.
+      const std::vector<u8> ram = fast.ram;
+      for (u32 again = 0; again < 2; ++again) {
+        fast.ram = ram;
+        Dsp d = fast.dsp;
+        program.Run(d, count, zeroRan, times ? sound::EffectWatch{times, watchFirst, kept} : watchNone);
+        zeroRan = false;
+        for (u32 k = 0; k < 16; ++k) ASSERT_EQ(kept[k], want[k]) << "round " << round << " output " << k;
+      }
+    }
+  }
+}
+
 // Sound RAM with a page nobody may touch on either side, so that an access the machine code
 // makes past either end (which no sanitizer sees) faults.
 struct GuardedRam {
