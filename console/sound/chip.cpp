@@ -473,15 +473,11 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
   return ((((previousPhase ^ d) >> 8) & 0x3E) + (u32(modOffset) & 0x1F) * 2) >> 6;
 }
 
-// The modulation offset of stack samples summing to `sum` at modulation level `level` (5 or more).
-[[gnu::always_inline]] inline s32 ModulationOffsetOf(s32 sum, u32 level) {
-  return s16(u16(((u32(sum) << 5) & 0x7FFFFC0) >> (16 - level)));
-}
-
 // The modulation offset of the first fetch: the two stack samples' sum at the modulation level.
 [[gnu::always_inline]] inline s32 ModulationOffset(const Slot& s) {
   if (s.modLevel < 5) return 0;
-  return ModulationOffsetOf(s32(s.modX) + s32(s.modY), s.modLevel);
+  const u32 sum = u32(s32(s.modX) + s32(s.modY));
+  return s16(u16(((sum << 5) & 0x7FFFFC0) >> (16 - s.modLevel)));
 }
 
 }  // namespace
@@ -913,7 +909,7 @@ void Chip::StackRun(u32 sp0, const s16* out) {
   }
 }
 
-[[gnu::always_inline]] inline s32 Chip::ReadModulation(u32 n, u32 sp0, const s16* out) {
+[[gnu::always_inline]] inline void Chip::ReadModulation(u32 n, u32 sp0, const s16* out) {
   const IdlePlan& p = idle_;
   auto read = [&](u32 from) {
     const s16 written = out[from & 31];
@@ -921,10 +917,8 @@ void Chip::StackRun(u32 sp0, const s16* out) {
     return (from & IdlePlan::kThisSample) ? written : kept;
   };
   Slot& s = slots[n];
-  const s16 x = read(p.modFrom[n][0]), y = read(p.modFrom[n][1]);
-  s.modX = x;
-  s.modY = y;
-  return s32(x) + y;
+  s.modX = read(p.modFrom[n][0]);
+  s.modY = read(p.modFrom[n][1]);
 }
 
 // What a sample does to the quiet slots of `mask`: their LFOs tick and their amplitude LFO outputs
@@ -1086,69 +1080,6 @@ bool Chip::ForetoldFetchesClear(u32 busy, u32 base, u32 span, u32 pending) const
   return true;
 }
 
-// BusyStages for a slot steady at its fetch: the fetches and the interpolation with its
-// modulation offset, the amplitude LFO as kept for its position (reading no noise), and the kept
-// envelope output. Slots 26-29 end the stages that fall in this sample; the rest take all four.
-template <Chip::SteadyFetch kFetch>
-[[gnu::always_inline]] inline void Chip::SteadyStages(u32 n, s16* out, s32 modulationSum) {
-  Slot& s = slots[n];
-  IdlePlan::Steady& k = idle_.steadySlots[n];
-  const Slot& next = slots[(n + 1) & 31];
-  const u32 previousPhase = s.previousPhase;
-  const u32 position = s.position;
-  auto fetch = [&](u32 offset) __attribute__((always_inline)) {
-    const u32 signedOffset = u32(s32((offset & k.addressMask) << 15) >> 15);
-    return Be16(ram, (k.start + 2 * signedOffset) & 0x7FFFE);
-  };
-  const bool modulated = kFetch == SteadyFetch::kAsPlanned ? ((idle_.modulated >> n) & 1) != 0
-                                                           : kFetch == SteadyFetch::kModulatedNextForwards;
-  s32 modOffset = 0;
-  u32 pair;  // the two samples as fetched, the first high
-  if (modulated) {
-    modOffset = kFetch == SteadyFetch::kAsPlanned ? ModulationOffset(s) : ModulationOffsetOf(modulationSum, s.modLevel);
-    const u32 step = u32(modOffset) >> 5;
-    const bool nextReverse = next.reverse;
-    pair = u32(fetch((position & 0xFFFF) + step + Carry(previousPhase, false, modOffset))) << 16 |
-           fetch(((position + 1) & 0xFFFF) + step + Carry(next.previousPhase, nextReverse, modOffset));
-  } else {
-    // Without frequency modulation the offset is 0, and so is either fetch's carry: the second
-    // sample follows the first unless the first ends the mask or sound RAM.
-    const u32 first = position & 0xFFFF & k.addressMask;
-    const u32 at = (k.start + 2 * first) & 0x7FFFE;
-    if (first != (k.addressMask & 0xFFFF) && at != 0x7FFFE) [[likely]] pair = Be16Pair(ram, at);
-    else pair = u32(Be16(ram, at)) << 16 | fetch((position + 1) & 0xFFFF);
-  }
-  const s16 sample0 = s16((pair >> 16) ^ k.signMask), sample1 = s16(pair ^ k.signMask);
-  s.modOffset = modOffset;
-  s.sample0 = sample0;
-  s.sample1 = sample1;
-  if (n == 29) return;
-  const s16 output = Interpolated(sample0, sample1, s32(((previousPhase >> 8) + u32(modOffset) * 2) & 0x3F));
-  // The amplitude LFO and what it makes of the attenuation, worked out again only when the LFO
-  // moves; till then the slot's amplitude LFO output and total attenuation stay as stored here,
-  // since nothing else writes them while it is steady.
-  const u32 q = s.lfoPosition;
-  if (k.amAt != q) [[unlikely]] {
-    const u32 amOutput = AmplitudeLfoAt(s, 0);
-    const u32 ta = std::min<u32>(amOutput + k.envelopeTotal, 1023);
-    k.amAt = q;
-    k.amOutput = amOutput;
-    k.attenuation = ta;
-    const GainAndShift a = AttenuationOf(ta, k.direct);
-    k.attenuationGain = a.gain;
-    k.attenuationShift = a.shift;
-    s.amOutput = u8(amOutput);
-    if (n != 28) s.totalAttenuation = ta;  // slot 28's level stage falls in the next sample
-  }
-  if (n == 27 || n == 28) {
-    s.output = output;
-  } else {
-    const s16 attenuated = s16((s32(output) * s32(k.attenuationGain)) >> k.attenuationShift);
-    s.output = attenuated;
-    if (n != 26) out[n] = attenuated;
-  }
-}
-
 // A sample with no effects write reaching what the busy slots fetch: the busy slots' stages run
 // slot by slot instead of slot-time by slot-time, the quiet slots as in a quiet sample, then the
 // sends, the mix and the effects steps. Across slots a stage reads only the next slot's phase and
@@ -1253,22 +1184,10 @@ void Chip::SlotBySlotSample() {
     // The slots steady at their fetch as the sample found them; one found so only now goes
     // through PlayingStages.
     const u32 steady = busy & idle_.steadyStages;
-    if ((busy & ~steady & 0x07FFFFFF) == 0) [[likely]] {
-      // Every busy slot of 0-26 steady at its fetch, so playing forwards, as a quiet slot does.
-      for (u32 n = 0; n < 26; ++n) {
-        if ((p.modulated >> n) & 1) {
-          const s32 sum = ReadModulation(n, sp0, out);
-          if (isBusy(n)) SteadyStages<SteadyFetch::kModulatedNextForwards>(n, out, sum);
-        } else if (isBusy(n)) {
-          SteadyStages<SteadyFetch::kUnmodulated>(n, out);
-        }
-      }
-    } else {
-      for (u32 n = 0; n < 26; ++n) {
-        modulate(n);
-        if ((steady >> n) & 1) SteadyStages(n, out);
-        else if (isBusy(n)) PlayingStages(n, steps, out);
-      }
+    for (u32 n = 0; n < 26; ++n) {
+      modulate(n);
+      if ((steady >> n) & 1) SteadyStages(n, out);
+      else if (isBusy(n)) PlayingStages(n, steps, out);
     }
     for (u32 n = 26; n < 30; ++n) {
       modulate(n);
@@ -1611,6 +1530,66 @@ bool Chip::StagesBecomeSteady(u32 n) {
 
 [[gnu::always_inline]] inline bool Chip::KeptSteadyAtFetch(u32 n) {
   return KeptSteady(n, idle_.steadyStages, idle_.unsteadyStages, &Chip::StagesBecomeSteady);
+}
+
+// BusyStages for a slot steady at its fetch: the fetches and the interpolation with its
+// modulation offset, the amplitude LFO as kept for its position (reading no noise), and the kept
+// envelope output. Slots 26-29 end the stages that fall in this sample; the rest take all four.
+[[gnu::always_inline]] inline void Chip::SteadyStages(u32 n, s16* out) {
+  Slot& s = slots[n];
+  IdlePlan::Steady& k = idle_.steadySlots[n];
+  const Slot& next = slots[(n + 1) & 31];
+  const u32 previousPhase = s.previousPhase;
+  const u32 position = s.position;
+  auto fetch = [&](u32 offset) __attribute__((always_inline)) {
+    const u32 signedOffset = u32(s32((offset & k.addressMask) << 15) >> 15);
+    return Be16(ram, (k.start + 2 * signedOffset) & 0x7FFFE);
+  };
+  s32 modOffset = 0;
+  u32 pair;  // the two samples as fetched, the first high
+  if ((idle_.modulated >> n) & 1) {
+    modOffset = ModulationOffset(s);
+    const u32 step = u32(modOffset) >> 5;
+    pair = u32(fetch((position & 0xFFFF) + step + Carry(previousPhase, false, modOffset))) << 16 |
+           fetch(((position + 1) & 0xFFFF) + step + Carry(next.previousPhase, next.reverse, modOffset));
+  } else {
+    // Without frequency modulation the offset is 0, and so is either fetch's carry: the second
+    // sample follows the first unless the first ends the mask or sound RAM.
+    const u32 first = position & 0xFFFF & k.addressMask;
+    const u32 at = (k.start + 2 * first) & 0x7FFFE;
+    if (first != (k.addressMask & 0xFFFF) && at != 0x7FFFE) [[likely]] pair = Be16Pair(ram, at);
+    else pair = u32(Be16(ram, at)) << 16 | fetch((position + 1) & 0xFFFF);
+  }
+  const s16 sample0 = s16((pair >> 16) ^ k.signMask), sample1 = s16(pair ^ k.signMask);
+  s.modOffset = modOffset;
+  s.sample0 = sample0;
+  s.sample1 = sample1;
+  if (n == 29) return;
+  const s16 output = Interpolated(sample0, sample1, s32(((previousPhase >> 8) + u32(modOffset) * 2) & 0x3F));
+  // The amplitude LFO and what it makes of the attenuation, worked out again only when the LFO
+  // moves.
+  const u32 q = s.lfoPosition;
+  if (k.amAt != q) [[unlikely]] {
+    const u32 amOutput = AmplitudeLfoAt(s, 0);
+    const u32 ta = std::min<u32>(amOutput + k.envelopeTotal, 1023);
+    k.amAt = q;
+    k.amOutput = amOutput;
+    k.attenuation = ta;
+    const GainAndShift a = AttenuationOf(ta, k.direct);
+    k.attenuationGain = a.gain;
+    k.attenuationShift = a.shift;
+  }
+  const u32 ta = k.attenuation;
+  if (n == 27 || n == 28) {
+    if (n == 27) s.totalAttenuation = ta;
+    s.output = output;
+  } else {
+    const s16 attenuated = s16((s32(output) * s32(k.attenuationGain)) >> k.attenuationShift);
+    s.totalAttenuation = ta;
+    s.output = attenuated;
+    if (n != 26) out[n] = attenuated;
+  }
+  if (s.amOutput != k.amOutput) s.amOutput = u8(k.amOutput);
 }
 
 // BusyStages for slots 26-29, whose stages cross the sample's end.

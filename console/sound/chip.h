@@ -196,11 +196,7 @@ class Chip {
   bool KeptSteady(u32 n, u32& kept, u32& unsteady, bool (Chip::*becomes)(u32));
   bool KeptSteady(u32 n);
   bool KeptSteadyAtFetch(u32 n);
-  // How a slot steady at its fetch fetches: as the plan has it, or known to be without frequency
-  // modulation, or known to be modulated with its next slot playing forwards.
-  enum class SteadyFetch { kAsPlanned, kUnmodulated, kModulatedNextForwards };
-  template <SteadyFetch kFetch = SteadyFetch::kAsPlanned>
-  void SteadyStages(u32 n, s16* out, s32 modulationSum = 0);  // the sum: a modulated slot's stack samples'
+  void SteadyStages(u32 n, s16* out);
   void LateStages(u32 n, const NoiseSteps& steps, s16* out);
   bool SteadySlot(u32 n, const u8* memory, s16* out);
   u32 SteadySlots(s16* out);
@@ -211,8 +207,8 @@ class Chip {
   // A sample's stack writes of the slots' outputs `out`, for a plan where not every slot writes it.
   void StackWrites(u32 sp0, const s16* out);
   // A frequency-modulated slot's X and Y reads in a sample whose outputs are `out`, as the plan finds
-  // them; returns the sum of the two.
-  s32 ReadModulation(u32 n, u32 sp0, const s16* out);
+  // them.
+  void ReadModulation(u32 n, u32 sp0, const s16* out);
   u32 WindowsMeeting(u32 busy, u32 base, u32 span, u32 pending) const;
   bool ForetoldFetchesClear(u32 busy, u32 base, u32 span, u32 pending) const;
   void CatchUp(u32 n);
