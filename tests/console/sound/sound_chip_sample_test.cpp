@@ -602,6 +602,48 @@ TEST(SoundChipSample, SteadyNotesOneSlotAtATimeMatchStepByStep) {
 // words must be in place at both of the stack's halves, also after a write to the stack, a state
 // load and a slot that starts or stops playing (the busy ones change). Some busy slots read the
 // stack for frequency modulation, so a word out of place shows in their output.
+// Every playing slot held round a forward loop, its envelope still, so that whole samples find
+// each busy slot of 0-26 steady at its fetch: about half of them frequency-modulated, off the
+// stack and off the outputs of slots before them in the sample, beside unmodulated ones and a few
+// that never key on and fall quiet. In odd seeds the effects ring lies over some slots' samples;
+// LFO and level words change now and then, and the slots are found steady again.
+TEST(SoundChipSample, EveryPlayingSlotHeldMatchesStepByStep) {
+  for (u64 seed = 131; seed <= 138; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 rng(seed);
+    Side stepped, whole;
+    for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(rng());
+    auto both = WriterOf(stepped, whole);
+    both(0x400, 0x000F);
+    both(0x402, seed % 2 ? 0x0002 : 0x0040);
+    // Any LFO but an amplitude noise wave with a depth, whose output does not hold.
+    auto lfoWord = [&] { return u16((rng() & 0xFFE7) | (rng() % 3) << 3); };
+    for (u32 n = 0; n < 32; ++n) {
+      const u32 base = n * 32;
+      both(base + 0x02, u16(rng() % 0x8000));
+      const u16 loopStart = u16(rng() % 0x40);
+      both(base + 0x04, loopStart);
+      both(base + 0x06, u16(loopStart + 1 + rng() % 0x400));
+      both(base + 0x08, 0x001F);
+      both(base + 0x0A, 0x3C1F);
+      both(base + 0x0C, u16(rng() & 0x03FF));
+      both(base + 0x0E, u16(rng() % 2 ? (rng() & 0x0FFF) | (5 + rng() % 11) << 12 : rng() & 0x0FFF));
+      both(base + 0x10, u16(rng() & 0x3FFF));
+      both(base + 0x12, lfoWord());
+      both(base + 0x14, u16(rng()));
+      both(base + 0x16, u16(rng()));
+      both(base, u16(rng() % 6 ? 0x0820 : 0x0020));
+    }
+    both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));
+    SteppedAgainstWhole(stepped, whole, [&](u32 n) {
+      if (n % 97 != 50) return;
+      const u32 k = u32(rng() % 32);
+      if (rng() % 2) both(k * 32 + 0x12, lfoWord());
+      else both(k * 32 + 0x0C, u16(rng() & 0x03FF));
+    });
+  }
+}
+
 TEST(SoundChipSample, FewBusySlotsAmongQuietOnesKeepTheStackWords) {
   for (u64 seed = 81; seed <= 92; ++seed) {
     SCOPED_TRACE(seed);
