@@ -598,10 +598,6 @@ TEST(SoundChipSample, SteadyNotesOneSlotAtATimeMatchStepByStep) {
   SteadyNotes(109, 124);
 }
 
-// A few slots playing among quiet ones, the samples going slot by slot: the quiet slots' stack
-// words must be in place at both of the stack's halves, also after a write to the stack, a state
-// load and a slot that starts or stops playing (the busy ones change). Some busy slots read the
-// stack for frequency modulation, so a word out of place shows in their output.
 // Every playing slot held round a forward loop, its envelope still, so that whole samples find
 // each busy slot of 0-26 steady at its fetch: about half of them frequency-modulated, off the
 // stack and off the outputs of slots before them in the sample, beside unmodulated ones and a few
@@ -644,6 +640,10 @@ TEST(SoundChipSample, EveryPlayingSlotHeldMatchesStepByStep) {
   }
 }
 
+// A few slots playing among quiet ones, the samples going slot by slot: the quiet slots' stack
+// words must be in place at both of the stack's halves, also after a write to the stack, a state
+// load and a slot that starts or stops playing (the busy ones change). Some busy slots read the
+// stack for frequency modulation, so a word out of place shows in their output.
 TEST(SoundChipSample, FewBusySlotsAmongQuietOnesKeepTheStackWords) {
   for (u64 seed = 81; seed <= 92; ++seed) {
     SCOPED_TRACE(seed);
