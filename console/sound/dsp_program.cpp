@@ -22,10 +22,10 @@ inline s32 Shl(s32 v, u32 n) { return s32(u32(v) << n); }
 // block. Sound RAM is written a byte at a time, and such a store could alias anything not in a
 // local, so what the steps only read is held in locals too. kWideRing, the form of stretches
 // without whole steps: the ring's offset held in 32 bits, which every use masks to 16 or fewer, so
-// no use pays for widening it, and the read latch written straight to the block with its value
-// as a memory register takes it (sign-extended) held here, as the memory register writes of
-// plain steps want it (the form of stretches with whole steps keeps both as they were, which its
-// code was measured with).
+// no use pays for widening it, and the read latch held only as a memory register takes it
+// (sign-extended), as the memory register writes of plain steps want it, its 24 bits going back
+// to the block when the stretch is done (that form runs only from a latch within 24 bits; the
+// form of stretches with whole steps keeps both as they were, which its code was measured with).
 template <bool kWideRing>
 struct Registers {
   s32 inputLatch;
@@ -40,14 +40,14 @@ struct Registers {
   u8 writePending;
   u8 readRaw;
   u16 writeData;
-  std::conditional_t<kWideRing, s32&, s32> readLatch;
+  s32 readLatch;     // unless kWideRing
   s32 memoryValue;  // where kWideRing: the read latch sign-extended
   u32 memAddress;
   const s32* readMix;  // the input mix bank the program reads, the one the slots do not write
   u32& yLatch;
   u16& addressReg;
 
-  explicit Registers(Dsp& d) : readLatch(d.readLatch), yLatch(d.yLatch), addressReg(d.addressReg) { Load(d); }
+  explicit Registers(Dsp& d) : yLatch(d.yLatch), addressReg(d.addressReg) { Load(d); }
   void Load(const Dsp& d) {
     inputLatch = d.inputLatch;
     accumulator = d.accumulator;
@@ -74,13 +74,13 @@ struct Registers {
     d.writePending = writePending;
     d.readRaw = readRaw;
     d.writeData = writeData;
-    if constexpr (!kWideRing) d.readLatch = readLatch;
+    d.readLatch = kWideRing ? memoryValue & 0xFFFFFF : readLatch;
     d.memAddress = memAddress;
   }
   // A read landed: its 24-bit value, sign-extended.
   void LandRead(s32 value) {
-    readLatch = value & 0xFFFFFF;
     if constexpr (kWideRing) memoryValue = value;
+    else readLatch = value & 0xFFFFFF;
   }
   // The read latch as a memory register takes it.
   s32 MemoryValue() const {
@@ -719,7 +719,8 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
   if constexpr (!kWholeOnRegisters) {
     // The plain steps here take the ring's mask from the block as it is below 64K words, as every
     // writer of it leaves it and Valid() wants it; any other block runs the form that masks it.
-    if (d.ringMask > 0xFFFF) [[unlikely]] {
+    // So too the read latch, which every read leaves within 24 bits.
+    if (d.ringMask > 0xFFFF || u32(d.readLatch) > 0xFFFFFF) [[unlikely]] {
       Stretches<true>(d, count, zeroRan);
       return;
     }
