@@ -304,7 +304,8 @@ template <class R>
 [[gnu::always_inline]] inline void FinishStretchAccess(R& r, const Fixed& c) {
   if (r.readPending) {
     const u32 byteAddress = 2 * r.memAddress;
-    const u16 v = byteAddress > 0x7FFFF ? 0 : LoadDspWord(c.ram + byteAddress);
+    u16 v = 0;
+    if (byteAddress <= 0x7FFFF) [[likely]] v = LoadDspWord(c.ram + byteAddress);
     if (r.readRaw) [[unlikely]] r.LandRead(s32(u32(v) << 16) >> 8);
     else r.LandRead(DspDecodeSigned(v));
     r.readPending = r.readRaw = 0;
