@@ -20,13 +20,13 @@ inline s32 Shl(s32 v, u32 n) { return s32(u32(v) << n); }
 // The registers a step reads and writes besides the block's arrays: the block itself when one
 // step runs; while many do, those every step touches are held in locals and the rest stay in the
 // block. Sound RAM is written a byte at a time, and such a store could alias anything not in a
-// local, so what the steps only read is held in locals too. kWideRing, the form of stretches
+// local, so what the steps only read is held in locals too. kPlainForm, the form of stretches
 // without whole steps: the ring's offset held in 32 bits, which every use masks to 16 or fewer, so
 // no use pays for widening it, and the read latch held only as a memory register takes it
 // (sign-extended), as the memory register writes of plain steps want it, its 24 bits going back
 // to the block when the stretch is done (that form runs only from a latch within 24 bits; the
 // form of stretches with whole steps keeps both as they were, which its code was measured with).
-template <bool kWideRing>
+template <bool kPlainForm>
 struct Registers {
   s32 inputLatch;
   // While a stretch of a program without whole steps holds it, a plain step leaves what lies
@@ -34,14 +34,13 @@ struct Registers {
   // one step's sum to the next.
   u32 accumulator;
   u16 fraction;
-  std::conditional_t<kWideRing, u32, u16> ringOffset;
+  std::conditional_t<kPlainForm, u32, u16> ringOffset;
   u8 bank;
   u8 readPending;
   u8 writePending;
   u8 readRaw;
   u16 writeData;
-  s32 readLatch;     // unless kWideRing
-  s32 memoryValue;  // where kWideRing: the read latch sign-extended
+  s32 readLatch;  // where kPlainForm, sign-extended from its 24 bits
   u32 memAddress;
   const s32* readMix;  // the input mix bank the program reads, the one the slots do not write
   u32& yLatch;
@@ -58,8 +57,7 @@ struct Registers {
     writePending = d.writePending;
     readRaw = d.readRaw;
     writeData = d.writeData;
-    if constexpr (kWideRing) memoryValue = Shl(d.readLatch, 8) >> 8;
-    else readLatch = d.readLatch;
+    readLatch = kPlainForm ? Shl(d.readLatch, 8) >> 8 : d.readLatch;
     memAddress = d.memAddress;
     ReadBank(d);
   }
@@ -74,18 +72,16 @@ struct Registers {
     d.writePending = writePending;
     d.readRaw = readRaw;
     d.writeData = writeData;
-    d.readLatch = kWideRing ? memoryValue & 0xFFFFFF : readLatch;
+    d.readLatch = kPlainForm ? readLatch & 0xFFFFFF : readLatch;
     d.memAddress = memAddress;
   }
   // A read landed: its 24-bit value, sign-extended.
   void LandRead(s32 value) {
-    if constexpr (kWideRing) memoryValue = value;
-    else readLatch = value & 0xFFFFFF;
+    readLatch = kPlainForm ? value : value & 0xFFFFFF;
   }
   // The read latch as a memory register takes it.
   s32 MemoryValue() const {
-    if constexpr (kWideRing) return memoryValue;
-    else return Shl(readLatch, 8) >> 8;
+    return kPlainForm ? readLatch : Shl(readLatch, 8) >> 8;
   }
 };
 
