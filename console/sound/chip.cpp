@@ -1738,14 +1738,11 @@ bool Chip::SlotBySlotFitsMeasured() {
     if (!plan.movedKnown || plan.movedStamp != effects_.EffectSlotTimesStamp() || plan.movedPassEnd != passEnd) {
       // Slot o sends at slot-time o + 6: the slots whose sends come up to the pass's end.
       const u32 early = std::rotr((2u << passEnd) - 1, 6);
-      plan.sendsTouch[0] = p.clearsBefore[passEnd + 1];
-      plan.sendsTouch[1] = p.clearsFrom[passEnd + 1];
-      for (u32 k = 0; k < 16; ++k) {
-        if (p.sendersTo[k] & early) plan.sendsTouch[0] |= u16(1u << k);
-        if (p.sendersTo[k] & ~early) plan.sendsTouch[1] |= u16(1u << k);
-      }
       plan.sendGroups[0].Set(p.sendersTo, early);
       plan.sendGroups[1].Set(p.sendersTo, ~early);
+      // A register with a first send has a sender in that part of the pass.
+      plan.sendsTouch[0] = u16(p.clearsBefore[passEnd + 1] | plan.sendGroups[0].present[0]);
+      plan.sendsTouch[1] = u16(p.clearsFrom[passEnd + 1] | plan.sendGroups[1].present[0]);
       // A mix of an effect output needs its own cut only where a step before the next cut that
       // must stay (the output's, the pass's end, the sample's end) writes that effect output; else
       // it reads the same there. A mix of the external input reads nothing the steps write.
