@@ -169,11 +169,12 @@ inline u16 DspEncode(s32 x) {
 
 // The memory access an earlier step started, on the block or on registers a stretch of steps holds
 // in locals (anything with the block's access fields).
-template <class R>
+// kPagesSet: `pages` is never null, so no write need ask.
+template <bool kPagesSet = false, class R>
 [[gnu::always_inline]] inline void FinishDspWrite(R& r, u8* ram, u8* pages) {
   const u32 byteAddress = 2 * r.memAddress;
   if (byteAddress <= 0x7FFFF) {
-    if (pages) pages[byteAddress >> 12] = 1;
+    if (kPagesSet || pages) pages[byteAddress >> 12] = 1;
     StoreDspWord(ram + byteAddress, r.writeData);
   }
   r.writePending = 0;

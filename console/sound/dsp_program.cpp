@@ -306,12 +306,7 @@ template <class R>
     else r.LandRead(DspDecodeSigned(v));
     r.readPending = r.readRaw = 0;
   } else if (r.writePending) {
-    const u32 byteAddress = 2 * r.memAddress;
-    if (byteAddress <= 0x7FFFF) {
-      c.ramPages[byteAddress >> 12] = 1;
-      StoreDspWord(c.ram + byteAddress, r.writeData);
-    }
-    r.writePending = 0;
+    FinishDspWrite<true>(r, c.ram, c.ramPages);
   }
 }
 
