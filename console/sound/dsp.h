@@ -169,11 +169,15 @@ inline u16 DspEncode(s32 x) {
 
 // The memory access an earlier step started, on the block or on registers a stretch of steps holds
 // in locals (anything with the block's access fields).
-// kPagesSet: `pages` is never null, so no write need ask.
-template <bool kPagesSet = false, class R>
+// kPagesSet: `pages` is never null, so no write need ask. kInRam: the address is known to lie
+// inside sound RAM, so no write need ask that either.
+template <bool kPagesSet = false, bool kInRam = false, class R>
 [[gnu::always_inline]] inline void FinishDspWrite(R& r, u8* ram, u8* pages) {
-  const u32 byteAddress = 2 * r.memAddress;
-  if (byteAddress <= 0x7FFFF) {
+  if constexpr (kInRam) {
+    // The word's index scales in the store itself.
+    if (kPagesSet || pages) pages[r.memAddress >> 11] = 1;
+    StoreDspWord(ram + 2 * size_t(r.memAddress), r.writeData);
+  } else if (const u32 byteAddress = 2 * r.memAddress; byteAddress <= 0x7FFFF) {
     if (kPagesSet || pages) pages[byteAddress >> 12] = 1;
     StoreDspWord(ram + byteAddress, r.writeData);
   }

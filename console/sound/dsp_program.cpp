@@ -46,6 +46,10 @@ struct Registers {
   u32& yLatch;
   u16& addressReg;
 
+  // Where kPlainForm, every address the steps make lies inside sound RAM (see Stretches), so
+  // neither the addresses nor the accesses need bounds.
+  static constexpr bool kInRam = kPlainForm;
+
   explicit Registers(Dsp& d) : yLatch(d.yLatch), addressReg(d.addressReg) { Load(d); }
   void Load(const Dsp& d) {
     inputLatch = d.inputLatch;
@@ -299,14 +303,15 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, bool
 template <class R>
 [[gnu::always_inline]] inline void FinishStretchAccess(R& r, const Fixed& c) {
   if (r.readPending) {
-    const u32 byteAddress = 2 * r.memAddress;
     u16 v = 0;
-    if (byteAddress <= 0x7FFFF) [[likely]] v = LoadDspWord(c.ram + byteAddress);
+    if constexpr (R::kInRam) v = LoadDspWord(c.ram + 2 * size_t(r.memAddress));
+    else if (const u32 byteAddress = 2 * r.memAddress; byteAddress <= 0x7FFFF) [[likely]]
+      v = LoadDspWord(c.ram + byteAddress);
     if (r.readRaw) [[unlikely]] r.LandRead(s32(u32(v) << 16) >> 8);
     else r.LandRead(DspDecodeSigned(v));
     r.readPending = r.readRaw = 0;
   } else if (r.writePending) {
-    FinishDspWrite<true>(r, c.ram, c.ramPages);
+    FinishDspWrite<true, R::kInRam>(r, c.ram, c.ramPages);
   }
 }
 
@@ -336,7 +341,8 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, bool
   }
   if constexpr (kWholeForm) deferred = nullptr;
   const u32 a = kTable ? e.aim : (e.aim + r.ringOffset) & (kWholeForm ? c.ringWords : d.ringMask);
-  r.memAddress = (a + (kWholeForm ? c.ringBase : d.ringBase)) & 0x7FFFF;
+  if constexpr (kWholeForm) r.memAddress = (a + c.ringBase) & 0x7FFFF;
+  else r.memAddress = a + d.ringBase;
   if constexpr (kAccess != 0) {
     const u8 raw = e.raw;
     if constexpr (kAccess & 1) {
@@ -565,6 +571,7 @@ const std::array<u32, 16>& DspProgram::EffectSlotTimes(u32 first, u32 length) {
 void DspProgram::Measure() {
   u8 end = 128;
   tableWrites_ = false;
+  tableSteps_ = false;
   wholeSteps_ = false;
   effectTimesKnown_ = false;
   watchPlan_.known = false;
@@ -572,6 +579,7 @@ void DspProgram::Measure() {
     if (ops_[n] != 0) end = u8(n);
     steps_[n].runEnd = end;
     if ((steps_[n].flags & D::kWrite) && steps_[n].tableMask) tableWrites_ = true;
+    if (steps_[n].tableMask) tableSteps_ = true;
     if (steps_[n].front < kWholeFronts) wholeSteps_ = true;
   }
   auto plain = [](const Entry& e) { return e.front >= kWholeFronts && e.front < kWholeFronts + kPlainFronts; };
@@ -712,7 +720,11 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
     // The plain steps here take the ring's mask from the block as it is below 64K words, as every
     // writer of it leaves it and Valid() wants it; any other block runs the form that masks it.
     // So too the read latch, which every read leaves within 24 bits.
-    if (d.ringMask > 0xFFFF || u32(d.readLatch) > 0xFFFFFF) [[unlikely]] {
+    // And the ring, with the 64K words from its base where a step aims at a table address, lies
+    // inside sound RAM, as does an access in flight, so no address need be bounded.
+    const u32 reach = d.ringBase + (tableSteps_ ? 0xFFFF : d.ringMask);
+    if (d.ringMask > 0xFFFF || u32(d.readLatch) > 0xFFFFFF || reach > 0x3FFFF || d.memAddress > 0x3FFFF)
+        [[unlikely]] {
       Stretches<true>(d, count, zeroRan);
       return;
     }

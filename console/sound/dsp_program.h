@@ -128,6 +128,7 @@ class DspProgram {
   RunFn runs_[128];  // each step's kernel on its own, for a step run alone
   u64 ops_[128];  // the words the steps were compiled from
   bool tableWrites_ = false;
+  bool tableSteps_ = false;  // whether any step aims at a table address
   // A step runs whole (it loads the Y latch, the fraction or the address register, or adds the
   // address register). Stretches then run such steps on their registers, at some cost to the
   // others' code, which a program without them is spared.
