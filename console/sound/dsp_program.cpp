@@ -36,9 +36,14 @@ struct Registers {
   u16 fraction;
   std::conditional_t<kPlainForm, u32, u16> ringOffset;
   u8 bank;
+  // The access in flight: in the other form as the block holds it; where kPlainForm as bits of
+  // one word, which a step tests at once, that form running only from a block whose fields are
+  // each 0 or 1 and whose raw flag goes with a read (as every step leaves them).
   u8 readPending;
   u8 writePending;
   u8 readRaw;
+  static constexpr u8 kReadBit = 1, kRawBit = 2, kWriteBit = 4;
+  u32 flight;
   u16 writeData;
   s32 readLatch;  // where kPlainForm, sign-extended from its 24 bits
   u32 memAddress;
@@ -57,9 +62,13 @@ struct Registers {
     fraction = d.fraction;
     ringOffset = d.ringOffset;
     bank = d.bank;
-    readPending = d.readPending;
-    writePending = d.writePending;
-    readRaw = d.readRaw;
+    if constexpr (kPlainForm) {
+      flight = d.readPending * kReadBit | d.readRaw * kRawBit | d.writePending * kWriteBit;
+    } else {
+      readPending = d.readPending;
+      writePending = d.writePending;
+      readRaw = d.readRaw;
+    }
     writeData = d.writeData;
     readLatch = kPlainForm ? Shl(d.readLatch, 8) >> 8 : d.readLatch;
     memAddress = d.memAddress;
@@ -72,16 +81,39 @@ struct Registers {
     d.fraction = fraction;
     d.ringOffset = u16(ringOffset);
     d.bank = bank;
-    d.readPending = readPending;
-    d.writePending = writePending;
-    d.readRaw = readRaw;
+    d.readPending = ReadPending();
+    d.writePending = WritePending();
+    d.readRaw = RawRead();
     d.writeData = writeData;
     d.readLatch = kPlainForm ? readLatch & 0xFFFFFF : readLatch;
     d.memAddress = memAddress;
   }
+  u8 ReadPending() const { return kPlainForm ? u8(flight & kReadBit) : readPending; }
+  u8 RawRead() const { return kPlainForm ? u8((flight & kRawBit) >> 1) : readRaw; }
+  u8 WritePending() const { return kPlainForm ? u8((flight & kWriteBit) >> 2) : writePending; }
+  bool Idle() const { return kPlainForm ? (flight & (kReadBit | kWriteBit)) == 0 : !readPending && !writePending; }
   // A read landed: its 24-bit value, sign-extended.
   void LandRead(s32 value) {
     readLatch = kPlainForm ? value : value & 0xFFFFFF;
+    if constexpr (kPlainForm) flight &= kWriteBit;
+    else readPending = readRaw = 0;
+  }
+  void WriteLanded() {
+    if constexpr (kPlainForm) flight &= ~kWriteBit;
+    else writePending = 0;
+  }
+  // An access started; a read's as the entry's `access` gives it.
+  void StartRead(u8 access) {
+    if constexpr (kPlainForm) {
+      flight |= access;
+    } else {
+      readPending = 1;
+      readRaw = access >> 1;
+    }
+  }
+  void StartWrite() {
+    if constexpr (kPlainForm) flight |= kWriteBit;
+    else writePending = 1;
   }
   // The read latch as a memory register takes it.
   s32 MemoryValue() const {
@@ -302,16 +334,16 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, bool
 // page flags are never null (see Stretches) and a float read is the common case.
 template <class R>
 [[gnu::always_inline]] inline void FinishStretchAccess(R& r, const Fixed& c) {
-  if (r.readPending) {
+  if (r.ReadPending()) {
     u16 v = 0;
     if constexpr (R::kInRam) v = LoadDspWord(c.ram + 2 * size_t(r.memAddress));
     else if (const u32 byteAddress = 2 * r.memAddress; byteAddress <= 0x7FFFF) [[likely]]
       v = LoadDspWord(c.ram + byteAddress);
-    if (r.readRaw) [[unlikely]] r.LandRead(s32(u32(v) << 16) >> 8);
+    if (r.RawRead()) [[unlikely]] r.LandRead(s32(u32(v) << 16) >> 8);
     else r.LandRead(DspDecodeSigned(v));
-    r.readPending = r.readRaw = 0;
-  } else if (r.writePending) {
-    FinishDspWrite<true, R::kInRam>(r, c.ram, c.ramPages);
+  } else if (r.WritePending()) {
+    StoreDspWrite<true, R::kInRam>(r.memAddress, r.writeData, c.ram, c.ramPages);
+    r.WriteLanded();
   }
 }
 
@@ -334,7 +366,7 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, bool
   if constexpr (kMemory) d.memory[e.memory] = r.MemoryValue();
   FinishStretchAccess(r, c);
   if constexpr (kAccess == 0) {
-    if (!r.writePending) {
+    if (!r.WritePending()) {
       if constexpr (kWholeForm) deferred = &e;
       return;
     }
@@ -344,14 +376,11 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, bool
   if constexpr (kWholeForm) r.memAddress = (a + c.ringBase) & 0x7FFFF;
   else r.memAddress = a + d.ringBase;
   if constexpr (kAccess != 0) {
-    const u8 raw = e.raw;
-    if constexpr (kAccess & 1) {
-      r.readPending = 1;
-      r.readRaw = raw;
-    }
+    const u8 access = e.access;
+    if constexpr (kAccess & 1) r.StartRead(access);
     if constexpr (kAccess & 2) {
-      r.writePending = 1;
-      if (raw) [[unlikely]] r.writeData = u16(u32(sv) >> 8);
+      r.StartWrite();
+      if (access & R::kRawBit) [[unlikely]] r.writeData = u16(u32(sv) >> 8);
       else r.writeData = DspEncode(sv);
     }
   }
@@ -413,7 +442,7 @@ DspProgram::Entry CompileEntry(u64 op) {
   e.bKeep = s.bKeep;
   e.tableMask = (s.flags & D::kTable) ? 0xFFFFFFFFu : 0;
   e.increment = u8(s.increment);
-  e.raw = (s.flags & D::kRaw) ? 1 : 0;
+  e.access = u8(Registers<true>::kReadBit | ((s.flags & D::kRaw) ? Registers<true>::kRawBit : 0));
   const u32 inSel = u32(op >> 38) & 63;
   const u32 inputKind = inSel < 32 ? 0 : (inSel < 48 ? 1 : (inSel < 50 ? 2 : 3));
   const u32 ySelect = u32(op >> 45) & 3;
@@ -657,7 +686,12 @@ struct Stretch {
 // steps only count; a pass may end. Returns the new counter.
 template <class R>
 [[gnu::always_inline]] inline u32 EndStretch(R& r, Dsp& d, u32 counter, u32 stop, bool& zero) {
-  if (counter < stop && r.writePending) FinishDspWrite(r, d.ram, d.ramPages);
+  if constexpr (std::is_same_v<R, Dsp>) {
+    if (counter < stop && r.writePending) FinishDspWrite(r, d.ram, d.ramPages);
+  } else if (counter < stop && r.WritePending()) {
+    StoreDspWrite(r.memAddress, r.writeData, d.ram, d.ramPages);
+    r.WriteLanded();
+  }
   counter = stop;
   if (counter == 128) {
     counter = 0;
@@ -723,8 +757,10 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
     // And the ring, with the 64K words from its base where a step aims at a table address, lies
     // inside sound RAM, as does an access in flight, so no address need be bounded.
     const u32 reach = d.ringBase + (tableSteps_ ? 0xFFFF : d.ringMask);
-    if (d.ringMask > 0xFFFF || u32(d.readLatch) > 0xFFFFFF || reach > 0x3FFFF || d.memAddress > 0x3FFFF)
-        [[unlikely]] {
+    // And the access in flight in the form every step leaves it (see Registers).
+    const bool flightPlain = (d.readPending | d.writePending) <= 1 && d.readRaw <= d.readPending;
+    if (d.ringMask > 0xFFFF || u32(d.readLatch) > 0xFFFFFF || reach > 0x3FFFF || d.memAddress > 0x3FFFF ||
+        !flightPlain) [[unlikely]] {
       Stretches<true>(d, count, zeroRan);
       return;
     }
@@ -774,7 +810,7 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
     empty:
       afterEmpty = (e - 1)->front == kEmptyFront;
     emptyStep:
-      if (afterEmpty && !r.readPending && !r.writePending) {
+      if (afterEmpty && r.Idle()) {
         // An empty step after an empty step that ran, nothing in flight: every one up to the
         // next instruction reads what its predecessor read and writes what it wrote, none an
         // effect output.
