@@ -33,7 +33,8 @@ struct Registers {
   // above the 26 bits: no step's result depends on them, and the mask stays off the chain from
   // one step's sum to the next.
   u32 accumulator;
-  u16 fraction;
+  // No plain step loads it, so where kPlainForm it stays in the block, sparing a register.
+  std::conditional_t<kPlainForm, const u16&, u16> fraction;
   std::conditional_t<kPlainForm, u32, u16> ringOffset;
   u8 bank;
   // The access in flight: in the other form as the block holds it; where kPlainForm as bits of
@@ -55,11 +56,11 @@ struct Registers {
   // neither the addresses nor the accesses need bounds.
   static constexpr bool kInRam = kPlainForm;
 
-  explicit Registers(Dsp& d) : yLatch(d.yLatch), addressReg(d.addressReg) { Load(d); }
+  explicit Registers(Dsp& d) : fraction(d.fraction), yLatch(d.yLatch), addressReg(d.addressReg) { Load(d); }
   void Load(const Dsp& d) {
     inputLatch = d.inputLatch;
     accumulator = d.accumulator;
-    fraction = d.fraction;
+    if constexpr (!kPlainForm) fraction = d.fraction;
     ringOffset = d.ringOffset;
     bank = d.bank;
     if constexpr (kPlainForm) {
@@ -78,7 +79,7 @@ struct Registers {
   void Store(Dsp& d) const {
     d.inputLatch = inputLatch;
     d.accumulator = accumulator & 0x3FFFFFF;
-    d.fraction = fraction;
+    if constexpr (!kPlainForm) d.fraction = fraction;
     d.ringOffset = u16(ringOffset);
     d.bank = bank;
     d.readPending = ReadPending();
