@@ -162,6 +162,21 @@ inline u16 DspEncode(s32 x) {
   return v;
 }
 
+// A word of sound RAM as the top half of a 32-bit value: on a little-endian host one swap of the
+// whole value both puts the bytes in order and moves them up.
+[[gnu::always_inline]] inline u32 LoadDspWordHigh(const u8* at) {
+  u16 v;
+  std::memcpy(&v, at, 2);
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(u32(v));
+  else return u32(v) << 16;
+}
+
+// DspDecodeSigned of a word given as the top half of a 32-bit value.
+inline s32 DspDecodeSignedHigh(u32 high) {
+  const DspFloatShape& s = kDspWholeWordShapes[high >> 27];
+  return s32((high << 3) ^ s.flip) >> s.shift;
+}
+
 [[gnu::always_inline]] inline void StoreDspWord(u8* at, u16 v) {
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
   std::memcpy(at, &v, 2);

@@ -336,12 +336,12 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, bool
 template <class R>
 [[gnu::always_inline]] inline void FinishStretchAccess(R& r, const Fixed& c) {
   if (r.ReadPending()) {
-    u16 v = 0;
-    if constexpr (R::kInRam) v = LoadDspWord(c.ram + 2 * size_t(r.memAddress));
+    u32 high = 0;  // the word read, in the top half
+    if constexpr (R::kInRam) high = LoadDspWordHigh(c.ram + 2 * size_t(r.memAddress));
     else if (const u32 byteAddress = 2 * r.memAddress; byteAddress <= 0x7FFFF) [[likely]]
-      v = LoadDspWord(c.ram + byteAddress);
-    if (r.RawRead()) [[unlikely]] r.LandRead(s32(u32(v) << 16) >> 8);
-    else r.LandRead(DspDecodeSigned(v));
+      high = LoadDspWordHigh(c.ram + byteAddress);
+    if (r.RawRead()) [[unlikely]] r.LandRead(s32(high) >> 8);
+    else r.LandRead(DspDecodeSignedHigh(high));
   } else if (r.WritePending()) {
     StoreDspWrite<true, R::kInRam>(r.memAddress, r.writeData, c.ram, c.ramPages);
     r.WriteLanded();
