@@ -182,26 +182,24 @@ inline s32 DspDecodeSignedHigh(u32 high) {
   std::memcpy(at, &v, 2);
 }
 
-// A write's word reaching sound RAM (nothing past its end is written). kPagesSet: `pages` is never
-// null, so no write need ask. kInRam: the address is known to lie inside sound RAM, so no write
-// need ask that either.
-template <bool kPagesSet = false, bool kInRam = false>
-[[gnu::always_inline]] inline void StoreDspWrite(u32 memAddress, u16 data, u8* ram, u8* pages) {
-  if constexpr (kInRam) {
-    // The word's index scales in the store itself.
-    if (kPagesSet || pages) pages[memAddress >> 11] = 1;
-    StoreDspWord(ram + 2 * size_t(memAddress), data);
-  } else if (const u32 byteAddress = 2 * memAddress; byteAddress <= 0x7FFFF) {
-    if (kPagesSet || pages) pages[byteAddress >> 12] = 1;
-    StoreDspWord(ram + byteAddress, data);
-  }
+// A write's word reaching sound RAM at an address known to lie inside it. kPagesSet: `pages` is
+// never null, so no write need ask.
+template <bool kPagesSet = false>
+[[gnu::always_inline]] inline void StoreDspWriteInRam(u32 memAddress, u16 data, u8* ram, u8* pages) {
+  if (kPagesSet || pages) pages[memAddress >> 11] = 1;
+  StoreDspWord(ram + 2 * size_t(memAddress), data);  // the word's index scales in the store itself
 }
 
 // The memory access an earlier step started, on the block or on registers a stretch of steps holds
 // in locals (anything with the block's access fields).
+// kPagesSet: `pages` is never null, so no write need ask.
 template <bool kPagesSet = false, class R>
 [[gnu::always_inline]] inline void FinishDspWrite(R& r, u8* ram, u8* pages) {
-  StoreDspWrite<kPagesSet>(r.memAddress, r.writeData, ram, pages);
+  const u32 byteAddress = 2 * r.memAddress;
+  if (byteAddress <= 0x7FFFF) {
+    if (kPagesSet || pages) pages[byteAddress >> 12] = 1;
+    StoreDspWord(ram + byteAddress, r.writeData);
+  }
   r.writePending = 0;
 }
 

@@ -17,6 +17,9 @@ using D = DspDecoded;
 
 inline s32 Shl(s32 v, u32 n) { return s32(u32(v) << n); }
 
+// A field one form of a struct does without.
+struct Unused {};
+
 // The registers a step reads and writes besides the block's arrays: the block itself when one
 // step runs; while many do, those every step touches are held in locals and the rest stay in the
 // block. Sound RAM is written a byte at a time, and such a store could alias anything not in a
@@ -37,14 +40,15 @@ struct Registers {
   std::conditional_t<kPlainForm, const u16&, u16> fraction;
   std::conditional_t<kPlainForm, u32, u16> ringOffset;
   u8 bank;
-  // The access in flight: in the other form as the block holds it; where kPlainForm as bits of
-  // one word, which a step tests at once, that form running only from a block whose fields are
-  // each 0 or 1 and whose raw flag goes with a read (as every step leaves them).
+  // The access in flight: in the other form as the block holds it (its code kept as it was
+  // measured); where kPlainForm as bits of one word, which a step tests at once, that form
+  // running only from a block whose fields are each 0 or 1 and whose raw flag goes with a read
+  // (as every step leaves them).
   u8 readPending;
   u8 writePending;
   u8 readRaw;
   static constexpr u8 kReadBit = 1, kRawBit = 2, kWriteBit = 4;
-  u32 flight;
+  [[no_unique_address]] std::conditional_t<kPlainForm, u32, Unused> flight;
   u16 writeData;
   s32 readLatch;  // where kPlainForm, sign-extended from its 24 bits
   u32 memAddress;
@@ -89,32 +93,25 @@ struct Registers {
     d.readLatch = kPlainForm ? readLatch & 0xFFFFFF : readLatch;
     d.memAddress = memAddress;
   }
-  u8 ReadPending() const { return kPlainForm ? u8(flight & kReadBit) : readPending; }
-  u8 RawRead() const { return kPlainForm ? u8((flight & kRawBit) >> 1) : readRaw; }
-  u8 WritePending() const { return kPlainForm ? u8((flight & kWriteBit) >> 2) : writePending; }
-  bool Idle() const { return kPlainForm ? (flight & (kReadBit | kWriteBit)) == 0 : !readPending && !writePending; }
+  u8 ReadPending() const {
+    if constexpr (kPlainForm) return u8(flight & kReadBit);
+    else return readPending;
+  }
+  u8 RawRead() const {
+    if constexpr (kPlainForm) return u8((flight & kRawBit) >> 1);
+    else return readRaw;
+  }
+  u8 WritePending() const {
+    if constexpr (kPlainForm) return u8((flight & kWriteBit) >> 2);
+    else return writePending;
+  }
+  bool Idle() const {
+    if constexpr (kPlainForm) return (flight & (kReadBit | kWriteBit)) == 0;
+    else return !readPending && !writePending;
+  }
   // A read landed: its 24-bit value, sign-extended.
   void LandRead(s32 value) {
     readLatch = kPlainForm ? value : value & 0xFFFFFF;
-    if constexpr (kPlainForm) flight &= kWriteBit;
-    else readPending = readRaw = 0;
-  }
-  void WriteLanded() {
-    if constexpr (kPlainForm) flight &= ~kWriteBit;
-    else writePending = 0;
-  }
-  // An access started; a read's as the entry's `access` gives it.
-  void StartRead(u8 access) {
-    if constexpr (kPlainForm) {
-      flight |= access;
-    } else {
-      readPending = 1;
-      readRaw = access >> 1;
-    }
-  }
-  void StartWrite() {
-    if constexpr (kPlainForm) flight |= kWriteBit;
-    else writePending = 1;
   }
   // The read latch as a memory register takes it.
   s32 MemoryValue() const {
@@ -335,16 +332,25 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, bool
 // page flags are never null (see Stretches) and a float read is the common case.
 template <class R>
 [[gnu::always_inline]] inline void FinishStretchAccess(R& r, const Fixed& c) {
-  if (r.ReadPending()) {
-    u32 high = 0;  // the word read, in the top half
-    if constexpr (R::kInRam) high = LoadDspWordHigh(c.ram + 2 * size_t(r.memAddress));
-    else if (const u32 byteAddress = 2 * r.memAddress; byteAddress <= 0x7FFFF) [[likely]]
-      high = LoadDspWordHigh(c.ram + byteAddress);
-    if (r.RawRead()) [[unlikely]] r.LandRead(s32(high) >> 8);
-    else r.LandRead(DspDecodeSignedHigh(high));
-  } else if (r.WritePending()) {
-    StoreDspWrite<true, R::kInRam>(r.memAddress, r.writeData, c.ram, c.ramPages);
-    r.WriteLanded();
+  if constexpr (R::kInRam) {
+    if (r.flight & R::kReadBit) {
+      const u32 high = LoadDspWordHigh(c.ram + 2 * size_t(r.memAddress));  // the word, in the top half
+      if (r.flight & R::kRawBit) [[unlikely]] r.readLatch = s32(high) >> 8;
+      else r.readLatch = DspDecodeSignedHigh(high);
+      r.flight &= R::kWriteBit;
+    } else if (r.flight & R::kWriteBit) {
+      StoreDspWriteInRam<true>(r.memAddress, r.writeData, c.ram, c.ramPages);
+      r.flight &= ~R::kWriteBit;
+    }
+  } else if (r.readPending) {
+    const u32 byteAddress = 2 * r.memAddress;
+    u16 v = 0;
+    if (byteAddress <= 0x7FFFF) [[likely]] v = LoadDspWord(c.ram + byteAddress);
+    if (r.readRaw) [[unlikely]] r.LandRead(s32(u32(v) << 16) >> 8);
+    else r.LandRead(DspDecodeSigned(v));
+    r.readPending = r.readRaw = 0;
+  } else if (r.writePending) {
+    FinishDspWrite<true>(r, c.ram, c.ramPages);
   }
 }
 
@@ -377,11 +383,19 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, bool
   if constexpr (kWholeForm) r.memAddress = (a + c.ringBase) & 0x7FFFF;
   else r.memAddress = a + d.ringBase;
   if constexpr (kAccess != 0) {
-    const u8 access = e.access;
-    if constexpr (kAccess & 1) r.StartRead(access);
+    const u8 raw = e.raw;
+    if constexpr (kAccess & 1) {
+      if constexpr (kWholeForm) {
+        r.readPending = 1;
+        r.readRaw = raw;
+      } else {
+        r.flight |= e.access;
+      }
+    }
     if constexpr (kAccess & 2) {
-      r.StartWrite();
-      if (access & R::kRawBit) [[unlikely]] r.writeData = u16(u32(sv) >> 8);
+      if constexpr (kWholeForm) r.writePending = 1;
+      else r.flight |= R::kWriteBit;
+      if (raw) [[unlikely]] r.writeData = u16(u32(sv) >> 8);
       else r.writeData = DspEncode(sv);
     }
   }
@@ -443,7 +457,8 @@ DspProgram::Entry CompileEntry(u64 op) {
   e.bKeep = s.bKeep;
   e.tableMask = (s.flags & D::kTable) ? 0xFFFFFFFFu : 0;
   e.increment = u8(s.increment);
-  e.access = u8(Registers<true>::kReadBit | ((s.flags & D::kRaw) ? Registers<true>::kRawBit : 0));
+  e.raw = (s.flags & D::kRaw) ? 1 : 0;
+  e.access = u8(Registers<true>::kReadBit | (e.raw ? Registers<true>::kRawBit : 0));
   const u32 inSel = u32(op >> 38) & 63;
   const u32 inputKind = inSel < 32 ? 0 : (inSel < 48 ? 1 : (inSel < 50 ? 2 : 3));
   const u32 ySelect = u32(op >> 45) & 3;
@@ -687,11 +702,13 @@ struct Stretch {
 // steps only count; a pass may end. Returns the new counter.
 template <class R>
 [[gnu::always_inline]] inline u32 EndStretch(R& r, Dsp& d, u32 counter, u32 stop, bool& zero) {
-  if constexpr (std::is_same_v<R, Dsp>) {
-    if (counter < stop && r.writePending) FinishDspWrite(r, d.ram, d.ramPages);
-  } else if (counter < stop && r.WritePending()) {
-    StoreDspWrite(r.memAddress, r.writeData, d.ram, d.ramPages);
-    r.WriteLanded();
+  if constexpr (std::is_same_v<R, Registers<true>>) {
+    if (counter < stop && (r.flight & R::kWriteBit)) {
+      StoreDspWriteInRam(r.memAddress, r.writeData, d.ram, d.ramPages);
+      r.flight &= ~R::kWriteBit;
+    }
+  } else if (counter < stop && r.writePending) {
+    FinishDspWrite(r, d.ram, d.ramPages);
   }
   counter = stop;
   if (counter == 128) {
@@ -811,7 +828,7 @@ void DspProgram::Stretches(Dsp& d, u32 count, bool& zeroRan) const {
     empty:
       afterEmpty = (e - 1)->front == kEmptyFront;
     emptyStep:
-      if (afterEmpty && r.Idle()) {
+      if (afterEmpty && (kWholeOnRegisters ? !r.readPending && !r.writePending : r.Idle())) {
         // An empty step after an empty step that ran, nothing in flight: every one up to the
         // next instruction reads what its predecessor read and writes what it wrote, none an
         // effect output.

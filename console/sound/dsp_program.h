@@ -46,7 +46,9 @@ class DspProgram {
     u32 aim;
     // The effect output the step last wrote in a stretch, for the watches read after it.
     mutable s16 written;
-    // An access as a stretch holds it in flight: a read, and 2 more for the raw form.
+    u8 raw;  // 1 for an access in the raw form, else 0
+    // A read as the stretches of programs without whole steps hold it in flight: 1, and 2 more
+    // for the raw form.
     u8 access;
   };
   // A step's entry fills one cache line.
