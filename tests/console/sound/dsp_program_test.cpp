@@ -539,6 +539,96 @@ TEST(DspProgram, MachineCodeKeepsHostileProgramsInBounds) {
   }
 }
 
+// Programs of plain steps on rings at the top of sound RAM: ending at its last word, crossing
+// its end, reached past it by table steps, moved across it between runs, and blocks with an
+// access in flight past the end or in a form no step leaves. The accesses aim at the words about
+// the end (or the ring's top), on sound RAM between guard pages, so one that strays faults.
+TEST(DspProgram, PlainStepsAtTheTopOfSoundRamMatchTheDecodedOnes) {
+  struct Case {
+    u8 baseReg, lengthReg;
+    bool table;  // every fourth step aims at a table address
+    u8 readPending, writePending, readRaw;
+    u32 memAddress;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0x3E, 0, false, 0, 0, 0, 0, "an 8K ring ending at the last word"},
+      {0x3F, 0, false, 0, 0, 0, 0, "an 8K ring across the end"},
+      {0x30, 3, false, 0, 0, 0, 0, "a 64K ring ending at the last word"},
+      {0x31, 3, false, 0, 0, 0, 0, "a 64K ring across the end"},
+      {0x30, 0, true, 0, 0, 0, 0, "table steps reaching the last word"},
+      {0x31, 0, true, 0, 0, 0, 0, "table steps reaching past the end"},
+      {0x20, 0, false, 0, 1, 0, 0x40004, "a write in flight past the end"},
+      {0x20, 0, false, 1, 0, 0, 0x40004, "a read in flight past the end"},
+      {0x20, 0, false, 1, 1, 1, 0x3FFFF, "a raw read and a write in flight at the last word"},
+      {0x20, 0, false, 2, 0, 0, 0x100, "a read in flight held as 2"},
+      {0x20, 0, false, 0, 1, 1, 0x100, "a raw flag with no read in flight"},
+  };
+  constexpr u32 kCases = sizeof cases / sizeof cases[0];
+  GuardedRam guarded;
+  ASSERT_NE(guarded.ram(), nullptr);
+  std::mt19937_64 rng(0x70BE11D5);
+  const auto place = [](Dsp& d, const Case& c) {
+    d.ringBaseReg = c.baseReg;
+    d.ringLengthReg = c.lengthReg;
+    d.ringBase = u32(c.baseReg) * 4096;
+    d.ringMask = (0x2000u << c.lengthReg) - 1;
+  };
+  for (u32 n = 0; n < kCases; ++n) {
+    const Case& c = cases[n];
+    // Halfway, the ring moves to the next case's place, which tells the program nothing.
+    const Case& moved = cases[(n + 1) % kCases];
+    Side ref, fast;
+    for (size_t i = 0; i < ref.ram.size(); ++i) ref.ram[i] = guarded.ram()[i] = u8(rng());
+    fast.dsp.ram = guarded.ram();
+    ref.MarkPages();
+    fast.MarkPages();
+    Dsp& d = ref.dsp;
+    for (u32 s = 0; s < 16; ++s) {
+      d.program[s] = (u64(s) << 56) | (u64(1) << 55) | (u64(s + 1) << 48) | (u64(s & 1) << 47) | (u64(1) << 45) |
+                     (u64(32 + s) << 38) | (u64(s & 1) << 37) | (u64(s) << 32) | (u64(c.table && s % 4 == 0) << 31) |
+                     (u64(s % 6 == 0 || s % 3 == 1) << 30) | (u64(s % 3 == 0) << 29) | (u64(1) << 28) |
+                     (u64(s) << 24) | (u64(s & 3) << 20) | (u64(1) << 16) | (u64(s) << 9) | (u64(s % 5 == 0) << 8) |
+                     (u64(s) << 2) | (s & 1);
+    }
+    d.programLength = 16;
+    d.stepCounter = 0;
+    place(d, c);
+    // Aimed about where sound RAM ends within the ring's (or the table's) reach, else at its top.
+    const u32 end = 0x40000 - d.ringBase;
+    const u32 top = end <= (c.table ? 0xFFFFu : d.ringMask) ? end : 0xFFFF;
+    for (u32 k = 0; k < 32; ++k) d.addresses[k] = u16(top + 8 - k);
+    for (u16& v : d.coefficients) v = u16(rng() & 0x1FFF);
+    for (s32& v : d.temp) v = s32(u32(rng()) << 8) >> 8;
+    d.readPending = c.readPending;
+    d.writePending = c.writePending;
+    d.readRaw = c.readRaw;
+    d.writeData = u16(rng());
+    d.memAddress = c.memAddress;
+    std::memcpy(&fast.dsp, &d, sound::kDspSavedBytes);
+    DspProgram program;
+    program.UseMachineCode(false);
+    program.Compile(fast.dsp);
+    bool zeroRan = false;
+    for (int sample = 0; sample < 8; ++sample) {
+      if (sample == 4) {
+        place(ref.dsp, moved);
+        place(fast.dsp, moved);
+      }
+      for (u32 k = 0; k < 16; ++k) ref.dsp.inputMix[k | ref.dsp.bank] = fast.dsp.inputMix[k | fast.dsp.bank] = s32(u32(rng()) << 8) >> 8;
+      // The pass in two runs, cut at a different step each time.
+      const u32 first = 1 + u32(rng() % 127);
+      for (const u32 count : {first, 128 - first}) {
+        for (u32 k = 0; k < count; ++k) ReferenceStep(ref.dsp);
+        program.Run(fast.dsp, count, zeroRan);
+        ASSERT_EQ(std::memcmp(&ref.dsp, &fast.dsp, sound::kDspSavedBytes), 0) << c.what << ", sample " << sample;
+        ASSERT_EQ(std::memcmp(ref.ram.data(), guarded.ram(), GuardedRam::kBytes), 0) << c.what << ", sample " << sample;
+        ASSERT_TRUE(ref.pages == fast.pages) << c.what << ", sample " << sample;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
