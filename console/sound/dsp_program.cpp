@@ -334,7 +334,10 @@ template <class R>
 [[gnu::always_inline]] inline void FinishStretchAccess(R& r, const Fixed& c) {
   if constexpr (R::kInRam) {
     if (r.flight & R::kReadBit) {
-      const u32 high = LoadDspWordHigh(c.ram + 2 * size_t(r.memAddress));  // the word, in the top half
+      u32 high = LoadDspWordHigh(c.ram + 2 * size_t(r.memAddress));  // the word, in the top half
+      // Seen through, the swap makes the compiler take the shape's index from the low byte, at
+      // the cost of a mask more than the shift down.
+      asm("" : "+r"(high));
       if (r.flight & R::kRawBit) [[unlikely]] r.readLatch = s32(high) >> 8;
       else r.readLatch = DspDecodeSignedHigh(high);
       r.flight &= R::kWriteBit;
