@@ -1553,7 +1553,7 @@ bool Chip::StagesBecomeSteady(u32 n) {
     return Be16(ram, (k.start + 2 * signedOffset) & 0x7FFFE);
   };
   s32 modOffset = 0;
-  u32 pair;  // the two samples as fetched, the first high
+  u32 fetched0, fetched1;  // the two samples as fetched
   // The interpolation's weight in its low six bits, the first fetch's carry above: the phase's
   // low bit changes neither the carry nor, with the even offset part, anything but the weight.
   u32 within = (previousPhase >> 8) & 0x3F;
@@ -1562,17 +1562,23 @@ bool Chip::StagesBecomeSteady(u32 n) {
     modOffset = LevelledModulationOffset(s);
     const u32 step = u32(modOffset) >> 5;
     within += (u32(modOffset) * 2) & 0x3E;
-    pair = u32(fetch((position & 0xFFFF) + step + (within >> 6))) << 16 |
-           fetch(((position + 1) & 0xFFFF) + step + Carry(next.previousPhase, next.reverse, modOffset));
+    fetched0 = fetch((position & 0xFFFF) + step + (within >> 6));
+    fetched1 = fetch(((position + 1) & 0xFFFF) + step + Carry(next.previousPhase, next.reverse, modOffset));
   } else {
     // Without frequency modulation the offset is 0, and so is either fetch's carry: the second
     // sample follows the first unless the first ends the mask or sound RAM.
     const u32 first = position & 0xFFFF & k.addressMask;
     const u32 at = (k.start + 2 * first) & 0x7FFFE;
-    if (first != (k.addressMask & 0xFFFF) && at != 0x7FFFE) [[likely]] pair = Be16Pair(ram, at);
-    else pair = u32(Be16(ram, at)) << 16 | fetch((position + 1) & 0xFFFF);
+    if (first != (k.addressMask & 0xFFFF) && at != 0x7FFFE) [[likely]] {
+      const u32 pair = Be16Pair(ram, at);
+      fetched0 = pair >> 16;
+      fetched1 = pair & 0xFFFF;
+    } else {
+      fetched0 = Be16(ram, at);
+      fetched1 = fetch((position + 1) & 0xFFFF);
+    }
   }
-  const s16 sample0 = s16((pair >> 16) ^ k.signMask), sample1 = s16(pair ^ k.signMask);
+  const s16 sample0 = s16(fetched0 ^ k.signMask), sample1 = s16(fetched1 ^ k.signMask);
   s.modOffset = modOffset;
   s.sample0 = sample0;
   s.sample1 = sample1;
