@@ -130,8 +130,17 @@ template <u32 kCount>
   nextPosition = _mm256_add_epi32(nextPosition, _mm256_and_si256(past, KeptLanes<kCount>(h.wrap, first)));
 
   // The slots left out are written back as they were, so that every row is stored whole.
-  const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-  const __m256i in = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(lanes)), bits), bits);
+  __m256i newPrevious = acc, newCounter = nextCounter, newLfoWord = nextLfoWord;
+  __m256i newAcc = nextAcc;
+  if (lanes != (1u << kCount) - 1) {
+    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i in = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(lanes)), bits), bits);
+    nextPosition = Blend(position, nextPosition, in);
+    newPrevious = Blend(phaseWords[1], acc, in);
+    newAcc = Blend(acc, nextAcc, in);
+    newCounter = Blend(counter, nextCounter, in);
+    newLfoWord = Blend(lfoWord, nextLfoWord, in);
+  }
   if constexpr (kCount == 8) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(before + first), q);
   } else {
@@ -139,8 +148,8 @@ template <u32 kCount>
     _mm_storel_epi64(reinterpret_cast<__m128i*>(before + first + 4), _mm256_extracti128_si256(q, 1));
   }
   __m128i phases[8], lfo[8];
-  Rows(Blend(position, nextPosition, in), Blend(phaseWords[1], acc, in), Blend(acc, nextAcc, in), phasesRest, phases);
-  Rows(Blend(counter, nextCounter, in), Blend(lfoWord, nextLfoWord, in), lfoRest0, lfoRest1, lfo);
+  Rows(nextPosition, newPrevious, newAcc, phasesRest, phases);
+  Rows(newCounter, newLfoWord, lfoRest0, lfoRest1, lfo);
 #pragma GCC unroll 8
   for (u32 i = 0; i < kCount; ++i) StoreRows(low + i * sizeof(Slot), phases[i], lfo[i]);
   return ~kept & lanes;
