@@ -473,11 +473,16 @@ inline u32 Carry(u32 previousPhase, bool reverse, s32 modOffset) {
   return ((((previousPhase ^ d) >> 8) & 0x3E) + (u32(modOffset) & 0x1F) * 2) >> 6;
 }
 
+// ModulationOffset for a slot with a modulation level of 5 or more.
+[[gnu::always_inline]] inline s32 LevelledModulationOffset(const Slot& s) {
+  const u32 sum = u32(s32(s.modX) + s32(s.modY));
+  return s16(u16(((sum << 5) & 0x7FFFFC0) >> (16 - s.modLevel)));
+}
+
 // The modulation offset of the first fetch: the two stack samples' sum at the modulation level.
 [[gnu::always_inline]] inline s32 ModulationOffset(const Slot& s) {
   if (s.modLevel < 5) return 0;
-  const u32 sum = u32(s32(s.modX) + s32(s.modY));
-  return s16(u16(((sum << 5) & 0x7FFFFC0) >> (16 - s.modLevel)));
+  return LevelledModulationOffset(s);
 }
 
 }  // namespace
@@ -1134,7 +1139,7 @@ void Chip::SlotBySlotSample() {
   auto lastStages = [&](u32 n, u32 t) __attribute__((always_inline)) {
     Slot& s = slots[n];
     if (KeptSteadyAtFetch(n)) {
-      SteadyStages(n, out);
+      SteadyStages(n, out, (idle_.modulated >> n) & 1);
       return;
     }
     if (s.source == 0 && s.active) {
@@ -1183,11 +1188,12 @@ void Chip::SlotBySlotSample() {
     }
     // The slots steady at their fetch as the sample found them; one found so only now goes
     // through PlayingStages.
-    const u32 steady = busy & idle_.steadyStages;
-    for (u32 n = 0; n < 26; ++n) {
-      modulate(n);
-      if ((steady >> n) & 1) SteadyStages(n, out);
-      else if (isBusy(n)) PlayingStages(n, steps, out);
+    // Each mask moves down a bit a slot, the slot's own at bit 0.
+    u32 steady = busy & idle_.steadyStages, modulated = p.modulated, playing = busy;
+    for (u32 n = 0; n < 26; ++n, steady >>= 1, modulated >>= 1, playing >>= 1) {
+      if (modulated & 1) ReadModulation(n, sp0, out);
+      if (steady & 1) SteadyStages(n, out, modulated & 1);
+      else if (playing & 1) PlayingStages(n, steps, out);
     }
     for (u32 n = 26; n < 30; ++n) {
       modulate(n);
@@ -1276,7 +1282,7 @@ void Chip::SlotBySlotSample() {
 // done.
 [[gnu::always_inline]] inline void Chip::PlayingStages(u32 n, const NoiseSteps& steps, s16* out) {
   if (KeptSteadyAtFetch(n)) {
-    SteadyStages(n, out);
+    SteadyStages(n, out, (idle_.modulated >> n) & 1);
     return;
   }
   const Slot& s = slots[n];
@@ -1534,8 +1540,9 @@ bool Chip::StagesBecomeSteady(u32 n) {
 
 // BusyStages for a slot steady at its fetch: the fetches and the interpolation with its
 // modulation offset, the amplitude LFO as kept for its position (reading no noise), and the kept
-// envelope output. Slots 26-29 end the stages that fall in this sample; the rest take all four.
-[[gnu::always_inline]] inline void Chip::SteadyStages(u32 n, s16* out) {
+// envelope output, `modulated` the plan's bit for the slot. Slots 26-29 end the stages that fall
+// in this sample; the rest take all four.
+[[gnu::always_inline]] inline void Chip::SteadyStages(u32 n, s16* out, bool modulated) {
   Slot& s = slots[n];
   IdlePlan::Steady& k = idle_.steadySlots[n];
   const Slot& next = slots[(n + 1) & 31];
@@ -1546,26 +1553,37 @@ bool Chip::StagesBecomeSteady(u32 n) {
     return Be16(ram, (k.start + 2 * signedOffset) & 0x7FFFE);
   };
   s32 modOffset = 0;
-  u32 pair;  // the two samples as fetched, the first high
-  if ((idle_.modulated >> n) & 1) {
-    modOffset = ModulationOffset(s);
+  u32 fetched0, fetched1;  // the two samples as fetched
+  // The interpolation's weight in its low six bits, the first fetch's carry above: the phase's
+  // low bit changes neither the carry nor, with the even offset part, anything but the weight.
+  u32 within = (previousPhase >> 8) & 0x3F;
+  if (modulated) {
+    // The plan takes a slot as modulated for a level of 5 or more.
+    modOffset = LevelledModulationOffset(s);
     const u32 step = u32(modOffset) >> 5;
-    pair = u32(fetch((position & 0xFFFF) + step + Carry(previousPhase, false, modOffset))) << 16 |
-           fetch(((position + 1) & 0xFFFF) + step + Carry(next.previousPhase, next.reverse, modOffset));
+    within += (u32(modOffset) * 2) & 0x3E;
+    fetched0 = fetch((position & 0xFFFF) + step + (within >> 6));
+    fetched1 = fetch(((position + 1) & 0xFFFF) + step + Carry(next.previousPhase, next.reverse, modOffset));
   } else {
     // Without frequency modulation the offset is 0, and so is either fetch's carry: the second
     // sample follows the first unless the first ends the mask or sound RAM.
     const u32 first = position & 0xFFFF & k.addressMask;
     const u32 at = (k.start + 2 * first) & 0x7FFFE;
-    if (first != (k.addressMask & 0xFFFF) && at != 0x7FFFE) [[likely]] pair = Be16Pair(ram, at);
-    else pair = u32(Be16(ram, at)) << 16 | fetch((position + 1) & 0xFFFF);
+    if (first != (k.addressMask & 0xFFFF) && at != 0x7FFFE) [[likely]] {
+      const u32 pair = Be16Pair(ram, at);
+      fetched0 = pair >> 16;
+      fetched1 = pair & 0xFFFF;
+    } else {
+      fetched0 = Be16(ram, at);
+      fetched1 = fetch((position + 1) & 0xFFFF);
+    }
   }
-  const s16 sample0 = s16((pair >> 16) ^ k.signMask), sample1 = s16(pair ^ k.signMask);
+  const s16 sample0 = s16(fetched0 ^ k.signMask), sample1 = s16(fetched1 ^ k.signMask);
   s.modOffset = modOffset;
   s.sample0 = sample0;
   s.sample1 = sample1;
   if (n == 29) return;
-  const s16 output = Interpolated(sample0, sample1, s32(((previousPhase >> 8) + u32(modOffset) * 2) & 0x3F));
+  const s16 output = Interpolated(sample0, sample1, s32(within & 0x3F));
   // The amplitude LFO and what it makes of the attenuation, worked out again only when the LFO
   // moves.
   const u32 q = s.lfoPosition;
@@ -1589,12 +1607,12 @@ bool Chip::StagesBecomeSteady(u32 n) {
     s.output = attenuated;
     if (n != 26) out[n] = attenuated;
   }
-  if (s.amOutput != k.amOutput) s.amOutput = u8(k.amOutput);
+  s.amOutput = u8(k.amOutput);
 }
 
 // BusyStages for slots 26-29, whose stages cross the sample's end.
 [[gnu::always_inline]] inline void Chip::LateStages(u32 n, const NoiseSteps& steps, s16* out) {
-  if (KeptSteadyAtFetch(n)) SteadyStages(n, out);
+  if (KeptSteadyAtFetch(n)) SteadyStages(n, out, (idle_.modulated >> n) & 1);
   else BusyStages(n, steps, out);
 }
 

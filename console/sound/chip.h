@@ -196,7 +196,7 @@ class Chip {
   bool KeptSteady(u32 n, u32& kept, u32& unsteady, bool (Chip::*becomes)(u32));
   bool KeptSteady(u32 n);
   bool KeptSteadyAtFetch(u32 n);
-  void SteadyStages(u32 n, s16* out);
+  void SteadyStages(u32 n, s16* out, bool modulated);
   void LateStages(u32 n, const NoiseSteps& steps, s16* out);
   bool SteadySlot(u32 n, const u8* memory, s16* out);
   u32 SteadySlots(s16* out);

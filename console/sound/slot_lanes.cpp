@@ -53,15 +53,17 @@ static_assert(offsetof(Slot, lfoPosition) == kLfo + 4 && sizeof(Slot) >= kLfo + 
 
 EIGHTS inline __m256i Load8(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-// The four words at `offset` in the eight slots from `row0`, a vector of each word's eight lanes:
-// loads of whole rows cost less than gathers.
-EIGHTS inline void Columns(const u8* row0, size_t offset, __m256i* words) {
+// The four words at `offset` in eight slots' rows, a vector of each word's eight lanes: lanes 0-3
+// from the rows from `low`, lanes 4-7 from those from `high`, taking `highRows` rows round (loads
+// of whole rows cost less than gathers).
+template <u32 kHighRows>
+EIGHTS inline void Columns(const u8* low, const u8* high, size_t offset, __m256i* words) {
   __m256i x[4];
 #pragma GCC unroll 4
   for (u32 i = 0; i < 4; ++i) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + i * sizeof(Slot) + offset));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + (i + 4) * sizeof(Slot) + offset));
-    x[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + i * sizeof(Slot) + offset));
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high + (i % kHighRows) * sizeof(Slot) + offset));
+    x[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1);
   }
   const __m256i t0 = _mm256_unpacklo_epi32(x[0], x[1]), t1 = _mm256_unpackhi_epi32(x[0], x[1]);
   const __m256i t2 = _mm256_unpacklo_epi32(x[2], x[3]), t3 = _mm256_unpackhi_epi32(x[2], x[3]);
@@ -92,49 +94,78 @@ EIGHTS inline void Rows(__m256i a, __m256i b, __m256i c, __m256i d, __m128i* row
   }
 }
 
+// A kept word of each lane's slot, in a group of `kCount` slots from `first` as HeldEight takes it.
+template <u32 kCount>
+EIGHTS inline __m256i KeptLanes(const u32* words, u32 first) {
+  if constexpr (kCount == 8) return Load8(words + first);
+  return _mm256_permutevar8x32_epi32(Load8(words + first - 2), _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 6, 7));
+}
+
+// The held slots of `lanes` among the `kCount` slots from `first` (eight, or the six that end at
+// slot 30, whose last two lanes repeat slots 29 and 30 and are not stored). Returns the stale ones,
+// lane by lane; `before` from `first` takes every lane's LFO position, stale or not.
+template <u32 kCount>
+[[gnu::always_inline]] EIGHTS inline u32 HeldEight(Slot* slots, u32 first, u32 lanes, const HeldLoops& h, u32* before) {
+  const __m256i one = _mm256_set1_epi32(1), low8 = _mm256_set1_epi32(0xFF), low14 = _mm256_set1_epi32(0x3FFF);
+  const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+  constexpr u32 kHighRows = kCount - 4;
+  u8* const low = reinterpret_cast<u8*>(slots + first);
+  u8* const high = low + 4 * sizeof(Slot);
+  __m256i phaseWords[4], lfoWords[4];
+  Columns<kHighRows>(low, high, kPhases, phaseWords);
+  Columns<kHighRows>(low, high, kLfo, lfoWords);
+  const __m256i position = phaseWords[0], acc = phaseWords[2], phasesRest = phaseWords[3];
+  const __m256i counter = lfoWords[0], lfoWord = lfoWords[1], lfoRest0 = lfoWords[2], lfoRest1 = lfoWords[3];
+  const __m256i q = _mm256_and_si256(lfoWord, low8);
+  const u32 kept = u32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(q, KeptLanes<kCount>(h.stepAt, first)))));
+
+  const __m256i ticked = _mm256_add_epi32(counter, one);
+  const __m256i wraps = _mm256_cmpeq_epi32(ticked, KeptLanes<kCount>(h.lfoPeriod, first));
+  const __m256i nextCounter = _mm256_andnot_si256(wraps, ticked);
+  const __m256i nextQ = _mm256_and_si256(_mm256_and_si256(_mm256_sub_epi32(q, wraps), low8), KeptLanes<kCount>(h.lfoCounts, first));
+  const __m256i nextLfoWord = _mm256_or_si256(_mm256_andnot_si256(low8, lfoWord), nextQ);
+  const __m256i nextAcc = _mm256_add_epi32(_mm256_and_si256(acc, low14), KeptLanes<kCount>(h.step, first));
+  __m256i nextPosition = _mm256_add_epi32(position, _mm256_srli_epi32(acc, 14));
+  const __m256i past = _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_add_epi32(nextPosition, one), low16), KeptLanes<kCount>(h.loopEnd, first));
+  nextPosition = _mm256_add_epi32(nextPosition, _mm256_and_si256(past, KeptLanes<kCount>(h.wrap, first)));
+
+  // The slots left out are written back as they were, so that every row is stored whole.
+  __m256i newPrevious = acc, newCounter = nextCounter, newLfoWord = nextLfoWord;
+  __m256i newAcc = nextAcc;
+  if (lanes != (1u << kCount) - 1) {
+    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i in = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(lanes)), bits), bits);
+    nextPosition = Blend(position, nextPosition, in);
+    newPrevious = Blend(phaseWords[1], acc, in);
+    newAcc = Blend(acc, nextAcc, in);
+    newCounter = Blend(counter, nextCounter, in);
+    newLfoWord = Blend(lfoWord, nextLfoWord, in);
+  }
+  if constexpr (kCount == 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(before + first), q);
+  } else {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(before + first), _mm256_castsi256_si128(q));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(before + first + 4), _mm256_extracti128_si256(q, 1));
+  }
+  __m128i phases[8], lfo[8];
+  Rows(nextPosition, newPrevious, newAcc, phasesRest, phases);
+  Rows(newCounter, newLfoWord, lfoRest0, lfoRest1, lfo);
+#pragma GCC unroll 8
+  for (u32 i = 0; i < kCount; ++i) StoreRows(low + i * sizeof(Slot), phases[i], lfo[i]);
+  return ~kept & lanes;
+}
+
 }  // namespace
 
 EIGHTS u32 HeldPitchEights(Slot* slots, u32 mask, const HeldLoops& h, u32* before) {
-  const __m256i one = _mm256_set1_epi32(1), low8 = _mm256_set1_epi32(0xFF), low14 = _mm256_set1_epi32(0x3FFF);
-  const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-  u32 stale = 0, done = 0;
   // Slots 0 and 31 take their pitch stages apart from the others, just before: eight at a time
-  // from slot 1, the last eight ending at slot 30, so that no load of a row meets the smaller
-  // stores just made to it.
-  for (const u32 first : {1u, 9u, 17u, 23u}) {
-    const u32 lanes = (mask >> first) & ~(done >> first) & 0xFF;
-    done |= lanes << first;
-    if (lanes == 0) continue;
-    u8* const row0 = reinterpret_cast<u8*>(slots + first);
-    __m256i phaseWords[4], lfoWords[4];
-    Columns(row0, kPhases, phaseWords);
-    Columns(row0, kLfo, lfoWords);
-    const __m256i position = phaseWords[0], acc = phaseWords[2], phasesRest = phaseWords[3];
-    const __m256i counter = lfoWords[0], lfoWord = lfoWords[1], lfoRest0 = lfoWords[2], lfoRest1 = lfoWords[3];
-    const __m256i q = _mm256_and_si256(lfoWord, low8);
-    const u32 kept = u32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(q, Load8(h.stepAt + first)))));
-    stale |= (~kept & lanes) << first;
-
-    const __m256i ticked = _mm256_add_epi32(counter, one);
-    const __m256i wraps = _mm256_cmpeq_epi32(ticked, Load8(h.lfoPeriod + first));
-    const __m256i nextCounter = _mm256_andnot_si256(wraps, ticked);
-    const __m256i nextQ = _mm256_and_si256(_mm256_and_si256(_mm256_sub_epi32(q, wraps), low8), Load8(h.lfoCounts + first));
-    const __m256i nextLfoWord = _mm256_or_si256(_mm256_andnot_si256(low8, lfoWord), nextQ);
-    const __m256i nextAcc = _mm256_add_epi32(_mm256_and_si256(acc, low14), Load8(h.step + first));
-    __m256i nextPosition = _mm256_add_epi32(position, _mm256_srli_epi32(acc, 14));
-    const __m256i past = _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_add_epi32(nextPosition, one), low16), Load8(h.loopEnd + first));
-    nextPosition = _mm256_add_epi32(nextPosition, _mm256_and_si256(past, Load8(h.wrap + first)));
-
-    // The slots left out are written back as they were, so that every row is stored whole.
-    const __m256i bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
-    const __m256i in = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(int(lanes)), bits), bits);
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(before + first), in, q);
-    __m128i phases[8], lfo[8];
-    Rows(Blend(position, nextPosition, in), Blend(phaseWords[1], acc, in), Blend(acc, nextAcc, in), phasesRest, phases);
-    Rows(Blend(counter, nextCounter, in), Blend(lfoWord, nextLfoWord, in), lfoRest0, lfoRest1, lfo);
-#pragma GCC unroll 8
-    for (u32 i = 0; i < 8; ++i) StoreRows(row0 + i * sizeof(Slot), phases[i], lfo[i]);
+  // from slot 1 and the six that end at slot 30, so that no group loads a row another stores and
+  // none waits on another.
+  u32 stale = 0;
+  for (const u32 first : {1u, 9u, 17u}) {
+    if (const u32 lanes = (mask >> first) & 0xFF) stale |= HeldEight<8>(slots, first, lanes, h, before) << first;
   }
+  if (const u32 lanes = (mask >> 25) & 0x3F) stale |= HeldEight<6>(slots, 25, lanes, h, before) << 25;
   return stale;
 }
 

@@ -25,7 +25,7 @@ struct HeldLoops {
 // The pitch and advance stages of the held slots of `mask` (of slots 1-30): each LFO ticks, each phase accumulator
 // steps by the kept step and each position goes round its loop. Returns the slots whose kept step
 // was not for the LFO position they were at, that position in `before[n]`: the caller steps their
-// phase accumulators again from their previous phase.
+// phase accumulators again from their previous phase. Any of `before`'s 32 words may be written.
 u32 HeldPitch(Slot* slots, u32 mask, const HeldLoops& held, u32* before);
 
 // Whether HeldPitch takes eight slots at a time where the processor can (the default) or one at a
