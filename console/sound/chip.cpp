@@ -1744,12 +1744,13 @@ bool Chip::SlotBySlotFitsMeasured() {
     for (u32 m = p.mixesEffects; m; m &= m - 1) mixEffects(u32(std::countr_zero(m)));
   } else if ((d.stepCounter & 3) == 0) {
     // A running program reads the input mix bank the sends do not write, and its pass ends with
-    // the last step of a slot-time: the sends on either side of the pass's end can go first and
-    // the steps run in stretches. Within a pass the sends commute (the first to a register
-    // overwrites it, the others add, and a send without a level only clears a register not yet
-    // written), so those without a level are one clear. A stretch ends where the output takes the
-    // external input the program reads and where the pass ends; a mix of an effect output reads it
-    // where it stands, the program running on.
+    // the last step of a slot-time: the sends before the pass's end can go first, those after it
+    // (to the bank the program stops reading there) last, and the steps run in stretches. Within
+    // a pass the sends commute (the first to a register overwrites it, the others add, and a send
+    // without a level only clears a register not yet written), so those without a level are one
+    // clear. A stretch ends where the output takes the external input, for a program that reads
+    // it; else the output waits for the steps. A mix of an effect output reads it where it stands,
+    // the program running on.
     const u32 passEnd = (124 - d.stepCounter) / 4;
     const std::array<u32, 16>& effectTimes = effects_.EffectSlotTimes(d.stepCounter, d.programLength);
     IdlePlan& plan = idle_;
@@ -1762,9 +1763,10 @@ bool Chip::SlotBySlotFitsMeasured() {
       plan.sendsTouch[0] = u16(p.clearsBefore[passEnd + 1] | plan.sendGroups[0].present[0]);
       plan.sendsTouch[1] = u16(p.clearsFrom[passEnd + 1] | plan.sendGroups[1].present[0]);
       // A mix of an effect output needs its own cut only where a step before the next cut that
-      // must stay (the output's, the pass's end, the sample's end) writes that effect output; else
-      // it reads the same there. A mix of the external input reads nothing the steps write.
-      const u32 barriers = (1u << 5) | (1u << passEnd) | (1u << 31);
+      // must stay (the output's, the sample's end) writes that effect output; else it reads the
+      // same there. A mix of the external input reads nothing the steps write.
+      plan.outputCut = effects_.ReadsExternal();
+      const u32 barriers = (plan.outputCut ? 1u << 5 : 0) | (1u << 31);
       u32 moved = 0;  // mixes done at the next cut instead
       for (u32 m = p.cuts & ~barriers; m; m &= m - 1) {
         const u32 i = u32(std::countr_zero(m));
@@ -1829,10 +1831,11 @@ bool Chip::SlotBySlotFitsMeasured() {
       } else {
         effects_.Run(d, t.steps, zeroRan_, {t.watchedTimes, t.firstSlot, effectIn});
       }
+      if (t.last == 31 && !plan.outputCut) Finish();
       for (u32 k = t.mixes; k; k &= k - 1) mixEffects(u32(std::countr_zero(k)));
       if (t.last == 5) Finish();
-      if (t.last == passEnd) sendsOf(false);
     }
+    sendsOf(false);
     if (plan.mixesAtEnd) {
       std::memcpy(effectIn, d.effectOut, sizeof d.effectOut);
       std::memcpy(effectIn + 16, d.externalIn, sizeof d.externalIn);

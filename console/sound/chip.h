@@ -281,6 +281,7 @@ class Chip {
     // What follows from the pass's end and the effects program's slot-times that write an effect
     // output (the stamp of the answer they were read from), for those it was worked out for.
     bool movedKnown = false;
+    bool outputCut = false;  // a stretch ends where the output takes the external input
     u32 movedStamp = 0;
     u32 movedPassEnd = 0;
     // The input mix registers the sends before the pass's end and from it on write or clear, and

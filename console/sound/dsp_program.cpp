@@ -596,6 +596,12 @@ void DspProgram::Recompile(const Dsp& d, u32 n) {
   Measure();
 }
 
+bool DspProgram::ReadsExternal() const {
+  for (u32 n = 0; n < 128; ++n)
+    if (steps_[n].kind != kEmpty && ((steps_[n].kind >> 4) & 3) == 2) return true;
+  return false;
+}
+
 const std::array<u32, 16>& DspProgram::EffectSlotTimes(u32 first, u32 length) {
   if (!effectTimesKnown_ || effectFirst_ != first || effectLength_ != length) {
     std::array<u32, 16> times{};

@@ -69,6 +69,8 @@ class DspProgram {
   // Whether a step writes at a table address, which can lie anywhere in the 64K words from the
   // ring's base; the others write inside the ring.
   bool TableWrites() const { return tableWrites_; }
+  // Whether a step takes the external input as its input.
+  bool ReadsExternal() const;
   // For a step below the program length, where the run of empty steps from it ends: the first
   // step with an instruction, or the program's end.
   u32 RunEnd(u32 n, u32 length) const {

@@ -133,20 +133,38 @@ TEST(SoundChipSample, MatchesStepByStepOverRandomChips) {
   }
 }
 
+// The external input both chips read: the same made-up stream for each.
+int g_cdCalls[2] = {};
+bool CdFor(int side, s16& l, s16& r) {
+  const int n = g_cdCalls[side]++;
+  l = s16(n * 37);
+  r = s16(-n * 11);
+  return n % 3 != 0;
+}
+bool CdStepped(s16& l, s16& r) { return CdFor(0, l, r); }
+bool CdWhole(s16& l, s16& r) { return CdFor(1, l, r); }
+
 // Every slot playing, so no slot is ever left out: each loop mode forwards and backwards, 8- and
-// 16-bit samples, noise, frequency modulation off the stack, both LFOs, and an effects program
-// whose ring lies over the samples the slots play, so its writes and the slots' fetches must keep
-// their order. Pitch, loop, modulation and LFO words change under the playing slots, keys go on
-// again in other modes, and the whole-sample chip takes the stepped one's state now and then.
+// 16-bit samples, noise, frequency modulation off the stack, both LFOs, the external input, and an
+// effects program whose ring lies over the samples the slots play, so its writes and the slots'
+// fetches must keep their order. Pitch, loop, modulation and LFO words change under the playing
+// slots, keys go on again in other modes, and the whole-sample chip takes the stepped one's state
+// now and then.
 TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
-  for (u64 seed = 31; seed <= 40; ++seed) {
+  for (u64 seed = 31; seed <= 46; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937_64 rng(seed);
     Side stepped, whole;
+    g_cdCalls[0] = g_cdCalls[1] = 0;
+    stepped.chip.cdSource = &CdStepped;
+    whole.chip.cdSource = &CdWhole;
+    // Seeds past 40: a program that never takes the external input, so that neither the output
+    // nor the pass's end need cut its steps.
+    const bool external = seed <= 40;
     for (size_t i = 0; i < stepped.ram.size(); ++i) stepped.ram[i] = whole.ram[i] = u8(rng());
     auto both = WriterOf(stepped, whole);
     // Seeds 31-36: a short ring at the start of sound RAM, where every slot's samples start too;
-    // 37-40: the ring past sound RAM's end, so the program writes nothing a slot fetches.
+    // past 36: the ring past sound RAM's end, so the program writes nothing a slot fetches.
     both(0x400, u16(0x000F | (rng() % 2 ? 0x0100 : 0)));
     both(0x402, seed <= 36 ? 0x0000 : 0x0040);
     auto keyWord = [&](u32 n) {
@@ -173,7 +191,8 @@ TEST(SoundChipSample, EverySlotPlayingMatchesStepByStep) {
     }
     both(0, u16(0x1000 | stepped.chip.slots[0].regs[0]));  // key on
     for (u32 step = 0; step < 128; ++step) {
-      const u64 op = rng() % 4 == 0 ? 0 : rng() & ~(u64(1) << 63);
+      u64 op = rng() % 4 == 0 ? 0 : rng() & ~(u64(1) << 63);
+      if (!external && ((op >> 38) & 62) == 48) op ^= u64(16) << 38;  // an input mix register instead
       for (u32 j = 0; j < 4; ++j) both(0x800 + step * 8 + j * 2, u16(op >> (48 - 16 * j)));
     }
     for (u32 c = 0; c < 64; ++c) both(0x700 + c * 2, u16(rng()));
@@ -231,17 +250,6 @@ TEST(SoundChipSample, QuietSlotsAndEmptyRunsWakeOnWrites) {
   run(300);
   EXPECT_EQ(stepped.out, whole.out);
 }
-
-// The external input both chips read: the same made-up stream for each.
-int g_cdCalls[2] = {};
-bool CdFor(int side, s16& l, s16& r) {
-  const int n = g_cdCalls[side]++;
-  l = s16(n * 37);
-  r = s16(-n * 11);
-  return n % 3 != 0;
-}
-bool CdStepped(s16& l, s16& r) { return CdFor(0, l, r); }
-bool CdWhole(s16& l, s16& r) { return CdFor(1, l, r); }
 
 // Every slot played out and keyed off: held envelopes (some loud, so quiet slots still put their
 // sign mask on the stack and into the mixes), LFOs of every wave with noise, frequency modulation
