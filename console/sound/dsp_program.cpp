@@ -43,11 +43,12 @@ struct Registers {
   // The access in flight: in the other form as the block holds it (its code kept as it was
   // measured); where kPlainForm as bits of one word, which a step tests at once, that form
   // running only from a block whose fields are each 0 or 1 and whose raw flag goes with a read
-  // (as every step leaves them).
+  // (as every step leaves them). The read takes the low byte's sign bit, so that one test of that
+  // byte tells a read, a write alone and nothing apart.
   u8 readPending;
   u8 writePending;
   u8 readRaw;
-  static constexpr u8 kReadBit = 1, kRawBit = 2, kWriteBit = 4;
+  static constexpr u8 kReadBit = 0x80, kRawBit = 2, kWriteBit = 1;
   [[no_unique_address]] std::conditional_t<kPlainForm, u32, Unused> flight;
   u16 writeData;
   s32 readLatch;  // where kPlainForm, sign-extended from its 24 bits
@@ -94,19 +95,19 @@ struct Registers {
     d.memAddress = memAddress;
   }
   u8 ReadPending() const {
-    if constexpr (kPlainForm) return u8(flight & kReadBit);
+    if constexpr (kPlainForm) return (flight & kReadBit) != 0;
     else return readPending;
   }
   u8 RawRead() const {
-    if constexpr (kPlainForm) return u8((flight & kRawBit) >> 1);
+    if constexpr (kPlainForm) return (flight & kRawBit) != 0;
     else return readRaw;
   }
   u8 WritePending() const {
-    if constexpr (kPlainForm) return u8((flight & kWriteBit) >> 2);
+    if constexpr (kPlainForm) return (flight & kWriteBit) != 0;
     else return writePending;
   }
   bool Idle() const {
-    if constexpr (kPlainForm) return (flight & (kReadBit | kWriteBit)) == 0;
+    if constexpr (kPlainForm) return u8(flight) == 0;
     else return !readPending && !writePending;
   }
   // A read landed: its 24-bit value, sign-extended.
@@ -333,7 +334,8 @@ template <u32 kInput, bool kYCoefficient, u32 kShift, bool kXInput, u32 kB, bool
 template <class R>
 [[gnu::always_inline]] inline void FinishStretchAccess(R& r, const Fixed& c) {
   if constexpr (R::kInRam) {
-    if (r.flight & R::kReadBit) {
+    const u8 flight = u8(r.flight);
+    if (s8(flight) < 0) [[likely]] {
       u32 high = LoadDspWordHigh(c.ram + 2 * size_t(r.memAddress));  // the word, in the top half
       // Seen through, the swap makes the compiler take the shape's index from the low byte, at
       // the cost of a mask more than the shift down.
@@ -341,9 +343,9 @@ template <class R>
       if (r.flight & R::kRawBit) [[unlikely]] r.readLatch = s32(high) >> 8;
       else r.readLatch = DspDecodeSignedHigh(high);
       r.flight &= R::kWriteBit;
-    } else if (r.flight & R::kWriteBit) {
+    } else if (flight != 0) {  // a write alone: the raw bit goes only with a read
       StoreDspWriteInRam<true>(r.memAddress, r.writeData, c.ram, c.ramPages);
-      r.flight &= ~R::kWriteBit;
+      r.flight = 0;  // so a back past it knows nothing is left
     }
   } else if (r.readPending) {
     const u32 byteAddress = 2 * r.memAddress;
@@ -376,7 +378,8 @@ template <bool kTable, bool kMemory, bool kTemp, bool kEffect, u32 kAccess, bool
   if constexpr (kMemory) d.memory[e.memory] = r.MemoryValue();
   FinishStretchAccess(r, c);
   if constexpr (kAccess == 0) {
-    if (!r.WritePending()) {
+    // Past the finish only a write can be left in flight.
+    if (r.Idle()) {
       if constexpr (kWholeForm) deferred = &e;
       return;
     }
