@@ -47,8 +47,8 @@ class DspProgram {
     // The effect output the step last wrote in a stretch, for the watches read after it.
     mutable s16 written;
     u8 raw;  // 1 for an access in the raw form, else 0
-    // A read as the stretches of programs without whole steps hold it in flight: 1, and 2 more
-    // for the raw form.
+    // A read as the stretches of programs without whole steps hold it in flight: the read bit,
+    // with the raw bit for the raw form (see Registers).
     u8 access;
   };
   // A step's entry fills one cache line.

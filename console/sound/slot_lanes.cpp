@@ -54,7 +54,7 @@ static_assert(offsetof(Slot, lfoPosition) == kLfo + 4 && sizeof(Slot) >= kLfo + 
 EIGHTS inline __m256i Load8(const u32* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
 // The four words at `offset` in eight slots' rows, a vector of each word's eight lanes: lanes 0-3
-// from the rows from `low`, lanes 4-7 from those from `high`, taking `highRows` rows round (loads
+// from the rows from `low`, lanes 4-7 from those from `high`, taking `kHighRows` rows round (loads
 // of whole rows cost less than gathers).
 template <u32 kHighRows>
 EIGHTS inline void Columns(const u8* low, const u8* high, size_t offset, __m256i* words) {
